@@ -1,0 +1,385 @@
+// The rich edit: rich text in and out, lines, character and paragraph formats, search, events and printing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <richedit.h>
+
+#include "vcl/Forms.h"
+#include "vcl/Printers.h"
+#include "vcl/RichEdit.h"
+#include "vcl/TestHelpers.h"
+
+namespace {
+
+const char* const SampleRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain {\\b bold} text\\par\n"
+    "\\pard\\qc centred line\\par\n"
+    "\\pard last}";
+
+class RichEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.reset(CreateObject<TForm>(nullptr));
+        form->SetBounds(10, 10, 400, 300);
+        edit = MakeEdit<TRichEdit>();
+        form->Show();
+        PumpMessages();
+    }
+
+    template <class T>
+    T* MakeEdit()
+    {
+        auto* control = new T(form.get());
+        control->SetParent(form.get());
+        control->SetBounds(5, 5, 300, 200);
+        return control;
+    }
+
+    static void Load(TCustomRichEdit* control, const std::string& text)
+    {
+        TStringStream stream(text);
+        control->Lines()->LoadFromStream(&stream);
+    }
+
+    static std::string Save(TCustomRichEdit* control)
+    {
+        TStringStream stream;
+        control->Lines()->SaveToStream(&stream);
+        return stream.DataString();
+    }
+
+    static std::vector<std::string> LinesOf(TCustomRichEdit* control)
+    {
+        std::vector<std::string> lines;
+        for (Integer i = 0; i < control->Lines()->Count(); ++i) lines.push_back(control->Lines()->Strings(i));
+        return lines;
+    }
+
+    std::unique_ptr<TForm> form;
+    TRichEdit* edit = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(RichEditTest, LoadsRichTextWithItsFormatsAndSavesItAgain)
+{
+    Load(edit, SampleRtf);
+    EXPECT_EQ(LinesOf(edit), (Lines{"plain bold text", "centred line", "last"}));
+    EXPECT_FALSE(edit->Modified());
+
+    edit->SetSelStart(7);
+    edit->SetSelLength(2);
+    EXPECT_EQ(edit->SelText(), "ol");
+    EXPECT_TRUE(edit->SelAttributes()->Style().Contains(fsBold));
+    EXPECT_EQ(edit->SelAttributes()->Name(), "Arial");
+    EXPECT_EQ(edit->SelAttributes()->Size(), 10);
+    edit->SetSelStart(2);
+    EXPECT_FALSE(edit->SelAttributes()->Style().Contains(fsBold));
+    EXPECT_EQ(edit->Paragraph()->Alignment(), taLeftJustify);
+    edit->SetSelStart(20);
+    EXPECT_EQ(edit->Paragraph()->Alignment(), taCenter);
+
+    const std::string saved = Save(edit);
+    EXPECT_EQ(saved.rfind("{\\rtf", 0), 0u) << saved;
+    auto* copy = MakeEdit<TRichEdit>();
+    Load(copy, saved);
+    EXPECT_EQ(LinesOf(copy), LinesOf(edit));
+    copy->SetSelStart(7);
+    EXPECT_TRUE(copy->SelAttributes()->Style().Contains(fsBold));
+    copy->SetSelStart(20);
+    EXPECT_EQ(copy->Paragraph()->Alignment(), taCenter);
+}
+
+TEST_F(RichEditTest, TextThatIsNotRichTextLoadsAsPlainTextAndPlainTextSavesWithoutMarkup)
+{
+    Load(edit, "first line\r\nsecond {line}\r\n");
+    EXPECT_EQ(LinesOf(edit), (Lines{"first line", "second {line}"}));
+
+    edit->SetPlainText(true);
+    Load(edit, "{\\rtf1 not read as rich text}");
+    EXPECT_EQ(LinesOf(edit), (Lines{"{\\rtf1 not read as rich text}"}));
+    edit->Lines()->SetText("one\r\ntwo\r\n");
+    EXPECT_EQ(Save(edit), "one\r\ntwo\r\n");
+    EXPECT_EQ(edit->Lines()->Text(), "one\r\ntwo\r\n");
+}
+
+TEST_F(RichEditTest, AFailingStreamIsReportedNotTakenForPlainText)
+{
+    class TFailingStream : public TStringStream {
+    public:
+        Integer Read(void*, Integer) override { throw EReadError("Stream read error"); }
+    } failing;
+    Load(edit, "kept");
+    EXPECT_THROW(edit->Lines()->LoadFromStream(&failing), EReadError);
+}
+
+TEST_F(RichEditTest, LinesAreEditedThroughTheWindow)
+{
+    TStrings* lines = edit->Lines();
+    EXPECT_EQ(lines->Count(), 0);
+    lines->Add("alpha");
+    lines->Add("gamma");
+    lines->Insert(1, "beta");
+    EXPECT_EQ(LinesOf(edit), (Lines{"alpha", "beta", "gamma"}));
+    lines->SetStrings(0, "ALPHA");
+    lines->Delete(1);
+    EXPECT_EQ(LinesOf(edit), (Lines{"ALPHA", "gamma"}));
+    lines->Insert(2, "end");  // after the last line
+    EXPECT_EQ(LinesOf(edit), (Lines{"ALPHA", "gamma", "end"}));
+    lines->Delete(2);
+    EXPECT_EQ(LinesOf(edit), (Lines{"ALPHA", "gamma"}));
+    EXPECT_THROW(lines->Strings(5), EListError);
+    lines->Clear();
+    EXPECT_EQ(lines->Count(), 0);
+}
+
+TEST_F(RichEditTest, ParagraphFormatsAreSetReportedAndSurviveANewWindow)
+{
+    Load(edit, "one\r\ntwo\r\nthree\r\n");
+    TParaAttributes* paragraph = edit->Paragraph();
+    edit->SetSelStart(0);
+    paragraph->SetAlignment(taRightJustify);
+    paragraph->SetFirstIndent(36);
+    paragraph->SetLeftIndent(18);
+    paragraph->SetRightIndent(9);
+    paragraph->SetTabCount(2);
+    paragraph->SetTab(0, 72);
+    paragraph->SetTab(1, 144);
+    edit->SetSelStart(5);
+    paragraph->SetNumbering(nsBullet);
+
+    // Wine's rich-text writer gets the first-line indents wrong, so only the first check looks at them.
+    auto check = [&](bool indents) {
+        edit->SetSelStart(1);
+        EXPECT_EQ(paragraph->Alignment(), taRightJustify);
+        if (indents) {
+            EXPECT_EQ(paragraph->FirstIndent(), 36);
+            EXPECT_EQ(paragraph->LeftIndent(), 18);
+        }
+        EXPECT_EQ(paragraph->RightIndent(), 9);
+        EXPECT_EQ(paragraph->Numbering(), nsNone);
+        ASSERT_EQ(paragraph->TabCount(), 2);
+        EXPECT_EQ(paragraph->Tab(0), 72);
+        EXPECT_EQ(paragraph->Tab(1), 144);
+        edit->SetSelStart(5);
+        EXPECT_EQ(paragraph->Numbering(), nsBullet);
+        EXPECT_EQ(paragraph->Alignment(), taLeftJustify);
+        edit->SetSelStart(9);
+        EXPECT_EQ(paragraph->Numbering(), nsNone);
+        EXPECT_EQ(paragraph->FirstIndent(), 0);
+    };
+    check(true);
+    edit->SetWordWrap(false);  // makes the window again
+    check(false);
+    EXPECT_EQ(LinesOf(edit), (Lines{"one", "two", "three"}));
+    EXPECT_THROW(paragraph->Tab(MaxTabStops), EListError);
+}
+
+TEST_F(RichEditTest, DefaultAttributesTakeAFontAndGiveItBack)
+{
+    std::unique_ptr<TFont> font = std::make_unique<TFont>();
+    font->SetName("Courier New");
+    font->SetSize(14);
+    font->SetStyle(TFontStyles{fsItalic, fsUnderline});
+    font->SetColor(clBlue);
+    edit->DefAttributes()->Assign(font.get());
+
+    TFont back;
+    back.Assign(edit->DefAttributes());
+    EXPECT_EQ(back.Name(), "Courier New");
+    EXPECT_EQ(back.Size(), 14);
+    EXPECT_EQ(back.Style(), (TFontStyles{fsItalic, fsUnderline}));
+    EXPECT_EQ(back.Color(), clBlue);
+    edit->DefAttributes()->SetColor(clWindowText);
+    EXPECT_EQ(edit->DefAttributes()->Color(), clWindowText);
+}
+
+TEST_F(RichEditTest, FindTextSearchesForwardWithinTheRange)
+{
+    Load(edit, "The cat scattered Cats\r\n");
+    struct Case {
+        const char* Text;
+        Integer Start, Length;
+        TSearchTypes Options;
+        Integer Found;
+    } cases[] = {
+        {"cat", 0, 22, {}, 4},
+        {"cat", 5, 17, {}, 9},
+        {"cat", 5, 17, {stWholeWord}, -1},
+        {"Cat", 0, 22, {stMatchCase}, 18},
+        {"cats", 0, 22, {stWholeWord}, 18},
+        {"cats", 0, 20, {}, -1},  // the match would end outside the range
+        {"dog", 0, 22, {}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(edit->FindText(c.Text, c.Start, c.Length, c.Options), c.Found) << c.Text << " from " << c.Start;
+}
+
+// The window asks before protected text changes (Wine's window never asks, so the question is sent here as the
+// window would send it to the parent).
+TEST_F(RichEditTest, ProtectedTextChangesOnlyWhenTheHandlerAllowsIt)
+{
+    Load(edit, "keep this\r\n");
+    edit->SetSelStart(0);
+    edit->SetSelLength(4);
+    edit->SelAttributes()->SetProtected(true);
+    EXPECT_TRUE(edit->SelAttributes()->Protected());
+    edit->SetSelStart(6);
+    EXPECT_FALSE(edit->SelAttributes()->Protected());
+
+    auto ask = [&] {
+        ENPROTECTED request{};
+        request.nmhdr = NMHDR{edit->Handle(), UINT_PTR(GetDlgCtrlID(edit->Handle())), EN_PROTECTED};
+        request.msg = WM_CHAR;
+        request.chrg = CHARRANGE{1, 3};
+        return SendMessageA(form->Handle(), WM_NOTIFY, request.nmhdr.idFrom, LPARAM(&request));
+    };
+    EXPECT_NE(ask(), 0);  // refused without a handler
+    std::vector<std::pair<Integer, Integer>> asked;
+    bool allow = false;
+    edit->OnProtectChange = [&](TObject*, Integer start, Integer end, bool& allowChange) {
+        asked.emplace_back(start, end);
+        allowChange = allow;
+    };
+    EXPECT_NE(ask(), 0);
+    allow = true;
+    EXPECT_EQ(ask(), 0);
+    EXPECT_EQ(asked, (std::vector<std::pair<Integer, Integer>>{{1, 3}, {1, 3}}));
+}
+
+TEST_F(RichEditTest, TypingChangesTheTextAndSelectionChangesAreReported)
+{
+    Integer changes = 0, selections = 0;
+    edit->OnChange = [&](TObject*) { ++changes; };
+    edit->OnSelectionChange = [&](TObject*) { ++selections; };
+    auto type = [&](const std::string& text) {
+        for (char c : text) PostMessageA(edit->Handle(), WM_CHAR, Byte(c), 1);
+    };
+    type("hi");
+    PostMessageA(edit->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+    type("there");
+    PumpMessages();
+    EXPECT_EQ(LinesOf(edit), (Lines{"hi", "there"}));
+    EXPECT_TRUE(edit->Modified());
+    EXPECT_GE(changes, 7);
+    selections = 0;
+    edit->SetSelStart(1);
+    EXPECT_EQ(selections, 1);
+    EXPECT_EQ(edit->GetTextLen(), 8);  // the paragraph break counts one
+}
+
+// Records the page requests the print loop sends; can answer them itself to script the pages.
+class TRecordingRichEdit : public TRichEdit {
+public:
+    using TRichEdit::TRichEdit;
+
+    struct TRequest {
+        bool Render;
+        HDC Dc, TargetDc;
+        RECT Rect, Page;
+        LONG From, To;
+    };
+    std::vector<TRequest> Requests;
+    Integer Flushes = 0;
+    std::vector<Integer> ScriptedAnswers;
+
+    void WndProc(TMessage& message) override
+    {
+        if (message.Msg == EM_FORMATRANGE) {
+            if (!message.LParam) {
+                ++Flushes;
+            } else {
+                const auto* range = reinterpret_cast<const FORMATRANGE*>(message.LParam);
+                Requests.push_back({message.WParam != 0, range->hdc, range->hdcTarget, range->rc, range->rcPage,
+                                    range->chrg.cpMin, range->chrg.cpMax});
+                if (!ScriptedAnswers.empty()) {
+                    message.Result = ScriptedAnswers.front();
+                    ScriptedAnswers.erase(ScriptedAnswers.begin());
+                    return;
+                }
+            }
+        }
+        TRichEdit::WndProc(message);
+    }
+};
+
+class RichEditPrintTest : public RichEditTest {
+protected:
+    void SetUp() override
+    {
+        RichEditTest::SetUp();
+        Printer()->SetCapture(&capture);
+        printing = MakeEdit<TRecordingRichEdit>();
+    }
+    void TearDown() override { Printer()->SetCapture(nullptr); }
+
+    TPrinterCapture capture;
+    TRecordingRichEdit* printing = nullptr;
+};
+
+TEST_F(RichEditPrintTest, PrintsEachPageFromWhereTheLastEndedOnTheWholePrintablePage)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "Line " + std::to_string(i) + " of a text longer than one page\r\n";
+    Load(printing, text);
+    printing->Print("Rich text job");
+
+    HDC dc = Printer()->Handle();
+    const LONG width = Printer()->PageWidth() * 1440 / GetDeviceCaps(dc, LOGPIXELSX);
+    const LONG height = Printer()->PageHeight() * 1440 / GetDeviceCaps(dc, LOGPIXELSY);
+    ASSERT_FALSE(printing->Requests.empty());
+    EXPECT_EQ(capture.Title, "Rich text job");
+    EXPECT_TRUE(capture.Ended);
+    EXPECT_EQ(capture.Pages.size(), printing->Requests.size());
+    EXPECT_EQ(printing->Requests[0].From, 0);
+    for (const auto& request : printing->Requests) {
+        EXPECT_TRUE(request.Render);
+        EXPECT_EQ(request.Dc, dc);
+        EXPECT_EQ(request.TargetDc, dc);
+        EXPECT_EQ(request.Rect.left, 0);
+        EXPECT_EQ(request.Rect.top, 0);
+        EXPECT_EQ(request.Rect.right, width);
+        EXPECT_EQ(request.Rect.bottom, height);
+        EXPECT_TRUE(EqualRect(&request.Rect, &request.Page));
+        EXPECT_EQ(request.To, -1);
+    }
+    for (size_t i = 1; i < printing->Requests.size(); ++i)
+        EXPECT_GT(printing->Requests[i].From, printing->Requests[i - 1].From);
+    EXPECT_GE(printing->Flushes, 2);  // the window's layout cache is released before and after
+}
+
+TEST_F(RichEditPrintTest, PageRectIsPrintedInTwipsAndTheLoopEndsAtTheTextEndOrWhenAPageMakesNoProgress)
+{
+    Load(printing, "0123456789012345678901234567890123456789\r\n");  // 41 characters
+    HDC dc = Printer()->Handle();
+    const Integer logX = GetDeviceCaps(dc, LOGPIXELSX), logY = GetDeviceCaps(dc, LOGPIXELSY);
+    printing->SetPageRect(Rect(logX, logY / 2, logX * 4, logY * 6));
+
+    struct Case {
+        std::vector<Integer> Answers;
+        std::vector<LONG> Starts;
+    } cases[] = {
+        {{10, 25, 41}, {0, 10, 25}},  // three pages, the last reaching the end
+        {{10, 10}, {0, 10}},           // a page that makes no progress ends the job
+        {{-1}, {0}},                   // a failing request ends it too
+        {{15, 50}, {0, 15}},           // beyond the end
+    };
+    for (const Case& c : cases) {
+        printing->Requests.clear();
+        printing->ScriptedAnswers = c.Answers;
+        printing->Print("job");
+        std::vector<LONG> starts;
+        for (const auto& request : printing->Requests) starts.push_back(request.From);
+        EXPECT_EQ(starts, c.Starts);
+        EXPECT_EQ(capture.Pages.size(), c.Starts.size());
+        EXPECT_TRUE(capture.Ended);
+        ASSERT_FALSE(printing->Requests.empty());
+        const RECT expected{1440, 720, 1440 * 4, 1440 * 6};
+        EXPECT_TRUE(EqualRect(&printing->Requests[0].Rect, &expected));
+    }
+}
+
+}  // namespace
