@@ -92,19 +92,11 @@ Integer IndexFieldCount(TDataSet* dataSet)
 
 TField* IndexField(TDataSet* dataSet, Integer index) { return dynamic_cast<TbqBDEDataset*>(dataSet)->IndexField(index); }
 
-class THourGlass {
-public:
-    THourGlass() { Screen->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen->SetCursor(crDefault); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-};
-
 bool LocateText(TDataSet* dataSet, const std::string& text, const std::string& fieldName, bool caseInsensitive)
 {
     TLocateOptions options{loPartialKey};
     if (caseInsensitive) options.Include(loCaseInsensitive);
-    THourGlass hourGlass;
+    THourGlassCursor hourGlass;
     return dataSet->Locate(fieldName, Variant(text), options);
 }
 

@@ -79,7 +79,8 @@ TEST_F(KeyComboTable, ListsTheTableIndexesAndSwitchesOnAPickWithTheMouse)
 
     DropWithMouse();
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxkeycb-form.png"));
-    COMBOBOXINFO info{sizeof info};
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
     ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
     EXPECT_TRUE(SaveWindowToPng(info.hwndList, "vxkeycb-dropped.png"));
     ClickItem(2);

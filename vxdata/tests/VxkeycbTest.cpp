@@ -48,6 +48,26 @@ private:
     std::unique_ptr<TStringList> pictureMasks_ = std::make_unique<TStringList>();
 };
 
+// A dataset answering to the library's query class name, with a query's live request and master source.
+class TQueryData : public TIndexedData {
+    DUN_CLASS(TQueryData, TIndexedData)
+public:
+    explicit TQueryData(TComponent* owner) : TIndexedData(owner) {}
+    TDataSource* DataSource() const { return master_; }
+    void SetDataSource(TDataSource* value) { master_ = value; }
+    bool RequestLive = false;
+
+    static void Publish(TPublisher<TQueryData>& p)
+    {
+        p.Property("DataSource", &TQueryData::DataSource, &TQueryData::SetDataSource);
+        p.Property("RequestLive", &TQueryData::RequestLive);
+    }
+
+private:
+    TDataSource* master_ = nullptr;
+};
+const bool queryNamed = (TQueryData::StaticClass()->AddAnswerName("TvxQuery"), true);
+
 // A dataset answering to the client dataset's class name: ordered by fields, not by named indexes.
 class TClientDataSet : public TMemDataSet {
     DUN_CLASS(TClientDataSet, TMemDataSet)
@@ -349,6 +369,35 @@ TEST_F(SearchMemory, KeysOutsideThePictureMaskAreRefused)
     EXPECT_EQ(search->Text(), "Sm");
     timers.Advance(333);
     EXPECT_EQ(LastName(), "Smith");
+}
+
+// A query is located with the case rule of its index on the field; without one, and when it is live under a master,
+// by the library's locate, which ignores case.
+TEST_F(KeyComboForm, QueryIsLocatedByTheCaseRuleOfItsIndex)
+{
+    TDataSource master(nullptr);
+    const struct {
+        bool caseInsensitiveIndex, caseSensitiveIndex, liveUnderMaster, found;
+    } cases[] = {{false, false, false, true}, {false, true, false, false}, {true, true, false, true},
+                 {false, true, true, true}};
+    for (const auto& c : cases) {
+        auto* query = new TQueryData(form.get());
+        if (c.caseSensitiveIndex) query->IndexDefs()->Add("ByName", "LastName", {});
+        if (c.caseInsensitiveIndex) query->IndexDefs()->Add("ByNameCI", "LastName", {ixCaseInsensitive});
+        FillPeople(query);
+        query->RequestLive = c.liveUnderMaster;
+        query->SetDataSource(c.liveUnderMaster ? &master : nullptr);
+        source->SetDataSet(query);
+        search->SetDataSource(source);
+        search->SetSearchField("LastName");
+        search->Clear();
+        TypeIntoSearch("smi");
+        timers.Advance(333);
+        ASSERT_FALSE(searches.empty());
+        EXPECT_EQ(searches.back(), c.found) << c.caseInsensitiveIndex << c.caseSensitiveIndex << c.liveUnderMaster;
+        source->SetDataSet(nullptr);
+        query->Free();
+    }
 }
 
 TEST_F(KeyComboForm, SearchWithoutDataSourceOrDatasetWarns)
