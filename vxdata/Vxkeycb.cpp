@@ -229,7 +229,8 @@ void TvxKeyCombo::BuildList(TObject* grid)
              " has a MasterSource defined.");
         return;
     }
-    const bool rebuild = !updateOnly_ || ItemsOutdated(dataSet);
+    // Index names do not go stale with the labels.
+    const bool rebuild = !updateOnly_ || (!showAllIndexes_ && ItemsOutdated(dataSet));
     if (rebuild) {
         Items()->Clear();
         defs->Update();

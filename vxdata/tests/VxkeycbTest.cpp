@@ -241,6 +241,11 @@ TEST_F(KeyComboMemory, ForgetsAFreedDataSourceAndFollowsItsDataset)
     data->SetIndexName("ByNameDesc");
     data->Refresh();
     EXPECT_EQ(combo->Text(), "Last Name - Desc");
+    // A label that changed rebuilds the list.
+    data->FieldByName("LastName")->SetDisplayLabel("Surname");
+    data->Refresh();
+    EXPECT_EQ(Items(), (Texts{"Id", "Surname", "Surname - Desc"}));
+    EXPECT_EQ(combo->Text(), "Surname - Desc");
     own->Free();
     EXPECT_EQ(combo->DataSource(), nullptr);
 }
