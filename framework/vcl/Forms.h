@@ -398,3 +398,12 @@ private:
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// Shows the hourglass on the screen for as long as it lives, then the default cursor, also when an exception passes.
+class THourGlassCursor {
+public:
+    THourGlassCursor() { Screen->SetCursor(crHourGlass); }
+    ~THourGlassCursor() { Screen->SetCursor(crDefault); }
+    THourGlassCursor(const THourGlassCursor&) = delete;
+    THourGlassCursor& operator=(const THourGlassCursor&) = delete;
+};
