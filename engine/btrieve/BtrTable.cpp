@@ -775,6 +775,7 @@ void TBtrTable::DescribeKey(Word keyNumber, IDXDesc& descriptor, bool current)
         // The base compares an own-bytes segment as its Btrieve type over its own size.
         keySegments[i].SegmentType = ownBytes ? SmallInt(segment.Type) : SmallInt(item->FieldType());
         keySegments[i].HasOwnType = ownBytes ? SmallInt(segment.Position) : 0;
+        keySegments[i].CaseInsensitive = segment.Flags & SegmentFlag::NoCase ? 1 : 0;
         keyLength = Word(keyLength + segment.Length);
     }
     descriptor.iFldsInKey = Word(segments.size());

@@ -56,6 +56,7 @@ struct TKeySegment {
     SmallInt SegmentSize = 0;
     SmallInt SegmentType = 0;
     SmallInt HasOwnType = 0;  // non-zero: SegmentSize and SegmentType replace the field's own size and type
+    Byte CaseInsensitive = 0;  // the index orders this segment's strings without regard to case
 };
 
 // One end of a key range. The range always compares with and seeks its own copy of the key.

@@ -347,7 +347,7 @@ Integer TBaseTable::CompareKeyField(Word keyIndex, const Byte* key1, const Byte*
     if (ownType) item->LocalType = Word(segment.SegmentType);
     Integer result = 0;
     try {
-        result = CompareValues(item->FieldType(), item, key1, key2, false, size);
+        result = CompareValues(item->FieldType(), item, key1, key2, segment.CaseInsensitive != 0, size);
     } catch (...) {
         item->LocalType = localType;
         throw;

@@ -103,6 +103,7 @@ TEST_F(HostCursorDataset, LocateByTheActiveKeyAndByScan)
         {"Client Code", "EV", {loPartialKey}, "EVANS"},
         {"Client Last Name", "Clark", {}, "EVANS"},
         {"Client Last Name", "young", {loCaseInsensitive}, "BAKER"},
+        {"Client Last Name", "cl", {loCaseInsensitive, loPartialKey}, "EVANS"},
         {"Client Last Name", "Nobody", {}, ""},
     };
     for (const TCase& c : cases) {
