@@ -209,12 +209,16 @@ const bool registered = (RegisterClasses<TvxRichEditForm>(), true);
 
 const char* const fileFilter = "Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT";
 
+// Posted by Show: lay the window out again once it is visible.
+constexpr UINT layoutMessage = WM_APP + 1;
+
 // The largest font size the rich edit takes, in points.
 constexpr Integer maxFontPoints = 1638;
 
 // ---- glyphs: 16 x 16 on a background the buttons leave out
 
-constexpr TColor glyphBackground = clFuchsia;
+// Silver: the letters' smoothed edges blend towards the button's face.
+constexpr TColor glyphBackground = clSilver;
 
 void Lines(TCanvas* canvas, TColor color, std::initializer_list<TPoint> points)
 {
@@ -277,11 +281,11 @@ void DrawGlyph(TCanvas* canvas, TGlyph glyph)
     case gSaveAs:
         Box(canvas, clNavy, Rect(1, 1, 15, 15));
         Box(canvas, clWhite, Rect(4, 1, 12, 7));
-        Box(canvas, clSilver, Rect(4, 10, 12, 15));
+        Box(canvas, clWhite, Rect(4, 10, 12, 15));
         break;
     case gPrint:
         Box(canvas, clWhite, Rect(4, 1, 12, 7));
-        Box(canvas, clSilver, Rect(1, 6, 15, 12));
+        Box(canvas, clGray, Rect(1, 6, 15, 12));
         Box(canvas, clWhite, Rect(4, 10, 12, 15));
         Lines(canvas, clGreen, {Point(12, 8), Point(14, 8)});
         break;
@@ -307,7 +311,7 @@ void DrawGlyph(TCanvas* canvas, TGlyph glyph)
         break;
     case gPaste:
         Box(canvas, clOlive, Rect(1, 2, 11, 15));
-        Box(canvas, clSilver, Rect(3, 1, 9, 4));
+        Box(canvas, clGray, Rect(3, 1, 9, 4));
         Page(canvas, 6, 3);
         break;
     case gUndo:
@@ -350,18 +354,34 @@ void DrawGlyph(TCanvas* canvas, TGlyph glyph)
     }
 }
 
-void SetGlyph(TSpeedButton* button, TGlyph glyph)
+// A command button also gets a grey image for its disabled state, beside the normal one.
+void SetGlyph(TSpeedButton* button, TGlyph glyph, bool command)
 {
-    TBitmap bitmap;
-    bitmap.SetSize(16, 16);
-    TCanvas* canvas = bitmap.Canvas();
+    TBitmap drawn;
+    drawn.SetSize(16, 16);
+    TCanvas* canvas = drawn.Canvas();
     canvas->Brush()->SetColor(glyphBackground);
     canvas->FillRect(Rect(0, 0, 16, 16));
     DrawGlyph(canvas, glyph);
-    bitmap.SetTransparent(true);
-    button->SetGlyph(&bitmap);
+    if (!command) {
+        drawn.SetTransparent(true);
+        button->SetGlyph(&drawn);
+        return;
+    }
+    TBitmap images;
+    images.SetSize(32, 16);
+    TCanvas* target = images.Canvas();
+    const TColor background = ColorToRGB(glyphBackground);
+    for (Integer y = 0; y < 16; ++y)
+        for (Integer x = 0; x < 16; ++x) {
+            const TColor color = canvas->Pixels(x, y);
+            target->SetPixels(x, y, color);
+            target->SetPixels(x + 16, y, color == background ? background : clGray);
+        }
+    images.SetTransparent(true);
+    button->SetGlyph(&images);
+    button->SetNumGlyphs(2);
 }
-
 int CALLBACK AddFontName(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM names)
 {
     // Vertical faces ("@...") are left out.
@@ -691,7 +711,7 @@ void TvxRichEditForm::DrawGlyphs()
         {UndoButton, gUndo},       {RedoButton, gRedo},      {BoldButton, gBold},      {ItalicButton, gItalic},
         {UnderlineButton, gUnderline}, {SpeedButton1, gColor}, {LeftButton, gLeft},   {CenterButton, gCenter},
         {RightButton, gRight},     {BulletButton, gBullet}};
-    for (const auto& [button, glyph] : glyphs) SetGlyph(button, glyph);
+    for (const auto& [button, glyph] : glyphs) SetGlyph(button, glyph, button->Parent() == Toolbar);
 }
 
 void TvxRichEditForm::FormShow(TObject*)
@@ -717,6 +737,8 @@ void TvxRichEditForm::FormShow(TObject*)
     SetTexts();
     RichEdit1->DoInitDialog(this);
     Layout();
+    // The format rectangle needs a visible window: the layout is done again once the window shows.
+    PostMessageA(Handle(), layoutMessage, 0, 0);
     // The surface is the active control once the window can give it the focus.
     if (RichEdit1->CanFocus()) SetActiveControl(RichEdit1);
 }
@@ -1015,6 +1037,10 @@ void TvxRichEditForm::UpdateLockKeys()
 
 void TvxRichEditForm::Dispatch(TMessage& message)
 {
+    if (message.Msg == layoutMessage) {
+        Layout();
+        return;
+    }
     TForm::Dispatch(message);
     if (message.Msg == WM_COMMAND && message.LParam == 0 && HIWORD(message.WParam) == 0)
         if (TMenuItem* item = PopupMenu1->FindItem(LOWORD(message.WParam))) item->Click();
@@ -1118,7 +1144,7 @@ void TvxRichEditForm::Layout()
     }
     if (redraw) {
         SendMessageA(RichEdit1->Handle(), WM_SETREDRAW, TRUE, 0);
-        RichEdit1->Invalidate();
+        RedrawWindow(RichEdit1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
     }
 }
 

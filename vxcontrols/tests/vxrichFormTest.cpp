@@ -111,6 +111,33 @@ void CALLBACK RunLaterStep(HWND, UINT, UINT_PTR id, DWORD)
 
 void Later(std::function<void()> step) { LaterSteps()[SetTimer(nullptr, 0, 30, RunLaterStep)] = std::move(step); }
 
+BOOL CALLBACK FindOpenMenu(HWND window, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "#32768" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND OpenMenu()
+{
+    HWND menu = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenMenu, reinterpret_cast<LPARAM>(&menu));
+    return menu;
+}
+
+// Runs the step once a popup menu of this thread is open.
+void WhenMenuOpen(std::function<void()> step)
+{
+    Later([step = std::move(step)]() mutable {
+        if (OpenMenu())
+            step();
+        else
+            WhenMenuOpen(std::move(step));
+    });
+}
+
 const char* const CallerRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 first line\\par second line\\par}";
 
 class RichEditForm : public UsSettings {
@@ -298,7 +325,9 @@ TEST_F(RichEditForm, ColourMenuIsOwnerDrawnAndSetsTheSelectionsColour)
         form->RichEdit1->SetSelStart(0);
         form->RichEdit1->SetSelLength(5);
         // Once the menu is open: "Red" is the tenth item.
-        Later([form] {
+        WhenMenuOpen([form] {
+            PumpFor(200);
+            SaveWindowToPng(OpenMenu(), "richform-colours.png");
             for (int i = 0; i < 10; ++i) PostKeyDown(form->Handle(), VK_DOWN);
             PostKeyDown(form->Handle(), VK_RETURN);
         });
@@ -460,6 +489,9 @@ TEST_F(RichEditForm, LayoutAt96DpiWithAndWithoutTheBars)
             EXPECT_EQ(surface->Width(), form->Width() - 8);
         };
         note();
+        form->RichEdit1->SetSelStart(0);
+        form->RichEdit1->SetSelLength(5);
+        PumpMessages();
         SaveWindowToPng(form->Handle(), "richform-bars.png");
         for (TMenuItem* item : {form->Toolbar1, form->FormatBar1, form->StatusBar1, form->Ruler1}) {
             Click(item);
