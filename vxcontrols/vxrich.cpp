@@ -1213,41 +1213,23 @@ void TvxRichEditForm::NewButtonClick(TObject*)
 
 void TvxRichEditForm::Edit1Click(TObject*) { UpdateState(); }
 
-void TvxRichEditForm::Undo1Click(TObject*)
+void TvxRichEditForm::SendCommand(UINT message)
 {
-    RichEdit1->Perform(EM_UNDO);
+    RichEdit1->Perform(message);
     UpdateState();
 }
 
-void TvxRichEditForm::Redo1Click(TObject*)
-{
-    RichEdit1->Perform(EM_REDO);
-    UpdateState();
-}
+void TvxRichEditForm::Undo1Click(TObject*) { SendCommand(EM_UNDO); }
 
-void TvxRichEditForm::Cut1Click(TObject*)
-{
-    RichEdit1->Perform(WM_CUT);
-    UpdateState();
-}
+void TvxRichEditForm::Redo1Click(TObject*) { SendCommand(EM_REDO); }
 
-void TvxRichEditForm::Copy1Click(TObject*)
-{
-    RichEdit1->Perform(WM_COPY);
-    UpdateState();
-}
+void TvxRichEditForm::Cut1Click(TObject*) { SendCommand(WM_CUT); }
 
-void TvxRichEditForm::Paste1Click(TObject*)
-{
-    RichEdit1->Perform(WM_PASTE);
-    UpdateState();
-}
+void TvxRichEditForm::Copy1Click(TObject*) { SendCommand(WM_COPY); }
 
-void TvxRichEditForm::Clear1Click(TObject*)
-{
-    RichEdit1->Perform(WM_CLEAR);
-    UpdateState();
-}
+void TvxRichEditForm::Paste1Click(TObject*) { SendCommand(WM_PASTE); }
+
+void TvxRichEditForm::Clear1Click(TObject*) { SendCommand(WM_CLEAR); }
 
 void TvxRichEditForm::SelectAll1Click(TObject*)
 {

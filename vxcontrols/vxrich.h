@@ -200,6 +200,8 @@ private:
     void SetHints();
     void DrawGlyphs();
     void UpdateCommands();
+    // An edit message to the surface, then the state refresh.
+    void SendCommand(UINT message);
     void ToggleStyle(TSpeedButton* button, TFontStyle style);
     void SetAlignment(TAlignment alignment);
     void ToggleBar(TMenuItem* item, TControl* bar, TControl* bevel);
