@@ -19,6 +19,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Printers.h"
 #include "vxcontrols/vxrchdlg.h"
+#include "vxcontrols/vxrich.h"
 #include "vxcontrols/vxrichtb.h"
 #include "vxcontrols/vxricholecallback.h"
 #include "vxdata/Vxintl.h"
@@ -877,6 +878,40 @@ void TvxCustomRichEdit::ReadState(TReader* reader)
     lines_->LoadFromStream(&text);
 }
 
+// ---- the editor window
+
+bool TvxCustomRichEdit::Execute()
+{
+    THourGlass hourGlass;
+    TvxRichEditForm* form = CreateObject<TvxRichEditForm>(Application);
+    bool accepted = false;
+    try {
+        form->Caller = this;
+        form->CreateRuler();
+        form->CreateSurface();
+        currentEditor_ = form->RichEdit1;
+        form->PlaceWindow();
+        DoCreateDialog(form);
+        accepted = form->ShowModal() == mrOk;
+        if (accepted)
+            form->WriteBack();
+        else
+            DoCloseDialog(form);
+    } catch (...) {
+        ForgetEditor(form);
+        throw;
+    }
+    ForgetEditor(form);
+    return accepted;
+}
+
+void TvxCustomRichEdit::ForgetEditor(TvxRichEditForm* form)
+{
+    currentEditor_ = nullptr;
+    if (form->RichEdit1) form->RichEdit1->Lines()->Clear();
+    delete form;
+}
+
 void TvxCustomRichEdit::DoInitDialog(TForm* form)
 {
     if (OnInitDialog) OnInitDialog(form);
@@ -1108,6 +1143,11 @@ void TvxDBRichEdit::UpdateData() { UpdateFieldData(); }
 void TvxDBRichEdit::KeyDown(Word& key, TShiftState shift)
 {
     TvxCustomRichEdit::KeyDown(key, shift);
+    if (key == VK_F2 && PopupOptions().Contains(rpoPopupEdit)) {
+        key = 0;
+        Execute();
+        return;
+    }
     const bool ctrl = shift.Contains(ssCtrl), shifted = shift.Contains(ssShift);
     if (((key == VK_INSERT && shifted) || (ctrl && key == 'V')) && !CanPaste()) {
         key = 0;
@@ -1697,12 +1737,11 @@ TMenuItem* TvxCustomRichEdit::AddPopupItem(const std::string& caption, TNotifyEv
     return item;
 }
 
-// The Edit item waits for the editor window: it has no action yet.
 void TvxCustomRichEdit::BuildPopupMenu()
 {
     popupMenu_ = new TPopupMenu(this);
     auto send = [this](UINT msg) { return [this, msg](TObject*) { Perform(msg); }; };
-    popupItems_[piEdit] = AddPopupItem("", nullptr);
+    popupItems_[piEdit] = AddPopupItem("", [this](TObject*) { Execute(); });
     popupItems_[piSeparator1] = AddPopupItem("-", nullptr);
     popupItems_[piCut] = AddPopupItem("", send(WM_CUT));
     popupItems_[piCopy] = AddPopupItem("", send(WM_COPY));

@@ -24,6 +24,7 @@
 #include <richole.h>
 
 class TvxCustomRichEdit;
+class TvxRichEditForm;
 class TFindDialog;
 class TReplaceDialog;
 class TFontDialog;
@@ -459,6 +460,11 @@ public:
     // The items the context menu got for the selected object last time it opened.
     const std::vector<TMenuItem*>& OleMenuItems() const { return oleMenuItems_; }
 
+    // The modal editor window over a copy of the contents; true when it closed with Save and Exit.
+    virtual bool Execute();
+    // The editing surface of the open editor window (nullptr while none is open).
+    TvxCustomRichEdit* CurrentEditor() const { return currentEditor_; }
+
     // Slots a data-aware descendant fills in.
     virtual bool ReadOnly() const { return TCustomEdit::ReadOnly(); }
     virtual void BeginFieldEdit() {}
@@ -518,6 +524,7 @@ private:
     bool StreamInOnce(TStream* stream, UINT format, bool firstPartOnly);
     void ApplyPrintMargins(RECT& rect);
     void SetUserSpeedButton(TSpeedButton*& field, TSpeedButton* button);
+    void ForgetEditor(TvxRichEditForm* form);
     void ReadVersion(TReader* reader);
     void WriteVersion(TWriter* writer);
     void ReadData(TStream* stream);
@@ -562,6 +569,7 @@ private:
     IOleObject* selectedObject_ = nullptr;
     std::vector<TMenuItem*> oleMenuItems_;
     std::vector<std::pair<std::string, Cardinal>> verbNames_;
+    TvxCustomRichEdit* currentEditor_ = nullptr;
 };
 
 // Allows every change of protected text while a field is being loaded.

@@ -814,6 +814,13 @@ void TCustomForm::Dispatch(TMessage& message)
             return;
         }
         break;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+        // A menu's owner-drawn item: found by its command among the form's menus.
+        if (reinterpret_cast<const MEASUREITEMSTRUCT*>(message.LParam)->CtlType == ODT_MENU &&
+            DispatchOwnedMenuDrawing(this, message))
+            return;
+        break;
     case WM_SIZE:
         DefaultHandler(message);
         if (OnResize) OnResize(this);

@@ -10,12 +10,29 @@ namespace {
 
 Word nextCommand = 1;
 
+// The popup menu being tracked: its owner-drawn items are measured and drawn through the popup window.
+TPopupMenu* trackedPopup = nullptr;
+
+LRESULT CALLBACK PopupWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if ((msg == WM_MEASUREITEM || msg == WM_DRAWITEM) && trackedPopup) {
+        TMessage message{msg, wParam, lParam, 0};
+        try {
+            if (trackedPopup->DispatchOwnerDraw(message)) return message.Result;
+        } catch (...) {
+            Application->HandleException(nullptr);
+            return 0;
+        }
+    }
+    return DefWindowProcA(window, msg, wParam, lParam);
+}
+
 // A window that receives the commands of a popup menu while it is tracked.
 HWND PopupWindow()
 {
     static HWND window = [] {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = PopupWindowProc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "DunPopupList";
         RegisterClassA(&wc);
@@ -186,6 +203,12 @@ void TMenuItem::SetShortCut(TShortCut shortCut)
     Changed();
 }
 
+void TMenuItem::SetOwnerDraw(bool value)
+{
+    ownerDraw_ = value;
+    Changed();
+}
+
 void TMenuItem::SetBreak(TMenuBreak value)
 {
     break_ = value;
@@ -245,6 +268,16 @@ void TMenuItem::Click()
     if (OnClick) OnClick(this);
 }
 
+void TMenuItem::MeasureItem(TCanvas* canvas, Integer& width, Integer& height)
+{
+    if (OnMeasureItem) OnMeasureItem(this, canvas, width, height);
+}
+
+void TMenuItem::DrawItem(TCanvas* canvas, const TRect& rect, bool selected)
+{
+    if (OnDrawItem) OnDrawItem(this, canvas, rect, selected);
+}
+
 TComponent* TMenuItem::GetParentComponent() const
 {
     if (parent_ && parent_->menu_) return parent_->menu_;
@@ -279,7 +312,8 @@ void TMenuItem::AppendTo(HMENU menu)
         return;
     }
     std::string text = caption_;
-    if (shortCut_ != scNone) text += "\t" + ShortCutToText(shortCut_);
+    // A menu's own shortcut is not shown (on a menu bar it would stand in the title).
+    if (shortCut_ != scNone && items_.empty()) text += "\t" + ShortCutToText(shortCut_);
     handle_ = nullptr;
     HMENU submenu = nullptr;
     if (!items_.empty()) {
@@ -290,7 +324,7 @@ void TMenuItem::AppendTo(HMENU menu)
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | (submenu ? MIIM_SUBMENU : 0);
-    info.fType = MFT_STRING | (radioItem_ ? MFT_RADIOCHECK : 0) |
+    info.fType = MFT_STRING | (ownerDraw_ ? MFT_OWNERDRAW : 0) | (radioItem_ ? MFT_RADIOCHECK : 0) |
                  (break_ == mbBreak ? MFT_MENUBREAK : break_ == mbBarBreak ? MFT_MENUBARBREAK : 0);
     info.fState = (checked_ ? MFS_CHECKED : 0) | (enabled_ ? 0 : MFS_GRAYED) | (default_ ? MFS_DEFAULT : 0);
     info.wID = command_;
@@ -311,7 +345,8 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut)
 {
     for (TMenuItem* item : items_) {
         if (!item->visible_ || !item->enabled_) continue;
-        if (item->shortCut_ == shortCut && item->items_.empty()) return item;
+        // A menu with a shortcut of its own takes it before its items do.
+        if (item->shortCut_ == shortCut) return item;
         if (TMenuItem* found = item->FindShortCut(shortCut)) return found;
     }
     return nullptr;
@@ -355,6 +390,58 @@ void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root)
 
 TMenuItem* TMenu::FindItem(Word command) const { return items_->FindCommand(command); }
 
+bool TMenu::DispatchOwnerDraw(TMessage& message)
+{
+    if (message.Msg == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(message.LParam);
+        TMenuItem* item = measure->CtlType == ODT_MENU ? FindItem(Word(measure->itemID)) : nullptr;
+        if (!item || !item->OwnerDraw()) return false;
+        HDC dc = GetDC(nullptr);
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        Integer width = Integer(measure->itemWidth), height = Integer(measure->itemHeight);
+        try {
+            item->MeasureItem(&canvas, width, height);
+        } catch (...) {
+            canvas.SetHandle(nullptr);
+            ReleaseDC(nullptr, dc);
+            throw;
+        }
+        canvas.SetHandle(nullptr);
+        ReleaseDC(nullptr, dc);
+        measure->itemWidth = UINT(width);
+        measure->itemHeight = UINT(height);
+        message.Result = TRUE;
+        return true;
+    }
+    if (message.Msg != WM_DRAWITEM) return false;
+    auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(message.LParam);
+    TMenuItem* item = draw->CtlType == ODT_MENU ? FindItem(Word(draw->itemID)) : nullptr;
+    if (!item || !item->OwnerDraw()) return false;
+    TCanvas canvas;
+    canvas.SetHandle(draw->hDC);
+    const int saved = SaveDC(draw->hDC);
+    try {
+        item->DrawItem(&canvas, draw->rcItem, (draw->itemState & ODS_SELECTED) != 0);
+    } catch (...) {
+        canvas.SetHandle(nullptr);
+        RestoreDC(draw->hDC, saved);
+        throw;
+    }
+    canvas.SetHandle(nullptr);
+    RestoreDC(draw->hDC, saved);
+    message.Result = TRUE;
+    return true;
+}
+
+bool DispatchOwnedMenuDrawing(TComponent* owner, TMessage& message)
+{
+    for (Integer i = 0; i < owner->ComponentCount(); ++i)
+        if (auto* menu = dynamic_cast<TMenu*>(owner->Components(i)); menu && menu->DispatchOwnerDraw(message))
+            return true;
+    return false;
+}
+
 bool TMenu::DispatchCommand(Word command)
 {
     TMenuItem* item = FindItem(command);
@@ -391,7 +478,10 @@ void TPopupMenu::Popup(Integer x, Integer y)
 {
     if (OnPopup) OnPopup(this);
     static const UINT alignments[] = {TPM_LEFTALIGN, TPM_RIGHTALIGN, TPM_CENTERALIGN};
+    TPopupMenu* outer = trackedPopup;
+    trackedPopup = this;
     const UINT command = TrackPopupMenu(Handle(), alignments[alignment_] | TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0,
                                         PopupWindow(), nullptr);
+    trackedPopup = outer;
     if (command) DispatchCommand(Word(command));
 }

@@ -2,6 +2,7 @@
 // menus. The OS menu is rebuilt from the items whenever one changes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ std::string ShortCutToText(TShortCut shortCut);
 TShortCut TextToShortCut(const std::string& text);
 
 class TMenu;
+class TCanvas;
+
+// An owner-drawn item's size, asked before the menu opens (the canvas holds the menu's device context).
+using TMenuMeasureItemEvent = std::function<void(TObject* sender, TCanvas* canvas, Integer& width, Integer& height)>;
+using TMenuDrawItemEvent = std::function<void(TObject* sender, TCanvas* canvas, const TRect& rect, bool selected)>;
 
 class TMenuItem : public TComponent {
     DUN_CLASS(TMenuItem, TComponent)
@@ -45,6 +51,9 @@ public:
     TMenuBreak Break() const { return break_; }
     void SetBreak(TMenuBreak value);
     bool IsLine() const { return caption_ == "-"; }
+    // Drawn by OnDrawItem (sized by OnMeasureItem) in place of the system's drawing.
+    bool OwnerDraw() const { return ownerDraw_; }
+    void SetOwnerDraw(bool value);
 
     Integer Count() const { return Integer(items_.size()); }
     TMenuItem* Items(Integer index) const { return items_.at(index); }
@@ -61,6 +70,10 @@ public:
 
     virtual void Click();
     TNotifyEvent OnClick;
+    TMenuMeasureItemEvent OnMeasureItem;
+    TMenuDrawItemEvent OnDrawItem;
+    virtual void MeasureItem(TCanvas* canvas, Integer& width, Integer& height);
+    virtual void DrawItem(TCanvas* canvas, const TRect& rect, bool selected);
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
@@ -88,6 +101,7 @@ private:
     std::string hint_;
     TShortCut shortCut_ = scNone;
     TMenuBreak break_ = mbNone;
+    bool ownerDraw_ = false;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;  // set on the root item
@@ -107,6 +121,8 @@ public:
     // Runs the item of a WM_COMMAND menu identifier; false when none of this menu has it.
     bool DispatchCommand(Word command);
     TMenuItem* FindItem(Word command) const;
+    // Measures or draws the owner-drawn item of a WM_MEASUREITEM or WM_DRAWITEM; false when none of this menu has it.
+    bool DispatchOwnerDraw(TMessage& message);
 
     void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
@@ -129,6 +145,10 @@ protected:
     void MenuChanged() override;
     HMENU CreateMenuHandle() override { return CreateMenu(); }
 };
+
+// Hands a WM_MEASUREITEM or WM_DRAWITEM of a menu to the owner-drawn item of a menu the component owns (a form's
+// main menu or a popup menu it tracks itself); false when none has it.
+bool DispatchOwnedMenuDrawing(TComponent* owner, TMessage& message);
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
 DUN_ENUM(TPopupAlignment, "paLeft", "paRight", "paCenter");

@@ -263,6 +263,12 @@ TEST_F(FormBehaviour, MenuItemsClickByCommandAndByShortCut)
     TypeKey('P', {ssCtrl});
     EXPECT_EQ(log, (std::vector<std::string>{"print", "print"}));
     EXPECT_EQ(edits[0]->Text(), "");
+
+    // A menu that owns its item's shortcut takes the key itself.
+    file->SetShortCut(ShortCut('P', {ssCtrl}));
+    file->OnClick = [this](TObject*) { log.push_back("file"); };
+    TypeKey('P', {ssCtrl});
+    EXPECT_EQ(log, (std::vector<std::string>{"print", "print", "file"}));
 }
 
 TEST_F(FormBehaviour, MenuRadioItemsOfAGroupExcludeEachOther)
@@ -487,6 +493,66 @@ TEST_F(FormBehaviour, PopupMenuStandsAtThePointAsItsAlignmentSays)
         EXPECT_NEAR(r.left, expectedLeft[alignment], 1) << alignment;
         EXPECT_EQ(r.top, y) << alignment;
     }
+}
+
+// The owner-drawn items of a popup menu are measured and drawn through their events, whether the menu is tracked by
+// Popup or with the form as the owner window (the form finds the item by its command); plain items are not asked.
+TEST_F(FormBehaviour, OwnerDrawnMenuItemsAreMeasuredAndDrawnByTheirEvents)
+{
+    auto* popup = new TPopupMenu(form);
+    std::vector<TMenuItem*> items;
+    std::vector<RECT> drawn;
+    for (const char* caption : {"Red", "Blue", "Plain"}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        item->SetOwnerDraw(std::string(caption) != "Plain");
+        item->OnMeasureItem = [](TObject*, TCanvas* canvas, Integer& width, Integer& height) {
+            ASSERT_TRUE(canvas->HandleAllocated());
+            width = 150;
+            height = 30;
+        };
+        item->OnDrawItem = [&drawn, item, this](TObject* sender, TCanvas* canvas, const TRect& rect, bool) {
+            EXPECT_EQ(sender, item);
+            canvas->Brush()->SetColor(clRed);
+            canvas->FillRect(rect);
+            drawn.push_back(rect);
+            log.push_back(StripHotkey(item->Caption()));
+        };
+        item->OnClick = [this, item](TObject*) { log.push_back("click " + item->Caption()); };
+        popup->Items()->Add(item);
+        items.push_back(item);
+    }
+    const std::function<void()> tracks[] = {
+        [&] { popup->Popup(200, 150); },
+        [&] {
+            const UINT command = TrackPopupMenu(popup->Handle(), TPM_LEFTALIGN | TPM_RETURNCMD, 200, 150, 0,
+                                                form->Handle(), nullptr);
+            if (command) popup->DispatchCommand(Word(command));
+        },
+    };
+    for (const auto& track : tracks) {
+        log.clear();
+        drawn.clear();
+        openMenuRect = RECT{};
+        SetTimer(nullptr, 0, 150, MeasureOpenMenu);
+        TMenuWatchdog watchdog;
+        track();
+        ASSERT_EQ(drawn.size(), 2u);
+        EXPECT_EQ(drawn[0].bottom - drawn[0].top, 30);
+        EXPECT_EQ(drawn[1].top, drawn[0].bottom);
+        EXPECT_GE(openMenuRect.right - openMenuRect.left, 150);
+        EXPECT_GE(openMenuRect.bottom - openMenuRect.top, 60);
+        EXPECT_EQ(log, (std::vector<std::string>{"Red", "Blue"}));
+    }
+    // A key picks the drawn item as it picks a plain one.
+    log.clear();
+    PostKeyDown(form->Handle(), VK_DOWN);
+    PostKeyDown(form->Handle(), VK_DOWN);
+    PostKeyDown(form->Handle(), VK_RETURN);
+    TMenuWatchdog watchdog;
+    popup->Popup(200, 150);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "click Blue");
 }
 
 TEST_F(FormBehaviour, RightClickOrMenuKeyPopsUpTheControlsMenuWithItAsPopupComponent)
