@@ -236,6 +236,35 @@ TEST_F(LookupComboOnLibraryTable, AWholeValueIsFoundByKey)
     EXPECT_EQ(combo_->LookupValue(), "C3");
 }
 
+TEST_F(LookupComboOnLibraryTable, ANarrowSearchCompletesTheTextAndEndsWithIt)
+{
+    items_->NarrowSearch = true;
+    items_->NarrowSearchUpperChar = 'z';
+    items_->Open();
+    combo_->SetLookupTable(items_);
+    combo_->Selected()->Add("Name\t14\tName");
+    combo_->SetLookupField("Code");
+    combo_->SetShowMatchText(true);
+    ShowForm();
+    auto recordCount = [this] {
+        Integer count = 0;
+        for (items_->First(); !items_->Eof(); items_->Next()) ++count;
+        return count;
+    };
+    TypeText("J");
+    PumpMessages();
+    EXPECT_EQ(items_->IndexName(), " 2 - Name");
+    EXPECT_EQ(combo_->Text(), "Jones");
+    EXPECT_EQ(combo_->SelText(), "ones");
+    EXPECT_EQ(combo_->LookupValue(), "B2");
+    EXPECT_EQ(recordCount(), 1) << "the table is narrowed to the names beginning with J";
+    TypeKey(VK_BACK);
+    TypeKey(VK_BACK);
+    PumpMessages();
+    EXPECT_EQ(combo_->Text(), "");
+    EXPECT_EQ(recordCount(), 5) << "an empty text ends the narrowing";
+}
+
 // ---- positioning the list by key
 
 TEST_F(LookupComboOnLibraryTable, TheListStandsOnTheRecordOfAllLookupValues)
