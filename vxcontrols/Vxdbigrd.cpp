@@ -18,6 +18,7 @@
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxlocate.h"
+#include "vxdata/Vxlookup.h"
 #include "vxdata/Vxstr.h"
 
 namespace {
@@ -1982,7 +1983,12 @@ void TvxCustomDBGrid::DrawBitmapCell(TField* field, const std::string& parameter
 
 TField* TvxCustomDBGrid::PictureSourceField(TField* field)
 {
-    if (!field->Lookup()) return field->Calculated() ? nullptr : field;
+    if (field->Calculated()) {
+        std::string keyText;
+        TField* resultField = nullptr;
+        return vxFindLookupRecord(field, keyText, resultField) ? resultField : nullptr;
+    }
+    if (!field->Lookup()) return field;
     TDataSet* lookupDataSet = field->LookupDataSet();
     TField* keyField = field->DataSet()->FindField(field->KeyFields());
     if (!keyField || !lookupDataSet || !lookupDataSet->Active() || !lookupDataSet->FindField(field->LookupKeyFields()))

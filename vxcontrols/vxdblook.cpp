@@ -12,6 +12,7 @@
 #include "rtl/FlagRaised.h"
 #include "rtl/Format.h"
 #include "rtl/IntConv.h"
+#include "rtl/StringRoutines.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -19,8 +20,10 @@
 #include "vcl/ImgList.h"
 #include "vxcontrols/Vxdotdot.h"
 #include "vxdata/Vxcommon.h"
+#include "vxdata/Vxincfind.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxlocate.h"
+#include "vxdata/Vxlookup.h"
 #include "vxdata/Vxstr.h"
 #include "vxdata/Vxtable.h"
 #include "vxdata/vxSystem.h"
@@ -60,6 +63,18 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return parts;
 }
 
+// Positions a library table on the texts of its leading index fields.
+bool FindKeyTexts(TvxTable* table, const std::vector<std::string>& texts)
+{
+    const std::vector<TVarRec> values(texts.begin(), texts.end());
+    return vxFindKeyValues(table, values, Integer(values.size()) - 1);
+}
+
+bool HasMasterSource(TvxTable* table)
+{
+    return table && table->MasterSource();
+}
+
 // Raises a counter for the lifetime of the object.
 class TNesting {
 public:
@@ -70,6 +85,24 @@ public:
 
 private:
     Integer& counter_;
+};
+
+// Raises a library table's search counter for the lifetime of the object; other tables have none.
+class TSearching {
+public:
+    explicit TSearching(TvxTable* table) : table_(table)
+    {
+        if (table_) ++table_->SearchDepth;
+    }
+    ~TSearching()
+    {
+        if (table_) --table_->SearchDepth;
+    }
+    TSearching(const TSearching&) = delete;
+    TSearching& operator=(const TSearching&) = delete;
+
+private:
+    TvxTable* table_;
 };
 
 }  // namespace
@@ -324,8 +357,12 @@ void TvxDBLookupList::SetDisplayValue(const std::string& value)
     lastLocateFound_ = false;
     if (!DataLink()->Active() || !displayField_) return;
     selectedRow_ = -1;
+    if (ownerCombo_ && lookupFields_[1]) {
+        ownerCombo_->LookupValue2();
+        ownerCombo_->LookupValue3();
+    }
     const bool caseSensitive = ownerCombo_ && ownerCombo_->SeqSearchOptions().Contains(ssoCaseSensitive);
-    const bool found = SearchLookupTable(LookupValue(), lookupFields_[0]->FieldName(), caseSensitive);
+    const bool found = SearchLookupTable(LookupValue(), caseSensitive);
     if (ownerCombo_) {
         ownerCombo_->SetLastSearchFound(found || ownerCombo_->SearchValue().empty());
         ownerCombo_->SetSearchedText(ownerCombo_->Text());
@@ -340,20 +377,47 @@ void TvxDBLookupList::SetDisplayValue(const std::string& value)
     Invalidate();
 }
 
-// Positions the lookup table on the whole value: through the owner combo's search when it has one.
-bool TvxDBLookupList::SearchLookupTable(const std::string& value, const std::string& fieldName, bool caseSensitive)
+// Positions the lookup table on the whole value of lookup field 1: through the owner combo's search when it
+// searches record by record, by key on a library table, else by the library's scan.
+bool TvxDBLookupList::SearchLookupTable(const std::string& value, bool caseSensitive)
 {
+    const std::string& fieldName = lookupFields_[0]->FieldName();
     if (ownerCombo_ && ownerCombo_->UseSequentialSearch())
         return ownerCombo_->SequentialSearch(value, fieldName, false, caseSensitive);
+    if (TvxTable* table = ownerCombo_ ? ownerCombo_->LookupTvxTable() : nullptr)
+        return FindInLibraryTable(table, value, caseSensitive);
     return vxLocateFieldValue(DataLink()->DataSet(), value, fieldName, mtExactMatch, caseSensitive);
+}
+
+// A library table is positioned by key on the value and lookup values 2 and 3; a detail table through the combo's
+// search within its master's range.
+bool TvxDBLookupList::FindInLibraryTable(TvxTable* table, const std::string& value, bool caseSensitive)
+{
+    const std::string& fieldName = lookupFields_[0]->FieldName();
+    if (lookupFields_[1]) {
+        std::vector<std::string> keys{value, LookupValue2()};
+        if (lookupFields_[2]) keys.push_back(LookupValue3());
+        return FindKeyTexts(table, keys);
+    }
+    if (table->MasterSource()) return ownerCombo_->SearchTvxTable(value, fieldName, false);
+    if (table->IndexFieldCount() > 0) return FindKeyTexts(table, {value});
+    return vxTableLocateValue(table, fieldName, value, caseSensitive, mtExactMatch);
+}
+
+TvxTable* TvxDBLookupList::DetailLookupTable() const
+{
+    TvxTable* table = ownerCombo_ ? ownerCombo_->LookupTvxTable() : nullptr;
+    return table && table->MasterSource() && !table->MasterFields().empty() ? table : nullptr;
 }
 
 void TvxDBLookupList::LocateCurrentValue(bool forDisplay)
 {
     if (!HandleAllocated() || !OwnerVisible()) return;
+    TSearching searching(ownerCombo_->LookupTvxTable());
     lastLocateFound_ = false;
     if (ownerCombo_->IsLookupFieldBound()) {
         lastLocateFound_ = LocateBoundValue(forDisplay);
+        if (forDisplay) ownerCombo_->SelectSearchIndex(true);
         if (lastLocateFound_) {
             TakeLookupValues();
         } else {
@@ -364,6 +428,7 @@ void TvxDBLookupList::LocateCurrentValue(bool forDisplay)
         }
         return;
     }
+    if (!lookupField_.empty()) ownerCombo_->SelectSearchIndex(false);
     if (DataLink()->DataSource()->State() == dsSetKey) return;
     if (!ownerCombo_->DataSource() && DisplayIsLookupField()) {
         lookupValues_[0] = ownerCombo_->Text();
@@ -373,19 +438,24 @@ void TvxDBLookupList::LocateCurrentValue(bool forDisplay)
     if (!forDisplay) return;
     ownerCombo_->SetLastSearchFound(lastLocateFound_ || ownerCombo_->SearchValue().empty());
     ownerCombo_->SetSearchedText(ownerCombo_->Text());
+    ownerCombo_->SelectSearchIndex(true);
     if (!lastLocateFound_) MoveToFirstRecord();
 }
 
 // A combo bound to a lookup or calculated field: the lookup table goes to the record of the data field's key
-// values, read through the pairs of data-side and lookup-side names; the last pair decides.
+// values, read through the pairs of data-side and lookup-side names; the last pair decides. A library table that
+// is no detail table is synchronised through the field's lookup lines instead.
 bool TvxDBLookupList::LocateBoundValue(bool)
 {
     TDataSet* dataSet = ownerCombo_->DataSource()->DataSet();
     TField* dataField = dataSet->FindField(ownerCombo_->DataField());
+    TvxTable* library = ownerCombo_->LookupTvxTable();
     std::vector<std::string> dataNames, lookupNames;
     if (dataField && dataField->Lookup()) {
         dataNames = SplitNames(dataField->KeyFields());
         lookupNames = SplitNames(dataField->LookupKeyFields());
+    } else if (library && !DetailLookupTable()) {
+        return SyncBoundTable(library);
     } else {
         std::string linkLine;
         vxFindLookupLink(dataSet, ownerCombo_->DataField(), linkLine);
@@ -399,7 +469,31 @@ bool TvxDBLookupList::LocateBoundValue(bool)
     if (pairs == 0) return false;
     TField* keyField = dataSet->FindField(dataNames[pairs - 1]);
     if (!keyField) return false;
-    return ownerCombo_->SequentialSearch(keyField->AsString(), lookupNames[pairs - 1], false, false);
+    return SearchBoundPair(keyField->AsString(), lookupNames[pairs - 1]);
+}
+
+bool TvxDBLookupList::SearchBoundPair(const std::string& value, const std::string& fieldName)
+{
+    TvxTable* library = ownerCombo_->LookupTvxTable();
+    if (!library) return ownerCombo_->SequentialSearch(value, fieldName, false, false);
+    if (!library->MasterSource()) ownerCombo_->SelectSearchIndex(false);
+    return ownerCombo_->SearchTvxTable(value, fieldName, false);
+}
+
+// The lookup table searches an exact range meanwhile.
+bool TvxDBLookupList::SyncBoundTable(TvxTable* table)
+{
+    std::string firstLinkField;
+    table->UseExactRange = true;
+    try {
+        const bool found =
+            vxSyncLookupTable(ownerCombo_->DataSource()->DataSet(), table, ownerCombo_->DataField(), firstLinkField);
+        table->UseExactRange = false;
+        return found;
+    } catch (...) {
+        table->UseExactRange = false;
+        throw;
+    }
 }
 
 void TvxDBLookupList::LocateLookupValue()
@@ -407,8 +501,7 @@ void TvxDBLookupList::LocateLookupValue()
     if (!HandleAllocated() || !OwnerVisible() || lookupField_.empty() || !lookupFields_[0]) return;
     TField* dataField = ownerCombo_->FieldLink()->Field();
     const std::string value = dataField ? dataField->AsString() : LookupValue();
-    lastLocateFound_ = SearchLookupTable(value, lookupFields_[0]->FieldName(),
-                                         ownerCombo_->SeqSearchOptions().Contains(ssoCaseSensitive));
+    lastLocateFound_ = SearchLookupTable(value, ownerCombo_->SeqSearchOptions().Contains(ssoCaseSensitive));
 }
 
 void TvxDBLookupList::TakeLookupValues()
@@ -447,6 +540,18 @@ void TvxDBLookupList::SelectCurrentRow()
     for (Integer i = 1; i < 3; ++i)
         if (lookupFields_[i]) lookupValues_[i] = lookupFields_[i]->AsString();
     if (OnClick) OnClick(this);
+}
+
+// A detail lookup table that followed its master shows the combo's value again.
+void TvxDBLookupList::DataChanged()
+{
+    TvxCustomDBGrid::DataChanged();
+    TvxTable* table = DetailLookupTable();
+    if (!table || table->State() != dsBrowse || ComponentState().Contains(csLoading)) return;
+    if (ownerCombo_->DataField().empty() || table->SearchDepth > 0 || updateNesting_ > 0) return;
+    TNesting nesting(updateNesting_);
+    lookupValues_[0].clear();
+    ownerCombo_->DataChange();
 }
 
 // ---- columns
@@ -969,9 +1074,16 @@ std::string TvxDBCustomLookupCombo::SearchValue()
     return CanEditText() ? Text() : LookupValue();
 }
 
+TvxTable* TvxDBCustomLookupCombo::LookupTvxTable() const
+{
+    return dynamic_cast<TvxTable*>(LookupTable());
+}
+
+// Library tables are searched by their current index when it has fields; everything else record by record.
 bool TvxDBCustomLookupCombo::UseSequentialSearch() const
 {
-    return true;
+    TvxTable* table = LookupTvxTable();
+    return !table || table->IndexDefs()->Count() == 0 || table->IndexFieldCount() == 0;
 }
 
 // ---- searching the lookup table
@@ -982,6 +1094,8 @@ bool TvxDBCustomLookupCombo::SequentialSearch(const std::string& value, const st
     TDataSet* table = LookupTable();
     TField* field = table ? table->FindField(fieldName) : nullptr;
     if (!field) return false;
+    if (TvxTable* library = LookupTvxTable())
+        return vxTableLocateValue(library, fieldName, value, caseSensitive, partial ? mtPartialMatchStart : mtExactMatch);
     if (field->AsString() == value) {
         grid_->Invalidate();
         return true;
@@ -1059,15 +1173,19 @@ void TvxDBCustomLookupCombo::DoIncrementalSearch()
     TField* displayField = grid_->DisplayField();
     if (!displayField) return;
     const bool partial = IsDroppedDown() || dropDownPending_;
-    if (!seqSearchOptions_.Contains(ssoEnabled)) return;
-    lastSearchFound_ = SequentialSearch(SearchValue(), displayField->FieldName(), partial,
-                                        seqSearchOptions_.Contains(ssoCaseSensitive));
-    if (!lastSearchFound_ && partial && grid_->DisplayIsLookupField()) {
-        grid_->SetLookupValueText(1, "");
-        return;
+    if (UseSequentialSearch()) {
+        if (!seqSearchOptions_.Contains(ssoEnabled)) return;
+        lastSearchFound_ = SequentialSearch(SearchValue(), displayField->FieldName(), partial,
+                                            seqSearchOptions_.Contains(ssoCaseSensitive));
+        if (!lastSearchFound_ && partial && grid_->DisplayIsLookupField()) {
+            grid_->SetLookupValueText(1, "");
+            return;
+        }
+        searchedText_ = Text();
+        grid_->SetDisplayValueText(displayField->AsString());
+    } else {
+        IndexedSearch(LookupTvxTable(), partial);
     }
-    searchedText_ = Text();
-    grid_->SetDisplayValueText(displayField->AsString());
     for (Integer i = 1; i <= 3; ++i)
         if (TField* field = grid_->LookupFields(i)) grid_->SetLookupValueText(i, field->AsString());
     if (!IsDroppedDown()) grid_->SetSelectedRow(-1);
@@ -1081,6 +1199,84 @@ void TvxDBCustomLookupCombo::DoIncrementalSearch()
         if (!IsDroppedDown()) grid_->SetSelectedRow(0);
     }
     lastSearchText_ = Text();
+}
+
+// A library table searched by its current index: typing narrows or finds the nearest key; a whole value is a
+// key search with the index fields before SearchField's position taken from the current record.
+void TvxDBCustomLookupCombo::IndexedSearch(TvxTable* table, bool partial)
+{
+    const std::string text = Text();
+    const Integer position = SearchIndexFieldPosition(table);
+    if (position == -1) {
+        lastSearchFound_ = SearchTvxTable(text, searchField_, partial);
+    } else if (partial) {
+        lastSearchFound_ = table->IncrementalFind(text, position);
+    } else {
+        std::vector<std::string> keys;
+        if (position == 1 || position == 2)
+            for (Integer i = 0; i < position; ++i) keys.push_back(table->IndexField(i)->AsString());
+        keys.push_back(text);
+        lastSearchFound_ = FindKeyTexts(table, keys);
+    }
+    searchedText_ = text;
+    TField* searched = position >= 0 ? table->IndexField(position) : table->FindField(searchField_);
+    grid_->SetDisplayValueText(searched ? searched->EditText() : std::string());
+}
+
+// SearchField's place among the current index's fields: 0 when it is empty, -1 when it is not one of them.
+Integer TvxDBCustomLookupCombo::SearchIndexFieldPosition(TvxTable* table) const
+{
+    if (table->IndexFieldCount() == 0) return -1;
+    if (searchField_.empty()) return 0;
+    for (Integer i = 0; i < table->IndexFieldCount(); ++i)
+        if (SameText(table->IndexField(i)->FieldName(), searchField_)) return i;
+    return -1;
+}
+
+bool TvxDBCustomLookupCombo::SearchTvxTable(const std::string& text, const std::string& fieldName, bool partial)
+{
+    TvxTable* table = LookupTvxTable();
+    TField* field = table ? table->FindField(fieldName) : nullptr;
+    if (!field) return false;
+    if (!partial && SameText(field->AsString(), text)) return true;
+    if (!table->MasterSource()) {
+        const Integer position = SearchIndexFieldPosition(table);
+        if (position != -1) return table->IncrementalFind(text, position);
+        return SequentialSearch(text, fieldName, partial, seqSearchOptions_.Contains(ssoCaseSensitive));
+    }
+    const std::string masterFields = table->MasterFields();
+    const Integer masterCount = Integer(std::count(masterFields.begin(), masterFields.end(), ';')) + 1;
+    if (masterCount < table->IndexFieldCount() && SameText(table->IndexField(masterCount)->FieldName(), fieldName))
+        return table->IncrementalFind(text, masterCount);
+    return vxTableLocateValue(table, fieldName, text, seqSearchOptions_.Contains(ssoCaseSensitive),
+                              partial ? mtPartialMatchStart : mtExactMatch);
+}
+
+// A detail table keeps its master fields at the front of the index and goes back to the record it stood on, found
+// by the value of SearchField: the last lookup field, or the first column's field.
+void TvxDBCustomLookupCombo::SelectSearchIndex(bool forDisplay)
+{
+    TvxTable* table = LookupTvxTable();
+    if (!table || vxIsQueryTable(table) || (forDisplay && !orderByDisplay_)) return;
+    if (forDisplay && Selected()->Count() == 0) AddSelectedLine();
+    auto selectIndex = [&] {
+        if (forDisplay)
+            table->SelectIndexForSelected(Selected());
+        else
+            table->SelectIndexForFields(LookupField());
+    };
+    if (!table->MasterSource()) {
+        selectIndex();
+        return;
+    }
+    if (forDisplay)
+        searchField_ = Selected()->Count() > 0 ? SplitTabs(Selected()->Strings(0))[0] : std::string();
+    else if (const std::vector<std::string> names = SplitNames(LookupField()); !names.empty())
+        searchField_ = names.back();
+    TField* field = table->FindField(searchField_);
+    const std::string value = field ? field->AsString() : std::string();
+    selectIndex();
+    if (field) SearchTvxTable(value, searchField_, false);
 }
 
 // ---- the value
@@ -1209,27 +1405,52 @@ void TvxDBCustomLookupCombo::DataChange()
     if (internalUpdate_) return;
     if (DataField().empty() || ComponentState().Contains(csLoading)) {
         SetText("");
-    } else {
-        TField* field = fieldLink_->Field();
-        {
-            TNesting nesting(grid_->UpdateNestingCounter());
-            if (grid_->LookupFields(2) || grid_->LookupFields(3)) {
-                grid_->LocateCurrentValue(false);
-                if (TField* display = grid_->DisplayField()) {
-                    SetText(display->AsString());
-                    grid_->SetDisplayValueText(Text());
-                }
-            }
-            SetLookupValue(field ? field->AsString() : std::string());
-            LookupValue2();
-            LookupValue3();
-        }
-        if (DataSource() && DataSource()->State() == dsBrowse) {
-            savedText_ = Text();
-            savedLookupValue_ = LookupValue();
-        }
+    } else if (HasMasterSource(LookupTvxTable()) && IsLookupFieldBound() && grid_->UpdateNesting() == 0) {
+        ShowDataFieldText();
+    } else if (!DetailTableBehind(LookupTvxTable())) {
+        ShowFieldValue();
     }
     if (Focused()) SelectAllIfEditable();
+}
+
+// A combo on a lookup field of a detail table shows the field's own text.
+void TvxDBCustomLookupCombo::ShowDataFieldText()
+{
+    TField* field = fieldLink_->Field();
+    SetText(field ? field->AsString() : std::string());
+}
+
+void TvxDBCustomLookupCombo::ShowFieldValue()
+{
+    TField* field = fieldLink_->Field();
+    {
+        TNesting nesting(grid_->UpdateNestingCounter());
+        if (grid_->LookupFields(2) || grid_->LookupFields(3)) {
+            grid_->LocateCurrentValue(false);
+            if (TField* display = grid_->DisplayField()) {
+                SetText(display->AsString());
+                grid_->SetDisplayValueText(Text());
+            }
+        }
+        SetLookupValue(field ? field->AsString() : std::string());
+        LookupValue2();
+        LookupValue3();
+    }
+    if (DataSource() && DataSource()->State() == dsBrowse) {
+        savedText_ = Text();
+        savedLookupValue_ = LookupValue();
+    }
+    if (HasMasterSource(LookupTvxTable()) && IsLookupFieldBound()) ShowDataFieldText();
+}
+
+bool TvxDBCustomLookupCombo::DetailTableBehind(TvxTable* table)
+{
+    if (!table || !DataSource() || table->MasterSource() != DataSource()) return false;
+    const std::vector<std::string> masterNames = SplitNames(table->MasterFields());
+    TField* master = masterNames.empty() ? nullptr : DataSource()->DataSet()->FindField(masterNames[0]);
+    TField* field = fieldLink_->Field();
+    if (!master || !field || field->IsNull() || table->IndexFieldCount() == 0) return false;
+    return master->AsString() != table->IndexField(0)->AsString();
 }
 
 void TvxDBCustomLookupCombo::EditingChange()
@@ -1318,8 +1539,9 @@ void TvxDBCustomLookupCombo::WriteLookupFields(bool& modified)
         TFlagRaised internal(internalUpdate_);
         if (!ReadOnly()) {
             dataSet->Edit();
+            const size_t first = HasMasterSource(LookupTvxTable()) && !keys.empty() ? keys.size() - 1 : 0;
             if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
-                for (size_t i = 0; i < keys.size() && i < 3; ++i)
+                for (size_t i = first; i < keys.size() && i < 3; ++i)
                     if (differs(i)) dataSet->FindField(keys[i])->SetEditText(values[i]);
         }
     }
@@ -1362,6 +1584,7 @@ void TvxDBCustomLookupCombo::CloseUpClosed()
     TField* displayField = grid_->DisplayField();
     if (!displayField) return;
     if (OnNotInList && Text() != savedText_ && !inNotInList_ && (IsLookupFieldBound() || !displayField->Calculated())) {
+        SelectSearchIndex(true);
         DoIncrementalSearch();
         if (lastSearchFound_) return;
         bool accept = true;
@@ -1513,6 +1736,7 @@ void TvxDBCustomLookupCombo::CloseUpOpen(bool& modified)
     Repaint();
     if (!CanEditText()) HideCaret(Handle());
     if (modified) {
+        TSearching searching(LookupTvxTable());
         LookupTable()->UpdateCursorPos();
         LookupTable()->Resync({});
         savedText_ = Text();
@@ -1937,15 +2161,21 @@ void TvxDBCustomLookupCombo::ClearByKey(Word& key)
 bool TvxDBCustomLookupCombo::SearchAfterKey(Word& key)
 {
     const bool deletion = showMatchText_ && (key == VK_BACK || key == VK_DELETE);
+    if (deletion) {
+        TvxTable* table = LookupTvxTable();
+        if (table && !vxIsQueryTable(table) && table->NarrowSearch && Text().empty()) table->ResetNarrowSearch();
+    }
     if (deletion && !IsDroppedDown() && style_ == TvxDBLookupComboStyle::csDropDownList && !allowClearKey_) {
         key = 0;
         return false;
     }
     if (IsDroppedDown() || Text().empty()) return true;
     if (!autoDropDown_ && showMatchText_ && style_ == TvxDBLookupComboStyle::csDropDown && !deletion) {
+        SelectSearchIndex(true);
         TFlagRaised pending(dropDownPending_);
         DoIncrementalSearch();
     } else if (autoDropDown_) {
+        SelectSearchIndex(true);
         TFlagRaised pending(dropDownPending_);
         DoIncrementalSearch();
         DropDown();
@@ -2312,8 +2542,7 @@ std::string TvxDBCustomLookupCombo::PaintedText()
     if (!vxIsPaintCopy(ControlState()) || !field) return Text();
     if (grid_->DisplayIsLookupField() || field->IsNull() || !grid_->DisplayField()) return field->DisplayText();
     const bool found = grid_->DataLink()->Active() &&
-                       grid_->SearchLookupTable(field->AsString(), grid_->LookupFields(1)->FieldName(),
-                                                seqSearchOptions_.Contains(ssoCaseSensitive));
+                       grid_->SearchLookupTable(field->AsString(), seqSearchOptions_.Contains(ssoCaseSensitive));
     return found ? grid_->DisplayField()->AsString() : std::string();
 }
 

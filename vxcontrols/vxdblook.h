@@ -18,6 +18,7 @@ class TDataSource;
 class TFieldDataLink;
 class TTimer;
 class TvxDBCustomLookupCombo;
+class TvxTable;
 
 enum TvxDBLookupListOption { loColLines, loRowLines, loTitles };
 using TvxDBLookupListOptions = Set<TvxDBLookupListOption>;
@@ -105,6 +106,7 @@ protected:
     void Loaded() override;
     void Notification(TComponent* component, TOperation operation) override;
     void CreateWnd() override;
+    void DataChanged() override;
     void Paint() override;
     void DrawCell(Integer col, Integer row, TRect rect, TGridDrawState state) override;
     void Scroll(Integer distance) override;
@@ -126,7 +128,11 @@ private:
     void CheckDuplicate(TDataSource* dataSource, TDataSource* lookupSource) const;
     bool RowMatchesValue(Integer dataRow);
     bool LocateBoundValue(bool forDisplay);
-    bool SearchLookupTable(const std::string& value, const std::string& fieldName, bool caseSensitive);
+    bool SearchLookupTable(const std::string& value, bool caseSensitive);
+    bool FindInLibraryTable(TvxTable* table, const std::string& value, bool caseSensitive);
+    bool SearchBoundPair(const std::string& value, const std::string& fieldName);
+    bool SyncBoundTable(TvxTable* table);
+    TvxTable* DetailLookupTable() const;
     void TakeLookupValues();
     void ClearLookupValues();
     void ClearDisplayAndValue()
@@ -271,6 +277,15 @@ public:
     bool IsLookupFieldBound() const;
     bool UseSequentialSearch() const;
     bool SequentialSearch(const std::string& value, const std::string& fieldName, bool partial, bool caseSensitive);
+    // The lookup table when it is the library's table, else nullptr.
+    TvxTable* LookupTvxTable() const;
+    // Searches a library table: a detail table on the index field after its master fields, else on SearchField.
+    bool SearchTvxTable(const std::string& text, const std::string& fieldName, bool partial);
+    // Makes current the index of a library table for the lookup fields (ForDisplay false) or, with
+    // OrderByDisplay, for the first column.
+    void SelectSearchIndex(bool forDisplay);
+    // The index field searched by key on a library table; empty when the index choice named none.
+    const std::string& SearchField() const { return searchField_; }
     bool LastSearchFound() const { return lastSearchFound_; }
     void SetLastSearchFound(bool value) { lastSearchFound_ = value; }
     const std::string& SearchedText() const { return searchedText_; }
@@ -345,6 +360,12 @@ private:
     bool GridTakesKey(TvxCustomDBGrid* grid, Word key, TShiftState shift);
     void HandKeyToGrid(TvxCustomDBGrid* grid, Word& key);
     bool LocateInQuery(TDataSet* table, TField* field, const std::string& value, bool partial, bool caseSensitive);
+    void IndexedSearch(TvxTable* table, bool partial);
+    Integer SearchIndexFieldPosition(TvxTable* table) const;
+    // A library table whose master source is this combo's data source, not yet following the current record.
+    bool DetailTableBehind(TvxTable* table);
+    void ShowDataFieldText();
+    void ShowFieldValue();
     void EditingChange();
     void UpdateData();
     void ActiveChange();
@@ -388,6 +409,7 @@ private:
     std::string searchedText_;
     std::string savedText_;
     std::string savedLookupValue_;
+    std::string searchField_;
     bool lastSearchFound_ = true;
     bool dropDownPending_ = false;
     bool closingUp_ = false;

@@ -30,42 +30,12 @@
 #include "vxdata/Vxlocate.h"
 #include "vxdata/Vxlookup.h"
 #include "vxdata/Vxtable.h"
+#include "vxdata/tests/DictionaryFiles.h"
 
 namespace {
 
 using Codes = std::vector<std::string>;
 constexpr Word NoCase = 0x0400;
-
-template <class T>
-std::vector<Byte> Bytes(const T& record)
-{
-    const auto* start = reinterpret_cast<const Byte*>(&record);
-    return std::vector<Byte>(start, start + sizeof record);
-}
-
-TFileDDFRecord FileEntry(Word id, const char* name, const char* location)
-{
-    TFileDDFRecord entry{};
-    entry.FileId = id;
-    std::memset(entry.Name, ' ', sizeof entry.Name);
-    std::memcpy(entry.Name, name, std::strlen(name));
-    std::memset(entry.Location, ' ', sizeof entry.Location);
-    std::memcpy(entry.Location, location, std::strlen(location));
-    return entry;
-}
-
-std::vector<Byte> FieldEntry(Word id, Word fileId, const char* name, Byte type, Word offset, Word size)
-{
-    TFieldDDFRecord entry{};
-    entry.FieldId = id;
-    entry.FileId = fileId;
-    std::memset(entry.Name, ' ', sizeof entry.Name);
-    std::memcpy(entry.Name, name, std::strlen(name));
-    entry.DataType = type;
-    entry.Offset = offset;
-    entry.Size = size;
-    return Bytes(entry);
-}
 
 struct TItem {
     const char* Code;
@@ -125,7 +95,7 @@ protected:
         using namespace KeyFlag;
         MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
         MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {Bytes(FileEntry(1, "items", "items.dat")), Bytes(FileEntry(2, "groups", "groups.dat"))});
+        InsertRaw("FILE.DDF", {FileEntry(1, "items", "items.dat"), FileEntry(2, "groups", "groups.dat")});
         InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Code", BtrType::String, 0, 8),
                                 FieldEntry(2, 1, "Name", BtrType::String, 8, 12),
                                 FieldEntry(3, 1, "Price", BtrType::Float, 20, 8),
