@@ -202,7 +202,7 @@ TEST_F(Damage, DamagedCommitIsReportedAndRecoveredToTheLastGoodOne) {
 }
 
 TEST_F(Damage, FilesOfTheEarlierFormatsAreRefused) {
-  for (const char* magic : {"DUNREC01", "DUNREC02"}) {
+  for (const char* magic : {"DUNREC01", "DUNREC02", "DUNREC03"}) {
     std::string bytes = original;
     bytes.replace(0, 8, magic);
     WriteBytes(path, bytes);
