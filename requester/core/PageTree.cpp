@@ -14,6 +14,23 @@ constexpr size_t NodeHeader = 3;
 constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
 
+// Plain byte order, eight bytes at a time: tree keys are short, and a call to the library per comparison costs
+// more than the comparison.
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  const auto* x = reinterpret_cast<const uint8_t*>(a.data());
+  const auto* y = reinterpret_cast<const uint8_t*>(b.data());
+  size_t common = std::min(a.size(), b.size()), i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    if (u != v) return __builtin_bswap64(u) < __builtin_bswap64(v) ? -1 : 1;  // words of a little-endian host
+  }
+  for (; i < common; ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 struct View {
   const uint8_t* body;
   bool Branch() const { return body[0] == 1; }
@@ -43,7 +60,7 @@ struct View {
     size_t lo = 0, hi = Count();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      int c = Key(mid).compare(key);
+      int c = CompareKeys(Key(mid), key);
       if (c < 0 || (above && c == 0))
         lo = mid + 1;
       else
@@ -56,7 +73,7 @@ struct View {
     size_t lo = 1, hi = Count();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      if (Key(mid).compare(key) <= 0)
+      if (CompareKeys(Key(mid), key) <= 0)
         lo = mid + 1;
       else
         hi = mid;
@@ -133,17 +150,24 @@ std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().pa
 namespace {
 
 // Offsets, lengths and order used as they stand: a page that checks but holds nonsense is damage all the same.
+// One pass over the entries, each compared with the one before (a branch's first key is unused).
 bool NodeIsSound(const PageBuffer& page, PageRef ref) {
-  View v{PageBody(page)};
-  size_t count = v.Count();
-  if (v.body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (v.Branch() && count == 0)) return false;
+  const uint8_t* body = PageBody(page);
+  size_t count = GetLittle<uint16_t>(body + 1);
+  bool branch = body[0] == 1;
+  if (body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (branch && count == 0)) return false;
+  std::string_view previous;
   for (size_t i = 0; i < count; ++i) {
-    size_t at = GetLittle<uint16_t>(v.body + NodeHeader + 2 * i);
+    size_t at = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
     if (at < NodeHeader + 2 * count || at + EntryHeader > PageBodySize) return false;
-    size_t length = EntryHeader + GetLittle<uint16_t>(v.body + at) + GetLittle<uint16_t>(v.body + at + 2);
-    if (at + length > PageBodySize || (v.Branch() && v.Value(i).size() != ChildValueSize)) return false;
-    if (i > 0 && (i > 1 || !v.Branch()) && v.Key(i - 1).compare(v.Key(i)) >= 0) return false;
-    if (v.Branch() && v.Child(i).ref.commit > ref.commit) return false;
+    size_t keyLength = GetLittle<uint16_t>(body + at), valueLength = GetLittle<uint16_t>(body + at + 2);
+    if (at + EntryHeader + keyLength + valueLength > PageBodySize) return false;
+    std::string_view key(reinterpret_cast<const char*>(body + at + EntryHeader), keyLength);
+    if (branch && (valueLength != ChildValueSize || GetLittle<uint64_t>(body + at + EntryHeader + keyLength + 4) >
+                                                        ref.commit))
+      return false;
+    if (i > 0 && (i > 1 || !branch) && CompareKeys(previous, key) >= 0) return false;
+    previous = key;
   }
   return true;
 }
