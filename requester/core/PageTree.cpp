@@ -241,6 +241,16 @@ PageTree::Cursor PageTree::Seek(std::string_view key, bool above) const {
   return at;
 }
 
+PageTree::Match PageTree::Find(std::string_view key) const {
+  if (root_.ref.Null()) return {};
+  PagePtr page = ReadNode(root_.ref);
+  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) page = ReadNode(v.Child(v.ChildFor(key)).ref);
+  View leaf = ViewOf(page);
+  size_t i = leaf.Search(key, false);
+  if (i >= leaf.Count() || leaf.Key(i) != key) return {};
+  return {std::move(page), leaf.Value(i)};
+}
+
 PageTree::Cursor PageTree::LowerBound(std::string_view key) const { return Seek(key, false); }
 
 PageTree::Cursor PageTree::UpperBound(std::string_view key) const { return Seek(key, true); }

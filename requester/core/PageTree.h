@@ -38,7 +38,14 @@ class PageTree {
     std::vector<Step> path_;
   };
 
+  // The value stored under key, in its page (held by the caller while the value is used); no page when absent.
+  struct Match {
+    PagePtr page;
+    std::string_view value;
+  };
+
   uint64_t Size() const { return root_.count; }
+  Match Find(std::string_view key) const;
   Cursor First() const;
   Cursor Last() const;
   Cursor LowerBound(std::string_view key) const;  // first entry not below key
