@@ -408,8 +408,9 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     TreeRoot child = v.Child(i);
     std::vector<Piece> pieces = Change(child, key, value, changed, added);
     if (!changed) return {};
-    // A child that stays one node: only its reference and count change here.
-    if (pieces.size() == 1 && pieces[0].bytes >= PageBodySize / 4) {
+    // A child that stays one node: only its reference and count change here. A small one merges with a
+    // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
+    if (pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
       ref = OwnCopy(ref);
       View own{PageBody(*file_.OwnPage(ref))};
       auto* entry = reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data()));
@@ -424,7 +425,7 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     for (size_t p = 0; p < pieces.size(); ++p)
       node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(i + p),
                           {p == 0 ? fence : pieces[p].low, ChildValue(pieces[p].root)});
-    if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4) Rebalance(node, i);
+    if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
   }
   changed = true;
   return Store(node, ref, atEnd && value);
