@@ -231,6 +231,8 @@ void SharedFile::CancelWrite() {
 int16_t SharedFile::CommitWrite(std::vector<LogEntry> entries) {
   for (const auto& entry : entries) state_.Apply(entry);
   if (writeInTransaction_) {
+    // A transaction's pages beyond the cache's bound wait in the file.
+    pages_.Spill(PageCache::Shared().Budget());
     writing_ = false;
     return Status::Ok;
   }
