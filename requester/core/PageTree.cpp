@@ -9,8 +9,10 @@ namespace reqcore {
 
 namespace {
 
-// Node body: kind (0 leaf, 1 branch), entry count, offsets, then entries packed from the end.
-constexpr size_t NodeHeader = 3;
+// Node body: kind (0 leaf, 1 branch), entry count, offset of the lowest entry, offsets in key order, then entries
+// packed from the end.
+constexpr size_t NodeHeader = 5;
+constexpr size_t LowestAt = 3;
 constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
 
@@ -48,11 +50,7 @@ struct View {
     const auto* v = reinterpret_cast<const uint8_t*>(Value(i).data());
     return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
   }
-  size_t Lowest() const {
-    size_t lowest = PageBodySize;
-    for (size_t i = 0; i < Count(); ++i) lowest = std::min<size_t>(lowest, GetLittle<uint16_t>(body + NodeHeader + 2 * i));
-    return lowest;
-  }
+  size_t Lowest() const { return GetLittle<uint16_t>(body + LowestAt); }
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
   // First entry whose key is above key (above) or not below it.
@@ -133,6 +131,7 @@ struct PageTree::Node {
       std::memcpy(body + end + EntryHeader, key.data(), key.size());
       std::memcpy(body + end + EntryHeader + key.size(), value.data(), value.size());
     }
+    PutLittle(body + LowestAt, static_cast<uint16_t>(end));
   }
 };
 
@@ -157,9 +156,11 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
   bool branch = body[0] == 1;
   if (body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (branch && count == 0)) return false;
   std::string_view previous;
+  size_t lowest = PageBodySize;
   for (size_t i = 0; i < count; ++i) {
     size_t at = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
     if (at < NodeHeader + 2 * count || at + EntryHeader > PageBodySize) return false;
+    lowest = std::min(lowest, at);
     size_t keyLength = GetLittle<uint16_t>(body + at), valueLength = GetLittle<uint16_t>(body + at + 2);
     if (at + EntryHeader + keyLength + valueLength > PageBodySize) return false;
     std::string_view key(reinterpret_cast<const char*>(body + at + EntryHeader), keyLength);
@@ -169,7 +170,7 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
     if (i > 0 && (i > 1 || !branch) && CompareKeys(previous, key) >= 0) return false;
     previous = key;
   }
-  return true;
+  return GetLittle<uint16_t>(body + LowestAt) == lowest;
 }
 
 }  // namespace
@@ -356,6 +357,7 @@ bool PageTree::PutInPlace(PageRef ref, std::string_view key, std::string_view va
   std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
   PutLittle(offsets + 2 * i, static_cast<uint16_t>(at));
   PutLittle(body + 1, static_cast<uint16_t>(count + 1));
+  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
   added = true;
   return true;
 }
