@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// The page cache of the record manager and of SQLite: the same bound for both.
+constexpr size_t kCacheBytes = size_t{1} << 30;
+
 class BenchStore {
  public:
   virtual ~BenchStore() = default;

@@ -24,7 +24,7 @@ SqliteStore::SqliteStore(const std::string& path, bool create) {
   if (sqlite3_open(path.c_str(), &database_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
   Execute("PRAGMA journal_mode=WAL");
   Execute("PRAGMA synchronous=FULL");
-  Execute("PRAGMA cache_size=-1048576");  // up to 1 GiB
+  Execute(("PRAGMA cache_size=-" + std::to_string(kCacheBytes >> 10)).c_str());  // in KiB
   if (!create) return;
   Execute("CREATE TABLE records(id INTEGER PRIMARY KEY, name BLOB NOT NULL, amount INTEGER NOT NULL, "
           "rest BLOB NOT NULL)");

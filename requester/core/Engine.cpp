@@ -100,7 +100,7 @@ std::shared_ptr<SharedFile> Engine::Connect(const ClientKey& client, const std::
   std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
   auto key = std::make_pair(ClientBytes(client), canonical);
   if (auto existing = files[key].lock()) {
-    status = existing->Sync();
+    status = existing->Sync(false);
     return existing;
   }
   FileIo::OpenResult result;
@@ -196,7 +196,7 @@ int16_t DoOpen(Engine& engine, const Call& call) {
   status = file->AddOpen(exclusive);
   if (status != Status::Ok) return status;
   if (first) {
-    status = file->Sync();
+    status = file->Sync(false);
     if (status != Status::Ok) {
       file->RemoveOpen(exclusive);
       return status;

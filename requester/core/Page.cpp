@@ -10,7 +10,10 @@ namespace reqcore {
 
 namespace {
 
-constexpr char LogMagics[2][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '1'}, {'D', 'U', 'N', 'R', 'E', 'C', '0', '2'}};
+// The log formats and the paged format of the earlier checksum.
+constexpr char OldMagics[3][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '1'},
+                                  {'D', 'U', 'N', 'R', 'E', 'C', '0', '2'},
+                                  {'D', 'U', 'N', 'R', 'E', 'C', '0', '3'}};
 
 // Meta page layout.
 constexpr size_t MetaChecksumAt = 8;
@@ -125,7 +128,7 @@ bool DecodeMetaPage(std::string_view head, uint32_t number, Meta& meta) {
 MetaState DecodeMetaPages(std::string_view head) {
   using Kind = MetaState::Kind;
   if (head.size() < sizeof PagedMagic) return {Kind::NotRecordFile, {}};
-  for (const auto& magic : LogMagics)
+  for (const auto& magic : OldMagics)
     if (std::memcmp(head.data(), magic, sizeof magic) == 0) return {Kind::OldFormat, {}};
   if (std::memcmp(head.data(), PagedMagic, sizeof PagedMagic) != 0) return {Kind::NotRecordFile, {}};
   Meta a, b;

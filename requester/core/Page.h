@@ -11,7 +11,7 @@ namespace reqcore {
 constexpr size_t PageSize = 4096;
 constexpr size_t PageHeaderSize = 24;  // checksum, commit, type, zeros
 constexpr size_t PageBodySize = PageSize - PageHeaderSize;
-constexpr char PagedMagic[8] = {'D', 'U', 'N', 'R', 'E', 'C', '0', '3'};
+constexpr char PagedMagic[8] = {'D', 'U', 'N', 'R', 'E', 'C', '0', '4'};
 
 enum class PageType : uint8_t { Node = 1, Chain = 2 };  // tree node (leaf or branch), chain
 

@@ -61,6 +61,13 @@ PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) {
   if (Building() && ref.commit == building_) {
     auto it = new_.find(ref.page);
     if (it == new_.end() || it->second.type != type) throw PageMismatch();
+    // A page let go by Spill comes back into memory: the commit keeps one copy of each of its pages.
+    if (!it->second.bytes) {
+      auto page = ReadBack(ref, type);
+      if (check && !check(*page, ref)) throw PageMismatch();
+      it->second.bytes = std::move(page);
+      ++held_;
+    }
     return it->second.bytes;
   }
   if (PagePtr cached = cache_.Find(fileKey_, ref)) {
@@ -99,26 +106,54 @@ void PageFile::Begin(const Meta& base) {
   building_ = base.counter + 1;
   free_.emplace(std::move(listed), base.pageCount);
   new_.clear();
+  held_ = 0;
+}
+
+void PageFile::Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes) {
+  new_[number] = NewPageEntry{type, std::move(bytes)};
+  ++held_;
+}
+
+std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
+  auto page = std::make_shared_for_overwrite<PageBuffer>();  // read over at once
+  if (!io_.ReadAt(uint64_t{ref.page} * PageSize, page->data(), PageSize) || !PageChecks(*page, ref, type))
+    throw PageMismatch();
+  return page;
 }
 
 PageBuffer& PageFile::NewPage(PageType type, PageRef& ref) {
   ref = PageRef{free_->Allocate(), building_};
   auto bytes = std::make_shared<PageBuffer>();  // zeroed
   PageBuffer& page = *bytes;
-  new_[ref.page] = NewPageEntry{type, std::move(bytes)};
+  Hold(ref.page, type, std::move(bytes));
   return page;
 }
 
 PageBuffer* PageFile::OwnPage(PageRef ref) {
   if (ref.commit != building_) return nullptr;
   auto it = new_.find(ref.page);
-  return it == new_.end() ? nullptr : it->second.bytes.get();
+  if (it == new_.end()) return nullptr;
+  if (!it->second.bytes) {
+    it->second.bytes = ReadBack(ref, it->second.type);
+    ++held_;
+  }
+  return it->second.bytes.get();
 }
 
 void PageFile::Free(PageRef ref) {
   bool own = ref.commit == building_;
-  if (own) new_.erase(ref.page);
+  if (own) {
+    auto it = new_.find(ref.page);
+    if (it != new_.end() && it->second.bytes) --held_;
+    if (it != new_.end()) new_.erase(it);
+  }
   free_->Free(ref.page, own);
+}
+
+void PageFile::Spill(size_t bytes) {
+  if (!Building() || HeldBytes() <= bytes || !WritePages()) return;
+  for (auto& [number, entry] : new_) entry.bytes.reset();
+  held_ = 0;
 }
 
 PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes) {
@@ -132,7 +167,7 @@ PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string
     PutLittle(body + 4, next.commit);
     PutLittle(body + 12, static_cast<uint16_t>(used));
     std::memcpy(body + ChainHeader, bytes.data() + from, used);
-    new_[pages[i]] = NewPageEntry{PageType::Chain, std::move(page)};
+    Hold(pages[i], PageType::Chain, std::move(page));
     next = PageRef{pages[i], building_};
   }
   return next;
@@ -170,7 +205,8 @@ int16_t PageFile::Commit(Meta& meta) {
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
   if (written)
-    for (auto& [number, entry] : new_) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
+    for (auto& [number, entry] : new_)
+      if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
   Drop();
   return written ? Status::Ok : Status::DiskFull;
 }
@@ -180,6 +216,7 @@ bool PageFile::WritePages() {
   std::vector<uint32_t> numbers;
   numbers.reserve(new_.size());
   for (auto& [number, entry] : new_) {
+    if (!entry.bytes) continue;  // spilled: written already
     SealPage(*entry.bytes, PageRef{number, building_}, entry.type);
     numbers.push_back(number);
   }
@@ -206,6 +243,7 @@ bool PageFile::Extend() {
 void PageFile::Drop() {
   free_.reset();
   new_.clear();
+  held_ = 0;
   building_ = 0;
 }
 

@@ -47,6 +47,11 @@ class PageFile {
   void Free(PageRef ref);
   PageRef WriteChain(std::string_view bytes);
   void FreeChain(PageRef first);  // throws PageMismatch
+  // Writes the commit's pages held in memory to their places in the file when they are more than bytes, and lets
+  // them go: a long transaction's memory stays bounded. No commit reaches them before this one is written; one read
+  // or changed again is read back. A failed write keeps them (the commit reports it).
+  void Spill(size_t bytes);
+  size_t HeldBytes() const { return held_ * PageSize; }
   // Writes the new pages and the meta page of the next counter (set in meta, with the page count and free list).
   // 0, or 18/2 when a write failed (nothing of the commit counts then).
   int16_t Commit(Meta& meta);
@@ -55,10 +60,12 @@ class PageFile {
  private:
   struct NewPageEntry {
     PageType type;
-    std::shared_ptr<PageBuffer> bytes;
+    std::shared_ptr<PageBuffer> bytes;  // null: written to the file by Spill
   };
 
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
+  void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
+  std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
   bool WritePages();
   bool Extend();
 
@@ -70,6 +77,7 @@ class PageFile {
   uint64_t building_ = 0;
   std::optional<FreePages> free_;
   std::unordered_map<uint32_t, NewPageEntry> new_;
+  size_t held_ = 0;  // entries of new_ in memory
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;

@@ -9,10 +9,29 @@ namespace reqcore {
 
 namespace {
 
-// Node body: kind (0 leaf, 1 branch), entry count, offsets, then entries packed from the end.
-constexpr size_t NodeHeader = 3;
+// Node body: kind (0 leaf, 1 branch), entry count, offset of the lowest entry, offsets in key order, then entries
+// packed from the end.
+constexpr size_t NodeHeader = 5;
+constexpr size_t LowestAt = 3;
 constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
+
+// Plain byte order, eight bytes at a time: tree keys are short, and a call to the library per comparison costs
+// more than the comparison.
+inline int CompareKeys(std::string_view a, std::string_view b) {
+  const auto* x = reinterpret_cast<const uint8_t*>(a.data());
+  const auto* y = reinterpret_cast<const uint8_t*>(b.data());
+  size_t common = std::min(a.size(), b.size()), i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x + i, 8);
+    std::memcpy(&v, y + i, 8);
+    if (u != v) return __builtin_bswap64(u) < __builtin_bswap64(v) ? -1 : 1;  // words of a little-endian host
+  }
+  for (; i < common; ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
 
 struct View {
   const uint8_t* body;
@@ -31,11 +50,7 @@ struct View {
     const auto* v = reinterpret_cast<const uint8_t*>(Value(i).data());
     return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
   }
-  size_t Lowest() const {
-    size_t lowest = PageBodySize;
-    for (size_t i = 0; i < Count(); ++i) lowest = std::min<size_t>(lowest, GetLittle<uint16_t>(body + NodeHeader + 2 * i));
-    return lowest;
-  }
+  size_t Lowest() const { return GetLittle<uint16_t>(body + LowestAt); }
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
   // First entry whose key is above key (above) or not below it.
@@ -43,7 +58,7 @@ struct View {
     size_t lo = 0, hi = Count();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      int c = Key(mid).compare(key);
+      int c = CompareKeys(Key(mid), key);
       if (c < 0 || (above && c == 0))
         lo = mid + 1;
       else
@@ -56,7 +71,7 @@ struct View {
     size_t lo = 1, hi = Count();
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      if (Key(mid).compare(key) <= 0)
+      if (CompareKeys(Key(mid), key) <= 0)
         lo = mid + 1;
       else
         hi = mid;
@@ -116,6 +131,7 @@ struct PageTree::Node {
       std::memcpy(body + end + EntryHeader, key.data(), key.size());
       std::memcpy(body + end + EntryHeader + key.size(), value.data(), value.size());
     }
+    PutLittle(body + LowestAt, static_cast<uint16_t>(end));
   }
 };
 
@@ -133,19 +149,28 @@ std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().pa
 namespace {
 
 // Offsets, lengths and order used as they stand: a page that checks but holds nonsense is damage all the same.
+// One pass over the entries, each compared with the one before (a branch's first key is unused).
 bool NodeIsSound(const PageBuffer& page, PageRef ref) {
-  View v{PageBody(page)};
-  size_t count = v.Count();
-  if (v.body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (v.Branch() && count == 0)) return false;
+  const uint8_t* body = PageBody(page);
+  size_t count = GetLittle<uint16_t>(body + 1);
+  bool branch = body[0] == 1;
+  if (body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (branch && count == 0)) return false;
+  std::string_view previous;
+  size_t lowest = PageBodySize;
   for (size_t i = 0; i < count; ++i) {
-    size_t at = GetLittle<uint16_t>(v.body + NodeHeader + 2 * i);
+    size_t at = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
     if (at < NodeHeader + 2 * count || at + EntryHeader > PageBodySize) return false;
-    size_t length = EntryHeader + GetLittle<uint16_t>(v.body + at) + GetLittle<uint16_t>(v.body + at + 2);
-    if (at + length > PageBodySize || (v.Branch() && v.Value(i).size() != ChildValueSize)) return false;
-    if (i > 0 && (i > 1 || !v.Branch()) && v.Key(i - 1).compare(v.Key(i)) >= 0) return false;
-    if (v.Branch() && v.Child(i).ref.commit > ref.commit) return false;
+    lowest = std::min(lowest, at);
+    size_t keyLength = GetLittle<uint16_t>(body + at), valueLength = GetLittle<uint16_t>(body + at + 2);
+    if (at + EntryHeader + keyLength + valueLength > PageBodySize) return false;
+    std::string_view key(reinterpret_cast<const char*>(body + at + EntryHeader), keyLength);
+    if (branch && (valueLength != ChildValueSize || GetLittle<uint64_t>(body + at + EntryHeader + keyLength + 4) >
+                                                        ref.commit))
+      return false;
+    if (i > 0 && (i > 1 || !branch) && CompareKeys(previous, key) >= 0) return false;
+    previous = key;
   }
-  return true;
+  return GetLittle<uint16_t>(body + LowestAt) == lowest;
 }
 
 }  // namespace
@@ -215,6 +240,16 @@ PageTree::Cursor PageTree::Seek(std::string_view key, bool above) const {
   at.path_.push_back({page, static_cast<uint16_t>(ViewOf(page).Search(key, above))});
   Settle(at);
   return at;
+}
+
+PageTree::Match PageTree::Find(std::string_view key) const {
+  if (root_.ref.Null()) return {};
+  PagePtr page = ReadNode(root_.ref);
+  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) page = ReadNode(v.Child(v.ChildFor(key)).ref);
+  View leaf = ViewOf(page);
+  size_t i = leaf.Search(key, false);
+  if (i >= leaf.Count() || leaf.Key(i) != key) return {};
+  return {std::move(page), leaf.Value(i)};
 }
 
 PageTree::Cursor PageTree::LowerBound(std::string_view key) const { return Seek(key, false); }
@@ -322,6 +357,7 @@ bool PageTree::PutInPlace(PageRef ref, std::string_view key, std::string_view va
   std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
   PutLittle(offsets + 2 * i, static_cast<uint16_t>(at));
   PutLittle(body + 1, static_cast<uint16_t>(count + 1));
+  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
   added = true;
   return true;
 }
@@ -374,8 +410,9 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     TreeRoot child = v.Child(i);
     std::vector<Piece> pieces = Change(child, key, value, changed, added);
     if (!changed) return {};
-    // A child that stays one node: only its reference and count change here.
-    if (pieces.size() == 1 && pieces[0].bytes >= PageBodySize / 4) {
+    // A child that stays one node: only its reference and count change here. A small one merges with a
+    // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
+    if (pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
       ref = OwnCopy(ref);
       View own{PageBody(*file_.OwnPage(ref))};
       auto* entry = reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data()));
@@ -390,7 +427,7 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     for (size_t p = 0; p < pieces.size(); ++p)
       node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(i + p),
                           {p == 0 ? fence : pieces[p].low, ChildValue(pieces[p].root)});
-    if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4) Rebalance(node, i);
+    if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
   }
   changed = true;
   return Store(node, ref, atEnd && value);

@@ -1,7 +1,7 @@
 #pragma once
 // A copy-on-write B+-tree of byte-string keys and values over pages of a file, in plain byte order of the keys.
-// Leaves and branches share one page layout: entry count, 2-byte offsets in key order, entries (key length, value
-// length, key, value) packed from the page's end. A branch's value is its child's reference and the number of
+// Leaves and branches share one page layout: entry count, offset of the lowest entry, 2-byte offsets in key order,
+// entries (key length, value length, key, value) packed from the page's end. A branch's value is its child's reference and the number of
 // entries beneath it, its key the lowest key the child may hold (unused for the first child). A change copies the
 // pages from the leaf to the root into the commit being built; a node that outgrows its page splits, one that falls
 // under a quarter merges with a neighbour.
@@ -38,7 +38,14 @@ class PageTree {
     std::vector<Step> path_;
   };
 
+  // The value stored under key, in its page (held by the caller while the value is used); no page when absent.
+  struct Match {
+    PagePtr page;
+    std::string_view value;
+  };
+
   uint64_t Size() const { return root_.count; }
+  Match Find(std::string_view key) const;
   Cursor First() const;
   Cursor Last() const;
   Cursor LowerBound(std::string_view key) const;  // first entry not below key

@@ -64,7 +64,7 @@ int16_t Anchor(const TableState& state, const Handle& handle, const KeyDef& key,
   return Status::Ok;
 }
 
-int16_t FindKeyed(const TableState& state, const Handle& handle, const Call& call, const KeyDef& key, Found& found) {
+int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, const KeyDef& key, Found& found) {
   const KeyIndex& index = state.Index(key.number);
   KeyIndex::Pos p = index.End();
   int16_t status = Status::Ok;
@@ -77,9 +77,11 @@ int16_t FindKeyed(const TableState& state, const Handle& handle, const Call& cal
       break;
     case Op::GetNext:
     case Op::GetPrevious: {
-      const Cursor& cursor = handle.cursor;
+      Cursor& cursor = handle.cursor;
       if (cursor.kind == Cursor::Kind::Keyed && cursor.keyNum == key.number && cursor.hintStamp == index.Stamp()) {
-        p = call.op == Op::GetNext ? index.Next(cursor.hint) : index.Prev(cursor.hint);
+        // The hint moves on (not copied); should the call fail, the cursor's entry is still there to search from.
+        cursor.hintStamp = 0;
+        p = call.op == Op::GetNext ? index.Next(std::move(cursor.hint)) : index.Prev(std::move(cursor.hint));
         break;
       }
       std::string anchor;

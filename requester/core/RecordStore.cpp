@@ -68,17 +68,14 @@ Record RecordStore::Decode(std::string_view value) const {
 }
 
 std::optional<Record> RecordStore::Find(uint32_t position) const {
-  std::string key = KeyOf(position);
-  auto at = tree_.LowerBound(key);
-  if (at.AtEnd() || at.Key() != key) return std::nullopt;
-  return Decode(at.Value());
+  PageTree::Match match = tree_.Find(KeyOf(position));
+  if (!match.page) return std::nullopt;
+  return Decode(match.value);
 }
 
 void RecordStore::FreeChainOf(uint32_t position) {
-  std::string key = KeyOf(position);
-  auto at = tree_.LowerBound(key);
-  if (!at.AtEnd() && at.Key() == key && !at.Value().empty() && at.Value()[0] == Chained)
-    file_->FreeChain(ChainOf(at.Value()));
+  PageTree::Match match = tree_.Find(KeyOf(position));
+  if (match.page && !match.value.empty() && match.value[0] == Chained) file_->FreeChain(ChainOf(match.value));
 }
 
 void RecordStore::Put(uint32_t position, const Record& record) {

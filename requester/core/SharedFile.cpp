@@ -36,24 +36,25 @@ int16_t SharedFile::Lost(int16_t status) {
   return status;
 }
 
-int16_t SharedFile::Sync() {
+int16_t SharedFile::Sync(bool withDefinition) {
   using Kind = MetaState::Kind;
   MetaState now = ReadMeta();
   if (now.kind == Kind::NotRecordFile || now.kind == Kind::OldFormat)
     return Lost(everSynced_ ? Status::IoError : Status::NotARecordFile);
   if (now.kind == Kind::Damaged || CutShort(now.meta)) return Lost(Status::IoError);
   // A transaction's own commit is the view until it ends; no other client commits meanwhile.
-  if (now.meta.counter == known_.counter || pages_.Building()) return Status::Ok;
-  return Take(now.meta);
+  bool current = now.meta.counter == known_.counter && !(withDefinition && state_.DefinitionPending());
+  if (current || pages_.Building()) return Status::Ok;
+  return Take(now.meta, withDefinition);
 }
 
-int16_t SharedFile::Take(const Meta& meta) {
+int16_t SharedFile::Take(const Meta& meta, bool withDefinition) {
   try {
-    state_.Load(meta);
+    state_.Load(meta, withDefinition);
   } catch (const PageMismatch&) {
     // The definition may have been reused by commits made since the meta pages were read.
     MetaState again = ReadMeta();
-    if (again.kind == MetaState::Kind::Good && again.meta.counter != meta.counter) return Sync();
+    if (again.kind == MetaState::Kind::Good && again.meta.counter != meta.counter) return Sync(withDefinition);
     return Lost(Status::IoError);
   }
   known_ = meta;
@@ -230,6 +231,8 @@ void SharedFile::CancelWrite() {
 int16_t SharedFile::CommitWrite(std::vector<LogEntry> entries) {
   for (const auto& entry : entries) state_.Apply(entry);
   if (writeInTransaction_) {
+    // A transaction's pages beyond the cache's bound wait in the file.
+    pages_.Spill(PageCache::Shared().Budget());
     writing_ = false;
     return Status::Ok;
   }

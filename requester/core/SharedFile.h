@@ -25,8 +25,9 @@ class SharedFile {
   TableState& State() { return state_; }
   bool Writable() const { return io_->Writable(); }
 
-  // Reads the meta pages and takes what other clients committed since the last call.
-  int16_t Sync();
+  // Reads the meta pages and takes what other clients committed since the last call; with withDefinition also
+  // the file definition (an open reads the meta pages and nothing else).
+  int16_t Sync(bool withDefinition = true);
   // Stops the view at damage: empties it and returns status.
   int16_t Lost(int16_t status);
   bool Loaded() const { return known_.counter != 0; }
@@ -60,7 +61,7 @@ class SharedFile {
 
  private:
   MetaState ReadMeta();
-  int16_t Take(const Meta& meta);
+  int16_t Take(const Meta& meta, bool withDefinition = true);
   // Whether the file is shorter than the commit's pages (it was cut short behind the clients' backs).
   bool CutShort(const Meta& meta);
   int16_t StartCommit();

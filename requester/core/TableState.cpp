@@ -63,27 +63,38 @@ std::string EncodeDefinition(const Schema& schema) {
   return bytes;
 }
 
-void TableState::Load(const Meta& meta) {
+void TableState::Load(const Meta& meta, bool withDefinition) {
   file_.Use(meta);
-  if (schema.recordLength == 0 || definitionChanged_ || !(meta.definition == meta_.definition))
-    schema = DecodeDefinition(file_.ReadChain(meta.definition));
+  bool reread = schema.recordLength == 0 || definitionChanged_ || definitionPending_ ||
+                !(meta.definition == meta_.definition);
+  if (reread && !withDefinition) {
+    TakeCounters(meta);
+    definitionPending_ = true;
+    ++KeyIndex::StateStamp();
+    indexes_.clear();
+    return;
+  }
+  if (reread) schema = DecodeDefinition(file_.ReadChain(meta.definition));
   // Every key has a tree, and each tree one entry per record.
   if (meta.keys.size() != schema.keys.size()) throw PageMismatch();
   for (const auto& [number, root] : meta.keys)
     if (!schema.keys.count(number) || root.count != meta.records.count) throw PageMismatch();
+  TakeCounters(meta);
+  definitionPending_ = false;
+  Bind();
+}
+
+void TableState::TakeCounters(const Meta& meta) {
   meta_ = meta;
   nextPosition = meta.nextPosition;
   nextSeq = meta.nextSeq;
   definitionChanged_ = false;
-  Bind();
 }
 
 void TableState::Clear() {
   schema = Schema{};
-  meta_ = Meta{};
-  nextPosition = 1;
-  nextSeq = 1;
-  definitionChanged_ = false;
+  TakeCounters(Meta{});
+  definitionPending_ = false;
   Bind();
 }
 

@@ -31,8 +31,11 @@ class TableState {
   uint32_t nextPosition = 1;
   uint64_t nextSeq = 1;
 
-  // Takes the commit meta names (reading the definition again when it changed). Throws PageMismatch.
-  void Load(const Meta& meta);
+  // Takes the commit meta names, reading the definition again when it changed; without withDefinition (an open)
+  // that read waits for the next Load with it, and nothing but the meta is to be used meanwhile. Throws
+  // PageMismatch.
+  void Load(const Meta& meta, bool withDefinition = true);
+  bool DefinitionPending() const { return definitionPending_; }
   void Clear();
   // In a commit being built (every read throws PageMismatch on a page that does not check).
   void Apply(const LogEntry& entry);
@@ -58,6 +61,7 @@ class TableState {
 
  private:
   void Bind();
+  void TakeCounters(const Meta& meta);
   void AddEntries(uint32_t position, const Record& record);
   void RemoveEntries(uint32_t position, const Record& record);
   void AddKey(const KeyAddEntry& entry);
@@ -67,6 +71,7 @@ class TableState {
 
   std::map<uint8_t, KeyIndex> indexes_;
   bool definitionChanged_ = false;
+  bool definitionPending_ = false;
 };
 
 }  // namespace reqcore

@@ -49,8 +49,11 @@ Readout Everything(TestFile& f) {
   };
   read(Op::GetFirst, Op::GetNext, 1, false);
   read(Op::StepFirst, Op::StepNext, 0, true);
-  auto stat = f.Stat();
-  out.sections.push_back({std::string(stat.begin(), stat.end())});
+  f.data.assign(4096, 0);
+  int16_t stat = f.Call(Op::Stat);
+  out.damaged = out.damaged || stat == Status::IoError;
+  out.sections.emplace_back();
+  if (stat == 0) out.sections.back().emplace_back(f.data.begin(), f.data.begin() + f.returned);
   for (int8_t key : {0, 2}) read(Op::GetFirst, Op::GetNext, key, false);
   return out;
 }
@@ -201,8 +204,19 @@ TEST_F(Damage, DamagedCommitIsReportedAndRecoveredToTheLastGoodOne) {
   EXPECT_EQ(Status::FileNotFound, RecoverLastGoodCommit(dir.File("missing.dat")));
 }
 
+TEST_F(Damage, OpenReadsTheMetaPagesAndNothingElse) {
+  // Every page past the meta pages zeroed: the open answers from the meta pages; the first call that needs the
+  // definition or a record meets the damage.
+  std::string bytes = original;
+  std::fill(bytes.begin() + 2 * PageSize, bytes.end(), '\0');
+  WriteBytes(path, bytes);
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(Status::IoError, f.Read(Op::GetFirst, 0));
+}
+
 TEST_F(Damage, FilesOfTheEarlierFormatsAreRefused) {
-  for (const char* magic : {"DUNREC01", "DUNREC02"}) {
+  for (const char* magic : {"DUNREC01", "DUNREC02", "DUNREC03"}) {
     std::string bytes = original;
     bytes.replace(0, 8, magic);
     WriteBytes(path, bytes);

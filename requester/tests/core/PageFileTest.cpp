@@ -72,3 +72,27 @@ TEST(PageFile, DroppedCommitLeavesTheFileAsItWas) {
   f.File().Drop();
   EXPECT_EQ(before, f.OpenReader()->meta);
 }
+
+TEST(PageFile, PagesOfALongCommitWaitInTheFileAndAreReadBackAndChangedThere) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  constexpr size_t Bound = 4 * PageSize;
+  std::vector<PageRef> pages(40);
+  f.Commit([&](PageFile& file, Meta& meta) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
+      file.Spill(Bound);
+      EXPECT_LE(file.HeldBytes(), Bound);
+    }
+    // A page let go is read back as it was, and changed where it is.
+    EXPECT_EQ(3, PageBody(*file.Read(pages[3], PageType::Node))[0]);
+    PageBody(*file.OwnPage(pages[5]))[1] = 0x77;
+    file.Free(pages[7]);
+    pages.erase(pages.begin() + 7);
+    meta.records = {pages[0], 1};
+  });
+  auto reader = f.OpenReader();
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(i < 7 ? i : i + 1, PageBody(*reader->file->Read(pages[i], PageType::Node))[0]) << i;
+  EXPECT_EQ(0x77, PageBody(*reader->file->Read(pages[5], PageType::Node))[1]);
+}

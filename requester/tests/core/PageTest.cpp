@@ -78,6 +78,7 @@ TEST(Page, NewestMetaPageIsTheStateAndEitherDamagedIsDamage) {
       {"DUNREC0", MetaState::Kind::NotRecordFile},
       {std::string("DUNREC01") + std::string(600, '\0'), MetaState::Kind::OldFormat},
       {std::string("DUNREC02") + std::string(600, '\0'), MetaState::Kind::OldFormat},
+      {std::string("DUNREC03") + std::string(600, '\0'), MetaState::Kind::OldFormat},
       {std::string("NOTOURS!") + head.substr(8), MetaState::Kind::NotRecordFile},
       {head.substr(0, PageSize + 100), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.fileId = 9; return m; }()), MetaState::Kind::Damaged},

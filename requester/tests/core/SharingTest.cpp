@@ -1,5 +1,6 @@
 // Two clients of one process: locks, open modes and transactions conflict as between processes.
 #include "CoreTestSupport.h"
+#include "requester/core/PageCache.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,24 @@ TEST_F(Sharing, TransactionIsolatesAndLocksOutOtherWriters) {
   EXPECT_EQ(0, b.GetEqual(KeyOf(10)));
   EXPECT_EQ(0, b.Insert(Rec(11)));
   EXPECT_EQ(Status::NoTransaction, a.Call(Op::EndTransaction));
+}
+
+TEST_F(Sharing, TransactionLargerThanTheCacheCommitsOrAbortsWhole) {
+  // Its pages beyond the cache's bound wait in the file until the end.
+  SetPageCacheBytes(8 * 4096);
+  for (bool commit : {false, true}) {
+    ASSERT_EQ(0, a.Call(Op::BeginTransaction));
+    for (int32_t id = 100; id < 3000; ++id) ASSERT_EQ(0, a.Insert(Rec((id * 7919) % 2900 + 100, 'c')));
+    ASSERT_EQ(0, a.Call(commit ? Op::EndTransaction : Op::AbortTransaction));
+    int count = 0;
+    int32_t previous = 0;
+    for (int16_t s = b.Read(Op::GetFirst, 0); s == 0; s = b.Read(Op::GetNext, 0), ++count) {
+      EXPECT_LT(previous, IdOf(b.Record()));
+      previous = IdOf(b.Record());
+    }
+    EXPECT_EQ(commit ? 2903 : 3, count) << commit;
+  }
+  SetPageCacheBytes(PageCache::DefaultBytes);
 }
 
 TEST_F(Sharing, AbortUndoesEveryChangeButKeepsPositionsUsed) {
