@@ -87,7 +87,7 @@ std::string DemoData::folder_;
 TEST_F(DemoData, EveryHostFileIsThereWithItsRecords)
 {
     const std::pair<std::string, size_t> exact[] = {
-        {"Sysop.qc", 1}, {"yempl.qf", 6}, {"yclient.qf", 8}, {"ycase.qf", 13},
+        {"Sysop.qc", 1}, {"yempl.qf", 6}, {"yclient.qf", 9}, {"ycase.qf", 13},
         {"casesave.qf", 0}, {"ClntSave.qf", 0}, {DemoReportDataFile, 1},
     };
     for (const auto& [file, count] : exact) EXPECT_EQ(Records(file).size(), count) << file;
@@ -206,7 +206,7 @@ TEST_F(DemoData, ASecondRunRemakesTheFiles)
     const size_t fees = Records("fee.qf").size();
     MakeDemoData(*dir_, Today());
     EXPECT_EQ(Records("fee.qf").size(), fees);
-    EXPECT_EQ(Records("yclient.qf").size(), 8u);
+    EXPECT_EQ(Records("yclient.qf").size(), 9u);
 }
 
 TEST(DemoRegistry, AliasIsRewrittenAndHostSettingsKept)
