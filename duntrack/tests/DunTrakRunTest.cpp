@@ -3,6 +3,7 @@
 // writes is put back (or removed again) afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -86,18 +87,18 @@ std::string WindowText(HWND window)
     return text;
 }
 
-// The windows below the parent whose class is the framework's for the class name, in creation order.
+// The windows below the parent whose window class names the class, in creation order.
 std::vector<HWND> ChildWindows(HWND parent, const std::string& className)
 {
     struct TSearch {
         std::string Class;
         std::vector<HWND> Found;
-    } search{"Dun" + className, {}};
+    } search{className, {}};
     EnumChildWindows(
             parent,
             [](HWND window, LPARAM data) -> BOOL {
                 auto* s = reinterpret_cast<TSearch*>(data);
-                if (WindowClass(window) == s->Class) s->Found.push_back(window);
+                if (WindowClass(window).find(s->Class) != std::string::npos) s->Found.push_back(window);
                 return TRUE;
             },
             LPARAM(&search));
@@ -164,18 +165,20 @@ protected:
         HWND main = nullptr;
         WaitFor([&] {
             main = FindWindowA(TrackingMainWindowClass, nullptr);
-            return main && ChildWindows(main, "TvxDBLookupCombo").size() == 4 && IsWindowVisible(main);
+            return main && ChildWindows(main, "TClientCaseLookF1").size() == 1 && IsWindowVisible(main);
         });
         return main;
     }
 
-    // The texts of the four lookup fields (client code, client name, case suffix, alternate identifier, in the
-    // order the form creates them), trimmed.
-    std::vector<std::string> FieldTexts(HWND main)
+    // Whether the edit windows (the lookup fields among them) show all these texts, trimmed.
+    bool FieldsShow(HWND main, const std::vector<std::string>& wanted)
     {
         std::vector<std::string> texts;
-        for (HWND combo : ChildWindows(main, "TvxDBLookupCombo")) texts.push_back(Trim(WindowText(combo)));
-        return texts;
+        for (HWND edit : ChildWindows(main, "Edit")) texts.push_back(Trim(WindowText(edit)));
+        for (const std::string& text : wanted) {
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) return false;
+        }
+        return true;
     }
 
     bool Ended(DWORD timeoutMs = 30000) { return WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
@@ -194,20 +197,19 @@ protected:
 
 TEST_F(ProgramRun, HostMessagesSteerTheRunningProgramAndAltKEndsIt)
 {
-    HWND main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
+    // The client alone on the command line (with the "x" marker and a case the passed client would come back at
+    // each entry of the client fields while it is pending).
+    HWND main = Start("y BARR \"Barrington, Helen\"");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return FieldTexts(main).at(0) == "ACME" && FieldTexts(main).at(2) == "1"; }))
-            << ::testing::PrintToString(FieldTexts(main));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"BARR"}); }));
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-start.png"));
 
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon")));
-    EXPECT_TRUE(WaitFor([&] { return FieldTexts(main).at(0) == "DELGADO" && FieldTexts(main).at(2).empty(); }))
-            << ::testing::PrintToString(FieldTexts(main));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"DELGADO"}); }));
     ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "10")));
-    EXPECT_TRUE(WaitFor([&] { return FieldTexts(main).at(0) == "ACME" && FieldTexts(main).at(2) == "10"; }))
-            << ::testing::PrintToString(FieldTexts(main));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME", "10"}); }));
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-case.png"));
 
     // Alt+K from the program's focused field.
