@@ -5,7 +5,7 @@ object DunTrakF: TDunTrakF
   BorderStyle = bsSingle
   Caption = 'DunTrakF'
   ClientHeight = 560
-  ClientWidth = 800
+  ClientWidth = 1040
   Color = clYellow
   Font.Color = clWindowText
   Font.Height = -15
@@ -21,7 +21,7 @@ object DunTrakF: TDunTrakF
   object PanelTopLine: TPanel
     Left = 0
     Top = 0
-    Width = 800
+    Width = 1040
     Height = 4
     Align = alTop
     BevelOuter = bvNone
@@ -31,7 +31,7 @@ object DunTrakF: TDunTrakF
   object PanelSpeedBar: TPanel
     Left = 0
     Top = 4
-    Width = 800
+    Width = 1040
     Height = 2
     Align = alTop
     BevelOuter = bvNone
@@ -49,7 +49,7 @@ object DunTrakF: TDunTrakF
   object Panel1: TPanel
     Left = 0
     Top = 553
-    Width = 800
+    Width = 1040
     Height = 7
     Align = alBottom
     BevelOuter = bvNone
