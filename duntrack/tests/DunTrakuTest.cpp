@@ -90,6 +90,8 @@ TEST_F(TrackingProgram, TheEntryModeGivesTabStopsCheckMarkAndFocus)
 TEST_F(TrackingProgram, TheOptionsMenuStoresEntryModeAndNumericOrder)
 {
     Start();
+    // Boxes of the lookup layer at start-up are not the menu's (see the report).
+    const size_t shownBefore = ShownTexts().size();
     EXPECT_TRUE(Main()->ListCaseinNumericOrder1->Checked()) << "the demo's NumericOrder is Y";
     EXPECT_TRUE(NumericOrder);
     Main()->ListCaseinNumericOrder1->Click();
@@ -105,7 +107,7 @@ TEST_F(TrackingProgram, TheOptionsMenuStoresEntryModeAndNumericOrder)
     EXPECT_TRUE(Account()->ClientName->TabStop());
     EXPECT_FALSE(Account()->ClientCode->TabStop());
     EXPECT_TRUE(Account()->CaseSuffix->TabStop());
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ShownTexts().size(), shownBefore);
 }
 
 TEST_F(TrackingProgram, AFailedWriteLeavesNumericOrderAndKeepsTheNewEntryModeWithTheMessage)
