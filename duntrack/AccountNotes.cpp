@@ -34,9 +34,9 @@ std::string Padded(const std::string& text, size_t width)
 void ShowError(const std::string& text) { MessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0); }
 void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK}, 0); }
 
-void ShowNoteFileFailure() { ShowError("Unable to open or access NOTES.QF." + ContactForAssistanceText); }
-
 }  // namespace
+
+void ShowNoteFileFailure() { ShowError("Unable to open or access NOTES.QF." + ContactForAssistanceText); }
 
 std::string AccountKey(const std::string& clientCode, const std::string& caseSuffix)
 {

@@ -41,6 +41,8 @@ std::string AccountName(const std::string& clientCode, const std::string& caseSu
 // Opens note.qf of the data directory as file 99 on key 1 unless it is open; true when it is open afterwards. A
 // layer that refuses the open raises its EAbort.
 bool OpenNoteFile(const std::string& dataDirectory);
+// The error box of a note file that is not open.
+void ShowNoteFileFailure();
 
 enum class TStepDirection { Next, Prior };
 

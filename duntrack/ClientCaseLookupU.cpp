@@ -111,10 +111,10 @@ void TClientCaseLookF::Publish(TPublisher<TClientCaseLookF>& p)
     p.Field("Edit3", &F::Edit3);
     p.Field("vxDBGrid1", &F::vxDBGrid1);
     p.Field("Timer1", &F::Timer1);
-    p.Field("Label1", &F::Label1);
-    p.Field("Label2", &F::Label2);
-    p.Field("Label3", &F::Label3);
-    p.Field("Label4", &F::Label4);
+    p.Field("LabelClientCode", &F::LabelClientCode);
+    p.Field("LabelClientName", &F::LabelClientName);
+    p.Field("LabelCaseSuffix", &F::LabelCaseSuffix);
+    p.Field("LabelAlternateID", &F::LabelAlternateID);
     p.Method("FormCreate", &F::FormCreate);
     p.Method("FormDestroy", &F::FormDestroy);
     p.Method("FormMouseWheel", &F::FormMouseWheel);

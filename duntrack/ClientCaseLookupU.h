@@ -52,7 +52,8 @@ public:
     TEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;
     TvxDBGrid* vxDBGrid1 = nullptr;
     TTimer* Timer1 = nullptr;
-    TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    TLabel *LabelClientCode = nullptr, *LabelClientName = nullptr, *LabelCaseSuffix = nullptr,
+           *LabelAlternateID = nullptr;
 
     // Operations the account form calls.
     // Client1 (index "1") and Client2 (index "3") on the client file, filtered when inactive clients are hidden;

@@ -89,6 +89,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
 TCustomForm::~TCustomForm()
 {
     Destroying();
+    if (Application) Application->FormDestroyed(this);
     auto& forms = Screen->forms_;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
     if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
@@ -1166,6 +1167,11 @@ void TApplication::FormCreated(TCustomForm* form)
         mainForm_ = form;
         form->HandleNeeded();
     }
+}
+
+void TApplication::FormDestroyed(TCustomForm* form)
+{
+    if (mainForm_ == form) mainForm_ = nullptr;
 }
 
 void TApplication::Run()

@@ -301,6 +301,8 @@ public:
         return instance;
     }
     void FormCreated(TCustomForm* form);
+    // A form being freed stops being the main form; the next form created becomes it.
+    void FormDestroyed(TCustomForm* form);
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }

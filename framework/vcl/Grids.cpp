@@ -1293,6 +1293,9 @@ void TDrawGrid::Publish(TPublisher<TDrawGrid>& p)
     p.Property("FixedColor", &TDrawGrid::FixedColor, &TDrawGrid::SetFixedColor).Default(clBtnFace);
     p.Property("BorderStyle", &TDrawGrid::BorderStyle, &TDrawGrid::SetBorderStyle).Default(bsSingle);
     p.Property("DefaultDrawing", &TDrawGrid::DefaultDrawing, &TDrawGrid::SetDefaultDrawing).Default(true);
+    p.Property("OnDrawCell", &TDrawGrid::OnDrawCell);
+    p.Property("OnSelectCell", &TDrawGrid::OnSelectCell);
+    p.Property("OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged);
 }
 
 void TDrawGrid::DrawCell(Integer col, Integer row, TRect rect, TGridDrawState state)

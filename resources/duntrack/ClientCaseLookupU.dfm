@@ -15,7 +15,7 @@ object ClientCaseLookF: TClientCaseLookF
   OnMouseWheel = FormMouseWheel
   PixelsPerInch = 96
   TextHeight = 16
-  object Label1: TLabel
+  object LabelClientCode: TLabel
     Left = 8
     Top = 6
     Width = 44
@@ -27,7 +27,7 @@ object ClientCaseLookF: TClientCaseLookF
     Font.Style = [fsBold]
     ParentFont = False
   end
-  object Label2: TLabel
+  object LabelClientName: TLabel
     Left = 228
     Top = 6
     Width = 44
@@ -39,7 +39,7 @@ object ClientCaseLookF: TClientCaseLookF
     Font.Style = [fsBold]
     ParentFont = False
   end
-  object Label3: TLabel
+  object LabelCaseSuffix: TLabel
     Left = 8
     Top = 46
     Width = 44
@@ -51,7 +51,7 @@ object ClientCaseLookF: TClientCaseLookF
     Font.Style = [fsBold]
     ParentFont = False
   end
-  object Label4: TLabel
+  object LabelAlternateID: TLabel
     Left = 228
     Top = 46
     Width = 70

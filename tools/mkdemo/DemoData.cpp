@@ -1,5 +1,6 @@
 #include "tools/mkdemo/DemoData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -53,6 +54,16 @@ struct TDemoBill {
     double IndirectCosts;
     double PaidShare;  // 0 to 1
     bool History;
+    const char* Status = nullptr;  // none: "P" when paid in full, else "B"
+};
+
+// A bill record of another type on an invoice of Bills: an adjustment ("A") or a retainer applied to it ("R").
+struct TDemoBillEntry {
+    size_t Bill;  // index into Bills
+    std::string Type;
+    int DaysAgo;
+    double Fees;
+    double Retainer;
 };
 
 const std::vector<TDemoClient> Clients = {
@@ -64,6 +75,7 @@ const std::vector<TDemoClient> Clients = {
     {"FOSTER", "Foster", "Grace", "Hillcrest", false},
     {"GRANT", "Grant & Sons Ltd.", "", "Lakeside", false},
     {"HALE", "Hale", "Victor", "Hillcrest", true},
+    {"IVES", "Ives", "Nora", "Springfield", true},  // a client without cases
 };
 
 const std::vector<TDemoCase> Cases = {
@@ -105,10 +117,17 @@ const std::vector<TDemoBill> Bills = {
     {"DELGADO", "1", 96, 2100.00, 0.00, 18.00, 0.0, false},
     {"GRANT", "1", 210, 530.00, 0.00, 0.00, 0.0, false},
     {"HALE", "1", 5, 1890.00, 60.00, 0.00, 0.0, false},
+    {"ELM", "1", 3, 980.00, 0.00, 0.00, 0.0, false, "H"},
     {"ACME", "1", 230, 5120.00, 210.00, 40.00, 1.0, true},
     {"CASTLE", "1", 260, 8800.00, 1240.00, 96.00, 1.0, true},
     {"ELM", "1", 95, 720.00, 0.00, 0.00, 1.0, true},
     {"FOSTER", "1", 640, 2450.00, 380.00, 20.00, 1.0, true},
+};
+
+// A fee write-off on an invoice and a retainer applied to another.
+const std::vector<TDemoBillEntry> BillEntries = {
+    {8, "A", 50, -150.00, 0.00},
+    {3, "R", 80, -200.00, -200.00},
 };
 
 // Unapplied retainer payments (no invoice), stored negative.
@@ -284,6 +303,7 @@ private:
                    double hours, const std::string& invoice)
     {
         const double amount = std::round(hours * employee.Rate * 100) / 100;
+        const double billable = std::round(amount * BillableShare(daysAgo) * 100) / 100;
         THostRecord fee = Record(file);
         fee.Set("Client Code", c.Client)
                 .Set("Case Suffix", RightJustified(c.Suffix, SuffixWidth))
@@ -295,12 +315,24 @@ private:
                 .SetDecimal("Actual $", amount)
                 .Set("Bill Enp Code", employee.Code)
                 .SetDecimal("Billable Hours", hours)
-                .SetDecimal("Billable $", amount)
+                .SetDecimal("Billable $", billable)
                 .Set("Invoice Number", invoice);
         dir_.Insert(file, fee);
         TCaseTotals& totals = totals_[CaseKey(c.Client, c.Suffix)];
         totals.Fees += amount;
         totals.FeeHours += hours;
+        if (invoice.empty()) return;
+        THistoryInvoice& billed = historyInvoices_[invoice];
+        if (!billed.Case) billed = {&c, daysAgo, 0};
+        billed.Fees += billable;
+    }
+
+    // Some days' time is written down (billed for less) or written up (billed for more).
+    static double BillableShare(int daysAgo)
+    {
+        if (daysAgo % 17 == 0) return 0.8;
+        if (daysAgo % 23 == 0) return 1.15;
+        return 1.0;
     }
 
     void InsertCost(const TDemoCase& c, int daysAgo, const std::string& subType, double amount)
@@ -347,7 +379,7 @@ private:
                 const TDemoCase* c = CaseOfClient(activeClients[random_.Next(6)], random_.Next(5));
                 const double hours = 0.25 * (1 + random_.Next(24));
                 InsertFee(history ? "hfee.qf" : "fee.qf", *c, employee, daysAgo, hours,
-                          history ? InvoiceNumber(900 + daysAgo / 30) : "");
+                          history ? HistoryInvoiceNumber(*c, daysAgo) : "");
             }
         }
         InsertCost(Cases[0], 8, "D", 245.00);
@@ -355,6 +387,12 @@ private:
         InsertCost(Cases[5], 33, "D", 1200.00);
         InsertCost(Cases[7], 14, "I", 62.75);
         InsertTrust(Cases[11], 30, 2500.00);
+    }
+
+    // One invoice per case and month of history time.
+    static std::string HistoryInvoiceNumber(const TDemoCase& c, int daysAgo)
+    {
+        return InvoiceNumber(2000 + int(&c - Cases.data()) * 20 + daysAgo / 30);
     }
 
     static std::string InvoiceNumber(int number)
@@ -381,6 +419,7 @@ private:
     {
         const std::string file = bill.History ? "hbill.qf" : "bill.qf";
         THostRecord billed = BillRecord(file, bill, "B", bill.DaysAgo, invoice);
+        billed.Set("Status", bill.Status ? bill.Status : bill.PaidShare >= 1 ? "P" : "B");
         billed.SetDecimal("Fees", bill.Fees).SetDecimal("Direct Costs", bill.DirectCosts);
         billed.SetDecimal("Indirect Costs", bill.IndirectCosts);
         dir_.Insert(file, billed);
@@ -407,12 +446,30 @@ private:
     {
         int invoice = 1001;
         for (const TDemoBill& bill : Bills) WriteBill(bill, InvoiceNumber(invoice++));
+        for (const TDemoBillEntry& entry : BillEntries) {
+            const TDemoBill& bill = Bills[entry.Bill];
+            THostRecord record = BillRecord("bill.qf", bill, entry.Type, entry.DaysAgo,
+                                            InvoiceNumber(1001 + int(entry.Bill)));
+            record.SetDecimal("Fees", entry.Fees).SetDecimal("Retainer", entry.Retainer);
+            dir_.Insert("bill.qf", record);
+        }
+        WriteHistoryInvoices();
         for (const auto& [client, amount] : Retainers) {
             const TDemoCase* c = CaseOfClient(client, 0);
             TDemoBill retainer{client, c->Suffix, 0, 0, 0, 0, 0, false};
             THostRecord payment = BillRecord("bill.qf", retainer, "P", 9, "");
             payment.SetDecimal("Retainer", -amount);
             dir_.Insert("bill.qf", payment);
+        }
+    }
+
+    // The invoices the history fees name: billed a few days after their latest fee and paid in full.
+    void WriteHistoryInvoices()
+    {
+        for (const auto& [invoice, billed] : historyInvoices_) {
+            const int billedDaysAgo = std::max(billed.DaysAgo - 5, 76);
+            TDemoBill bill{billed.Case->Client, billed.Case->Suffix, billedDaysAgo, billed.Fees, 0, 0, 1.0, true};
+            WriteBill(bill, invoice);
         }
     }
 
@@ -501,6 +558,13 @@ private:
     TDateTime today_;
     TDemoRandom random_;
     std::map<std::string, TCaseTotals> totals_;
+    // Per invoice of the history fees: its case, the day of its latest fee and the billable sum.
+    struct THistoryInvoice {
+        const TDemoCase* Case = nullptr;
+        int DaysAgo = 0;
+        double Fees = 0;
+    };
+    std::map<std::string, THistoryInvoice> historyInvoices_;
 };
 
 }  // namespace

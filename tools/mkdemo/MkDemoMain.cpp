@@ -1,7 +1,9 @@
-// mkdemo DATA_DIR [PROGRAM_DIR]: makes (or remakes) the demo data directory, the registry values that point the
-// programs at it, and, when PROGRAM_DIR is given, the empty templates the programs expect beside them.
+// mkdemo [--keep] DATA_DIR [PROGRAM_DIR]: makes (or remakes) the demo data directory, the registry values that
+// point the programs at it, and, when PROGRAM_DIR is given, the empty templates the programs expect beside them.
+// With --keep the data directory's files stay as they are.
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
@@ -11,13 +13,18 @@
 
 int main(int argc, char** argv)
 {
+    const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+    if (keep) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 3) {
-        std::cerr << "usage: mkdemo DATA_DIR [PROGRAM_DIR]\n";
+        std::cerr << "usage: mkdemo [--keep] DATA_DIR [PROGRAM_DIR]\n";
         return 2;
     }
     try {
         const std::string dataDirectory = std::filesystem::absolute(argv[1]).string();
-        {
+        if (!keep) {
             THostDataDir data(dataDirectory);
             MakeDemoData(data, Date());
         }

@@ -87,7 +87,7 @@ std::string DemoData::folder_;
 TEST_F(DemoData, EveryHostFileIsThereWithItsRecords)
 {
     const std::pair<std::string, size_t> exact[] = {
-        {"Sysop.qc", 1}, {"yempl.qf", 6}, {"yclient.qf", 8}, {"ycase.qf", 13},
+        {"Sysop.qc", 1}, {"yempl.qf", 6}, {"yclient.qf", 9}, {"ycase.qf", 13},
         {"casesave.qf", 0}, {"ClntSave.qf", 0}, {DemoReportDataFile, 1},
     };
     for (const auto& [file, count] : exact) EXPECT_EQ(Records(file).size(), count) << file;
@@ -165,6 +165,45 @@ TEST_F(DemoData, PaymentsAndRetainersAreNegativeAndBillsPositive)
     EXPECT_TRUE(retainer);
 }
 
+TEST_F(DemoData, TheAccountPathsFindTheirRecords)
+{
+    std::set<std::string> types, statuses, billedInvoices;
+    for (const char* file : {"bill.qf", "hbill.qf"}) {
+        for (const std::string& bill : Records(file)) {
+            const std::string type = Text(bill, "BILLS", "Type");
+            types.insert(type);
+            if (type == "B") {
+                statuses.insert(Text(bill, "BILLS", "Status").substr(0, 1));
+                billedInvoices.insert(Text(bill, "BILLS", "Invoice Number"));
+            }
+        }
+    }
+    EXPECT_EQ(types, (std::set<std::string>{"A", "B", "P", "R"}));
+    EXPECT_EQ(statuses, (std::set<std::string>{"B", "H", "P"}));
+
+    const Layoutc::TLayout& fees = THostFileDefs::Builtin().Layout("FEES");
+    bool writtenUp = false, writtenDown = false;
+    size_t invoiced = 0;
+    for (const std::string& fee : Records("hfee.qf")) {
+        const double actual = Decimal(fee, FieldOf(fees, "Actual $"));
+        const double billable = Decimal(fee, FieldOf(fees, "Billable $"));
+        writtenUp = writtenUp || billable > actual;
+        writtenDown = writtenDown || billable < actual;
+        const std::string invoice = Text(fee, "FEES", "Invoice Number");
+        EXPECT_EQ(billedInvoices.count(invoice), 1u) << "history fee invoice " << invoice;
+        ++invoiced;
+    }
+    EXPECT_GT(invoiced, 0u);
+    EXPECT_TRUE(writtenUp && writtenDown);
+
+    std::set<std::string> clientsWithCases;
+    for (const std::string& c : Records("ycase.qf")) clientsWithCases.insert(Text(c, "YCASE", "Client Code"));
+    size_t withoutCases = 0;
+    for (const std::string& client : Records("yclient.qf"))
+        withoutCases += clientsWithCases.count(Text(client, "YCLIENT", "Client Code")) == 0;
+    EXPECT_EQ(withoutCases, 1u);
+}
+
 TEST_F(DemoData, TimekeepersWithAndWithoutTimeAcrossMonths)
 {
     std::set<std::string> withTime;
@@ -206,7 +245,7 @@ TEST_F(DemoData, ASecondRunRemakesTheFiles)
     const size_t fees = Records("fee.qf").size();
     MakeDemoData(*dir_, Today());
     EXPECT_EQ(Records("fee.qf").size(), fees);
-    EXPECT_EQ(Records("yclient.qf").size(), 8u);
+    EXPECT_EQ(Records("yclient.qf").size(), 9u);
 }
 
 TEST(DemoRegistry, AliasIsRewrittenAndHostSettingsKept)

@@ -1,0 +1,453 @@
+// The account form on fixture host files with "today" fixed at 30 June 2026, in an MDI frame as the program shows
+// it: read from its form file, driven with real keys and mouse, its note dialogs and boxes answered by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "NotesFixture.h"
+#include "duntrack/AccountStatus.h"
+#include "duntrack/AddNoteU.h"
+#include "duntrack/ClientCaseLookU.h"
+#include "duntrack/EdtNoteU.h"
+#include "rtl/CommandLine.h"
+#include "rtl/FileUtils.h"
+#include "tools/mkdemo/DemoData.h"
+#include "vcl/TestSeams.h"
+#include "vxcontrols/DBText.h"
+#include "vxcontrols/vxdblook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string S1 = Suffix("1"), S2 = Suffix("2");
+const std::string NoMoreAccounts = "No more delinquent account records in this direction.";
+
+// The text "%15n" gives: right-justified in 15.
+std::string Shown(const std::string& amount) { return std::string(15 - amount.size(), ' ') + amount; }
+
+// The MDI frame the account form lives in, made once: the application's main form.
+class TFrameForm : public TForm {
+    DUN_CLASS(TFrameForm, TForm)
+public:
+    explicit TFrameForm(TComponent* owner) : TForm(owner)
+    {
+        SetFormStyle(fsMDIForm);
+        SetBounds(0, 0, 1100, 600);
+    }
+};
+
+TCustomForm* Frame()
+{
+    static TCustomForm* frame = [] {
+        auto* form = Application->CreateForm<TFrameForm>();
+        form->Show();
+        return form;
+    }();
+    return frame;
+}
+
+std::vector<TNoteRow> Notes(const std::string& client, const std::string& suffix, Integer count)
+{
+    std::vector<TNoteRow> rows;
+    for (Integer i = 0; i < count; ++i)
+        rows.push_back({client, suffix, NoteSequence[size_t(i)], client + " note " + IntToStr(i + 1)});
+    return rows;
+}
+
+class AccountForm : public NotesTest {
+protected:
+    void MakeFiles(THostDataDir& dir) override
+    {
+        AddRows(dir, "yclient.qf", std::vector<std::vector<std::string>>{{"ACME", "Ann", "Acme", "JD", "555-0101"},
+                                                                         {"BIG", "Bea", "Big", "MK", "555-0202"},
+                                                                         {"CARL", "Cy", "Carl", "", ""},
+                                                                         {"MRK", "Mo", "Marker", "", ""},
+                                                                         {"NEW", "Nat", "New", "", ""},
+                                                                         {"SMALL", "Sy", "Small", "", ""}},
+                [](THostRecord& record, const std::vector<std::string>& row) {
+                    record.Set("Client Code", row[0]).Set("Client First Name", row[1]);
+                    record.Set("Client Last Name", row[2]).Set("CCA", row[3]).Set("Phone 1", row[4]);
+                    record.Set("Unassigned", "000000");
+                });
+        AddCaseRows(dir, {{"ACME", "1", {{"CTD act fees", 1000}, {"CTD fee payments", -300}}},
+                          {"ACME", "2", {{"CTD act fees", 10}}}});
+        AddFees(dir, "fee.qf", {{"ACME", S1, "F", "", DaysAgo(3), 0, 0, 0, 100},
+                                {"ACME", S1, "C", "D", DaysAgo(3), 0, 0, 0, 30}});
+        AddBills(dir, "bill.qf", {{"ACME", S1, "B", DaysAgo(40), "", "00000001", {200}},
+                                  {"ACME", S1, "P", DaysAgo(20), "", "00000001", {-50}},
+                                  {"BIG", S1, "B", DaysAgo(10), "", "00000002", {1000}},
+                                  {"SMALL", S1, "B", DaysAgo(10), "", "00000003", {100}}});
+        AddBills(dir, "hbill.qf", {});
+        std::vector<TNoteRow> notes = Notes("ACME", "1", 5);
+        for (const auto& more : {Notes("BIG", "", 1), Notes("CARL", "", 10), Notes("SMALL", "", 1)})
+            notes.insert(notes.end(), more.begin(), more.end());
+        notes.push_back({"MRK", "", ' ', ""});
+        AddNoteRows(dir, notes);
+    }
+
+    void SetUp() override
+    {
+        Case1RangeValues = {};
+        CaseRangeSet = AltIDRangeSet = ClientListNeedsRefresh = NameListNeedsRefresh = false;
+        TypeAheadBuffer.clear();
+        TypeAheadActive = false;
+        CaseKeyState = 0;
+        NumericOrder = HideInactiveClients = HideClosedCases = false;
+        StartUpInProgress = false;
+        PassedValuesPending = true;
+        EntryMode = "C";
+        NotesTest::SetUp();
+        DM = dm_;
+        {
+            THostDataDir programDir(ExtractFileDir(ParamStr(0)));
+            MakeProgramDirectoryFiles(programDir);
+        }
+        timers_ = std::make_unique<TManualTimers>();
+        Frame();
+        AddNoteF = CreateObject<TAddNoteF>(nullptr);
+        EdtNoteF = CreateObject<TEdtNoteF>(nullptr);
+        form_ = CreateObject<TClientCaseLookF1>(nullptr);
+        // The main window's start-up in entry mode "C".
+        form_->ResetAccount(true);
+        form_->ClientCode->SetTabStop(true);
+        form_->CaseSuffix->SetTabStop(true);
+        ActivateForm(Frame());
+        PumpMessages();
+    }
+
+    void TearDown() override
+    {
+        form_->Free();
+        delete AddNoteF;
+        delete EdtNoteF;
+        AddNoteF = nullptr;
+        EdtNoteF = nullptr;
+        timers_.reset();
+        DM = nullptr;
+        NotesTest::TearDown();
+    }
+
+    // Names the account in the fields as a person does: types the client code and leaves it with Tab, then the
+    // case suffix when one is given.
+    void Browse(const std::string& client, const std::string& suffix = "")
+    {
+        form_->ClientCode->SetFocus();
+        PumpMessages();
+        form_->ClientCode->SelectAll();
+        TypeText(client);
+        TypeKey(VK_TAB);
+        PumpMessages();
+        if (suffix.empty()) return;
+        form_->CaseSuffix->SelectAll();
+        TypeText(suffix);
+        TypeKey(VK_TAB);
+        PumpMessages();
+    }
+
+    std::vector<std::string> GridRows() const
+    {
+        std::vector<std::string> rows;
+        for (Integer row = 0; row < MaxNotes; ++row) {
+            const std::string text = Trim(form_->StringGrid1->Cells(0, row));
+            if (!text.empty()) rows.push_back(text);
+        }
+        return rows;
+    }
+
+    std::string Shown(TLabel* label) const { return label->Caption(); }
+
+    std::unique_ptr<TManualTimers> timers_;
+    TClientCaseLookF1* form_ = nullptr;
+};
+
+TEST_F(AccountForm, IsReadFromItsFileAndScaledOnItsFirstShowing)
+{
+    EXPECT_EQ(form_->Tag(), 100);
+    EXPECT_EQ(form_->FormStyle(), fsMDIChild);
+    EXPECT_EQ(form_->Label18->Caption(), "Total A/R");
+    EXPECT_EQ(form_->ExitBitBtn->Caption(), "E&xit");
+    EXPECT_EQ(form_->EditMinAR->Text(), "0");
+    EXPECT_EQ(form_->StringGrid1->RowCount(), MaxNotes);
+    EXPECT_EQ(form_->StringGrid1->ColCount(), 1);
+    EXPECT_EQ(form_->CaseSuffix->DropDownWidth(), 0);
+    EXPECT_EQ(form_->ClientName->Font()->Color(), clNavy);
+    // The grid's top in the file is 203; the form is 765 wide, scaled, less 55.
+    EXPECT_EQ(form_->StringGrid1->Top(), MulDiv(203, 133, 100));
+    EXPECT_NEAR(form_->Width(), MulDiv(765, 133, 100) - 55, 4);
+    EXPECT_EQ(form_->StringGrid1->Left(), 5);
+    EXPECT_EQ(form_->StringGrid1->Width(), MulDiv(720, 133, 100) - MulDiv(5, 133, 100) - 40);
+    EXPECT_EQ(form_->StringGrid1->DefaultColWidth(), form_->StringGrid1->Width() - 10);
+    // The Edit button keeps its own size, one point and 3 pixels larger, at the grid's top right.
+    EXPECT_EQ(form_->ButtonEdit->Height(), 18 + 3);
+    EXPECT_EQ(form_->ButtonEdit->Left(), form_->StringGrid1->Width() - form_->ButtonEdit->Width() - 16);
+    // The account list: every account with a note "0", sorted; the marker-only account is not in it.
+    EXPECT_EQ(form_->Notes()->AccountList(),
+              (std::vector<std::string>{AccountKey("ACME", "1"), AccountKey("BIG", ""), AccountKey("CARL", ""),
+                                        AccountKey("SMALL", "")}));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+TEST_F(AccountForm, ACaseShowsTheComputedFiguresAndItsNotes)
+{
+    EXPECT_FALSE(form_->CCA->Visible());
+    Browse("ACME", "1");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+    // Fees not yet invoiced; invoice 1 is 40 days old, 200 billed less 50 paid.
+    EXPECT_EQ(Shown(form_->WIPFees), ::Shown("100.00"));
+    EXPECT_EQ(Shown(form_->WIPCosts), ::Shown("30.00"));
+    EXPECT_EQ(Shown(form_->LessThirty), ::Shown("0.00"));
+    EXPECT_EQ(Shown(form_->ThirtyOneSixty), ::Shown("150.00"));
+    EXPECT_EQ(Shown(form_->MoreThanOneTwenty), ::Shown("0.00"));
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("1,000.00"));
+    EXPECT_EQ(Shown(form_->CTDFeePayments), ::Shown("300.00"));
+    EXPECT_EQ(Shown(form_->LabelPmtAmt), "50.00");
+    EXPECT_EQ(Shown(form_->LabelPmtDate), "06/10/2026");
+    EXPECT_EQ(Shown(form_->LabelNumCases), "");
+    // The figures are the window-free computation's.
+    const TAccountStatusTexts texts = AccountStatusTexts(TAccountStatusReader(dm_, folder_).Read("ACME", "1"), true);
+    EXPECT_EQ(Shown(form_->SixtyOneNinety), texts.Buckets[2]);
+    EXPECT_EQ(Shown(form_->CTDCostBillings), texts.CTDCostBillings);
+    EXPECT_EQ(GridRows(), (std::vector<std::string>{"ACME note 1", "ACME note 2", "ACME note 3", "ACME note 4",
+                                                    "ACME note 5"}));
+    EXPECT_EQ(form_->StringGrid1->Row(), 4) << "the last note is the current row";
+    // The client's texts follow the client list.
+    EXPECT_TRUE(form_->CCA->Visible());
+    EXPECT_EQ(form_->CCA->Caption(), "JD");
+    EXPECT_EQ(form_->Phone->Caption(), "555-0101");
+    EXPECT_TRUE(form_->EditsShown());
+    EXPECT_TRUE(form_->CaseChosen());
+    EXPECT_TRUE(SaveWindowToPng(Frame()->Handle(), "duntrack-account.png"));
+
+    // The whole client: both cases, with their count.
+    form_->ResetAccount(true);
+    Browse("BIG");
+    EXPECT_EQ(form_->CCA->Caption(), "MK");
+    EXPECT_EQ(Shown(form_->LessThirty), ::Shown("1,000.00"));
+    EXPECT_EQ(Shown(form_->LabelNumCases), "Number of Cases:  0");
+    Browse("ACME");
+    EXPECT_EQ(Shown(form_->LabelNumCases), "Number of Cases:  2");
+    EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("1,010.00"));
+    EXPECT_TRUE(GridRows().empty());
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// Fault mended: the browse of a block that cannot be read leaves its labels empty, never the last account's.
+TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
+{
+    Browse("ACME", "1");
+    ASSERT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    ASSERT_TRUE(fs::remove(Path("bill.qf")));
+    Browse("BIG");
+    EXPECT_FALSE(dialogs_->Shown.empty());
+    EXPECT_EQ(Shown(form_->TotalAR), "");
+    EXPECT_EQ(Shown(form_->ThirtyOneSixty), "");
+    EXPECT_EQ(Shown(form_->LabelPmtAmt), "");
+    EXPECT_EQ(Shown(form_->WIPFees), ::Shown("0.00")) << "the fee file was read";
+}
+
+TEST_F(AccountForm, ActionsRunTheirHandlers)
+{
+    ASSERT_FALSE(form_->EditsShown());
+    ASSERT_EQ(form_->ActionList1->ActionCount(), 2);
+    for (Integer i = 0; i < 2; ++i) {
+        auto* action = static_cast<TAction*>(form_->ActionList1->Actions(i));
+        EXPECT_EQ(action->Category(), "Visibility");
+        EXPECT_TRUE(action->Execute()) << action->Name() << " has a handler";
+    }
+    EXPECT_TRUE(form_->EditsShown()) << "ShowEdits sets edits shown";
+    EXPECT_TRUE(form_->ActionList1->OnExecute != nullptr);
+}
+
+TEST_F(AccountForm, MinimumARTextsAreRefusedOrCleaned)
+{
+    const struct {
+        std::string Typed, After, Box;
+        double Minimum;
+    } cases[] = {{"$1,250.75", "1250", "", 1250},
+                 {"2,000", "2000", "", 2000},
+                 {"-5", "-5", "A value less than zero is not allowed.", 2000},
+                 {"12a", "12a", "Invalid!", 2000},
+                 {"$$5", "$5", "Invalid!", 2000},
+                 {"7", "7", "", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        dialogs_->Shown.clear();
+        form_->EditMinAR->SetFocus();
+        PumpMessages();
+        form_->EditMinAR->SetText(c.Typed);
+        MouseClick(form_->StringGrid1, Point(20, 10));
+        EXPECT_EQ(form_->EditMinAR->Text(), c.After);
+        EXPECT_DOUBLE_EQ(form_->Notes()->MinimumAR, c.Minimum);
+        if (c.Box.empty()) {
+            EXPECT_TRUE(dialogs_->Shown.empty());
+        } else {
+            ASSERT_EQ(dialogs_->Shown.size(), 1u);
+            EXPECT_EQ(dialogs_->Shown[0].Text, c.Box);
+            EXPECT_EQ(GetFocus(), form_->EditMinAR->Handle()) << "the focus returns";
+        }
+    }
+    // Leaving for the Exit button checks nothing.
+    dialogs_->Shown.clear();
+    form_->EditMinAR->SetFocus();
+    form_->EditMinAR->SetText("-1");
+    form_->ExitBitBtn->SetFocus();
+    PumpMessages();
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+TEST_F(AccountForm, NotesAddedThroughTheDialogAreNumberedFromZeroToA)
+{
+    Browse("NEW");
+    ASSERT_TRUE(GridRows().empty());
+    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+        TypeText("called");
+        TypeKey('D', {ssAlt});
+        TypeKey('A', {ssAlt});
+    });
+    MouseClick(form_->AddBitBtn, Point(20, 10));
+    EXPECT_EQ(AccountRecords("NEW", ""),
+              std::vector<std::string>{NoteRecordText(AccountKey("NEW", ""), '0', "06/30/2026 called")});
+    EXPECT_EQ(GridRows(), std::vector<std::string>{"06/30/2026 called"});
+    EXPECT_EQ(form_->Notes()->AccountList()[2], AccountKey("NEW", "")) << "the account joins the list";
+
+    Browse("CARL");
+    ASSERT_EQ(GridRows().size(), 10u);
+    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+        TypeText("eleventh");
+        TypeKey(VK_RETURN);
+    });
+    MouseClick(form_->AddBitBtn, Point(20, 10));
+    const std::vector<std::string> records = AccountRecords("CARL", "");
+    ASSERT_EQ(records.size(), 11u);
+    EXPECT_EQ(records.back(), NoteRecordText(AccountKey("CARL", ""), 'A', "eleventh"));
+    EXPECT_EQ(GridRows().back(), "eleventh");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+
+    // No client: nothing to add to.
+    form_->ResetAccount(true);
+    ClickControl(form_->AddBitBtn);
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, "Please specify a client or a client-matter combination.");
+}
+
+TEST_F(AccountForm, AMarkerOnlyAccountOpensTheAddDialogAtOnce)
+{
+    bool opened = false;
+    dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
+        opened = dialog == AddNoteF;
+        EXPECT_EQ(dialog->Caption(), "Adding a Delinquent Account Note for MRK");
+        TypeKey('C', {ssAlt});
+    });
+    Browse("MRK");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(AccountRecords("MRK", "").empty()) << "cancelling still removes the marker";
+    EXPECT_FALSE(form_->Notes()->MarkerFound);
+}
+
+TEST_F(AccountForm, EmptyingANoteRenumbersTheRest)
+{
+    Browse("ACME", "1");
+    const Integer rowHeight = form_->StringGrid1->DefaultRowHeight();
+    MouseClick(form_->StringGrid1, Point(40, 2 * (rowHeight + 1) + rowHeight / 2));
+    ASSERT_EQ(form_->StringGrid1->Row(), 2);
+    EXPECT_TRUE(form_->ButtonEdit->Visible());
+    EXPECT_EQ(form_->ButtonEdit->Top(),
+              form_->StringGrid1->Top() + form_->StringGrid1->CellRect(0, 2).top + 2) << "the Edit button follows";
+    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+        EXPECT_EQ(EdtNoteF->Edit1->Text(), "ACME note 3");
+        ClickControl(EdtNoteF->BitBtnDelete);
+        TypeKey('S', {ssAlt});
+    });
+    MouseClick(form_->ButtonEdit, Point(10, 8));
+    const std::string key = AccountKey("ACME", "1");
+    EXPECT_EQ(AccountRecords("ACME", "1"),
+              (std::vector<std::string>{NoteRecordText(key, '0', "ACME note 1"), NoteRecordText(key, '1', "ACME note 2"),
+                                        NoteRecordText(key, '2', "ACME note 4"),
+                                        NoteRecordText(key, '3', "ACME note 5")}));
+    EXPECT_EQ(GridRows(), (std::vector<std::string>{"ACME note 1", "ACME note 2", "ACME note 4", "ACME note 5"}));
+
+    // An empty row has nothing to edit.
+    form_->StringGrid1->SetRow(10);
+    ClickControl(form_->ButtonEdit);
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, "Nothing to do!");
+}
+
+TEST_F(AccountForm, DeletingAllNotesTakesTheAccountOutOfTheList)
+{
+    Browse("ACME", "1");
+    dialogs_->AnswerNextBox(mrNo);
+    MouseClick(form_->DeleteBitBtn, Point(20, 10));
+    EXPECT_EQ(AccountRecords("ACME", "1").size(), 5u);
+    dialogs_->AnswerNextBox(mrYes);
+    MouseClick(form_->DeleteBitBtn, Point(20, 10));
+    ASSERT_EQ(dialogs_->Shown.size(), 2u);
+    EXPECT_EQ(dialogs_->Shown[1].Text, "Are you sure you want to delete all the notes for ACME-1?");
+    EXPECT_TRUE(AccountRecords("ACME", "1").empty());
+    EXPECT_EQ(form_->Notes()->AccountList().front(), AccountKey("BIG", ""));
+    EXPECT_EQ(form_->ClientCode->Text(), "");
+    EXPECT_EQ(Shown(form_->TotalAR), "");
+    EXPECT_TRUE(GridRows().empty());
+    // Next goes on from the deleted account to the list's first entry after it.
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    EXPECT_EQ(GridRows(), std::vector<std::string>{"BIG note 1"});
+}
+
+TEST_F(AccountForm, NextAndPriorStepOverTheListAndStopAtItsEnds)
+{
+    Browse("ACME", "1");
+    const std::vector<std::string> forward = {"BIG", "CARL", "SMALL"};
+    for (const std::string& client : forward) {
+        ClickControl(form_->NextBitBtn);
+        PumpMessages();
+        EXPECT_EQ(Trim(form_->ClientCode->Text()), client);
+        EXPECT_EQ(GridRows().front(), client + " note 1");
+    }
+    EXPECT_TRUE(dialogs_->Shown.empty());
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, NoMoreAccounts);
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "SMALL") << "nothing else changes";
+
+    for (const char* client : {"CARL", "BIG", "ACME"}) {
+        ClickControl(form_->PriorBitBtn);
+        PumpMessages();
+        EXPECT_EQ(Trim(form_->ClientCode->Text()), client);
+    }
+    EXPECT_EQ(Trim(form_->CaseSuffix->Text()), "1");
+    EXPECT_EQ(GridRows().size(), 5u);
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(dialogs_->Shown.size(), 2u);
+    EXPECT_EQ(dialogs_->Shown[1].Text, NoMoreAccounts);
+}
+
+// Every browse compares the account's total A/R with the minimum: the account list's ends stop the stepping.
+TEST_F(AccountForm, SteppingSkipsAccountsBelowTheMinimum)
+{
+    form_->EditMinAR->SetFocus();
+    form_->EditMinAR->SetText("500");
+    Browse("BIG");
+    ASSERT_EQ(form_->Notes()->MinimumAR, 500);
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG") << "BIG owes 1,000";
+    // CARL owes nothing and SMALL 100: Next passes CARL and stops at SMALL, the list's end.
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "SMALL");
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, NoMoreAccounts);
+    EXPECT_EQ(GetFocus(), form_->NextBitBtn->Handle());
+    // Back over CARL to BIG.
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    EXPECT_EQ(dialogs_->Shown.size(), 1u);
+}
+
+}  // namespace

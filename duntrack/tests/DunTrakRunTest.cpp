@@ -1,0 +1,235 @@
+// duntrack.exe started as the host starts it, on demo data, and steered with the host's messages through the
+// host-message driver. The program reads the machine's registry, which `./run demo` shares: every value the test
+// writes is put back (or removed again) afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "duntrack/HostMessages.h"
+#include "rtl/Clock.h"
+#include "rtl/CommandLine.h"
+#include "rtl/FileUtils.h"
+#include "rtl/Registry.h"
+#include "rtl/WinApi.h"
+#include "tools/hostmsg/HostMsgSend.h"
+#include "tools/mkdemo/DemoData.h"
+#include "tools/mkdemo/DemoRegistry.h"
+#include "tools/mkdemo/HostDataDir.h"
+#include "vcl/TestHelpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
+const char* const HostKey = "\\Software\\KDV\\Ordavane\\Host";
+
+// Machine values as they were, put back when freed.
+class TSavedMachineValues {
+public:
+    TSavedMachineValues(std::vector<std::pair<std::string, std::string>> values)
+    {
+        for (auto& [key, name] : values) saved_.push_back({key, name, Read(key, name)});
+    }
+    ~TSavedMachineValues()
+    {
+        for (const TSaved& value : saved_) {
+            TRegistry registry;
+            registry.SetRootKey(HKEY_LOCAL_MACHINE);
+            if (!registry.OpenKey(value.Key, value.Value.has_value())) continue;
+            if (value.Value)
+                registry.WriteString(value.Name, *value.Value);
+            else
+                registry.DeleteValue(value.Name);
+        }
+    }
+
+    static void Write(const std::string& key, const std::string& name, const std::string& value)
+    {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registry.OpenKey(key, true));
+        registry.WriteString(name, value);
+    }
+
+private:
+    struct TSaved {
+        std::string Key, Name;
+        std::optional<std::string> Value;
+    };
+    static std::optional<std::string> Read(const std::string& key, const std::string& name)
+    {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name)) return std::nullopt;
+        return registry.ReadString(name);
+    }
+    std::vector<TSaved> saved_;
+};
+
+std::string WindowClass(HWND window)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string WindowText(HWND window)
+{
+    char text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, LPARAM(text), SMTO_ABORTIFHUNG, 5000, &length);
+    return text;
+}
+
+// The windows below the parent whose window class names the class, in creation order.
+std::vector<HWND> ChildWindows(HWND parent, const std::string& className)
+{
+    struct TSearch {
+        std::string Class;
+        std::vector<HWND> Found;
+    } search{className, {}};
+    EnumChildWindows(
+            parent,
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<TSearch*>(data);
+                if (WindowClass(window).find(s->Class) != std::string::npos) s->Found.push_back(window);
+                return TRUE;
+            },
+            LPARAM(&search));
+    return search.Found;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::make_unique<TSavedMachineValues>(std::vector<std::pair<std::string, std::string>>{
+                {AliasKey, "PhysicalName"},
+                {AliasKey, "Description"},
+                {HostKey, "EntryMode"},
+                {HostKey, "NumericOrder"},
+                {HostKey, "HideClosedCasesInAcctStat"},
+                {HostKey, "HideInactiveClientsInAcctStat"}});
+        folder_ = (fs::temp_directory_path() / ("duntrack_run_" + std::to_string(GetCurrentProcessId()))).string();
+        fs::remove_all(folder_);
+        {
+            THostDataDir dir(folder_);
+            MakeDemoData(dir, Date());
+        }
+        WriteDemoRegistry(folder_);
+        TSavedMachineValues::Write(HostKey, "EntryMode", "C");
+        TSavedMachineValues::Write(HostKey, "NumericOrder", "Y");
+    }
+
+    void TearDown() override
+    {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+            WaitForSingleObject(process_.hProcess, 10000);
+            CloseHandle(process_.hProcess);
+            CloseHandle(process_.hThread);
+        }
+        saved_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // Starts duntrack.exe beside the test with the arguments; its main window, once the account form is up.
+    HWND Start(const std::string& arguments)
+    {
+        const std::string exe = ExtractFilePath(ParamStr(0)) + "duntrack.exe";
+        std::string commandLine = "\"" + exe + "\" " + arguments;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process_)) {
+            ADD_FAILURE() << "duntrack.exe did not start: " << GetLastError();
+            return nullptr;
+        }
+        HWND main = nullptr;
+        WaitFor([&] {
+            main = FindWindowA(TrackingMainWindowClass, nullptr);
+            return main && ChildWindows(main, "TClientCaseLookF1").size() == 1 && IsWindowVisible(main);
+        });
+        return main;
+    }
+
+    // Whether the edit windows (the lookup fields among them) show all these texts, trimmed.
+    bool FieldsShow(HWND main, const std::vector<std::string>& wanted)
+    {
+        std::vector<std::string> texts;
+        for (HWND edit : ChildWindows(main, "Edit")) texts.push_back(Trim(WindowText(edit)));
+        for (const std::string& text : wanted) {
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) return false;
+        }
+        return true;
+    }
+
+    bool Ended(DWORD timeoutMs = 30000) { return WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
+
+    static std::string Trim(std::string text)
+    {
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+
+    std::unique_ptr<TSavedMachineValues> saved_;
+    std::string folder_;
+    PROCESS_INFORMATION process_{};
+};
+
+TEST_F(ProgramRun, HostMessagesSteerTheRunningProgramAndAltKEndsIt)
+{
+    // The client alone on the command line (with the "x" marker and a case the passed client would come back at
+    // each entry of the client fields while it is pending).
+    HWND main = Start("y BARR \"Barrington, Helen\"");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"BARR"}); }));
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-start.png"));
+
+    ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon")));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"DELGADO"}); }));
+    ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "10")));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME", "10"}); }));
+    EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-case.png"));
+
+    // Alt+K from the program's focused field.
+    SetForegroundWindow(main);
+    Sleep(300);
+    keybd_event(VK_MENU, 0, 0, 0);
+    keybd_event('K', 0, 0, 0);
+    keybd_event('K', 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(Ended());
+}
+
+TEST_F(ProgramRun, MinimizingTheAccountFormEndsTheProgram)
+{
+    HWND main = Start("");
+    ASSERT_NE(main, nullptr);
+    const std::vector<HWND> accountForms = ChildWindows(main, "TClientCaseLookF1");
+    ASSERT_EQ(accountForms.size(), 1u);
+    PostMessageA(accountForms[0], WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(Ended());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "duntrack/tests/TrackingProgramFixture.h"
+
+#include <filesystem>
+
+#include "duntrack/OVWDatModU.h"
+#include "engine/bk/BkSession.h"
+#include "rtl/Clock.h"
+#include "rtl/FormatSettings.h"
+#include "tools/mkdemo/DemoData.h"
+#include "tools/mkdemo/DemoRegistry.h"
+#include "tools/mkdemo/HostDataDir.h"
+
+namespace fs = std::filesystem;
+
+std::string TrackingProgram::folder_;
+
+namespace {
+
+const char* const HostKeyPath = "\\Software\\KDV\\Ordavane\\Host";
+
+}  // namespace
+
+void TrackingProgram::SetUpTestSuite()
+{
+    folder_ = (fs::temp_directory_path() / ("duntrack_main_" + std::to_string(GetCurrentProcessId()))).string();
+    fs::remove_all(folder_);
+    THostDataDir dir(folder_);
+    MakeDemoData(dir, Date());
+}
+
+void TrackingProgram::TearDownTestSuite()
+{
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void TrackingProgram::SetUp()
+{
+    registry_ = std::make_unique<TMachineRegistryOverride>();
+    WriteDemoRegistry(folder_);
+    dialogs_ = std::make_unique<TScriptedDialogs>();
+    // A note dialog that a test does not expect is cancelled rather than left waiting.
+    for (int i = 0; i < 3; ++i) dialogs_->AnswerNextModalForm([](TCustomForm* form) { form->SetModalResult(mrCancel); });
+    processes_ = std::make_unique<TScriptedProcesses>();
+    componentsBefore_ = Application->ComponentCount();
+}
+
+void TrackingProgram::TearDown()
+{
+    Application->OnMessage = nullptr;
+    Application->OnIdle = nullptr;
+    while (Application->ComponentCount() > componentsBefore_)
+        delete Application->Components(Application->ComponentCount() - 1);
+    DunTrakF = nullptr;
+    ClientCaseLookF1 = nullptr;
+    DM = nullptr;
+    BkDefaultSession()->SetActive(false);
+    PumpMessages();
+    GetFormatSettings();
+    UpdateFormatSettings = true;
+    processes_.reset();
+    dialogs_.reset();
+    registry_.reset();
+}
+
+void TrackingProgram::Start(std::vector<std::string> parameters)
+{
+    DunTrakuInitialization();
+    parameters.resize(5);
+    PassedParameters = parameters;
+    PassedValuesPending = true;
+    ClientValuesApplied = CaseValuesApplied = false;
+    StartUpInProgress = false;
+    EntryMode.clear();
+    NumericOrder = false;
+    CaseKeyState = 0;
+    CreateTrackingForms();
+    DunTrakF->Show();
+    ActivateForm(DunTrakF);
+    PumpMessages(300);
+}
+
+void TrackingProgram::SetHostSetting(const std::string& name, const std::string& value)
+{
+    registry_->SetString(HostKeyPath, name, value);
+}
+
+std::string TrackingProgram::HostSetting(const std::string& name) const
+{
+    return registry_->ReadString(HostKeyPath, name);
+}
+
+std::vector<std::string> TrackingProgram::ShownTexts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs_->Shown) texts.push_back(box.Text);
+    return texts;
+}
+
+std::string TrackingProgram::Screenshot(HWND window, const std::string& name)
+{
+    const std::string path = (fs::temp_directory_path() / name).string();
+    EXPECT_TRUE(SaveWindowToPng(window, path));
+    return path;
+}
