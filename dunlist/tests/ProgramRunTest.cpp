@@ -67,10 +67,13 @@ HWND WaitForMainWindow(DWORD timeoutMs)
     return nullptr;
 }
 
+// WM_GETTEXT itself: GetWindowText gives only captions of another process's windows.
 BOOL CALLBACK CollectText(HWND window, LPARAM texts)
 {
     char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        &ignored);
     reinterpret_cast<std::vector<std::string>*>(texts)->push_back(text);
     return TRUE;
 }
