@@ -10,7 +10,6 @@
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
-#include "tools/mkdemo/DemoData.h"
 #include "vxcontrols/vxdblook.h"
 
 namespace {
@@ -219,6 +218,80 @@ TEST_F(MainWindow, ExitWithChangedLinesAsksAndCancelStillCloses)
     EXPECT_EQ(NoteFile()[0], "ACME||0|acme client note");
 }
 
+// --- The lookup fields
+
+class LookupFields : public MainWindow {
+protected:
+    std::vector<TFixtureCase> Cases() const override
+    {
+        return {{"ACME", "1", "ALT-ACME-1"}, {"BOLT", "123", "ALT-BOLT-123"}};
+    }
+};
+
+TEST_F(LookupFields, AClientCodeOnFileIsAccepted)
+{
+    ChooseAccountFrom(account_->ClientCode);
+    TypeText("BOLT");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_TRUE(ShownTexts().empty());
+    EXPECT_EQ(account_->ClientName->Text(), "Bolt, Bob");
+}
+
+TEST_F(LookupFields, AnUnknownClientCodeIsRefused)
+{
+    ChooseAccountFrom(account_->ClientCode);
+    account_->ClientCode->SetText("BOX");
+    account_->ClientCode->SetModified(true);
+    EXPECT_FALSE(account_->ValidateClientCode());
+    EXPECT_EQ(ShownTexts(), Texts{"No such client."});
+    EXPECT_TRUE(Focused(account_->ClientCode));
+}
+
+// With a client the case suffix is searched left-justified on the client's list; leaving it shows the case.
+TEST_F(LookupFields, ACaseOfTheClientIsChosenAndShown)
+{
+    ChooseAccountFrom(account_->ClientCode);
+    TypeText("ACME");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    ASSERT_TRUE(Focused(account_->CaseSuffix));
+    EXPECT_EQ(DataModule1->Case1_->IndexName(), "4");
+    TypeText("1");
+    account_->CaseSuffix->CloseUp(false);
+    EXPECT_TRUE(account_->ValidateCaseSuffix());
+    EXPECT_EQ(account_->AlternateID->Text(), "ALT-ACME-1");
+    EXPECT_TRUE(account_->CaseChosen());
+    account_->CaseSuffixCloseUp(account_->CaseSuffix, nullptr, nullptr, false);
+    EXPECT_EQ(Account(), "ACME/1");
+    EXPECT_EQ(Lines(), (Texts{"case one first", "case one second"}));
+}
+
+// Without a client, typed suffix characters are completed from the list of every case at the timer's tick.
+TEST_F(LookupFields, TypedSuffixCharactersAreCompletedAtTheTimersTick)
+{
+    ChooseAccountFrom(account_->CaseSuffix);
+    ASSERT_TRUE(account_->Timer1->Enabled());
+    account_->CaseSuffix->DropDown();
+    PumpMessages();
+    TypeText("12");
+    EXPECT_EQ(TypedCaseSuffix, "12");
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_EQ(Trim(account_->CaseSuffix->Text()), "123");
+    EXPECT_EQ(account_->CaseSuffix->SelStart(), 2);
+    EXPECT_GE(account_->CaseSuffix->SelLength(), 1) << "the completed rest is selected";
+}
+
+TEST_F(LookupFields, AnUnknownAlternateIdentifierIsRefused)
+{
+    ChooseAccountFrom(account_->AlternateID);
+    account_->AlternateID->SetText("NOPE");
+    account_->AlternateID->SetModified(true);
+    EXPECT_FALSE(account_->ValidateAlternateID());
+    EXPECT_EQ(ShownTexts(), Texts{"No such Alternate Identifier.  Please select from the list."});
+}
+
 // --- The saved-cases file
 
 class WithoutCaseSave : public MainWindow {
@@ -290,23 +363,50 @@ TEST_F(WithoutCaseSave, TheRealUtilityCreatesAnEmptyCaseFile)
     saved.Close();
 }
 
-// Last in the program: the program is ended (which stays so for the rest of the test program).
-class ProgramEnd : public WithoutCaseSave {};
+// Last in the program: the program is ended (which stays so for the rest of the test program). The program
+// directory is a folder of the test's with only some of the files.
+class ProgramEnd : public WithoutCaseSave {
+protected:
+    void TearDown() override
+    {
+        ProgramDirectory = ExtractFileDir(ParamStr(0));
+        std::error_code ignored;
+        fs::remove_all(programFolder_, ignored);
+        WithoutCaseSave::TearDown();
+    }
+
+    // The case tables opened again with a program directory holding only the file named.
+    void OpenCaseTablesWithOnly(const std::string& file)
+    {
+        programFolder_ = folder_ + "_program";
+        fs::create_directories(programFolder_);
+        fs::copy_file(ExtractFileDir(ParamStr(0)) + "\\" + file, programFolder_ + "\\" + file);
+        ProgramDirectory = programFolder_;
+        processes_->Requests.clear();
+        dialogs_->Shown.clear();
+        account_->OpenCaseTables();
+    }
+
+    std::string programFolder_;
+};
 
 TEST_F(ProgramEnd, AMissingDescriptionEndsTheProgram)
 {
-    const std::string description = ExtractFileDir(ParamStr(0)) + "\\ycase.des";
-    fs::remove(description);
-    processes_->Requests.clear();
-    dialogs_->Shown.clear();
-    account_->OpenCaseTables();
-    {
-        THostDataDir programDir(ExtractFileDir(ParamStr(0)));
-        MakeProgramDirectoryFiles(programDir);
-    }
+    OpenCaseTablesWithOnly("Butil.exe");
     EXPECT_TRUE(processes_->Requests.empty());
     ASSERT_EQ(dialogs_->Shown.size(), 1u);
     EXPECT_EQ(dialogs_->Shown[0].Text, MissingFileText("ycase.des"));
     EXPECT_EQ(dialogs_->Shown[0].Type, mtError);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(ProgramEnd, AMissingUtilityEndsTheProgram)
+{
+    OpenCaseTablesWithOnly("ycase.des");
+    EXPECT_TRUE(processes_->Requests.empty());
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, "Your BUTIL.EXE program is missing.\rOrdavane Windows needs this\rprogram to "
+                                       "operate correctly.\r\rThe application will terminate.\rPlease contact KDV, "
+                                       "Inc. for assistance.");
     EXPECT_TRUE(Application->Terminated());
 }

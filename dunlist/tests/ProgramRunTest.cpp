@@ -1,10 +1,10 @@
 // dunlist.exe itself, once: started with a command line on fixture files, it shows that account; a second copy
 // started while it runs brings the first copy's minimized window back and ends. The program reads the alias from
 // the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back after.
-#include <chrono>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +119,16 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     ASSERT_TRUE(first);
     const HWND main = WaitForMainWindow(60000);
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
-    Sleep(2000);
-    const std::vector<std::string> texts = ChildTexts(main);
+    // Whatever fails below, the first copy ends with the test.
+    std::unique_ptr<void, std::function<void(void*)>> endFirst(main, [&](void*) {
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        if (!first->WaitFor(15000)) EndProcessOf(main);
+    });
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300 && !Contains(texts, "case one second"); ++i) {
+        Sleep(100);
+        texts = ChildTexts(main);
+    }
     EXPECT_TRUE(Contains(texts, "case one first"));
     EXPECT_TRUE(Contains(texts, "case one second"));
     EXPECT_FALSE(Contains(texts, "acme client note")) << "the command line's case, not the client level";
@@ -139,6 +147,7 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     EXPECT_FALSE(IsIconic(owner)) << "the first copy's window is restored";
     EXPECT_EQ(FindWindowA("TDelinqF", "Delinquent Accounts"), main) << "the first copy keeps running";
 
+    endFirst.release();
     PostMessageA(main, WM_CLOSE, 0, 0);
     const bool ended = first->WaitFor(15000);
     EXPECT_TRUE(ended) << "closing the main window ends the program";
