@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "duntrack/OVWDatModU.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -36,36 +37,6 @@ const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 const std::string CasePositionFailure =
     "An error was encountered while attempting to obtain a record position in the case file.";
 
-// The mouse cursor is the hourglass while it lives.
-class THourGlass {
-public:
-    THourGlass() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen->SetCursor(saved_); }
-
-private:
-    TCursor saved_;
-};
-
-std::string FieldText(TDataSet* table, const char* field)
-{
-    return table->FieldByName(field)->AsString();
-}
-
-std::string ClientKey(const std::string& code)
-{
-    return Format("%-7s", {code});
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool WholeTextSelected(TvxDBCustomLookupCombo* combo)
-{
-    return combo->SelLength() == Integer(combo->Text().size());
-}
-
 // Digits, letters, and the minus and period keys as the case suffix's key handler converts them.
 bool IsSuffixCharacterKey(Word key)
 {
@@ -78,24 +49,7 @@ bool IsListKey(Word key)
     return key >= VK_PRIOR && key <= VK_DOWN;
 }
 
-bool CaretAfterSeventh(TvxDBCustomLookupCombo* combo)
-{
-    return combo->Text().size() == 7 && combo->SelStart() == 7;
-}
-
 }  // namespace
-
-void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy)
-{
-    const TPoint origin = combo->ClientOrigin();
-    MessageDlgPos(text, mtInformation, {mbOK}, 0, origin.x + dx, origin.y + dy);
-}
-
-void QueueKeyPress(Word key)
-{
-    keybd_event(BYTE(key), 0, 0, 0);
-    keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
-}
 
 TClientCaseLookF::TClientCaseLookF(TComponent* owner) : TForm(owner) {}
 
@@ -223,7 +177,7 @@ void TClientCaseLookF::OpenCaseTables()
     if (!ClientTablesOpen()) OpenClientTables();
     const std::string tableName = DM->DataDirectory + "\\ycase.qf;RES:YCASE";
     Case1 = DM->Case1_;
-    Case1->AfterOpen = [this](TDataSet*) { AlternateID->SetCharCase(AltIDCaption == "Y" ? ecUpperCase : ecNormal); };
+    Case1->AfterOpen = [this](TDataSet*) { SetAltIDCharCase(AlternateID, AltIDCaption); };
     Case1->SetTableName(tableName);
     Case2 = DM->Case2_;
     Case2->SetTableName(tableName);
@@ -249,7 +203,7 @@ void TClientCaseLookF::ClientNameEnter(TObject*)
 
 void TClientCaseLookF::ClientCodeChange(TObject*)
 {
-    if (CaretAfterSeventh(ClientCode)) QueueKeyPress(VK_TAB);
+    TabWhenClientCodeFull(ClientCode);
 }
 
 void TClientCaseLookF::ClientNameKeyPress(TObject* Sender, char& Key)
@@ -817,10 +771,5 @@ void TClientCaseLookF::UnlockFields()
 
 void TClientCaseLookF::Edit1Click(TObject* Sender)
 {
-    static const char* const fieldNames[] = {"Client Code", "Client Name", "Case Suffix"};
-    const Integer tag = static_cast<TComponent*>(Sender)->Tag();
-    if (tag < 1 || tag > 3) return;
-    MessageDlg(std::string(fieldNames[tag - 1]) + " cannot be changed here.\rUse Global Change utility instead",
-               mtInformation, {mbOK}, 0);
-    AlternateID->SetFocus();
+    ExplainCoverEdit(Sender, AlternateID);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "hostdata/LookupFormHandlers.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -136,7 +137,3 @@ private:
     void MoveCase1ToCase2(bool report);
 };
 
-// The dialog service's information box at the combo's client origin moved by (dx, dy).
-void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy);
-// A key press through the input queue, as if typed.
-void QueueKeyPress(Word key);

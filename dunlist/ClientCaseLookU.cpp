@@ -1,0 +1,652 @@
+#include "dunlist/ClientCaseLookU.h"
+
+#include <cstdlib>
+
+#include "db/DataSource.h"
+#include "dunlist/OVWDatModU.h"
+#include "dunlist/delinqu.h"
+#include "engine/bk/BtrInfoU.h"
+#include "rtl/Clock.h"
+#include "rtl/Format.h"
+#include "rtl/StringRoutines.h"
+#include "vcl/Dialogs.h"
+#include "vxcontrols/vxdblook.h"
+
+TClientCaseLookF1* ClientCaseLookF1 = nullptr;
+
+const std::string NoteNumbers = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+namespace {
+
+const std::string ContactLine = "Please contact KDV, Inc. for assistance.";
+const std::string NoteOpenFailure = "Unable to open note file.\r\r" + ContactLine;
+const std::string NoteReadFailure = "Unable to read note file.\r\r" + ContactLine;
+const std::string CaseOpenFailure = "Unable to open case file.\r\r" + ContactLine;
+const std::string NoMoreNotes = "No more notes in this direction";
+const std::string NoteLockText =
+    "Ordavane is attempting to alter or delete this note.\rIt appears to be in use at another workstation. "
+    "\r\rYou may continue to attempt this operation by selecting 'RETRY',\rin which case this message will "
+    "reappear after 5 seconds if\rOrdavane is still unable to proceed.\r\rSelecting 'CANCEL' means that your "
+    "changes will not be saved,\rbut you may attempt to alter this note at a later time.";
+const std::string TooManyNotesShown =
+    "This account has more than 36 notes in the note file; only the first 36 are shown.";
+const std::string TooManyNotesRefused =
+    "This account has more than 36 notes in the note file; its notes cannot be saved here.";
+constexpr Cardinal NoteLockDelay = 2000;
+constexpr Cardinal StaleLockDelay = 5000;
+constexpr Integer StaleDeadlineMs = 20000;
+
+// The first 7 characters, blank-padded to 7.
+std::string PaddedKey(const std::string& text)
+{
+    return Format("%-7s", {text.substr(0, std::min<size_t>(text.size(), 7))});
+}
+
+// The first 7 characters trimmed, blank-padded to 7.
+std::string TrimmedKey(const std::string& text)
+{
+    return Format("%-7s", {Trim(text.substr(0, std::min<size_t>(text.size(), 7)))});
+}
+
+std::string NoteText(TDataSet* table, const char* field)
+{
+    return table->FieldByName(field)->AsString();
+}
+
+}  // namespace
+
+TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
+
+TClientCaseLookF1::~TClientCaseLookF1() = default;
+
+void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
+{
+    using F = TClientCaseLookF1;
+    for (auto [name, field] : {std::pair{"Ccacap", &F::Ccacap}, {"Ccadat", &F::Ccadat}, {"PhoneDat", &F::PhoneDat},
+                               {"canumdat", &F::canumdat}, {"CTDfdat", &F::CTDfdat}, {"Wfeedat", &F::Wfeedat},
+                               {"CTDcdat", &F::CTDcdat}, {"WCdat", &F::WCdat}, {"FBildat", &F::FBildat},
+                               {"Cbildat", &F::Cbildat}, {"Fpaydat", &F::Fpaydat}, {"Cpaydat", &F::Cpaydat},
+                               {"LPaydat", &F::LPaydat}, {"Lpayamt", &F::Lpayamt}, {"ARDat1", &F::ARDat1},
+                               {"ARDat2", &F::ARDat2}, {"ARDat3", &F::ARDat3}, {"ARDat4", &F::ARDat4},
+                               {"ARDat5", &F::ARDat5}, {"TotARDat", &F::TotARDat}, {"LastPayCap", &F::LastPayCap}})
+        p.Field(name, field);
+    p.Field("Shape1", &F::Shape1);
+    p.Field("NotesRect", &F::NotesRect);
+    p.Field("BottomBevel", &F::BottomBevel);
+    p.Field("CTDPanel", &F::CTDPanel);
+    p.Field("LastPayPanel", &F::LastPayPanel);
+    p.Field("WIPPanel", &F::WIPPanel);
+    p.Field("ARPanel", &F::ARPanel);
+    p.Field("SelectCaseBitBtn", &F::SelectCaseBitBtn);
+    p.Field("NoteScrollBox", &F::NoteScrollBox);
+    p.Field("NoteTable", &F::NoteTable);
+    p.Field("NoteSource", &F::NoteSource);
+    p.Method("FormShow", &F::FormShow);
+    p.Method("FormActivate", &F::FormActivate);
+    p.Method("FormDeactivate", &F::FormDeactivate);
+    p.Method("FormDestroy", &F::FormDestroy);
+    p.Method("ClientCodeExit", &F::ClientCodeExit);
+    p.Method("ClientNameExit", &F::ClientNameExit);
+    p.Method("CaseSuffixExit", &F::CaseSuffixExit);
+    p.Method("AlternateIDExit", &F::AlternateIDExit);
+    p.Method("CaseSuffixCloseUp", &F::CaseSuffixCloseUp);
+    p.Method("AlternateIDChange", &F::AlternateIDChange);
+    p.Method("SelectCaseBitBtnClick", &F::SelectCaseBitBtnClick);
+    p.Method("NoteTableBeforeDelete", &F::NoteTableBeforeDelete);
+    p.Method("NoteTableEditError", &F::NoteTableEditError);
+}
+
+// ---- form events
+
+void TClientCaseLookF1::FormShow(TObject*)
+{
+    if (!NoteEdits[0]) CreateNoteEdits();
+    LastPayCap->SetLeft((LastPayPanel->ClientWidth() - LastPayCap->Width()) / 2);
+    LockRetryDeadline = 0;
+}
+
+void TClientCaseLookF1::CreateNoteEdits()
+{
+    for (Integer i = 0; i < NoteLineCount; ++i) {
+        TEdit* edit = new TEdit(this);
+        edit->SetName("Note" + std::to_string(i));
+        edit->SetParent(NoteScrollBox);
+        edit->SetBounds(1, i * 18 + 1, NoteScrollBox->Width() + 128, 18);
+        edit->SetAutoSize(true);
+        edit->SetMaxLength(78);
+        edit->Font()->SetName("Arial");
+        edit->Font()->SetSize(8);
+        edit->Font()->SetColor(TColor(0xFF0000));
+        edit->SetText("");
+        NoteEdits[i] = edit;
+    }
+    NotesRect->SetHeight(NoteScrollBox->Height() + 2);
+    BottomBevel->SetHeight(NoteScrollBox->Height() + 8);
+}
+
+void TClientCaseLookF1::FormActivate(TObject*)
+{
+    SetCaseEntryMode(false);
+}
+
+void TClientCaseLookF1::FormDeactivate(TObject*)
+{
+    if (Timer1->Enabled()) Timer1->SetEnabled(false);
+}
+
+void TClientCaseLookF1::FormDestroy(TObject* Sender)
+{
+    TClientCaseLookF::FormDestroy(Sender);
+}
+
+void TClientCaseLookF1::ClientCodeExit(TObject* Sender)
+{
+    if (StartingUp) return;
+    const bool modified = ClientCode->Modified();
+    TClientCaseLookF::ClientCodeExit(Sender);
+    if (modified) SetCaseChosen(false);
+}
+
+void TClientCaseLookF1::ClientNameExit(TObject* Sender)
+{
+    if (StartingUp) return;
+    const bool modified = ClientName->Modified();
+    TClientCaseLookF::ClientNameExit(Sender);
+    if (modified) SetCaseChosen(false);
+}
+
+void TClientCaseLookF1::CaseSuffixExit(TObject* Sender)
+{
+    if (StartingUp) return;
+    TClientCaseLookF::CaseSuffixExit(Sender);
+    if (!CaseSuffix->Text().empty()) return;
+    ViewButtonClick(Sender);
+    SelectCaseBitBtn->SetEnabled(true);
+    Delinqf->ViewNotes1->SetEnabled(true);
+}
+
+void TClientCaseLookF1::AlternateIDExit(TObject* Sender)
+{
+    if (StartingUp) return;
+    TClientCaseLookF::AlternateIDExit(Sender);
+}
+
+void TClientCaseLookF1::CaseSuffixCloseUp(TObject* Sender, TDataSet*, TDataSet*, bool)
+{
+    ViewButtonClick(Sender);
+    SelectCaseBitBtn->SetEnabled(true);
+    Delinqf->ViewNotes1->SetEnabled(true);
+}
+
+void TClientCaseLookF1::AlternateIDChange(TObject*) {}
+
+// ---- showing an account
+
+std::string TClientCaseLookF1::NoteClientKey() const
+{
+    return PaddedKey(ClientCode->Text());
+}
+
+std::string TClientCaseLookF1::NoteCaseKey() const
+{
+    return TrimmedKey(CaseSuffix->Text());
+}
+
+void TClientCaseLookF1::EndProgramWith(const std::string& text)
+{
+    MessageDlg(text, mtError, {mbOK}, 0);
+    Application->Terminate();
+}
+
+void TClientCaseLookF1::ClearNotes()
+{
+    for (Integer i = 0; i < NoteLineCount; ++i) {
+        NoteEdits[i]->SetText("");
+        NoteCopies[i].clear();
+    }
+}
+
+void TClientCaseLookF1::OpenNoteTable()
+{
+    NoteTable->SetTableName(DataDirectory + "\\note.qf;RES:NOTES");
+    NoteTable->Open();
+    NoteTable->SetIndexName("1");
+}
+
+void TClientCaseLookF1::ViewButtonClick(TObject*)
+{
+    THourGlass hourglass;
+    ClearNotes();
+    try {
+        OpenNoteTable();
+    } catch (const Exception&) {
+        EndProgramWith(NoteOpenFailure);
+        return;
+    }
+    std::string clientKey = NoteClientKey();
+    const std::string caseKey = NoteCaseKey();
+    // Opening a lookup list resets its field's text: the lists are opened before the fields are filled.
+    if (!ClientTablesOpen()) OpenClientTables();
+    if (!CaseTablesPrepared()) OpenCaseTables();
+    if (Trim(clientKey).empty()) {
+        try {
+            NoteTable->First();
+            clientKey = PaddedKey(NoteText(NoteTable, "ClientCode"));
+        } catch (const Exception&) {
+            EndProgramWith(NoteReadFailure);
+            return;
+        }
+    }
+    ClientCode->SetText(clientKey);
+    ShowClient(clientKey);
+    if (!ShowCase(clientKey, caseKey)) return;
+    if (Trim(caseKey).empty())
+        ClientLevel(clientKey);
+    else
+        CaseLevel(clientKey, caseKey);
+    if (!ReadNotes(clientKey, caseKey)) return;
+    NoteTable->CancelRange();
+    NoteTable->Close();
+    ViewData();
+    DisableTopEdits();
+    SelectCaseBitBtn->SetEnabled(true);
+    Delinqf->ViewNotes1->SetEnabled(true);
+    SetStepButtonsEnabled(true);
+}
+
+// The client's name, CCA and phone, shown only when the client is on file.
+bool TClientCaseLookF1::ShowClient(const std::string& clientKey)
+{
+    Client1->FindNearest({clientKey});
+    const bool found = PaddedKey(FieldText(Client1, "Client Code")) == clientKey;
+    ClientName->SetText(found ? FieldText(Client1, "LastCommaFirst") : "");
+    Ccadat->SetCaption(found ? FieldText(Client1, "CCA") : "");
+    PhoneDat->SetCaption(found ? FieldText(Client1, "Phone 1") : "");
+    Client1->CancelRange();
+    return found;
+}
+
+bool TClientCaseLookF1::ShowCase(const std::string& clientKey, const std::string& caseKey)
+{
+    if (Trim(caseKey).empty()) return true;
+    try {
+        Case1->Open();
+        Case1->SetIndexName("4");
+        Case1->SetRange({clientKey, caseKey}, {clientKey, caseKey});
+        Case1->First();
+        CaseSuffix->SetText(caseKey);
+    } catch (const Exception&) {
+        EndProgramWith(CaseOpenFailure);
+        return false;
+    }
+    return true;
+}
+
+// The account's notes into the lines and their copies; more than the lines hold are not shown.
+bool TClientCaseLookF1::ReadNotes(const std::string& clientKey, const std::string& caseKey)
+{
+    try {
+        NoteTable->SetRange({clientKey, caseKey, "0"}, {clientKey, caseKey, "z"});
+        NoteTable->First();
+        Integer i = 0;
+        for (; !NoteTable->Eof() && i < NoteLineCount; NoteTable->Next(), ++i) {
+            NoteCopies[i] = NoteText(NoteTable, "Note");
+            NoteEdits[i]->SetText(NoteCopies[i]);
+        }
+        if (!NoteTable->Eof()) MessageDlg(TooManyNotesShown, mtInformation, {mbOK}, 0);
+    } catch (const Exception&) {
+        EndProgramWith(NoteReadFailure);
+        return false;
+    }
+    return true;
+}
+
+// The form is the figures' screen; it never asks for the print mode.
+TAccountFigures& TClientCaseLookF1::Figures()
+{
+    if (!figures_) figures_ = std::make_unique<TAccountFigures>(DataModule1, *this, *this);
+    return *figures_;
+}
+
+void TClientCaseLookF1::CaseLevel(const std::string& clientKey, const std::string& caseKey)
+{
+    Figures().CaseLevel(clientKey, caseKey, false);
+}
+
+void TClientCaseLookF1::ClientLevel(const std::string& clientKey)
+{
+    Figures().ClientLevel(clientKey, false);
+}
+
+TLabel* TClientCaseLookF1::FigureLabel(TAccountFigure figure) const
+{
+    using F = TAccountFigure;
+    switch (figure) {
+    case F::CtdFees: return CTDfdat;
+    case F::WipFees: return Wfeedat;
+    case F::CtdCosts: return CTDcdat;
+    case F::WipCosts: return WCdat;
+    case F::FeeBillings: return FBildat;
+    case F::CostBillings: return Cbildat;
+    case F::FeePayments: return Fpaydat;
+    case F::CostPayments: return Cpaydat;
+    case F::LastPaymentDate: return LPaydat;
+    case F::LastPaymentAmount: return Lpayamt;
+    case F::Under30: return ARDat1;
+    case F::From31To60: return ARDat2;
+    case F::From61To90: return ARDat3;
+    case F::From91To120: return ARDat4;
+    case F::Over120: return ARDat5;
+    case F::TotalAR: return TotARDat;
+    case F::CaseCount: return canumdat;
+    }
+    return nullptr;
+}
+
+void TClientCaseLookF1::ShowFigure(TAccountFigure figure, const std::string& text)
+{
+    FigureLabel(figure)->SetCaption(text);
+}
+
+void TClientCaseLookF1::ShowAlternateID(const std::string& text)
+{
+    AlternateID->SetText(text);
+}
+
+void TClientCaseLookF1::SetFigureLabelsVisible(bool visible)
+{
+    for (Integer f = 0; f <= Integer(TAccountFigure::TotalAR); ++f)
+        FigureLabel(TAccountFigure(f))->SetVisible(visible);
+}
+
+void TClientCaseLookF1::ViewData()
+{
+    SetFigureLabelsVisible(true);
+    Ccadat->SetVisible(true);
+    PhoneDat->SetVisible(true);
+    canumdat->SetVisible(Trim(CaseSuffix->Text()).empty());
+    TEdit* target = NoteEdits[0];
+    bool anyText = false;
+    for (TEdit* edit : NoteEdits) anyText = anyText || !Trim(edit->Text()).empty();
+    if (anyText)
+        for (TEdit* edit : NoteEdits)
+            if (Trim(edit->Text()).empty()) {
+                target = edit;
+                break;
+            }
+    if (target->CanFocus()) target->SetFocus();
+}
+
+void TClientCaseLookF1::HideData()
+{
+    SetFigureLabelsVisible(false);
+    Ccadat->SetVisible(false);
+    PhoneDat->SetVisible(false);
+    canumdat->SetVisible(false);
+}
+
+void TClientCaseLookF1::DisableTopEdits()
+{
+    for (TvxDBLookupCombo* combo : {ClientCode, ClientName, CaseSuffix, AlternateID}) combo->SetEnabled(false);
+    Delinqf->ViewNotes1->SetEnabled(false);
+    Delinqf->ButtonPanel->SetEnabled(true);
+}
+
+void TClientCaseLookF1::EnableTopEdits()
+{
+    for (TvxDBLookupCombo* combo : {ClientCode, ClientName, CaseSuffix, AlternateID}) combo->SetEnabled(true);
+    for (TMenuItem* item : {Delinqf->ViewNotes1, Delinqf->File1, Delinqf->Options1, Delinqf->Help1, Delinqf->Edit1})
+        item->SetEnabled(true);
+    Delinqf->ButtonPanel->SetEnabled(false);
+}
+
+void TClientCaseLookF1::SetStepButtonsEnabled(bool enabled)
+{
+    for (TBitBtn* button : {Delinqf->NextBitBtn, Delinqf->PriorBitBtn, Delinqf->SaveBitBtn, Delinqf->DeleteBitBtn})
+        button->SetEnabled(enabled);
+}
+
+void TClientCaseLookF1::SetNoteEditsEnabled(bool enabled)
+{
+    for (TEdit* edit : NoteEdits) edit->SetEnabled(enabled);
+}
+
+// ---- Select Case
+
+void TClientCaseLookF1::SelectCaseBitBtnClick(TObject*)
+{
+    AskToSaveChanges();
+    SetStepButtonsEnabled(false);
+    EnableTopEdits();
+    HideData();
+    ClearNotes();
+    SelectCaseBitBtn->SetEnabled(false);
+    Delinqf->ViewNotes1->SetEnabled(false);
+    ClientCode->SetFocus();
+}
+
+// ---- saving
+
+bool TClientCaseLookF1::NotesChanged() const
+{
+    for (Integer i = 0; i < NoteLineCount; ++i)
+        if (NoteEdits[i]->Text() != NoteCopies[i]) return true;
+    return false;
+}
+
+void TClientCaseLookF1::AskToSaveChanges()
+{
+    if (!NotesChanged()) return;
+    if (MessageDlg("Save changes to " + ClientCode->Text() + " " + CaseSuffix->Text() + "notes?", mtConfirmation,
+                   {mbOK, mbCancel}, 0) == mrOk)
+        SaveNotes();
+}
+
+bool TClientCaseLookF1::OpenAccountNotes()
+{
+    try {
+        OpenNoteTable();
+        NoteTable->CancelRange();
+        NoteTable->SetRange({NoteClientKey(), NoteCaseKey(), "0"}, {NoteClientKey(), NoteCaseKey(), "z"});
+        NoteTable->Refresh();
+        NoteTable->First();
+    } catch (const Exception&) {
+        EndProgramWith(NoteOpenFailure);
+        return false;
+    }
+    return true;
+}
+
+// Each note of the account is put into edit state and released again: a lock another workstation holds is met
+// (with its retries and question) before anything is deleted. A Cancel raises the silent abort.
+void TClientCaseLookF1::LockEveryNote()
+{
+    for (NoteTable->First(); !NoteTable->Eof(); NoteTable->Next()) {
+        NoteTableBeforeDelete(NoteTable);
+        NoteTable->Cancel();
+    }
+    NoteTable->First();
+}
+
+void TClientCaseLookF1::DeleteEveryNote()
+{
+    NoteTable->First();
+    while (!NoteTable->IsEmpty()) NoteTable->Delete();
+    NoteTable->CancelRange();
+}
+
+void TClientCaseLookF1::WriteNotes()
+{
+    for (std::string& copy : NoteCopies) copy.clear();
+    Integer j = 0;
+    for (TEdit* edit : NoteEdits) {
+        const std::string note = Trim(edit->Text());
+        if (note.empty()) continue;
+        NoteTable->Append();
+        NoteTable->FieldByName("ClientCode")->SetAsString(NoteClientKey());
+        NoteTable->FieldByName("CaseSuffix")->SetAsString(NoteCaseKey());
+        NoteTable->FieldByName("Note")->SetAsString(note);
+        NoteTable->FieldByName("NoteNumber")->SetAsString(NoteNumbers.substr(j, 1));
+        NoteTable->Post();
+        NoteCopies[j++] = note;
+    }
+    for (Integer k = 0; k < NoteLineCount; ++k) NoteEdits[k]->SetText(Trim(NoteCopies[k]));
+}
+
+// After a failed save the copies are what the file holds again; the lines keep the user's texts.
+void TClientCaseLookF1::ReadCopiesAgain()
+{
+    try {
+        if (NoteTable->State() != dsBrowse) NoteTable->Cancel();
+        NoteTable->CancelRange();
+        NoteTable->SetRange({NoteClientKey(), NoteCaseKey(), "0"}, {NoteClientKey(), NoteCaseKey(), "z"});
+        NoteTable->First();
+        for (std::string& copy : NoteCopies) {
+            copy = NoteTable->Eof() ? "" : NoteText(NoteTable, "Note");
+            if (!NoteTable->Eof()) NoteTable->Next();
+        }
+        NoteTable->Close();
+    } catch (const Exception&) {
+    }
+}
+
+void TClientCaseLookF1::SaveNotes()
+{
+    bool changed = false;
+    for (Integer i = 0; i < NoteLineCount; ++i) changed = changed || Trim(NoteEdits[i]->Text()) != Trim(NoteCopies[i]);
+    if (!changed || !OpenAccountNotes()) return;
+    if (NoteTable->RecordCount() > NoteLineCount) {
+        NoteTable->Close();
+        MessageDlg(TooManyNotesRefused, mtInformation, {mbOK}, 0);
+        return;
+    }
+    try {
+        LockEveryNote();
+    } catch (...) {
+        NoteTable->Close();
+        throw;
+    }
+    try {
+        DeleteEveryNote();
+        WriteNotes();
+    } catch (...) {
+        ReadCopiesAgain();
+        throw;
+    }
+    NoteTable->Close();
+}
+
+// ---- stepping through the note file
+
+void TClientCaseLookF1::StepToAccount(bool forward)
+{
+    AskToSaveChanges();
+    HideData();
+    SetNoteEditsEnabled(false);
+    const std::string clientKey = NoteClientKey(), caseKey = NoteCaseKey();
+    bool found = false;
+    std::string nextClient, nextCase;
+    try {
+        OpenNoteTable();
+        if (forward) {
+            NoteTable->SetRange({clientKey, caseKey, "0"}, {"zzzzzzz", "zzzzzzz", "z"});
+            NoteTable->First();
+        } else {
+            NoteTable->SetRange({"", "", "0"}, {clientKey, caseKey, "0"});
+            NoteTable->Last();
+        }
+        while (!found && !(forward ? NoteTable->Eof() : NoteTable->Bof())) {
+            nextClient = PaddedKey(NoteText(NoteTable, "ClientCode"));
+            nextCase = TrimmedKey(NoteText(NoteTable, "CaseSuffix"));
+            found = nextClient != clientKey || nextCase != caseKey;
+            if (!found) forward ? NoteTable->Next() : NoteTable->Prior();
+        }
+        NoteTable->Close();
+    } catch (const Exception&) {
+        EndProgramWith(NoteOpenFailure);
+        return;
+    }
+    if (found) {
+        AfterDelete = false;
+        SetNoteEditsEnabled(true);
+        ClientCode->SetText(nextClient);
+        CaseSuffix->SetText(nextCase);
+        DisableTopEdits();
+        ViewButtonClick(this);
+        return;
+    }
+    if (forward && AfterDelete) {
+        StepToAccount(false);
+    } else {
+        MessageDlg(NoMoreNotes, mtInformation, {mbOK}, 0);
+    }
+    AfterDelete = false;
+    SetNoteEditsEnabled(true);
+    ViewData();
+}
+
+// ---- deleting
+
+void TClientCaseLookF1::DeleteNotes()
+{
+    if (MessageDlg("Delete " + ClientCode->Text() + " " + CaseSuffix->Text() + "notes?", mtConfirmation,
+                   {mbOK, mbCancel}, 0) != mrOk)
+        return;
+    ClearNotes();
+    SetNoteEditsEnabled(false);
+    if (!OpenAccountNotes()) return;
+    try {
+        DeleteEveryNote();
+    } catch (...) {
+        // The notes left in the file are shown again, so that no later save drops them.
+        ReadCopiesAgain();
+        for (Integer i = 0; i < NoteLineCount; ++i) NoteEdits[i]->SetText(NoteCopies[i]);
+        SetNoteEditsEnabled(true);
+        throw;
+    }
+    NoteTable->Close();
+    EnableTopEdits();
+    SetNoteEditsEnabled(true);
+    AfterDelete = true;
+    StepToAccount(true);
+}
+
+// ---- record locks
+
+void TClientCaseLookF1::SetRetryValues(Cardinal delay, const std::string& message)
+{
+    LockMessage = message;
+    LockRetryDeadline = TickCount() + delay;
+}
+
+void TClientCaseLookF1::NoteTableBeforeDelete(TDataSet*)
+{
+    LockRetryDelay = NoteLockDelay;
+    SetRetryValues(LockRetryDelay, NoteLockText);
+    if (NoteTable->State() != dsEdit) NoteTable->Edit();
+}
+
+void TClientCaseLookF1::NoteTableEditError(TDataSet*, EDatabaseError& E, TDataAction& Action)
+{
+    const Cardinal now = TickCount();
+    if (std::abs(Integer(LockRetryDeadline - now)) > StaleDeadlineMs) {
+        if (LockRetryDelay == 0) LockRetryDelay = StaleLockDelay;
+        SetRetryValues(LockRetryDelay, "A record lock was encountered.");
+    }
+    if (Integer(now - LockRetryDeadline) < 0) {
+        Action = daRetry;
+        return;
+    }
+    if (E.Message().substr(0, 17) == "Btrieve Status 84") {
+        if (MessageDlg(LockMessage, mtInformation, {mbRetry, mbCancel}, 0) == mrRetry) {
+            LockRetryDeadline = TickCount() + LockRetryDelay;
+            Action = daRetry;
+        } else {
+            Action = daAbort;
+        }
+        return;
+    }
+    MessageDlg("An error was encountered while attempting to modify data:\r\r" + E.Message() + ContactLine, mtError,
+               {mbOK}, 0);
+    Action = daFail;
+}

@@ -1,0 +1,117 @@
+// TClientCaseLookF1: the note viewer's account form, the one MDI child of the main window. It shows a client, or
+// a client and one of its cases, with the client's CCA and phone, the account figures and up to 36 one-line
+// notes of note.qf that the user edits in place; the main window's buttons save them, step to the next or
+// previous account with notes and delete the account's notes.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "db/DBErrors.h"
+#include "db/DBTypes.h"
+#include "dunlist/AccountFigures.h"
+#include "dunlist/ClientCaseLookupU.h"
+#include "vcl/Buttons.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+
+class TDataSource;
+
+constexpr Integer NoteLineCount = 36;
+// The note numbers of an account's notes, in order.
+extern const std::string NoteNumbers;
+
+class TClientCaseLookF1 : public TClientCaseLookF, public TAccountFigureTarget {
+    DUN_CLASS(TClientCaseLookF1, TClientCaseLookF)
+public:
+    explicit TClientCaseLookF1(TComponent* owner);
+    ~TClientCaseLookF1() override;
+    static void Publish(TPublisher<TClientCaseLookF1>& p);
+
+    TLabel *Ccacap = nullptr, *Ccadat = nullptr, *PhoneDat = nullptr, *canumdat = nullptr;
+    TShape *Shape1 = nullptr, *NotesRect = nullptr;
+    TBevel* BottomBevel = nullptr;
+    TPanel *CTDPanel = nullptr, *LastPayPanel = nullptr, *WIPPanel = nullptr, *ARPanel = nullptr;
+    TLabel *CTDfdat = nullptr, *Wfeedat = nullptr, *CTDcdat = nullptr, *WCdat = nullptr, *FBildat = nullptr,
+           *Cbildat = nullptr, *Fpaydat = nullptr, *Cpaydat = nullptr, *LPaydat = nullptr, *Lpayamt = nullptr,
+           *ARDat1 = nullptr, *ARDat2 = nullptr, *ARDat3 = nullptr, *ARDat4 = nullptr, *ARDat5 = nullptr,
+           *TotARDat = nullptr, *LastPayCap = nullptr;
+    TBitBtn* SelectCaseBitBtn = nullptr;
+    TScrollBox* NoteScrollBox = nullptr;
+    TvxBkTable* NoteTable = nullptr;
+    TDataSource* NoteSource = nullptr;
+
+    // The 36 note lines (made when the form is first shown) and their texts as last read or written.
+    std::array<TEdit*, NoteLineCount> NoteEdits{};
+    std::array<std::string, NoteLineCount> NoteCopies;
+
+    // The record-lock retry: the question's text, the silent-retry window and its end.
+    std::string LockMessage;
+    Cardinal LockRetryDelay = 0;
+    Cardinal LockRetryDeadline = 0;
+
+    void FormShow(TObject* Sender);
+    void FormActivate(TObject* Sender);
+    void FormDeactivate(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void ClientCodeExit(TObject* Sender);
+    void ClientNameExit(TObject* Sender);
+    void CaseSuffixExit(TObject* Sender);
+    void AlternateIDExit(TObject* Sender);
+    void CaseSuffixCloseUp(TObject* Sender, TDataSet* LookupTable, TDataSet* FillTable, bool Modified);
+    void AlternateIDChange(TObject* Sender);
+    void SelectCaseBitBtnClick(TObject* Sender);
+    void NoteTableBeforeDelete(TDataSet* DataSet);
+    void NoteTableEditError(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action);
+
+    // Shows the account named by the client code and case suffix fields (no client code: the note file's first).
+    void ViewButtonClick(TObject* Sender);
+    void ViewData();
+    void HideData();
+    void DisableTopEdits();
+    void EnableTopEdits();
+    void CaseLevel(const std::string& clientKey, const std::string& caseKey);
+    void ClientLevel(const std::string& clientKey);
+    void SetRetryValues(Cardinal delay, const std::string& message);
+
+    // Some line differs from its copy (exactly).
+    bool NotesChanged() const;
+    // The save question when some line differs; OK saves.
+    void AskToSaveChanges();
+    // The main window's note operations.
+    void SaveNotes();
+    void StepToAccount(bool forward);
+    void DeleteNotes();
+    void SetNoteEditsEnabled(bool enabled);
+    void ClearNotes();
+
+    // The account figures' screen.
+    void ShowFigure(TAccountFigure figure, const std::string& text) override;
+    void ShowAlternateID(const std::string& text) override;
+
+private:
+    void CreateNoteEdits();
+    std::string NoteClientKey() const;
+    std::string NoteCaseKey() const;
+    void OpenNoteTable();
+    // The note table on the shown account's notes, on its first; false (program ending) when it cannot be opened.
+    bool OpenAccountNotes();
+    bool ReadNotes(const std::string& clientKey, const std::string& caseKey);
+    void ReadCopiesAgain();
+    void LockEveryNote();
+    void DeleteEveryNote();
+    void WriteNotes();
+    bool ShowClient(const std::string& clientKey);
+    bool ShowCase(const std::string& clientKey, const std::string& caseKey);
+    void SetStepButtonsEnabled(bool enabled);
+    void SetFigureLabelsVisible(bool visible);
+    TLabel* FigureLabel(TAccountFigure figure) const;
+    void EndProgramWith(const std::string& text);
+
+    TAccountFigures& Figures();
+
+    std::unique_ptr<TAccountFigures> figures_;
+};
+
+extern TClientCaseLookF1* ClientCaseLookF1;

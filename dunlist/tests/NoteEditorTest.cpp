@@ -1,0 +1,221 @@
+// The account form's notes on fixture files: the view, the save with its renumbering, Next and Prior over the note
+// file, Delete, the accounts the file holds too many notes for, and record locks held by a second client.
+#include <gtest/gtest.h>
+
+#include "dunlist/OVWDatModU.h"
+#include "dunlist/tests/NoteViewerFixture.h"
+#include "engine/btrieve/BtrWObj.h"
+#include "hostdata/tests/SteppingTicks.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+const std::string NoMoreNotes = "No more notes in this direction";
+
+class NoteEditor : public NoteViewerTest {
+protected:
+    void Click(TControl* button)
+    {
+        ClickControl(button);
+        PumpMessages();
+    }
+    void Save() { Click(frame_->SaveBitBtn); }
+    void Next() { Click(frame_->NextBitBtn); }
+    void Prior() { Click(frame_->PriorBitBtn); }
+    std::string Account() const { return ShownClient() + "/" + ShownCase(); }
+};
+
+}  // namespace
+
+TEST_F(NoteEditor, StartsOnTheFirstAccountOfTheNoteFileAtClientLevel)
+{
+    EXPECT_EQ(Account(), "ACME/");
+    EXPECT_EQ(Lines(), Texts{"acme client note"});
+    EXPECT_EQ(account_->ClientName->Text(), "Acme, Ann");
+    EXPECT_EQ(account_->Ccadat->Caption(), "AB");
+    EXPECT_EQ(account_->PhoneDat->Caption(), "555-0101");
+    EXPECT_TRUE(account_->canumdat->Visible()) << "the case count shows at client level";
+    EXPECT_EQ(account_->canumdat->Caption(), "2 cases");
+    EXPECT_FALSE(account_->ClientCode->Enabled()) << "the lookup fields rest while an account is shown";
+    EXPECT_TRUE(frame_->ButtonPanel->Enabled());
+    EXPECT_EQ(GetFocus(), account_->NoteEdits[1]->Handle()) << "the first empty line after the notes";
+    EXPECT_TRUE(ShownTexts().empty());
+    SaveWindowToPng(frame_->Handle(), "dunlist_frame.png");
+}
+
+// Lines A, empty, B: two notes numbered 0 and 1; the lines close up; the other accounts stay as they were.
+TEST_F(NoteEditor, SaveRenumbersTheKeptLinesAndRewritesOnlyTheShownAccount)
+{
+    account_->NoteEdits[0]->SetFocus();
+    SetLines({"A", "", "  B  "});
+    account_->NoteEdits[5]->SetFocus();
+    TypeText("typed");
+    Save();
+    EXPECT_EQ(NoteFile(), (Texts{"ACME||0|A", "ACME||1|B", "ACME||2|typed", "ACME|1|0|case one first",
+                                 "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    EXPECT_EQ(Lines(), (Texts{"A", "B", "typed"}));
+    EXPECT_FALSE(account_->NotesChanged());
+    EXPECT_TRUE(ShownTexts().empty());
+}
+
+// Trailing blanks make a line differ from its copy (the question comes) but not from the file (no rewrite).
+TEST_F(NoteEditor, ALineChangedOnlyByTrailingBlanksAsksButSavesNothing)
+{
+    SetLines({"acme client note  "});
+    dialogs_->AnswerNextBox(mrOk);
+    Next();
+    ASSERT_EQ(ShownTexts().size(), 1u);
+    EXPECT_EQ(ShownTexts()[0], "Save changes to ACME    notes?");
+    EXPECT_EQ(NoteFile()[0], "ACME||0|acme client note");
+    EXPECT_EQ(Account(), "ACME/1");
+}
+
+TEST_F(NoteEditor, NextAndPriorWalkTheAccountsAndStopWithAMessage)
+{
+    Texts walk;
+    for (int i = 0; i < 3; ++i) {
+        Next();
+        walk.push_back(Account());
+    }
+    EXPECT_EQ(walk, (Texts{"ACME/1", "BOLT/7", "BOLT/7"}));
+    EXPECT_EQ(ShownTexts(), Texts{NoMoreNotes});
+    EXPECT_EQ(Lines(), Texts{"bolt seven"}) << "the shown account stays";
+    walk.clear();
+    for (int i = 0; i < 3; ++i) {
+        Prior();
+        walk.push_back(Account());
+    }
+    EXPECT_EQ(walk, (Texts{"ACME/1", "ACME/", "ACME/"}));
+    EXPECT_EQ(ShownTexts(), (Texts{NoMoreNotes, NoMoreNotes}));
+    EXPECT_EQ(Lines(), Texts{"acme client note"});
+}
+
+TEST_F(NoteEditor, DeleteRemovesTheAccountsNotesAndStepsOn)
+{
+    dialogs_->AnswerNextBox(mrCancel);
+    Click(frame_->DeleteBitBtn);
+    EXPECT_EQ(NoteFile().size(), 4u) << "Cancel deletes nothing";
+    dialogs_->AnswerNextBox(mrOk);
+    Click(frame_->DeleteBitBtn);
+    EXPECT_EQ(ShownTexts(), (Texts{"Delete ACME    notes?", "Delete ACME    notes?"}));
+    EXPECT_EQ(NoteFile(), (Texts{"ACME|1|0|case one first", "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    EXPECT_EQ(Account(), "ACME/1");
+    EXPECT_EQ(Lines(), (Texts{"case one first", "case one second"}));
+    EXPECT_FALSE(AfterDelete);
+}
+
+// --- Accounts the defaults do not have
+
+class NoteEditorOnOneAccount : public NoteEditor {
+protected:
+    std::vector<TNoteRow> Notes() const override { return {{"BOLT", "", "0", "only note"}}; }
+};
+
+TEST_F(NoteEditorOnOneAccount, DeletingTheOnlyAccountLeavesItEmptyWithOneMessage)
+{
+    dialogs_->AnswerNextBox(mrOk);
+    Click(frame_->DeleteBitBtn);
+    EXPECT_TRUE(NoteFile().empty());
+    EXPECT_EQ(ShownTexts(), (Texts{"Delete BOLT    notes?", NoMoreNotes}));
+    EXPECT_EQ(Account(), "BOLT/");
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(AfterDelete);
+}
+
+class NoteEditorOnManyNotes : public NoteEditor {
+protected:
+    std::vector<TNoteRow> Notes() const override
+    {
+        std::vector<TNoteRow> notes;
+        for (size_t i = 0; i < 40; ++i)
+            notes.push_back({"ACME", "", NoteNumbers.substr(std::min<size_t>(i, 35), 1), "n" + std::to_string(i)});
+        return notes;
+    }
+};
+
+TEST_F(NoteEditorOnManyNotes, ShowsTheFirst36AndRefusesToSave)
+{
+    EXPECT_EQ(Lines().size(), 36u);
+    EXPECT_EQ(Lines()[35], "n35");
+    EXPECT_EQ(ShownTexts(), Texts{"This account has more than 36 notes in the note file; only the first 36 are shown."});
+    SetLines({"changed"});
+    Save();
+    EXPECT_EQ(ShownTexts().back(),
+              "This account has more than 36 notes in the note file; its notes cannot be saved here.");
+    EXPECT_EQ(NoteFile().size(), 40u);
+    EXPECT_EQ(Lines()[0], "changed");
+}
+
+class NoteEditorOnUnknownClient : public NoteEditor {
+protected:
+    std::vector<TNoteRow> Notes() const override { return {{"ACMEX", "", "0", "nobody's note"}}; }
+};
+
+// The nearest client (ACME) is not the notes' client: its name, CCA and phone are not shown.
+TEST_F(NoteEditorOnUnknownClient, ShowsNoNameOfAnotherClient)
+{
+    EXPECT_EQ(Account(), "ACMEX/");
+    EXPECT_EQ(Lines(), Texts{"nobody's note"});
+    EXPECT_EQ(account_->ClientName->Text(), "");
+    EXPECT_EQ(account_->Ccadat->Caption(), "");
+    EXPECT_EQ(account_->PhoneDat->Caption(), "");
+}
+
+// --- Record locks held by another workstation
+
+class NoteLocks : public NoteEditor {
+protected:
+    void TearDown() override
+    {
+        other_.reset();
+        NoteEditor::TearDown();
+    }
+
+    // A second requester client locks the shown account's first note.
+    void LockFirstNoteByOther()
+    {
+        Byte id[16] = {};
+        id[12] = 'O';
+        other_ = std::make_unique<TWinBtr>(id);
+        other_->Open(Path("note.qf"), nullptr, 0);
+        other_->SetLockBias(TWinBtr::SingleNoWaitLockBias);
+        other_->GetFirst();
+    }
+
+    std::unique_ptr<TWinBtr> other_;
+};
+
+// Cancel in the question: nothing is deleted, the edited lines stay and still differ from the file.
+TEST_F(NoteLocks, CancelInTheLockQuestionLosesNoNote)
+{
+    SetLines({"edited", "added"});
+    LockFirstNoteByOther();
+    SteppingTicks ticks(100000, 300);
+    dialogs_->AnswerNextBox(mrCancel);
+    Save();
+    ASSERT_EQ(ShownTexts().size(), 1u);
+    EXPECT_EQ(ShownTexts()[0].substr(0, 53), "Ordavane is attempting to alter or delete this note.\r");
+    EXPECT_GE(ticks.Now(), 102000u) << "about 2 s of silent retries first";
+    EXPECT_EQ(NoteFile()[0], "ACME||0|acme client note");
+    EXPECT_EQ(NoteFile().size(), 4u);
+    EXPECT_EQ(Lines(), (Texts{"edited", "added"}));
+    EXPECT_TRUE(account_->NotesChanged()) << "the save question comes again";
+}
+
+// Retry: the lock is gone while the question is up, and the save goes through.
+TEST_F(NoteLocks, RetryInTheLockQuestionSavesOnceTheLockIsGone)
+{
+    SetLines({"edited"});
+    LockFirstNoteByOther();
+    SteppingTicks ticks(100000, 300);
+    dialogs_->AnswerNextBox(mrRetry);
+    ticks.onTick = [&] {
+        if (dialogs_->Shown.size() == 1 && other_->LockedPosition() != 0) other_->Unlock();
+    };
+    Save();
+    EXPECT_EQ(ShownTexts().size(), 1u);
+    EXPECT_EQ(NoteFile()[0], "ACME||0|edited");
+    EXPECT_EQ(Lines(), Texts{"edited"});
+    EXPECT_FALSE(account_->NotesChanged());
+}

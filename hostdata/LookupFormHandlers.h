@@ -1,0 +1,45 @@
+// What the programs' client/case lookup forms do alike: their message boxes beside a combo, the Tab queued when a
+// field is full, the cover edits' message, the alternate identifier's character case and the hourglass.
+#pragma once
+
+#include <string>
+
+#include "vcl/Controls.h"
+
+class TDataSet;
+class TvxDBCustomLookupCombo;
+
+// The dialog service's information box at the combo's client origin moved by (dx, dy).
+void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy);
+// A key press through the input queue, as if typed.
+void QueueKeyPress(Word key);
+
+// The text holds 7 characters and the caret stands after the seventh.
+bool CaretAfterSeventh(TvxDBCustomLookupCombo* combo);
+// The selection is the whole text (an empty field included).
+bool WholeTextSelected(TvxDBCustomLookupCombo* combo);
+// A full client code moves on: a Tab key press is queued.
+void TabWhenClientCodeFull(TvxDBCustomLookupCombo* clientCode);
+// A cover edit (Tag 1-3) was clicked: the box naming its field; then the focus goes to next.
+void ExplainCoverEdit(TObject* coverEdit, TWinControl* next);
+// The alternate identifier is upper case exactly when the caption setting is "Y".
+void SetAltIDCharCase(TvxDBCustomLookupCombo* alternateID, const std::string& altIDCaption);
+
+// The table field's text.
+std::string FieldText(TDataSet* table, const char* field);
+// A client code as the keys hold it: left-justified in 7 characters.
+std::string ClientKey(const std::string& code);
+// The text begins with a prefix that is not empty.
+bool StartsWith(const std::string& text, const std::string& prefix);
+
+// The mouse cursor is the hourglass while it lives.
+class THourGlass {
+public:
+    THourGlass();
+    ~THourGlass();
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    TCursor saved_;
+};
