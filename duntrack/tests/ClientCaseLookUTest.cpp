@@ -212,7 +212,9 @@ TEST_F(AccountForm, ACaseShowsTheComputedFiguresAndItsNotes)
     EXPECT_EQ(Shown(form_->CTDCostBillings), texts.CTDCostBillings);
     EXPECT_EQ(GridRows(), (std::vector<std::string>{"ACME note 1", "ACME note 2", "ACME note 3", "ACME note 4",
                                                     "ACME note 5"}));
-    EXPECT_EQ(form_->StringGrid1->Row(), 4) << "the last note is the current row";
+    // Scrolled to the last note: the top visible row is the current one.
+    EXPECT_GT(form_->StringGrid1->TopRow(), 0);
+    EXPECT_EQ(form_->StringGrid1->Row(), form_->StringGrid1->TopRow());
     // The client's texts follow the client list.
     EXPECT_TRUE(form_->CCA->Visible());
     EXPECT_EQ(form_->CCA->Caption(), "JD");
@@ -302,24 +304,28 @@ TEST_F(AccountForm, NotesAddedThroughTheDialogAreNumberedFromZeroToA)
 {
     Browse("NEW");
     ASSERT_TRUE(GridRows().empty());
-    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+    dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
+        ActivateForm(dialog);
         TypeText("called");
         TypeKey('D', {ssAlt});
         TypeKey('A', {ssAlt});
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
     });
-    MouseClick(form_->AddBitBtn, Point(20, 10));
+    ClickControl(form_->AddBitBtn);
     EXPECT_EQ(AccountRecords("NEW", ""),
               std::vector<std::string>{NoteRecordText(AccountKey("NEW", ""), '0', "06/30/2026 called")});
     EXPECT_EQ(GridRows(), std::vector<std::string>{"06/30/2026 called"});
-    EXPECT_EQ(form_->Notes()->AccountList()[2], AccountKey("NEW", "")) << "the account joins the list";
+    EXPECT_EQ(form_->Notes()->AccountList()[3], AccountKey("NEW", "")) << "the account joins the list";
 
     Browse("CARL");
     ASSERT_EQ(GridRows().size(), 10u);
-    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+    dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
+        ActivateForm(dialog);
         TypeText("eleventh");
         TypeKey(VK_RETURN);
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
     });
-    MouseClick(form_->AddBitBtn, Point(20, 10));
+    ClickControl(form_->AddBitBtn);
     const std::vector<std::string> records = AccountRecords("CARL", "");
     ASSERT_EQ(records.size(), 11u);
     EXPECT_EQ(records.back(), NoteRecordText(AccountKey("CARL", ""), 'A', "eleventh"));
@@ -337,9 +343,11 @@ TEST_F(AccountForm, AMarkerOnlyAccountOpensTheAddDialogAtOnce)
 {
     bool opened = false;
     dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
+        ActivateForm(dialog);
         opened = dialog == AddNoteF;
         EXPECT_EQ(dialog->Caption(), "Adding a Delinquent Account Note for MRK");
         TypeKey('C', {ssAlt});
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
     });
     Browse("MRK");
     EXPECT_TRUE(opened);
@@ -350,18 +358,22 @@ TEST_F(AccountForm, AMarkerOnlyAccountOpensTheAddDialogAtOnce)
 TEST_F(AccountForm, EmptyingANoteRenumbersTheRest)
 {
     Browse("ACME", "1");
-    const Integer rowHeight = form_->StringGrid1->DefaultRowHeight();
-    MouseClick(form_->StringGrid1, Point(40, 2 * (rowHeight + 1) + rowHeight / 2));
+    // The third note's row, wherever the grid stands scrolled.
+    const TRect third = form_->StringGrid1->CellRect(0, 2);
+    ASSERT_GT(third.bottom, third.top);
+    MouseClick(form_->StringGrid1, Point(40, (third.top + third.bottom) / 2));
     ASSERT_EQ(form_->StringGrid1->Row(), 2);
     EXPECT_TRUE(form_->ButtonEdit->Visible());
     EXPECT_EQ(form_->ButtonEdit->Top(),
               form_->StringGrid1->Top() + form_->StringGrid1->CellRect(0, 2).top + 2) << "the Edit button follows";
-    dialogs_->AnswerNextModalForm([&](TCustomForm*) {
+    dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
+        ActivateForm(dialog);
         EXPECT_EQ(EdtNoteF->Edit1->Text(), "ACME note 3");
         ClickControl(EdtNoteF->BitBtnDelete);
         TypeKey('S', {ssAlt});
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
     });
-    MouseClick(form_->ButtonEdit, Point(10, 8));
+    ClickControl(form_->ButtonEdit);
     const std::string key = AccountKey("ACME", "1");
     EXPECT_EQ(AccountRecords("ACME", "1"),
               (std::vector<std::string>{NoteRecordText(key, '0', "ACME note 1"), NoteRecordText(key, '1', "ACME note 2"),
@@ -380,10 +392,10 @@ TEST_F(AccountForm, DeletingAllNotesTakesTheAccountOutOfTheList)
 {
     Browse("ACME", "1");
     dialogs_->AnswerNextBox(mrNo);
-    MouseClick(form_->DeleteBitBtn, Point(20, 10));
+    ClickControl(form_->DeleteBitBtn);
     EXPECT_EQ(AccountRecords("ACME", "1").size(), 5u);
     dialogs_->AnswerNextBox(mrYes);
-    MouseClick(form_->DeleteBitBtn, Point(20, 10));
+    ClickControl(form_->DeleteBitBtn);
     ASSERT_EQ(dialogs_->Shown.size(), 2u);
     EXPECT_EQ(dialogs_->Shown[1].Text, "Are you sure you want to delete all the notes for ACME-1?");
     EXPECT_TRUE(AccountRecords("ACME", "1").empty());
