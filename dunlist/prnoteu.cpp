@@ -20,7 +20,7 @@ constexpr Integer BandWidth = 576;
 // The widths of the amounts: those of the A/R row end under their right-aligned captions, the others at the
 // right edge of their column.
 constexpr Integer AmountWidth = 80;
-constexpr Integer AgedAmountWidth = 56;
+constexpr Integer AgedAmountWidth = 52;
 constexpr Integer SecondColumnRight = 437;
 // "Last Payment" and the amount below it end here.
 constexpr Integer LastPaymentRight = 551;
@@ -56,13 +56,9 @@ TReportLabel* TPrNotef::AddLabel(TReportBand* band, const std::string& name, con
                                  Integer left, Integer top, Integer width, TAlignment alignment)
 {
     auto* label = CreateObject<TReportLabel>(this);
-    label->SetName(name);
     label->Caption = caption;
-    label->Left = left;
-    label->Top = top;
-    label->Width = width;
     label->Alignment = alignment;
-    label->SetBand(band);
+    Place(label, band, name, left, top, width);
     return label;
 }
 
@@ -70,14 +66,20 @@ TReportDBText* TPrNotef::AddDBText(TReportBand* band, const std::string& name, c
                                    Integer left, Integer top, Integer width)
 {
     auto* text = CreateObject<TReportDBText>(this);
-    text->SetName(name);
     text->DataSet = NoteTable;
     text->DataField = field;
-    text->Left = left;
-    text->Top = top;
-    text->Width = width;
-    text->SetBand(band);
+    Place(text, band, name, left, top, width);
     return text;
+}
+
+void TPrNotef::Place(TReportItem* item, TReportBand* band, const std::string& name, Integer left, Integer top,
+                     Integer width)
+{
+    item->SetName(name);
+    item->Left = left;
+    item->Top = top;
+    item->Width = width;
+    item->SetBand(band);
 }
 
 void TPrNotef::MakeHeaderBand()

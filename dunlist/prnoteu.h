@@ -53,6 +53,8 @@ private:
                            Integer top, Integer width, TAlignment alignment = taLeftJustify);
     TReportDBText* AddDBText(TReportBand* band, const std::string& name, const std::string& field, Integer left,
                              Integer top, Integer width);
+    void Place(TReportItem* item, TReportBand* band, const std::string& name, Integer left, Integer top,
+               Integer width);
     void ShowClientOf(const std::string& clientKey);
     bool SelectCase(const std::string& clientKey, const std::string& caseKey);
     void EndProgramWith(const std::string& text);
