@@ -3,6 +3,11 @@
 // and the Print command's set-up dialog, preview and printing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/prnoteu.h"
 #include "dunlist/tests/NoteViewerFixture.h"
@@ -264,4 +269,19 @@ TEST_F(NoteReport, PreviewFollowsACancelledSetup)
     frame_->Print1->Click();
     PumpMessages();
     EXPECT_TRUE(previewed);
+}
+
+// The default printer of the test prefix writes PostScript into the prefix: one page for the default notes.
+TEST_F(NoteReport, PrintsOnTheFilePrinter)
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    ASSERT_NE(prefix, nullptr);
+    const std::string output = std::string("Z:") + prefix + "/printer-output.ps";
+    std::remove(output.c_str());
+    Report()->Print();
+    std::ifstream file(output, std::ios::binary);
+    ASSERT_TRUE(file) << output;
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("%%Page: 1"), std::string::npos);
+    EXPECT_EQ(content.find("%%Page: 2"), std::string::npos);
 }
