@@ -28,11 +28,6 @@ Word KeyOf(WPARAM wParam)
 
 bool IsRangedKey(Word key) { return key >= FirstRangedKey && key <= LastRangedKey; }
 
-bool WholeTextSelected(TvxDBCustomLookupCombo* combo)
-{
-    return combo->Text().empty() || combo->SelLength() == Integer(combo->Text().size());
-}
-
 HWND WindowOf(TWinControl* control) { return control->HandleAllocated() ? control->Handle() : nullptr; }
 
 }  // namespace
