@@ -5,6 +5,7 @@
 #include "db/DataSource.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
+#include "dunlist/prnoteu.h"
 #include "engine/bk/BtrInfoU.h"
 #include "rtl/Clock.h"
 #include "rtl/Format.h"
@@ -15,6 +16,16 @@
 TClientCaseLookF1* ClientCaseLookF1 = nullptr;
 
 const std::string NoteNumbers = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+std::string PaddedKey(const std::string& text)
+{
+    return Format("%-7s", {text.substr(0, std::min<size_t>(text.size(), 7))});
+}
+
+std::string TrimmedKey(const std::string& text)
+{
+    return Format("%-7s", {Trim(text.substr(0, std::min<size_t>(text.size(), 7)))});
+}
 
 namespace {
 
@@ -35,18 +46,6 @@ const std::string TooManyNotesRefused =
 constexpr Cardinal NoteLockDelay = 2000;
 constexpr Cardinal StaleLockDelay = 5000;
 constexpr Integer StaleDeadlineMs = 20000;
-
-// The first 7 characters, blank-padded to 7.
-std::string PaddedKey(const std::string& text)
-{
-    return Format("%-7s", {text.substr(0, std::min<size_t>(text.size(), 7))});
-}
-
-// The first 7 characters trimmed, blank-padded to 7.
-std::string TrimmedKey(const std::string& text)
-{
-    return Format("%-7s", {Trim(text.substr(0, std::min<size_t>(text.size(), 7)))});
-}
 
 std::string NoteText(TDataSet* table, const char* field)
 {
@@ -81,6 +80,9 @@ void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
     p.Field("NoteScrollBox", &F::NoteScrollBox);
     p.Field("NoteTable", &F::NoteTable);
     p.Field("NoteSource", &F::NoteSource);
+    p.Field("ActionList1", &F::ActionList1);
+    p.Field("HideEdits", &F::HideEdits);
+    p.Field("ShowEdits", &F::ShowEdits);
     p.Method("FormShow", &F::FormShow);
     p.Method("FormActivate", &F::FormActivate);
     p.Method("FormDeactivate", &F::FormDeactivate);
@@ -94,6 +96,9 @@ void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
     p.Method("SelectCaseBitBtnClick", &F::SelectCaseBitBtnClick);
     p.Method("NoteTableBeforeDelete", &F::NoteTableBeforeDelete);
     p.Method("NoteTableEditError", &F::NoteTableEditError);
+    p.Method("ActionList1Execute", &F::ActionList1Execute);
+    p.Method("HideEditsExecute", &F::HideEditsExecute);
+    p.Method("ShowEditsExecute", &F::ShowEditsExecute);
 }
 
 // ---- form events
@@ -180,6 +185,13 @@ void TClientCaseLookF1::CaseSuffixCloseUp(TObject* Sender, TDataSet*, TDataSet*,
 
 void TClientCaseLookF1::AlternateIDChange(TObject*) {}
 
+// The list leaves every action to its own handler.
+void TClientCaseLookF1::ActionList1Execute(TBasicAction*, bool& Handled) { Handled = false; }
+
+void TClientCaseLookF1::HideEditsExecute(TObject*) {}
+
+void TClientCaseLookF1::ShowEditsExecute(TObject*) { EditsShown = true; }
+
 // ---- showing an account
 
 std::string TClientCaseLookF1::NoteClientKey() const
@@ -241,9 +253,9 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
     ShowClient(clientKey);
     if (!ShowCase(clientKey, caseKey)) return;
     if (Trim(caseKey).empty())
-        ClientLevel(clientKey);
+        ClientLevel(clientKey, false);
     else
-        CaseLevel(clientKey, caseKey);
+        CaseLevel(clientKey, caseKey, false);
     if (!ReadNotes(clientKey, caseKey)) return;
     NoteTable->CancelRange();
     NoteTable->Close();
@@ -301,21 +313,26 @@ bool TClientCaseLookF1::ReadNotes(const std::string& clientKey, const std::strin
     return true;
 }
 
-// The form is the figures' screen; it never asks for the print mode.
+// The form is the figures' screen, the note report their print.
 TAccountFigures& TClientCaseLookF1::Figures()
 {
-    if (!figures_) figures_ = std::make_unique<TAccountFigures>(DataModule1, *this, *this);
+    if (!figures_) figures_ = std::make_unique<TAccountFigures>(DataModule1, *this, reportFigures_);
     return *figures_;
 }
 
-void TClientCaseLookF1::CaseLevel(const std::string& clientKey, const std::string& caseKey)
+void TClientCaseLookF1::CaseLevel(const std::string& clientKey, const std::string& caseKey, bool printMode)
 {
-    Figures().CaseLevel(clientKey, caseKey, false);
+    Figures().CaseLevel(clientKey, caseKey, printMode);
 }
 
-void TClientCaseLookF1::ClientLevel(const std::string& clientKey)
+void TClientCaseLookF1::ClientLevel(const std::string& clientKey, bool printMode)
 {
-    Figures().ClientLevel(clientKey, false);
+    Figures().ClientLevel(clientKey, printMode);
+}
+
+void TClientCaseLookF1::TReportFigures::ShowFigure(TAccountFigure figure, const std::string& text)
+{
+    if (PrNotef) PrNotef->ShowFigure(figure, text);
 }
 
 TLabel* TClientCaseLookF1::FigureLabel(TAccountFigure figure) const

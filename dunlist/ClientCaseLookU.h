@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "classes/Action.h"
 #include "db/DBErrors.h"
 #include "db/DBTypes.h"
 #include "dunlist/AccountFigures.h"
@@ -21,6 +22,9 @@ class TDataSource;
 constexpr Integer NoteLineCount = 36;
 // The note numbers of an account's notes, in order.
 extern const std::string NoteNumbers;
+// The note file's account keys: the first 7 characters blank-padded to 7, and the same trimmed first.
+std::string PaddedKey(const std::string& text);
+std::string TrimmedKey(const std::string& text);
 
 class TClientCaseLookF1 : public TClientCaseLookF, public TAccountFigureTarget {
     DUN_CLASS(TClientCaseLookF1, TClientCaseLookF)
@@ -41,6 +45,10 @@ public:
     TScrollBox* NoteScrollBox = nullptr;
     TvxBkTable* NoteTable = nullptr;
     TDataSource* NoteSource = nullptr;
+    TActionList* ActionList1 = nullptr;
+    TAction *HideEdits = nullptr, *ShowEdits = nullptr;
+    // Set by ShowEdits; nothing in this program runs it.
+    bool EditsShown = false;
 
     // The 36 note lines (made when the form is first shown) and their texts as last read or written.
     std::array<TEdit*, NoteLineCount> NoteEdits{};
@@ -64,6 +72,9 @@ public:
     void SelectCaseBitBtnClick(TObject* Sender);
     void NoteTableBeforeDelete(TDataSet* DataSet);
     void NoteTableEditError(TDataSet* DataSet, EDatabaseError& E, TDataAction& Action);
+    void ActionList1Execute(TBasicAction* Action, bool& Handled);
+    void HideEditsExecute(TObject* Sender);
+    void ShowEditsExecute(TObject* Sender);
 
     // Shows the account named by the client code and case suffix fields (no client code: the note file's first).
     void ViewButtonClick(TObject* Sender);
@@ -71,8 +82,9 @@ public:
     void HideData();
     void DisableTopEdits();
     void EnableTopEdits();
-    void CaseLevel(const std::string& clientKey, const std::string& caseKey);
-    void ClientLevel(const std::string& clientKey);
+    // The figures of a case or a client on the form, or (print mode) on the note report's account band.
+    void CaseLevel(const std::string& clientKey, const std::string& caseKey, bool printMode);
+    void ClientLevel(const std::string& clientKey, bool printMode);
     void SetRetryValues(Cardinal delay, const std::string& message);
 
     // Some line differs from its copy (exactly).
@@ -111,6 +123,13 @@ private:
 
     TAccountFigures& Figures();
 
+    // Hands the print mode's figures to the report form.
+    class TReportFigures : public TAccountFigureTarget {
+    public:
+        void ShowFigure(TAccountFigure figure, const std::string& text) override;
+    };
+
+    TReportFigures reportFigures_;
     std::unique_ptr<TAccountFigures> figures_;
 };
 

@@ -2,6 +2,7 @@
 #include "dunlist/ClientCaseLookU.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
+#include "dunlist/prnoteu.h"
 #include "rtl/WinApi.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -16,6 +17,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         DataModule1->DataDirectory = DataDirectory;
         Application->CreateForm(Delinqf);
         Application->CreateForm(ClientCaseLookF1);
+        Application->CreateForm(PrNotef);
     } catch (...) {
         Application->HandleException(nullptr);
     }

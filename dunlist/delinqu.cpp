@@ -6,6 +6,7 @@
 #include "dunlist/ClientCaseLookU.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
+#include "dunlist/prnoteu.h"
 #include "engine/bk/BtrInfoU.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -131,6 +132,7 @@ void TDelinqf::Publish(TPublisher<TDelinqf>& p)
         p.Field(name, item);
     p.Field("Sysop1TB", &F::Sysop1TB);
     p.Field("SysopDS", &F::SysopDS);
+    p.Field("ImageList1", &F::ImageList1);
     p.Method("FormCreate", &F::FormCreate);
     p.Method("FormShow", &F::FormShow);
     p.Method("ExitBitBtnClick", &F::ExitBitBtnClick);
@@ -138,6 +140,7 @@ void TDelinqf::Publish(TPublisher<TDelinqf>& p)
     p.Method("NextBitBtnClick", &F::NextBitBtnClick);
     p.Method("PriorBitBtnClick", &F::PriorBitBtnClick);
     p.Method("DeleteBitBtnClick", &F::DeleteBitBtnClick);
+    p.Method("Print1Click", &F::Print1Click);
     p.Method("ViewNotes1Click", &F::ViewNotes1Click);
     p.Method("ClientCodeCaseSuffix1Click", &F::ClientCodeCaseSuffix1Click);
 }
@@ -152,7 +155,20 @@ void TDelinqf::CreateParams(TCreateParams& params)
 void TDelinqf::FormCreate(TObject*)
 {
     SetCaption(MainCaption);
+    LoadGlyphs();
     Application->OnMessage = [this](TMsg& msg, bool& handled) { FilterAppMessage(msg, handled); };
+}
+
+// Each glyph bitmap holds the normal image and the disabled one.
+void TDelinqf::LoadGlyphs()
+{
+    const std::pair<TBitBtn*, const char*> glyphs[] = {
+        {SaveBitBtn, "SAVEGLYPH"}, {NextBitBtn, "NEXTGLYPH"}, {PriorBitBtn, "PRIORGLYPH"}, {DeleteBitBtn, "DELETEGLYPH"}};
+    for (auto [button, resource] : glyphs) {
+        TBitmap glyph;
+        glyph.LoadFromResourceName(GetModuleHandleA(nullptr), resource);
+        button->SetGlyph(&glyph);
+    }
 }
 
 void TDelinqf::FormShow(TObject*)
@@ -304,6 +320,13 @@ void TDelinqf::PriorBitBtnClick(TObject*)
 void TDelinqf::DeleteBitBtnClick(TObject*)
 {
     ClientCaseLookF1->DeleteNotes();
+}
+
+// The preview follows also a cancelled set-up.
+void TDelinqf::Print1Click(TObject*)
+{
+    PrNotef->QuickRep1->PrinterSetup();
+    PrNotef->QuickRep1->Preview();
 }
 
 void TDelinqf::ViewNotes1Click(TObject* Sender)

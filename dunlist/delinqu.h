@@ -10,6 +10,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 
 class TDataSource;
@@ -53,6 +54,7 @@ public:
               *ListCasesInNumericOrder1 = nullptr, *Help1 = nullptr;
     TvxBkTable* Sysop1TB = nullptr;
     TDataSource* SysopDS = nullptr;
+    TImageList* ImageList1 = nullptr;
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
@@ -61,6 +63,7 @@ public:
     void NextBitBtnClick(TObject* Sender);
     void PriorBitBtnClick(TObject* Sender);
     void DeleteBitBtnClick(TObject* Sender);
+    void Print1Click(TObject* Sender);
     void ViewNotes1Click(TObject* Sender);
     void ClientCodeCaseSuffix1Click(TObject* Sender);
     void FilterAppMessage(TMsg& Msg, bool& Handled);
@@ -75,6 +78,7 @@ protected:
     void CreateParams(TCreateParams& params) override;
 
 private:
+    void LoadGlyphs();
     void ReadSystemOptions();
     void LayOut();
     void TakeCommandLine();

@@ -218,6 +218,42 @@ TEST_F(MainWindow, ExitWithChangedLinesAsksAndCancelStillCloses)
     EXPECT_EQ(NoteFile()[0], "ACME||0|acme client note");
 }
 
+// --- The button column and the account form's actions
+
+// Save, Next, Prior and Delete carry a normal and a disabled image, 16 pixels each.
+TEST_F(MainWindow, TheNoteButtonsHaveTwoStateGlyphs)
+{
+    for (TBitBtn* button : {frame_->SaveBitBtn, frame_->NextBitBtn, frame_->PriorBitBtn, frame_->DeleteBitBtn}) {
+        EXPECT_EQ(button->NumGlyphs(), 2) << button->Name();
+        EXPECT_EQ(button->Glyph()->Width(), 32) << button->Name();
+        EXPECT_EQ(button->Glyph()->Height(), 16) << button->Name();
+        // The disabled image is grey where the normal one is coloured.
+        TCanvas* canvas = button->Glyph()->Canvas();
+        EXPECT_EQ(canvas->Pixels(16 + 7, 8), TColor(0x808080)) << button->Name();
+        EXPECT_NE(canvas->Pixels(7, 8), TColor(0x808080)) << button->Name();
+    }
+    EXPECT_TRUE(frame_->ExitBitBtn->Glyph()->Empty());
+    ASSERT_NE(frame_->ImageList1, nullptr);
+    EXPECT_TRUE(frame_->ButtonPanel->Enabled());
+    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_main_window.png"));
+    account_->EnableTopEdits();
+    PumpMessages();
+    EXPECT_FALSE(frame_->ButtonPanel->Enabled());
+    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_main_window_disabled.png"));
+}
+
+TEST_F(MainWindow, TheActionsLeaveEveryActionToItsOwnHandler)
+{
+    ASSERT_EQ(account_->ActionList1->ActionCount(), 4);
+    EXPECT_EQ(account_->HideEdits->Category(), "Visibility");
+    EXPECT_EQ(account_->ShowEdits->Category(), "Visibility");
+    account_->HideEdits->Execute();
+    EXPECT_FALSE(account_->EditsShown);
+    account_->ShowEdits->Execute();
+    EXPECT_TRUE(account_->EditsShown);
+    account_->EditsShown = false;
+}
+
 // --- The lookup fields
 
 class LookupFields : public MainWindow {

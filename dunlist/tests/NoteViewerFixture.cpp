@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dunlist/OVWDatModU.h"
+#include "dunlist/prnoteu.h"
 #include "engine/bk/BkSession.h"
 #include "engine/bk/BtrInfoU.h"
 #include "rtl/CommandLine.h"
@@ -28,13 +29,14 @@ void CreateFormsOnce()
     DataModule1->DataDirectory = DataDirectory;
     Application->CreateForm(Delinqf);
     Application->CreateForm(ClientCaseLookF1);
+    Application->CreateForm(PrNotef);
 }
 
 // Every table the forms opened is closed, so that the next test starts as the program does.
 void CloseTables()
 {
     for (TComponent* owner : {static_cast<TComponent*>(DataModule1), static_cast<TComponent*>(Delinqf),
-                              static_cast<TComponent*>(ClientCaseLookF1)})
+                              static_cast<TComponent*>(ClientCaseLookF1), static_cast<TComponent*>(PrNotef)})
         for (Integer i = 0; i < owner->ComponentCount(); ++i)
             if (auto* table = dynamic_cast<TvxBkTable*>(owner->Components(i))) {
                 if (table->State() != dsInactive && table->State() != dsBrowse) table->Cancel();

@@ -146,6 +146,7 @@ void TBandReport::PlaceBand(TReportBand* band)
         text.FontName = item->Font()->Name();
         text.FontHeight = item->Font()->Height();
         text.Bold = item->Font()->Style().Contains(fsBold);
+        text.Item = item->Name();
         page.Texts.push_back(text);
     }
     bandTop_ += band->Height;
@@ -206,6 +207,7 @@ bool TBandReport::PrinterSetup()
 void TBandReport::Preview()
 {
     Prepare();
+    if (pages_.empty()) return;
     std::unique_ptr<TReportPreview> preview(CreateObject<TReportPreview>(nullptr, this));
     preview->ShowModal();
 }

@@ -141,7 +141,7 @@ public:
 
     // The printer set-up dialog (printer, copies, page range; the orientation is the printer's). False: cancelled.
     bool PrinterSetup();
-    // Builds the pages and shows them in the modal preview window.
+    // Builds the pages and shows them in the modal preview window; nothing when no page was built.
     void Preview();
     // Prints the built pages in the chosen range on the program's printer.
     void PrintPages();

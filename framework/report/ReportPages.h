@@ -19,6 +19,7 @@ struct TReportText {
     std::string FontName;
     Integer FontHeight = 0;  // as TFont::Height at 96 dpi
     bool Bold = false;
+    std::string Item;  // the name of the item that placed it
 
     bool operator==(const TReportText&) const = default;
 };

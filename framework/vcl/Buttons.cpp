@@ -195,6 +195,12 @@ void TBitBtn::CreateParams(TCreateParams& params)
     params.Style = (params.Style & ~(BS_DEFPUSHBUTTON | BS_PUSHBUTTON)) | BS_OWNERDRAW;
 }
 
+// Owner-drawn: the default frame is drawn from active_, so a style change is only a repaint.
+void TBitBtn::SetButtonStyle(bool)
+{
+    Invalidate();
+}
+
 void TBitBtn::Dispatch(TMessage& message)
 {
     if (message.Msg == CN_DRAWITEM) {

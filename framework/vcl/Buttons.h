@@ -43,6 +43,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    void SetButtonStyle(bool isDefault) override;
 
 private:
     void DrawItem(const DRAWITEMSTRUCT& item);

@@ -174,7 +174,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
-    void SetButtonStyle(bool isDefault);
+    virtual void SetButtonStyle(bool isDefault);
     bool active_ = false;  // the button Enter presses: the default one, or the focused button
 
 private:

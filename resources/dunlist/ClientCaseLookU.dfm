@@ -644,6 +644,27 @@ inherited ClientCaseLookF1: TClientCaseLookF1
       Size = 78
     end
   end
+  object ActionList1: TActionList
+    OnExecute = ActionList1Execute
+    Left = 576
+    Top = 8
+    object HideEdits: TAction
+      Category = 'Visibility'
+      Caption = 'HideEdits'
+      OnExecute = HideEditsExecute
+    end
+    object ShowEdits: TAction
+      Category = 'Visibility'
+      Caption = 'ShowEdits'
+      OnExecute = ShowEditsExecute
+    end
+    object Action1: TAction
+      Caption = 'Action1'
+    end
+    object Action2: TAction
+      Caption = 'Action2'
+    end
+  end
   object NoteSource: TDataSource
     DataSet = NoteTable
     Left = 548

@@ -49,6 +49,7 @@ object Delinqf: TDelinqf
       Height = 24
       TabOrder = 0
       Caption = '&Save'
+      NumGlyphs = 2
       OnClick = SaveBitBtnClick
     end
     object NextBitBtn: TBitBtn
@@ -58,6 +59,7 @@ object Delinqf: TDelinqf
       Height = 24
       TabOrder = 1
       Caption = '&Next'
+      NumGlyphs = 2
       OnClick = NextBitBtnClick
     end
     object PriorBitBtn: TBitBtn
@@ -67,6 +69,7 @@ object Delinqf: TDelinqf
       Height = 24
       TabOrder = 2
       Caption = '&Prior'
+      NumGlyphs = 2
       OnClick = PriorBitBtnClick
     end
     object DeleteBitBtn: TBitBtn
@@ -76,6 +79,7 @@ object Delinqf: TDelinqf
       Height = 24
       TabOrder = 3
       Caption = 'De&lete'
+      NumGlyphs = 2
       OnClick = DeleteBitBtnClick
     end
     object HelpBitBtn: TBitBtn
@@ -110,6 +114,7 @@ object Delinqf: TDelinqf
       end
       object Print1: TMenuItem
         Caption = 'P&rint'
+        OnClick = Print1Click
       end
     end
     object Edit1: TMenuItem
@@ -177,6 +182,10 @@ object Delinqf: TDelinqf
       FieldName = 'AltIDCap'
       Size = 1
     end
+  end
+  object ImageList1: TImageList
+    Left = 104
+    Top = 8
   end
   object SysopDS: TDataSource
     DataSet = Sysop1TB

@@ -134,6 +134,21 @@ TEST_F(ReportPreviewTest, PreviewStepsThroughTheBuiltPagesAndPrintsThem)
     EXPECT_GT(printedTitle.X, bandMiddle - dpi);
 }
 
+// A run that its before-print event cancels builds no page: no preview opens.
+TEST_F(ReportPreviewTest, NoPreviewWhenTheRunIsCancelled)
+{
+    TScriptedDialogs dialogs;
+    bool previewed = false;
+    dialogs.AnswerNextModalForm([&](TCustomForm*) {
+        previewed = true;
+        TypeKey(VK_ESCAPE);
+    });
+    report->OnBeforePrint = [](TBandReport*, bool& print) { print = false; };
+    report->Preview();
+    EXPECT_FALSE(previewed);
+    EXPECT_TRUE(report->Pages().empty());
+}
+
 TEST_F(ReportPreviewTest, SetupDialogChoosesCopiesRangeAndOrientation)
 {
     TScriptedDialogs dialogs;

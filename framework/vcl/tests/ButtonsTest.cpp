@@ -59,6 +59,25 @@ TEST(BitBtn, OkKindEndsAModalFormOnEnterAndCloseKindClosesItsForm)
     EXPECT_FALSE(other->Visible());
 }
 
+TEST(BitBtn, StaysOwnerDrawnWhenTheFocusMovesBetweenButtons)
+{
+    std::unique_ptr<TForm> form(CreateObject<TForm>(nullptr));
+    auto* first = new TBitBtn(form.get());
+    first->SetParent(form.get());
+    first->SetKind(bkOK);
+    auto* second = new TBitBtn(form.get());
+    second->SetParent(form.get());
+    second->SetTop(40);
+    second->SetKind(bkCancel);
+    form->Show();
+    PumpMessages();
+    second->SetFocus();
+    first->SetFocus();
+    PumpMessages();
+    for (TBitBtn* button : {first, second})
+        EXPECT_EQ(GetWindowLongA(button->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << button->Caption();
+}
+
 TEST(SpeedButton, GroupKeepsOneButtonDownAndAllowAllUpLetsItGoUp)
 {
     std::unique_ptr<TForm> form(CreateObject<TForm>(nullptr));
