@@ -43,9 +43,9 @@ std::vector<uint8_t> CreateSpec() {
 
 }  // namespace
 
-RecordManagerStore::RecordManagerStore(const std::string& path, bool create) {
+RecordManagerStore::RecordManagerStore(const std::string& path, bool create, size_t cacheBytes) {
   if (path.size() >= keyBuffer_.size()) throw std::runtime_error("path too long: " + path);
-  reqcore::SetPageCacheBytes(kCacheBytes);
+  reqcore::SetPageCacheBytes(cacheBytes);
   std::memcpy(keyBuffer_.data(), path.c_str(), path.size() + 1);
   uint16_t length = 0;
   if (create) {

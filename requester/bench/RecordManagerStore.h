@@ -10,8 +10,8 @@ namespace bench {
 
 class RecordManagerStore : public BenchStore {
  public:
-  // Creates (overwrites) the record file at path, or not, and opens it.
-  RecordManagerStore(const std::string& path, bool create);
+  // Creates (overwrites) the record file at path, or not, and opens it with a page cache of the bytes given.
+  RecordManagerStore(const std::string& path, bool create, size_t cacheBytes);
   ~RecordManagerStore() override;
 
   std::string Name() const override { return "record manager"; }

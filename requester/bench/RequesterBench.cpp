@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,7 @@ struct Settings {
 
 struct Measure {
   double seconds = 0;
+  double cpuSeconds = 0;  // of this process: what the work costs where other programs share the processors
   size_t delivered = 0;
 };
 
@@ -65,10 +67,18 @@ Settings ReadSettings(int argc, char** argv) {
   return settings;
 }
 
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 Measure Timed(const std::function<size_t()>& work) {
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = CpuSeconds();
   const size_t delivered = work();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), delivered};
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), CpuSeconds() - cpuStart,
+          delivered};
 }
 
 double ResidentMiB() {
@@ -140,31 +150,33 @@ void PrintRow(const std::string& label, const char* format, double ours, double 
 
 void PrintTimes(const std::string& label, const Measure& ours, const Measure& sqlite, const Measure& lmdb) {
   PrintRow(label, "%.3f s", ours.seconds, sqlite.seconds, lmdb.seconds);
+  PrintRow("  processor time", "%.3f s", ours.cpuSeconds, sqlite.cpuSeconds, lmdb.cpuSeconds);
   if (ours.delivered != sqlite.delivered || ours.delivered != lmdb.delivered)
     std::printf("  (different results: %zu / %zu / %zu records)\n", ours.delivered, sqlite.delivered, lmdb.delivered);
 }
 
-StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder) {
+StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, size_t cacheBytes) {
   const std::string path = (folder / ("bench." + kind)).string();
-  return [kind, path](bool create) -> std::unique_ptr<BenchStore> {
-    if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create);
+  return [kind, path, cacheBytes](bool create) -> std::unique_ptr<BenchStore> {
+    if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create, cacheBytes);
     if (kind == "lmdb") return std::make_unique<LmdbStore>(path, create);
-    return std::make_unique<RecordManagerStore>(path, create);
+    return std::make_unique<RecordManagerStore>(path, create, cacheBytes);
   };
 }
 
 int Main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--open") return ReportOpen(Maker(argv[2], argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--open") return ReportOpen(Maker(argv[2], argv[3], kOpenCacheBytes), std::atoi(argv[4]));
   const Settings settings = ReadSettings(argc, argv);
   std::filesystem::create_directories(settings.folder);
   std::printf("%d records of %d bytes, 3 keys; inserts in transactions of %zu. Every transaction reaches the disk\n"
               "before it ends: record manager: flush at transaction end; SQLite: WAL, synchronous=FULL; LMDB: synced\n"
-              "commits. Page cache of the record manager and of SQLite: %zu MiB each; LMDB: the system's\n",
-              settings.records, kRecordLength, kBatch, kCacheBytes >> 20);
+              "commits. Page cache of the record manager and of SQLite: %zu MiB each (%zu MiB for the open and the\n"
+              "full scan after it); LMDB: the system's\n",
+              settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20);
   const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, 20261210);
-  const Results ours = Run("dat", Maker("dat", settings.folder), work, settings);
-  const Results sqlite = Run("sqlite", Maker("sqlite", settings.folder), work, settings);
-  const Results lmdb = Run("lmdb", Maker("lmdb", settings.folder), work, settings);
+  const Results ours = Run("dat", Maker("dat", settings.folder, kCacheBytes), work, settings);
+  const Results sqlite = Run("sqlite", Maker("sqlite", settings.folder, kCacheBytes), work, settings);
+  const Results lmdb = Run("lmdb", Maker("lmdb", settings.folder, kCacheBytes), work, settings);
   std::printf("%-30s %12s %12s %12s %10s %10s\n", "", "ours", "SQLite", "LMDB", "SQLite/ours", "LMDB/ours");
   PrintTimes("load " + std::to_string(settings.records), ours.load, sqlite.load, lmdb.load);
   PrintTimes("get equal " + std::to_string(settings.reads), ours.reads, sqlite.reads, lmdb.reads);

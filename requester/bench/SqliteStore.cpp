@@ -18,13 +18,13 @@ struct Statement {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path, bool create) {
+SqliteStore::SqliteStore(const std::string& path, bool create, size_t cacheBytes) {
   if (create)
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
   if (sqlite3_open(path.c_str(), &database_) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
   Execute("PRAGMA journal_mode=WAL");
   Execute("PRAGMA synchronous=FULL");
-  Execute(("PRAGMA cache_size=-" + std::to_string(kCacheBytes >> 10)).c_str());  // in KiB
+  Execute(("PRAGMA cache_size=-" + std::to_string(cacheBytes >> 10)).c_str());  // in KiB
   if (!create) return;
   Execute("CREATE TABLE records(id INTEGER PRIMARY KEY, name BLOB NOT NULL, amount INTEGER NOT NULL, "
           "rest BLOB NOT NULL)");

@@ -1,6 +1,6 @@
 #pragma once
 // The benchmark on SQLite: one table with the same three indexes, WAL journal with synchronous=FULL (every commit
-// synced, as the record manager's transactions are) and a page cache large enough for the whole database.
+// synced, as the record manager's transactions are) and a page cache of the bytes given.
 #include <string>
 
 #include "requester/bench/BenchStore.h"
@@ -13,7 +13,7 @@ namespace bench {
 class SqliteStore : public BenchStore {
  public:
   // Creates (overwrites) the database at path, or opens the one there.
-  SqliteStore(const std::string& path, bool create);
+  SqliteStore(const std::string& path, bool create, size_t cacheBytes);
   ~SqliteStore() override;
 
   std::string Name() const override { return "SQLite"; }

@@ -82,12 +82,15 @@ struct View {
 
 View ViewOf(const PagePtr& page) { return View{PageBody(*page)}; }
 
-std::string ChildValue(const TreeRoot& child) {
-  std::string v(ChildValueSize, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(v.data());
+void PutChild(uint8_t* at, const TreeRoot& child) {
   PutLittle(at, child.ref.page);
   PutLittle(at + 4, child.ref.commit);
   PutLittle(at + 12, child.count);
+}
+
+std::string ChildValue(const TreeRoot& child) {
+  std::string v(ChildValueSize, '\0');
+  PutChild(reinterpret_cast<uint8_t*>(v.data()), child);
   return v;
 }
 
@@ -335,10 +338,8 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
 }
 
 // Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size.
-bool PageTree::PutInPlace(PageRef ref, std::string_view key, std::string_view value, bool& added) {
-  PageBuffer* own = file_.OwnPage(ref);
-  if (!own) return false;
-  uint8_t* body = PageBody(*own);
+bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added) {
+  uint8_t* body = PageBody(own);
   View v{body};
   size_t i = v.Search(key, false);
   if (i < v.Count() && v.Key(i) == key) {
@@ -362,14 +363,14 @@ bool PageTree::PutInPlace(PageRef ref, std::string_view key, std::string_view va
   return true;
 }
 
-PageRef PageTree::OwnCopy(PageRef ref) {
-  if (file_.OwnPage(ref)) return ref;
-  PagePtr old = ReadNode(ref);
+PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
+  if (PageBuffer* own = file_.OwnPage(ref)) return *own;
   PageRef copy;
-  PageBuffer& page = file_.NewPage(PageType::Node, copy);
-  std::memcpy(PageBody(page), PageBody(*old), PageBodySize);
+  PageBuffer& copied = file_.NewPage(PageType::Node, copy);
+  std::memcpy(PageBody(copied), PageBody(*page), PageBodySize);
   file_.Free(ref);
-  return copy;
+  ref = copy;
+  return copied;
 }
 
 std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value,
@@ -379,12 +380,12 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
   View v = ViewOf(page);
   if (!v.Branch() && value) {
     // Copied as it is into the commit being built, then the entry put in where it fits.
-    ref = OwnCopy(ref);
-    if (PutInPlace(ref, key, *value, added)) {
+    PageBuffer& own = OwnCopy(ref, page);
+    if (PutInPlace(own, key, *value, added)) {
       changed = true;
-      View own{PageBody(*file_.OwnPage(ref))};
+      View put{PageBody(own)};
       // The first piece's lowest key is never used: its parent keeps the fence it had.
-      return {Piece{std::string(), TreeRoot{ref, own.Count()}, own.Used()}};
+      return {Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()}};
     }
   }
   Node node;
@@ -413,11 +414,8 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     // A child that stays one node: only its reference and count change here. A small one merges with a
     // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
     if (pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
-      ref = OwnCopy(ref);
-      View own{PageBody(*file_.OwnPage(ref))};
-      auto* entry = reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data()));
-      std::string value = ChildValue(pieces[0].root);
-      std::memcpy(entry, value.data(), value.size());
+      View own{PageBody(OwnCopy(ref, page))};
+      PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), pieces[0].root);
       return {Piece{std::string(), TreeRoot{ref, at.count - child.count + pieces[0].root.count}, own.Used()}};
     }
     node = Load(ref);

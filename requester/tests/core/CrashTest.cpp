@@ -132,10 +132,12 @@ TEST(Crash, KilledWriterLeavesLastCommittedState) {
     }
     CoreStop();
     Child child([&](Child& self) { Writer(path, round, self); });
-    ::usleep(std::uniform_int_distribution<int>(500, 20000)(rng));
+    // The kill lands while the writer works: at a random moment after its first unit.
+    int32_t done = 0, value;
+    ASSERT_TRUE(child.Receive(done)) << "the writer failed by itself in round " << round;
+    ::usleep(std::uniform_int_distribution<int>(0, 20000)(rng));
     ::kill(child.Pid(), SIGKILL);
     ASSERT_EQ(-1, child.Wait()) << "the writer failed by itself in round " << round;
-    int32_t done = 0, value;
     while (child.Receive(value)) done = value;
 
     TestFile f;
