@@ -40,9 +40,9 @@ protected:
     }
     void TearDown() override
     {
-        delete dialog;
-        delete source;
-        delete table;
+        dialog->Free();
+        source->Free();
+        table->Free();
     }
 
     void AddField(const std::string& name, const std::string& label, TFieldKind kind = fkData)
