@@ -68,13 +68,35 @@ TvxCustomLookupDialog::TvxCustomLookupDialog(TComponent* owner)
 TvxCustomLookupDialog::~TvxCustomLookupDialog() = default;
 
 template <typename D>
-void TvxCustomLookupDialog::PublishCommon(TPublisher<D>& p)
+void TvxCustomLookupDialog::PublishGrid(TPublisher<D>& p)
 {
     p.Property("Selected", &D::Selected, &D::SetSelected);
     p.Property("GridTitleAlignment", &D::GridTitleAlignment).Default(taLeftJustify);
     p.Property("GridColor", &D::GridColor).Default(clWhite);
     p.Property("Options", &D::Options).Default(TvxDBLookupDlgOptions{opShowOKCancel, opShowSearchBy});
     p.Property("GridOptions", &D::GridOptions);
+}
+
+template <typename D>
+void TvxCustomLookupDialog::PublishForm(TPublisher<D>& p)
+{
+    p.Property("Caption", &D::Caption);
+    p.Property("MaxWidth", &D::MaxWidth).Default(0);
+    p.Property("MaxHeight", &D::MaxHeight).Default(209);
+    p.Property("CharCase", &D::CharCase).Default(ecNormal);
+}
+
+template <typename D>
+void TvxCustomLookupDialog::PublishButtonsAndEvents(TPublisher<D>& p)
+{
+    p.Property("UseTFields", &D::UseTFields).Default(true);
+    p.Property("UserButton1Caption", &D::UserButton1Caption);
+    p.Property("UserButton2Caption", &D::UserButton2Caption);
+    p.Property("OnUserButton1Click", &D::OnUserButton1Click);
+    p.Property("OnUserButton2Click", &D::OnUserButton2Click);
+    p.Property("OnInitDialog", &D::OnInitDialog);
+    p.Property("OnCloseDialog", &D::OnCloseDialog);
+    p.Property("OnSortChange", &D::OnSortChange);
 }
 
 void TvxCustomLookupDialog::SetBrowseTable(TDataSet* value)
@@ -156,21 +178,11 @@ TvxLookupDialog::TvxLookupDialog(TComponent* owner) : TvxCustomLookupDialog(owne
 void TvxLookupDialog::Publish(TPublisher<TvxLookupDialog>& p)
 {
     using D = TvxLookupDialog;
-    PublishCommon(p);
+    PublishGrid(p);
     p.Property("LookupTable", &D::LookupTable, &D::SetLookupTable);
-    p.Property("Caption", &D::Caption);
-    p.Property("MaxWidth", &D::MaxWidth).Default(0);
-    p.Property("MaxHeight", &D::MaxHeight).Default(209);
-    p.Property("CharCase", &D::CharCase).Default(ecNormal);
+    PublishForm(p);
     p.Property("PictureMaskFromField", &D::PictureMaskFromField).Default(false);
-    p.Property("UseTFields", &D::UseTFields).Default(true);
-    p.Property("UserButton1Caption", &D::UserButton1Caption);
-    p.Property("UserButton2Caption", &D::UserButton2Caption);
-    p.Property("OnUserButton1Click", &D::OnUserButton1Click);
-    p.Property("OnUserButton2Click", &D::OnUserButton2Click);
-    p.Property("OnInitDialog", &D::OnInitDialog);
-    p.Property("OnCloseDialog", &D::OnCloseDialog);
-    p.Property("OnSortChange", &D::OnSortChange);
+    PublishButtonsAndEvents(p);
 }
 
 bool TvxLookupDialog::Execute()
@@ -191,22 +203,12 @@ TvxSearchDialog::TvxSearchDialog(TComponent* owner) : TvxCustomLookupDialog(owne
 void TvxSearchDialog::Publish(TPublisher<TvxSearchDialog>& p)
 {
     using D = TvxSearchDialog;
-    PublishCommon(p);
+    PublishGrid(p);
     p.Property("SearchTable", &D::SearchTable, &D::SetSearchTable);
     p.Property("ShadowSearchTable", &D::ShadowSearchTable, &D::SetShadowSearchTable);
     p.Property("PictureMaskFromField", &D::PictureMaskFromField).Default(false);
-    p.Property("Caption", &D::Caption);
-    p.Property("MaxWidth", &D::MaxWidth).Default(0);
-    p.Property("MaxHeight", &D::MaxHeight).Default(209);
-    p.Property("CharCase", &D::CharCase).Default(ecNormal);
-    p.Property("UseTFields", &D::UseTFields).Default(true);
-    p.Property("UserButton1Caption", &D::UserButton1Caption);
-    p.Property("UserButton2Caption", &D::UserButton2Caption);
-    p.Property("OnUserButton1Click", &D::OnUserButton1Click);
-    p.Property("OnUserButton2Click", &D::OnUserButton2Click);
-    p.Property("OnInitDialog", &D::OnInitDialog);
-    p.Property("OnCloseDialog", &D::OnCloseDialog);
-    p.Property("OnSortChange", &D::OnSortChange);
+    PublishForm(p);
+    PublishButtonsAndEvents(p);
 }
 
 TDataSet* TvxSearchDialog::GetPrimaryDataSet() { return SearchTable(); }

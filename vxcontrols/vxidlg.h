@@ -69,9 +69,13 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
-    // Publishes the properties both dialogs share; the table properties are published by each dialog.
+    // The properties both dialogs publish, in three groups around each dialog's table properties.
     template <typename D>
-    static void PublishCommon(TPublisher<D>& p);
+    static void PublishGrid(TPublisher<D>& p);
+    template <typename D>
+    static void PublishForm(TPublisher<D>& p);
+    template <typename D>
+    static void PublishButtonsAndEvents(TPublisher<D>& p);
 
 private:
     // The refusal of the tables, or empty when they can be shown.

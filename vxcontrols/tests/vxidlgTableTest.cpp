@@ -19,6 +19,7 @@
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxcontrols/vxidlg.h"
 #include "vxdata/Vxtable.h"
+#include "vxdata/tests/ScriptedForm.h"
 
 namespace {
 
@@ -68,16 +69,7 @@ protected:
 
     bool Run(const std::function<void(TvxLookupDlg*)>& script)
     {
-        boxes.AnswerNextModalForm([&](TCustomForm* shown) {
-            ActivateForm(shown);
-            PumpMessages();
-            if (auto* form = dynamic_cast<TvxLookupDlg*>(shown))
-                script(form);
-            else
-                ADD_FAILURE() << "not the search form";
-            if (shown->ModalResult() == mrNone) shown->SetModalResult(mrCancel);
-        });
-        return dialog->Execute();
+        return RunScriptedForm<TvxLookupDlg>(boxes, [this] { return dialog->Execute(); }, script);
     }
 
     static std::string Code(TvxTable* of) { return Trim(of->FieldByName("Client Code")->AsString()); }

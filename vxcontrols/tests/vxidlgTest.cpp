@@ -13,6 +13,7 @@
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxcontrols/vxidlg.h"
 #include "vxdata/Vxcommon.h"
+#include "vxdata/tests/ScriptedForm.h"
 
 namespace {
 
@@ -45,16 +46,7 @@ protected:
 
     bool Run(const std::function<void(TvxLookupDlg*)>& script)
     {
-        boxes.AnswerNextModalForm([&](TCustomForm* shown) {
-            ActivateForm(shown);
-            PumpMessages();
-            if (auto* form = dynamic_cast<TvxLookupDlg*>(shown))
-                script(form);
-            else
-                ADD_FAILURE() << "not the lookup form";
-            if (shown->ModalResult() == mrNone) shown->SetModalResult(mrCancel);
-        });
-        return dialog->Execute();
+        return RunScriptedForm<TvxLookupDlg>(boxes, [this] { return dialog->Execute(); }, script);
     }
 
     std::string Name() { return table->FieldByName("Name")->AsString(); }

@@ -11,6 +11,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxdata/Vxlocdlg.h"
+#include "vxdata/tests/ScriptedForm.h"
 
 namespace {
 
@@ -55,19 +56,9 @@ protected:
         field->SetDataSet(table);
     }
 
-    // Execute with the script run inside the form's modal loop (Cancel when the script leaves it open).
     bool Run(const std::function<void(TvxLocateDlg*)>& script)
     {
-        boxes.AnswerNextModalForm([&](TCustomForm* shown) {
-            ActivateForm(shown);
-            PumpMessages();
-            if (auto* form = dynamic_cast<TvxLocateDlg*>(shown))
-                script(form);
-            else
-                ADD_FAILURE() << "not the locate form";
-            if (shown->ModalResult() == mrNone) shown->SetModalResult(mrCancel);
-        });
-        return dialog->Execute();
+        return RunScriptedForm<TvxLocateDlg>(boxes, [this] { return dialog->Execute(); }, script);
     }
 
     static void ChooseField(TvxLocateDlg* form, const std::string& label)
