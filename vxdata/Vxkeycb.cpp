@@ -415,9 +415,11 @@ void TvxIncrementalSearch::StartTimer()
     timer_->SetEnabled(true);
 }
 
-void TvxIncrementalSearch::TimerFired(TObject*)
+void TvxIncrementalSearch::TimerFired(TObject*) { RunPendingSearch(false); }
+
+void TvxIncrementalSearch::RunPendingSearch(bool evenWhenIdle)
 {
-    if (!timer_->Enabled()) return;
+    if (!timer_->Enabled() && !evenWhenIdle) return;
     timer_->SetEnabled(false);
     if (Text() == lastText_) return;
     Search();

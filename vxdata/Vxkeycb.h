@@ -106,6 +106,8 @@ public:
 
     // Empties the text and forgets the last search.
     void Clear();
+    // Runs the search that waits for the timer at once; evenWhenIdle also when none waits (for a changed text).
+    void RunPendingSearch(bool evenWhenIdle);
 
     TvxAfterSearchEvent OnAfterSearch;
 
