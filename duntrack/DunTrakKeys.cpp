@@ -5,6 +5,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vxcontrols/vxdblook.h"
 
@@ -27,11 +28,6 @@ Word KeyOf(WPARAM wParam)
 }
 
 bool IsRangedKey(Word key) { return key >= FirstRangedKey && key <= LastRangedKey; }
-
-bool WholeTextSelected(TvxDBCustomLookupCombo* combo)
-{
-    return combo->Text().empty() || combo->SelLength() == Integer(combo->Text().size());
-}
 
 HWND WindowOf(TWinControl* control) { return control->HandleAllocated() ? control->Handle() : nullptr; }
 
@@ -146,6 +142,8 @@ bool TDunTrakF::LeaveCaseSuffixInNumericOrder()
         CaseKeyState = 0;
         return false;
     }
+    // A Space and Tab already queued by an earlier Tab finish the field: this Tab is dropped, not queued again.
+    if (CaseKeyState == 1) return true;
     CaseKeyState = 1;
     QueueKeyPress(VK_SPACE);
     QueueKeyPress(VK_TAB);
