@@ -5,6 +5,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vxcontrols/vxdblook.h"
 
@@ -141,6 +142,8 @@ bool TDunTrakF::LeaveCaseSuffixInNumericOrder()
         CaseKeyState = 0;
         return false;
     }
+    // A Space and Tab already queued by an earlier Tab finish the field: this Tab is dropped, not queued again.
+    if (CaseKeyState == 1) return true;
     CaseKeyState = 1;
     QueueKeyPress(VK_SPACE);
     QueueKeyPress(VK_TAB);

@@ -325,7 +325,8 @@ void TDunTrakF::ApplyPassedClientValues()
 void TDunTrakF::ApplyPassedCaseValues()
 {
     ApplyPassedClientValues();
-    if (CaseValuesApplied || !PassedValuesPending) return;
+    // While start-up applies the command line the exits validate nothing: the case values wait for the queued Tab.
+    if (CaseValuesApplied || !PassedValuesPending || StartUpInProgress) return;
     TClientCaseLookF1* a = ClientCaseLookF1;
     if (!PassedParameter(4).empty()) {
         a->CaseSuffix->CloseUp(true);

@@ -197,11 +197,10 @@ protected:
 
 TEST_F(ProgramRun, HostMessagesSteerTheRunningProgramAndAltKEndsIt)
 {
-    // The client alone on the command line (with the "x" marker and a case the passed client would come back at
-    // each entry of the client fields while it is pending).
-    HWND main = Start("y BARR \"Barrington, Helen\"");
+    // Started as the host starts it: the "x" marker, client code, name, case suffix and alternate identifier.
+    HWND main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"BARR"}); }));
+    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME", "1", "ACME-GEN"}); }));
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-start.png"));

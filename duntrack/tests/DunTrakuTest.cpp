@@ -34,6 +34,11 @@ TEST_F(TrackingProgram, TheCommandLineIsValidatedAndBrowsedAsIfTyped)
          "Client traveling; executor to settle after probate closes."},
         {"client name mode", {"", "DELGADO", "Delgado, Ramon", "1"}, "DELGADO", "1", true,
          "Settlement expected next quarter; client asks to defer payment."},
+        {"client and case as the host passes them", {"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"}, "ACME",
+         "1", true, "Called accounts payable; invoice was sent to the wrong office."},
+        {"client and case without the marker", {"", "DELGADO", "Delgado, Ramon", "1"}, "DELGADO", "1", true,
+         "Settlement expected next quarter; client asks to defer payment."},
+        {"a later case in numeric order", {"x", "HALE", "Hale, Victor", "12"}, "HALE", "12", true, ""},
         {"nothing passed", {}, "", "", false, ""},
     };
     for (const Case& c : cases) {

@@ -26,6 +26,11 @@ void TrackingProgram::SetUpTestSuite()
     fs::remove_all(folder_);
     THostDataDir dir(folder_);
     MakeDemoData(dir, Date());
+    // The Tab presses start-up queues go to the foreground thread: this one, from the first start on.
+    HWND anchor = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(anchor);
+    PumpMessages();
+    DestroyWindow(anchor);
 }
 
 void TrackingProgram::TearDownTestSuite()
