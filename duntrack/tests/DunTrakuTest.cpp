@@ -46,7 +46,7 @@ TEST_F(TrackingProgram, TheCommandLineIsValidatedAndBrowsedAsIfTyped)
         if (&c != cases) Restart();
         if (std::string(c.name) == "client name mode") SetHostSetting("EntryMode", "N");
         Start(c.parameters);
-        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+        EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
         EXPECT_EQ(Trim(Account()->ClientCode->Text()), c.client);
         EXPECT_EQ(Trim(Account()->CaseSuffix->Text()), c.suffix);
         EXPECT_EQ(Account()->CaseChosen(), c.caseChosen);
@@ -143,7 +143,7 @@ TEST_F(TrackingProgram, NumericOrderWaitsWhileACaseIsChosen)
     Main()->ListCaseinNumericOrder1->Click();
     EXPECT_FALSE(Main()->ListCaseinNumericOrder1->Checked());
     EXPECT_TRUE(NumericOrder);
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"This change will take effect after the current\r"
+    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{"This change will take effect after the current\r"
                                                      "transaction is edited or cleared."});
 }
 
@@ -166,7 +166,7 @@ TEST_F(TrackingProgram, HelpStartsTheViewerWithTheHelpFileQuotedWhenItHasABlank)
         EXPECT_EQ(request.ApplicationName, "");
         EXPECT_EQ(request.ShowWindow, SW_SHOW);
     }
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{}) << "a viewer that cannot start gives no message";
+    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{}) << "a viewer that cannot start gives no message";
 }
 
 TEST_F(TrackingProgram, PrintWritesTheAccountSummaryWithTheGridsNotes)
@@ -222,7 +222,7 @@ TEST_F(TrackingProgram, PrintWritesTheAccountSummaryWithTheGridsNotes)
 
     // And on the machine's file printer.
     EXPECT_NO_THROW(Main()->Print1Click(Main()->Print1));
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, PrintWithoutNotesSaysNothingToDo)

@@ -87,7 +87,7 @@ TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloa
     EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "10");
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "") << "the notes of the case before are gone";
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
 
     // A client atom with the code alone.
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, "ELM"));
@@ -105,7 +105,7 @@ TEST_F(TrackingProgram, MessagesWithoutAnAccountAndUnreadableAtomsChangeNothing)
     SendMessageA(Main()->Handle(), RegisterWindowMessageA(JustCalledFromClientName), 0, 0);
     PumpMessages(200);
     EXPECT_EQ(Trim(Account()->ClientCode->Text()), "BARR");
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, EscapeIsEatenAndSpaceInAnEmptyFieldMovesToItsPartner)
