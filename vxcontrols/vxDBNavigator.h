@@ -96,8 +96,6 @@ public:
     virtual bool FitsInNavigator();
     // The dialog of a dialog-style button: Dialog, else one found among the container's components, else created.
     TvxCustomDialog* GetDialog();
-    // The repeat timer while the button repeats; nullptr before the first press.
-    TTimer* RepeatTimerObject() const { return timer_; }
 
     void Click() override;
     void Dispatch(TMessage& message) override;

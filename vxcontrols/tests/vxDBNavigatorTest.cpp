@@ -140,6 +140,15 @@ TEST_F(NavigatorOnForm, FirstPaintAddsTheFourteenFlatButtonsInOrderAndFitsThem)
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxdbnavigator-editing.png"));
 }
 
+TEST_F(NavigatorOnForm, RestingOverAButtonShowsItsHint)
+{
+    navigator->SetShowHint(true);
+    MoveMouseOver(ButtonOf(nbsNextPage));
+    PumpFor(1500);
+    EXPECT_EQ(Application->Hint(), "Move forward 10 records");
+    EXPECT_TRUE(SaveWindowToPng(GetDesktopWindow(), "vxdbnavigator-hint.png"));
+}
+
 TEST_F(NavigatorOnForm, ButtonsFollowTheDatasetState)
 {
     // Order: First PriorPage Prior Next NextPage Last Insert Delete Edit Post Cancel Refresh Save Restore.
