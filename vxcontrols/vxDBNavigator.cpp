@@ -1,7 +1,6 @@
 #include "vxcontrols/vxDBNavigator.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "classes/ClassRegistry.h"
 #include "classes/TypInfo.h"
@@ -90,63 +89,6 @@ void vxSetDialogDataSource(TvxCustomDialog* dialog, TDataSource* dataSource)
         SetObjectPropIfAny(dialog, "DataSource", dataSource);
 }
 
-namespace {
-
-// The bitmap resource of the name, found by walking the program's resource directory: the loader's search by name
-// assumes an order of names that the linker does not keep for names that differ by '_' against a letter
-// ("VX_DBN_NEXT_..." and "VX_DBN_NEXTPAGE_...").
-HRSRC FindBitmapResource(HMODULE module, const std::string& name)
-{
-    auto* base = reinterpret_cast<const BYTE*>(module);
-    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& resources = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
-    if (resources.VirtualAddress == 0) return nullptr;
-    const BYTE* root = base + resources.VirtualAddress;
-    auto entriesOf = [root](DWORD offset) {
-        auto* directory = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(root + (offset & 0x7FFFFFFF));
-        return std::make_pair(reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(directory + 1),
-                              Integer(directory->NumberOfNamedEntries + directory->NumberOfIdEntries));
-    };
-    auto nameIs = [root, &name](const IMAGE_RESOURCE_DIRECTORY_ENTRY& entry) {
-        if (!entry.NameIsString) return false;
-        auto* text = reinterpret_cast<const IMAGE_RESOURCE_DIR_STRING_U*>(root + entry.NameOffset);
-        if (text->Length != name.size()) return false;
-        for (size_t i = 0; i < name.size(); ++i)
-            if (towupper(text->NameString[i]) != towupper(static_cast<unsigned char>(name[i]))) return false;
-        return true;
-    };
-    auto [types, typeCount] = entriesOf(0);
-    for (Integer t = 0; t < typeCount; ++t) {
-        if (types[t].NameIsString || types[t].Id != WORD(uintptr_t(RT_BITMAP))) continue;
-        auto [names, nameCount] = entriesOf(types[t].OffsetToData);
-        for (Integer n = 0; n < nameCount; ++n) {
-            if (!nameIs(names[n])) continue;
-            auto [languages, languageCount] = entriesOf(names[n].OffsetToData);
-            if (languageCount == 0) return nullptr;
-            return reinterpret_cast<HRSRC>(const_cast<BYTE*>(root + languages[0].OffsetToData));
-        }
-    }
-    return nullptr;
-}
-
-void LoadGlyph(TBitmap& glyph, const std::string& name)
-{
-    HMODULE module = GetModuleHandleA(nullptr);
-    HRSRC resource = FindBitmapResource(module, name);
-    HGLOBAL data = resource ? LoadResource(module, resource) : nullptr;
-    if (!data) throw EInvalidOperation("Resource " + name + " not found");
-    auto* info = static_cast<const BITMAPINFO*>(LockResource(data));
-    const auto* bits = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize +
-                       info->bmiHeader.biClrUsed * sizeof(RGBQUAD);
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    glyph.SetHandle(bitmap);
-}
-
-}  // namespace
-
 TImageList* vxNavDefaultImages()
 {
     static const std::unique_ptr<TImageList> images = [] {
@@ -158,7 +100,7 @@ TImageList* vxNavDefaultImages()
             std::transform(name.begin(), name.end(), name.begin(), ::toupper);
             for (const char* state : {"_ENABLED", "_DISABLED"}) {
                 TBitmap glyph;
-                LoadGlyph(glyph, "VX_DBN_" + name + state);
+                glyph.LoadFromResourceName(GetModuleHandleA(nullptr), "VX_DBN_" + name + state);
                 list->AddMasked(&glyph, glyph.TransparentColor());
             }
         }
