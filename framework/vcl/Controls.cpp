@@ -772,8 +772,10 @@ HWND TWinControl::Handle()
     return handle_;
 }
 
+// CM_CONTROLLISTCHANGE (control, inserting) comes first: a container may refuse the control by raising.
 void TWinControl::InsertControl(TControl* control)
 {
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), TRUE);
     control->parent_ = this;
     controls_.push_back(control);
     if (auto* window = dynamic_cast<TWinControl*>(control)) {
@@ -790,6 +792,7 @@ void TWinControl::InsertControl(TControl* control)
 
 void TWinControl::RemoveControl(TControl* control)
 {
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), FALSE);
     control->Invalidate();
     if (captureControl == control) captureControl = nullptr;
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());

@@ -33,7 +33,7 @@ void DrawBevel(HDC dc, TRect& rect, TBevelCut cut, Integer width)
 
 }  // namespace
 
-TPanel::TPanel(TComponent* owner) : TCustomControl(owner)
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner)
 {
     controlStyle_ = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
                                   csDoubleClicks};
@@ -51,7 +51,7 @@ void TPanel::Publish(TPublisher<TPanel>& p)
     p.Property("Alignment", &TPanel::Alignment, &TPanel::SetAlignment).Default(taCenter);
 }
 
-void TPanel::AdjustClientRect(TRect& rect)
+void TCustomPanel::AdjustClientRect(TRect& rect)
 {
     Integer inset = borderWidth_;
     if (bevelOuter_ != bvNone) inset += bevelWidth_;
@@ -59,7 +59,7 @@ void TPanel::AdjustClientRect(TRect& rect)
     InflateRect(&rect, -inset, -inset);
 }
 
-void TPanel::Paint()
+void TCustomPanel::Paint()
 {
     TCanvas* canvas = Canvas();
     TRect rect = ClientRect();
@@ -75,7 +75,7 @@ void TPanel::Paint()
     canvas->DrawText(text_, rect, DT_SINGLELINE | DT_VCENTER | alignments[alignment_]);
 }
 
-void TPanel::Dispatch(TMessage& message)
+void TCustomPanel::Dispatch(TMessage& message)
 {
     if (message.Msg == CM_TEXTCHANGED) {
         Invalidate();

@@ -11,10 +11,11 @@
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 DUN_ENUM(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace");
 
-class TPanel : public TCustomControl {
-    DUN_CLASS(TPanel, TCustomControl)
+// A panel: bevels, a border and a caption; TPanel publishes what it shows.
+class TCustomPanel : public TCustomControl {
+    DUN_CLASS(TCustomPanel, TCustomControl)
 public:
-    explicit TPanel(TComponent* owner);
+    explicit TCustomPanel(TComponent* owner);
 
     TBevelCut BevelInner() const { return bevelInner_; }
     void SetBevelInner(TBevelCut value) { bevelInner_ = value; Realign(); Invalidate(); }
@@ -28,8 +29,6 @@ public:
     void SetAlignment(TAlignment value) { alignment_ = value; Invalidate(); }
     void Dispatch(TMessage& message) override;
 
-    static void Publish(TPublisher<TPanel>& p);
-
 protected:
     void AdjustClientRect(TRect& rect) override;
     void Paint() override;
@@ -40,6 +39,13 @@ private:
     Integer bevelWidth_ = 1;
     Integer borderWidth_ = 0;
     TAlignment alignment_ = taCenter;
+};
+
+class TPanel : public TCustomPanel {
+    DUN_CLASS(TPanel, TCustomPanel)
+public:
+    using TCustomPanel::TCustomPanel;
+    static void Publish(TPublisher<TPanel>& p);
 };
 
 // A group box of radio buttons made from Items; ItemIndex is the checked one.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -849,9 +850,66 @@ void TBitmap::SaveToStream(TStream* stream)
     WriteBitmap(stream, bitmap_, width_, height_);
 }
 
+namespace {
+
+// The bitmap resource of the name, found by walking the module's resource directory: the loader's search by name
+// assumes an order of names that the linker does not keep for names that differ by '_' against a letter
+// ("VX_DBN_NEXT_..." and "VX_DBN_NEXTPAGE_...", "VXDBGARROW" and "VX_DBN_...").
+HRSRC FindBitmapResource(HMODULE module, const std::string& name)
+{
+    auto* base = reinterpret_cast<const BYTE*>(module);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& resources = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+    if (resources.VirtualAddress == 0) return nullptr;
+    const BYTE* root = base + resources.VirtualAddress;
+    auto entriesOf = [root](DWORD offset) {
+        auto* directory = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(root + (offset & 0x7FFFFFFF));
+        return std::make_pair(reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(directory + 1),
+                              Integer(directory->NumberOfNamedEntries + directory->NumberOfIdEntries));
+    };
+    auto nameIs = [root, &name](const IMAGE_RESOURCE_DIRECTORY_ENTRY& entry) {
+        if (!entry.NameIsString) return false;
+        auto* text = reinterpret_cast<const IMAGE_RESOURCE_DIR_STRING_U*>(root + entry.NameOffset);
+        if (text->Length != name.size()) return false;
+        for (size_t i = 0; i < name.size(); ++i)
+            if (towupper(text->NameString[i]) != towupper(static_cast<unsigned char>(name[i]))) return false;
+        return true;
+    };
+    auto [types, typeCount] = entriesOf(0);
+    for (Integer t = 0; t < typeCount; ++t) {
+        if (types[t].NameIsString || types[t].Id != WORD(uintptr_t(RT_BITMAP))) continue;
+        auto [names, nameCount] = entriesOf(types[t].OffsetToData);
+        for (Integer n = 0; n < nameCount; ++n) {
+            if (!nameIs(names[n])) continue;
+            auto [languages, languageCount] = entriesOf(names[n].OffsetToData);
+            if (languageCount == 0) return nullptr;
+            return reinterpret_cast<HRSRC>(const_cast<BYTE*>(root + languages[0].OffsetToData));
+        }
+    }
+    return nullptr;
+}
+
+HBITMAP LoadScannedBitmap(HINSTANCE instance, const std::string& name)
+{
+    HRSRC resource = FindBitmapResource(instance, name);
+    HGLOBAL data = resource ? LoadResource(instance, resource) : nullptr;
+    if (!data) return nullptr;
+    auto* info = static_cast<const BITMAPINFO*>(LockResource(data));
+    const auto* bits = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize +
+                       info->bmiHeader.biClrUsed * sizeof(RGBQUAD);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+}  // namespace
+
 void TBitmap::LoadFromResourceName(HINSTANCE instance, const std::string& name)
 {
     HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(instance, name.c_str(), IMAGE_BITMAP, 0, 0, 0));
+    if (!bitmap) bitmap = LoadScannedBitmap(instance, name);
     if (!bitmap) throw EInvalidOperation("Resource " + name + " not found");
     SetHandle(bitmap);
 }
