@@ -89,6 +89,12 @@ public:
         DataLink()->SetActiveRecord(active);
         return text;
     }
+    void GetControlInfoOf(const std::string& fieldName, std::string& kind, std::string& parameters)
+    {
+        GetControlInfo(fieldName, kind, parameters);
+    }
+    // The grid's own mark of a data row (its selected records).
+    bool RowMarked(Integer dataRow) { return TvxDBGrid::IsRowSelected(dataRow); }
     std::vector<std::string> TakeLog()
     {
         std::vector<std::string> log = std::move(Log);
@@ -106,6 +112,7 @@ public:
 protected:
     bool IsRowSelected(Integer dataRow) override
     {
+        if (SelectedRows.empty()) return TvxDBGrid::IsRowSelected(dataRow);
         return std::find(SelectedRows.begin(), SelectedRows.end(), dataRow) != SelectedRows.end();
     }
     TInplaceEdit* CreateEditor() override { return MakeEditor ? MakeEditor(this) : TvxDBGrid::CreateEditor(); }
