@@ -665,11 +665,12 @@ void TvxDBGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Int
     const TBookmark oldAnchor = anchorBookmark_;
     TvxCustomDBGrid::MouseDown(button, shift, x, y);
     if (button != mbLeft) return;
-    Update();
     const TGridCoord cell = MouseCoord(x, y);
+    if (!IsDataCell(cell.X, cell.Y)) return;
+    Update();
     const bool selectColumn = IsMultiSelectCheckBoxColumn(cell.X);
     const bool multiSelect = Options().Contains(dgMultiSelect);
-    if (!(IsEditable() || selectColumn || multiSelect) || !IsDataCell(cell.X, cell.Y)) return;
+    if (!(IsEditable() || selectColumn || multiSelect)) return;
     if (IsEditable() || selectColumn) ClickCheckBox(cell, shift);
     TCustomEdit* control = nullptr;
     if (GetCellControl(cell.X, cell.Y, control) && !control->Visible() && cell.X == Col() && cell.Y == Row()) {
