@@ -1013,11 +1013,12 @@ bool TvxMemoDialog::Execute()
     window->Dialog = this;
     if (parent && parent->FormStyle() == fsStayOnTop) window->SetFormStyle(fsStayOnTop);
     TField* field = LoadField(window.get());
+    const std::string loaded = window->Memo->Text();
     PrepareWindow(window.get(), editable);
     const bool confirmed = window->ShowModal() == mrOk;
     DoCloseDialog();
     window_ = nullptr;
-    if (confirmed && editable && field) WriteBack(window.get(), field);
+    if (confirmed && editable && field) WriteBack(window.get(), field, loaded);
     return confirmed;
 }
 
@@ -1048,9 +1049,9 @@ void TvxMemoDialog::PrepareWindow(TvxMemoDlg* window, bool editable)
 }
 
 // Only a changed text is written, exactly as the memo holds it; an untouched record stays in browse state.
-void TvxMemoDialog::WriteBack(TvxMemoDlg* window, TField* field)
+void TvxMemoDialog::WriteBack(TvxMemoDlg* window, TField* field, const std::string& loaded)
 {
-    if (!window->Memo->Modified()) return;
+    if (!window->Memo->Modified() && window->Memo->Text() == loaded) return;
     field->DataSet()->Edit();
     field->SetAsString(window->Memo->Text());
 }

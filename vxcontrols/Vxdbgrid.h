@@ -70,7 +70,7 @@ private:
     // The field the window edits; nullptr without a dataset or a field name.
     TField* LoadField(TvxMemoDlg* window);
     void PrepareWindow(TvxMemoDlg* window, bool editable);
-    void WriteBack(TvxMemoDlg* window, TField* field);
+    void WriteBack(TvxMemoDlg* window, TField* field, const std::string& loaded);
 
     std::unique_ptr<TFieldDataLink> dataLink_;
     std::unique_ptr<TFont> font_;

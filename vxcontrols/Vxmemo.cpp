@@ -130,7 +130,8 @@ void TvxMemoDlg::MemoKeyDown(TObject* sender, Word& key, TShiftState shift)
 
 void TvxMemoDlg::KeyPress(char& key)
 {
-    if (key == char(VK_ESCAPE)) {
+    // Once the window closes (Ctrl+Enter), the key's character is not typed into the memo.
+    if (key == char(VK_ESCAPE) || ModalResult() != mrNone) {
         key = 0;
         return;
     }

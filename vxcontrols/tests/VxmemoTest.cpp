@@ -232,8 +232,12 @@ TEST_F(MemoDialog, UserButtonsShowOnTheirPanelAndReachTheMemo)
 
 TEST_F(MemoDialog, AFieldThatDoesNotExistFailsBeforeTheWindowShows)
 {
-    dialog->SetDataField("Nothing");
-    EXPECT_THROW(dialog->Execute(), std::exception);
+    EXPECT_THROW(
+        {
+            dialog->SetDataField("Nothing");
+            dialog->Execute();
+        },
+        std::exception);
     EXPECT_EQ(Screen->FormCount(), 1);
 }
 
