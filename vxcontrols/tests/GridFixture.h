@@ -89,12 +89,6 @@ public:
         DataLink()->SetActiveRecord(active);
         return text;
     }
-    void GetControlInfoOf(const std::string& fieldName, std::string& kind, std::string& parameters)
-    {
-        GetControlInfo(fieldName, kind, parameters);
-    }
-    // The grid's own mark of a data row (its selected records).
-    bool RowMarked(Integer dataRow) { return TvxDBGrid::IsRowSelected(dataRow); }
     std::vector<std::string> TakeLog()
     {
         std::vector<std::string> log = std::move(Log);
