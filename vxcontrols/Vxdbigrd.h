@@ -517,6 +517,8 @@ protected:
     std::string uncheckedText_;
     // Non-zero while a layout runs: LayoutChanged and resizing do nothing then.
     Byte layoutLock_ = 0;
+    // The text of the cell being drawn goes left-aligned whatever its field's alignment.
+    bool forceLeftAlign_ = false;
 
 private:
     // The link's notifications.
@@ -634,7 +636,6 @@ private:
     bool focusRectDrawn_ = false;
     bool cellLinesDone_ = false;
     bool whiteCellBrush_ = false;
-    bool forceLeftAlign_ = false;
     Integer drawRow_ = 0;
     Integer drawCol_ = 0;
     // ---- input

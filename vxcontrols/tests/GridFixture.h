@@ -106,6 +106,7 @@ public:
 protected:
     bool IsRowSelected(Integer dataRow) override
     {
+        if (SelectedRows.empty()) return TvxDBGrid::IsRowSelected(dataRow);
         return std::find(SelectedRows.begin(), SelectedRows.end(), dataRow) != SelectedRows.end();
     }
     TInplaceEdit* CreateEditor() override { return MakeEditor ? MakeEditor(this) : TvxDBGrid::CreateEditor(); }

@@ -120,8 +120,10 @@ TEST_F(GridFixture, ColumnsComeFromTheVisibleFields)
 {
     table->FieldByName("Id")->SetDisplayWidth(3);
     table->FieldByName("Amount")->SetDisplayLabel("Amount owed~in dollars");
-    grid->Selected()->Add("Name\t12\tWho\tT");
     Attach();
+    // Added after the activation, the line gives width and read-only flag without hiding the other fields.
+    grid->Selected()->Add("Name\t12\tWho\tT");
+    grid->LayoutChanged();
     const Integer zero = TextWidth(grid, grid->Font(), "0");
     auto title = [&](const std::string& text) { return TextWidth(grid, grid->TitleFont(), text) + 4; };
     ASSERT_EQ(grid->ColCount(), 4);
