@@ -13,10 +13,13 @@
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxfltdlg.h"
 #include "vxdata/Vxintl.h"
+#include "vxdata/Vxlocdlg.h"
 
 namespace {
 
-const bool registered = (RegisterClasses<TvxNavButton, TvxDBNavigator, TvxFilterDialog>(), true);
+// The dialogs the buttons create by class name come with the navigator.
+const bool registered =
+    (RegisterClasses<TvxNavButton, TvxDBNavigator, TvxFilterDialog, TvxLocateDialog>(), true);
 
 constexpr Integer GlyphSize = 18;
 
