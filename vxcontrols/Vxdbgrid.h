@@ -153,7 +153,7 @@ public:
     // The control last placed in a cell.
     TCustomEdit* EmbeddedControl() const { return embeddedControl_; }
     // Other forms pass navigation keys on to the grid.
-    using TvxCustomDBGrid::KeyDown;
+    void KeyDown(Word& key, TShiftState shift) override;
 
     TvxMemoOpenEvent OnMemoOpen;
     TvxMemoCloseEvent OnMemoClose;
@@ -171,7 +171,6 @@ protected:
     bool IsControlCell(Integer col, Integer row) override;
     void RefreshSelectedRows() override;
     void HideControls() override;
-    void KeyDown(Word& key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
     void ColEnter() override;
     void ColExit() override;
