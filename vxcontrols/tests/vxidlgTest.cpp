@@ -13,6 +13,7 @@
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxcontrols/vxidlg.h"
 #include "vxdata/Vxcommon.h"
+#include "vxcontrols/tests/GridFixture.h"
 #include "vxdata/tests/ScriptedForm.h"
 
 namespace {
@@ -21,7 +22,8 @@ class LookupDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table = new TMemDataSet(nullptr);
+        // A table of the library's kind (it publishes ControlType lines): the grid refuses other datasets.
+        table = new TGridTable(nullptr);
         for (const char* name : {"Name", "City", "Code"}) table->FieldDefs()->Add(name, ftString, 10);
         for (const char* name : {"Name", "City", "Code"}) {
             auto* field = CreateObject<TStringField>(table);
@@ -53,7 +55,7 @@ protected:
 
     TScriptedDialogs boxes;
     TManualTimers timers;
-    TMemDataSet* table = nullptr;
+    TGridTable* table = nullptr;
     TvxLookupDialog* dialog = nullptr;
 };
 
