@@ -87,21 +87,23 @@ std::string WindowText(HWND window)
     return text;
 }
 
+struct TChildSearch {
+    std::string Class;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK NoteChildOfClass(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<TChildSearch*>(data);
+    if (WindowClass(window).find(s->Class) != std::string::npos) s->Found.push_back(window);
+    return TRUE;
+}
+
 // The windows below the parent whose window class names the class, in creation order.
 std::vector<HWND> ChildWindows(HWND parent, const std::string& className)
 {
-    struct TSearch {
-        std::string Class;
-        std::vector<HWND> Found;
-    } search{className, {}};
-    EnumChildWindows(
-            parent,
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<TSearch*>(data);
-                if (WindowClass(window).find(s->Class) != std::string::npos) s->Found.push_back(window);
-                return TRUE;
-            },
-            LPARAM(&search));
+    TChildSearch search{className, {}};
+    EnumChildWindows(parent, NoteChildOfClass, LPARAM(&search));
     return search.Found;
 }
 

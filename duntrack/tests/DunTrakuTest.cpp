@@ -88,7 +88,9 @@ TEST_F(TrackingProgram, TheEntryModeGivesTabStopsCheckMarkAndFocus)
         EXPECT_EQ(a->CaseSuffix->TabStop(), c.item != 4);
         EXPECT_EQ(a->AlternateID->TabStop(), c.item == 4);
         // The alternate identifier does not keep the focus at start-up yet (see the report).
-        if (c.item != 4) EXPECT_TRUE(HasFocus(focused[c.item - 1]));
+        if (c.item != 4) {
+            EXPECT_TRUE(HasFocus(focused[c.item - 1]));
+        }
     }
 }
 

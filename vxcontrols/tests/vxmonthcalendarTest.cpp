@@ -35,7 +35,7 @@ public:
         target_ = target;
         whileOpen_ = std::move(whileOpen);
         timer_ = SetTimer(nullptr, 0, 50, Tick);
-        watchdog_ = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+        watchdog_ = SetTimer(nullptr, 0, 5000, EndOpenMenu);
     }
     ~TMenuKeys()
     {
@@ -46,6 +46,7 @@ public:
     Integer Opened = 0;
 
 private:
+    static void CALLBACK EndOpenMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
     // Once per opening of a menu.
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {

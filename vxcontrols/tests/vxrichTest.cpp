@@ -147,6 +147,9 @@ TEST_F(PageSetup, AnAcceptedDialogSetsMarginsPaperAndOrientation)
 }
 
 // The real dialog, cancelled once it is up: it opens centred and a third of the way down.
+std::function<void()>* pendingTimerAction = nullptr;
+void CALLBACK RunPendingTimerAction(HWND, UINT, UINT_PTR, DWORD) { (*pendingTimerAction)(); }
+
 TEST_F(PageSetup, TheRealDialogOpensCentredAndCancels)
 {
     TvxPageSetupDialog real(nullptr);
@@ -164,9 +167,8 @@ TEST_F(PageSetup, TheRealDialogOpensCentredAndCancels)
         SaveWindowToPng(box, "vxrich_pagesetup.png");
         PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
     };
-    static std::function<void()>* pending = nullptr;
-    pending = &close;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) { (*pending)(); });
+    pendingTimerAction = &close;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, RunPendingTimerAction);
     EXPECT_FALSE(real.Run());
     KillTimer(nullptr, timer);
     ASSERT_TRUE(seen);

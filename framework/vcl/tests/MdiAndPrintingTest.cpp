@@ -164,6 +164,7 @@ private:
 };
 
 TBoxScript* runningScript = nullptr;
+void CALLBACK TickRunningScript(HWND, UINT, UINT_PTR, DWORD) { runningScript->Tick(); }
 
 TEST(PrintDialog, TheRangeCopiesAndOrientationOfTheBoxBecomeThePrinters)
 {
@@ -203,7 +204,7 @@ TEST(PrintDialog, TheRangeCopiesAndOrientationOfTheBoxBecomeThePrinters)
         script.Steps.push_back([&](HWND box) { QueueTextFor(box, edt3, c.copies); });
         script.Steps.push_back([](HWND) { QueueKey(VK_RETURN); });
         runningScript = &script;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) { runningScript->Tick(); });
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, TickRunningScript);
         const bool accepted = dialog.Run();
         KillTimer(nullptr, timer);
         runningScript = nullptr;

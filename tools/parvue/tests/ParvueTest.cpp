@@ -140,23 +140,26 @@ protected:
     }
 };
 
+struct TVisibleSearch {
+    DWORD ProcessId;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK StopAtVisibleWindowOfProcess(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<TVisibleSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s->ProcessId || !IsWindowVisible(window)) return TRUE;
+    s->Found = window;
+    return FALSE;
+}
+
 // The first window of the process that is visible.
 HWND VisibleWindowOf(DWORD processId)
 {
-    struct TSearch {
-        DWORD ProcessId;
-        HWND Found = nullptr;
-    } search{processId};
-    EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<TSearch*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner != s->ProcessId || !IsWindowVisible(window)) return TRUE;
-                s->Found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+    TVisibleSearch search{processId};
+    EnumWindows(StopAtVisibleWindowOfProcess, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 
