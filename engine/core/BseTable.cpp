@@ -15,20 +15,21 @@ constexpr Byte DirectionBackward = 2;
 constexpr Integer EmptyRecordsRounds = 5;
 constexpr Integer RecordsPerMessagePump = 16;
 
-// Points the cursor's record buffer away from a scratch buffer when the scratch goes.
-class TScratchBufferScope {
+// Lends the cursor a record buffer for one call: the buffer it had before comes back when the call ends, so the
+// cursor never keeps a caller's or a scratch buffer that is gone.
+class TRecordBufferLoan {
 public:
-    TScratchBufferScope(TBaseTable* table, bool active) : table_(table), active_(active) {}
-    ~TScratchBufferScope()
+    TRecordBufferLoan(TBaseTable* table, Byte* buffer) : table_(table), previous_(table->GetRecordBuffer())
     {
-        if (active_) table_->SetRecordBuffer(nullptr);
+        table_->SetRecordBuffer(buffer);
     }
-    TScratchBufferScope(const TScratchBufferScope&) = delete;
-    TScratchBufferScope& operator=(const TScratchBufferScope&) = delete;
+    ~TRecordBufferLoan() { table_->SetRecordBuffer(previous_); }
+    TRecordBufferLoan(const TRecordBufferLoan&) = delete;
+    TRecordBufferLoan& operator=(const TRecordBufferLoan&) = delete;
 
 private:
     TBaseTable* table_;
-    bool active_;
+    Byte* previous_;
 };
 
 std::string Cut(const std::string& text, size_t length)
@@ -191,8 +192,7 @@ void TBaseTable::MoveAndAccept(Integer lock, Byte* record, RECProps* properties,
     direction_ = forward ? DirectionForward : DirectionBackward;
     std::vector<Byte> scratch;
     Byte* buffer = ReadBuffer(record, scratch);
-    TScratchBufferScope scope(this, buffer != record);
-    SetRecordBuffer(buffer);
+    TRecordBufferLoan loan(this, buffer);
     const TCursorState fromStart = forward ? curAtBegin : curAtEnd;
     if (state_ == curNone || state_ == fromStart) {
         forward ? GoFirst() : GoLast();
@@ -255,8 +255,7 @@ void TBaseTable::GetRecord(Integer lock, Byte* record, RECProps* properties)
     }
     std::vector<Byte> scratch;
     Byte* buffer = ReadBuffer(record, scratch);
-    TScratchBufferScope scope(this, buffer != record);
-    SetRecordBuffer(buffer);
+    TRecordBufferLoan loan(this, buffer);
     RereadCurrent(lock, buffer);
     bool startAgain = false;
     try {
@@ -299,8 +298,7 @@ void TBaseTable::SetToKey(Word condition, bool keyItself, Word fieldCount, Word 
 {
     std::vector<Byte> scratch;
     Byte* buffer = ReadBuffer(nullptr, scratch);
-    TScratchBufferScope scope(this, true);
-    SetRecordBuffer(buffer);
+    TRecordBufferLoan loan(this, buffer);
     const Word seekCondition = condition == keySEARCHGT ? skGreater
             : condition == keySEARCHGEQ                 ? skGreaterOrEqual
                                                         : skEqual;
@@ -480,7 +478,7 @@ void TBaseTable::ForceRecordReread(Byte* record)
 
 void TBaseTable::DeleteAllInRange(Byte* record, std::exception_ptr& failure)
 {
-    TScratchBufferScope scope(this, true);
+    TRecordBufferLoan loan(this, record);
     for (;;) {
         try {
             direction_ = DirectionForward;

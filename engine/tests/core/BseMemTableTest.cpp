@@ -203,6 +203,25 @@ TEST(MemTable, EmptyTableReportsTheEnds)
     table->SetRecordBuffer(nullptr);
 }
 
+// A read fills the caller's buffer for that call only: the record appended after the buffer is gone keeps its data.
+TEST(MemTable, AReadLendsTheCursorItsBufferForTheCallOnly)
+{
+    TMemTablePtr table = MakeTable();
+    Append(*table, "ann");
+    Byte* before = table->GetRecordBuffer();
+    table->SetToBegin();
+    {
+        std::vector<Byte> record = Row(*table, "");
+        table->GetNextRecord(dbiNOLOCK, record.data(), nullptr);
+        EXPECT_EQ(NameOf(record), "ann");
+        EXPECT_EQ(table->GetRecordBuffer(), before);
+        table->GetRecord(dbiNOLOCK, record.data(), nullptr);
+        EXPECT_EQ(table->GetRecordBuffer(), before);
+    }
+    Append(*table, "bob");
+    EXPECT_EQ(Names(*table), (std::vector<std::string>{"ann", "bob"}));
+}
+
 TEST(MemTable, CacheOperationsKeepStatusesAndVisibility)
 {
     TMemTablePtr table = MakeTable();
