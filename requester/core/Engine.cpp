@@ -1,5 +1,6 @@
 #include "requester/core/Engine.h"
 
+#include "requester/core/PageCache.h"
 #include "requester/core/Statuses.h"
 
 #include <algorithm>
@@ -70,6 +71,8 @@ ClientKey ClientKey::FromId(const void* clientId) {
 }
 
 Engine& Engine::Instance() {
+  // The page cache is made before the engine, so that it outlives the engine's open files when the process ends.
+  PageCache::Shared();
   static Engine engine;
   return engine;
 }

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace reqtest;
@@ -119,6 +120,18 @@ TEST_F(TwoProcesses, DeadTransactionLeavesNothingBehind) {
   EXPECT_EQ(Status::KeyNotFound, f.GetEqual(KeyOf(200)));
   EXPECT_EQ(0, f.GetEqual(KeyOf(1)));
   EXPECT_EQ(0, f.Insert(Rec(201)));
+}
+
+TEST_F(TwoProcesses, ProcessThatEndsWithFilesOpenExitsCleanly) {
+  Child child([&](Child&) {
+    TestFile f;
+    if (f.Open(path) != 0 || f.Insert(Rec(300)) != 0) ::_exit(2);
+    std::exit(0);  // with the file open: the core's state ends with the process's
+  });
+  EXPECT_EQ(0, child.Wait());
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(0, f.GetEqual(KeyOf(300)));
 }
 
 TEST_F(TwoProcesses, OpenModes) {
