@@ -149,11 +149,20 @@ LRESULT CALLBACK ControlWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
         WindowControls()[window] = control;
     }
     if (!control) return DefWindowProcA(window, msg, wParam, lParam);
+    // Windows destroys child and owned windows with their parent, without DestroyWnd: such a control keeps its
+    // text, and forgets the window after its last message, since a new window may get the same handle.
+    const bool lastMessage = msg == WM_NCDESTROY && control->handle_ == window;
+    if (lastMessage && !control->ControlState().Contains(csDestroyingHandle)) control->text_ = control->GetText();
     TMessage message{msg, wParam, lParam, 0};
     try {
         control->WndProc(message);
     } catch (...) {
         Application->HandleException(control);
+    }
+    if (msg == WM_NCDESTROY) WindowControls().erase(window);
+    if (lastMessage) {
+        control->handle_ = nullptr;
+        control->showing_ = false;
     }
     return message.Result;
 }

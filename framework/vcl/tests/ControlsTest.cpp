@@ -278,6 +278,29 @@ TEST(Controls, AFreedWindowControlLeavesItsParentsTabOrder)
     EXPECT_EQ(ShownTexts(dialogs), "");
 }
 
+// Windows destroys a child window with its parent: the control must let the window go, keeping its text, so that
+// a later window given the same handle is never routed to it and its own destruction closes no stranger's window.
+TEST(Controls, AWindowDestroyedWithItsParentIsForgotten)
+{
+    TScriptedDialogs dialogs;
+    HWND host = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(host);
+    auto edit = std::make_unique<TEdit>(nullptr);
+    edit->SetParentWindow(host);
+    edit->SetText("kept");
+    HWND child = edit->Handle();
+    ASSERT_EQ(FindControl(child), edit.get());
+
+    DestroyWindow(host);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(edit->HandleAllocated());
+    EXPECT_EQ(FindControl(child), nullptr);
+    EXPECT_EQ(edit->Text(), "kept");
+    edit.reset();
+    EXPECT_EQ(ShownTexts(dialogs), "");
+}
+
 // A panel that notes its Showing each time it hears CM_SHOWINGCHANGED.
 class TShowingPanel : public TPanel {
 public:
