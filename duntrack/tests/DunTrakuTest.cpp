@@ -46,7 +46,7 @@ TEST_F(TrackingProgram, TheCommandLineIsValidatedAndBrowsedAsIfTyped)
         if (&c != cases) Restart();
         if (std::string(c.name) == "client name mode") SetHostSetting("EntryMode", "N");
         Start(c.parameters);
-        EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
         EXPECT_EQ(Trim(Account()->ClientCode->Text()), c.client);
         EXPECT_EQ(Trim(Account()->CaseSuffix->Text()), c.suffix);
         EXPECT_EQ(Account()->CaseChosen(), c.caseChosen);
@@ -87,18 +87,14 @@ TEST_F(TrackingProgram, TheEntryModeGivesTabStopsCheckMarkAndFocus)
         EXPECT_EQ(a->ClientName->TabStop(), c.item == 2);
         EXPECT_EQ(a->CaseSuffix->TabStop(), c.item != 4);
         EXPECT_EQ(a->AlternateID->TabStop(), c.item == 4);
-        // The alternate identifier does not keep the focus at start-up yet (see the report).
-        if (c.item != 4) {
-            EXPECT_TRUE(HasFocus(focused[c.item - 1]));
-        }
+        TWinControl* withFocus = FindControl(GetFocus());
+        EXPECT_TRUE(HasFocus(focused[c.item - 1])) << (withFocus ? withFocus->Name() : "no control");
     }
 }
 
 TEST_F(TrackingProgram, TheOptionsMenuStoresEntryModeAndNumericOrder)
 {
     Start();
-    // Boxes of the lookup layer at start-up are not the menu's (see the report).
-    const size_t shownBefore = ShownTexts().size();
     EXPECT_TRUE(Main()->ListCaseinNumericOrder1->Checked()) << "the demo's NumericOrder is Y";
     EXPECT_TRUE(NumericOrder);
     Main()->ListCaseinNumericOrder1->Click();
@@ -114,7 +110,7 @@ TEST_F(TrackingProgram, TheOptionsMenuStoresEntryModeAndNumericOrder)
     EXPECT_TRUE(Account()->ClientName->TabStop());
     EXPECT_FALSE(Account()->ClientCode->TabStop());
     EXPECT_TRUE(Account()->CaseSuffix->TabStop());
-    EXPECT_EQ(ShownTexts().size(), shownBefore);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, AFailedWriteLeavesNumericOrderAndKeepsTheNewEntryModeWithTheMessage)
@@ -145,7 +141,7 @@ TEST_F(TrackingProgram, NumericOrderWaitsWhileACaseIsChosen)
     Main()->ListCaseinNumericOrder1->Click();
     EXPECT_FALSE(Main()->ListCaseinNumericOrder1->Checked());
     EXPECT_TRUE(NumericOrder);
-    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{"This change will take effect after the current\r"
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"This change will take effect after the current\r"
                                                      "transaction is edited or cleared."});
 }
 
@@ -168,7 +164,7 @@ TEST_F(TrackingProgram, HelpStartsTheViewerWithTheHelpFileQuotedWhenItHasABlank)
         EXPECT_EQ(request.ApplicationName, "");
         EXPECT_EQ(request.ShowWindow, SW_SHOW);
     }
-    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{}) << "a viewer that cannot start gives no message";
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{}) << "a viewer that cannot start gives no message";
 }
 
 TEST_F(TrackingProgram, PrintWritesTheAccountSummaryWithTheGridsNotes)
@@ -224,7 +220,7 @@ TEST_F(TrackingProgram, PrintWritesTheAccountSummaryWithTheGridsNotes)
 
     // And on the machine's file printer.
     EXPECT_NO_THROW(Main()->Print1Click(Main()->Print1));
-    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, PrintWithoutNotesSaysNothingToDo)

@@ -87,7 +87,7 @@ TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloa
     EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "10");
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "") << "the notes of the case before are gone";
-    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 
     // A client atom with the code alone.
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, "ELM"));
@@ -105,7 +105,7 @@ TEST_F(TrackingProgram, MessagesWithoutAnAccountAndUnreadableAtomsChangeNothing)
     SendMessageA(Main()->Handle(), RegisterWindowMessageA(JustCalledFromClientName), 0, 0);
     PumpMessages(200);
     EXPECT_EQ(Trim(Account()->ClientCode->Text()), "BARR");
-    EXPECT_EQ(ProgramTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, EscapeIsEatenAndSpaceInAnEmptyFieldMovesToItsPartner)
@@ -146,6 +146,7 @@ TEST_F(TrackingProgram, InNumericOrderATypedSuffixIsRightJustifiedBeforeTabLeave
     EXPECT_EQ(a->CaseSuffix->Text(), "     12");
     EXPECT_FALSE(HasFocus(a->CaseSuffix));
     EXPECT_TRUE(a->CaseChosen());
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 TEST_F(TrackingProgram, AClickOnADropDownRowTakesItAndLeavesTheField)
@@ -164,6 +165,7 @@ TEST_F(TrackingProgram, AClickOnADropDownRowTakesItAndLeavesTheField)
     EXPECT_EQ(Trim(a->ClientCode->Text()), "CASTLE");
     EXPECT_FALSE(HasFocus(a->ClientCode));
     EXPECT_FALSE(Trim(a->TotalAR->Caption()).empty());
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 }  // namespace

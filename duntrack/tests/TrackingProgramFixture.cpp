@@ -102,15 +102,6 @@ std::vector<std::string> TrackingProgram::ShownTexts() const
     return texts;
 }
 
-std::vector<std::string> TrackingProgram::ProgramTexts() const
-{
-    std::vector<std::string> texts = ShownTexts();
-    std::erase_if(texts, [](const std::string& text) {
-        return text.find("Dataset not in edit or insert mode") != std::string::npos;
-    });
-    return texts;
-}
-
 std::string TrackingProgram::Screenshot(HWND window, const std::string& name)
 {
     const std::string path = (fs::temp_directory_path() / name).string();

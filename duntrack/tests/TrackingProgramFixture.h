@@ -33,9 +33,6 @@ protected:
     void SetHostSetting(const std::string& name, const std::string& value);
     std::string HostSetting(const std::string& name) const;
     std::vector<std::string> ShownTexts() const;
-    // The shown texts without the lookup layer's stray "Dataset not in edit or insert mode" box, which a queued key
-    // can still raise at start-up or on a host message (a known fault, open).
-    std::vector<std::string> ProgramTexts() const;
     // Saves the window's picture in the temporary folder under the name; the path.
     static std::string Screenshot(HWND window, const std::string& name);
     TClientCaseLookF1* Account() const { return ClientCaseLookF1; }

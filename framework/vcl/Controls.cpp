@@ -1077,6 +1077,9 @@ void TWinControl::RegisterWindowClass(TCreateParams& params)
 void TWinControl::CreateHandle()
 {
     if (handle_) return;
+    // The parent's window first: making it makes the windows of its children, this one among them.
+    if (parent_ && !parent_->HandleAllocated()) parent_->HandleNeeded();
+    if (handle_) return;
     CreateWnd();
     for (TWinControl* child : tabList_) child->CreateHandle();
     AlignControls();
@@ -1156,11 +1159,14 @@ void TWinControl::DestroyWnd()
     showing_ = false;
 }
 
+// A focused control keeps the focus in its new window.
 void TWinControl::RecreateWnd()
 {
     if (!handle_) return;
+    const bool wasFocused = Focused();
     DestroyHandle();
     CreateHandle();
+    if (wasFocused && handle_) ::SetFocus(handle_);
 }
 
 std::string TWinControl::GetText() const

@@ -80,6 +80,33 @@ TEST_F(FormBehaviour, FreeingTheFocusedFormLeavesTheScreenWithoutIt)
     EXPECT_EQ(Screen->ActiveControl(), nullptr);
 }
 
+TEST_F(FormBehaviour, AFocusedEditKeepsTheFocusWhenItsWindowIsRecreated)
+{
+    ASSERT_TRUE(edits[0]->Focused());
+    const HWND before = edits[0]->Handle();
+    edits[0]->SetCharCase(ecUpperCase);
+    EXPECT_NE(edits[0]->Handle(), before);
+    EXPECT_TRUE(edits[0]->Focused());
+    EXPECT_EQ(log, std::vector<std::string>{}) << "the same control keeps the focus: no exit, no enter";
+}
+
+TEST_F(FormBehaviour, AChildAskedForItsWindowFirstGetsOneWindowWithItsParent)
+{
+    std::unique_ptr<TForm> other(CreateObject<TForm>(nullptr));
+    auto* panel = new TPanel(other.get());
+    panel->SetParent(other.get());
+    auto* edit = new TEdit(other.get());
+    edit->SetParent(panel);
+    ASSERT_FALSE(other->HandleAllocated());
+    const HWND window = edit->Handle();
+    EXPECT_EQ(GetParent(window), panel->Handle());
+    Integer edits = 0;
+    EnumChildWindows(
+            panel->Handle(), [](HWND, LPARAM count) { return ++*reinterpret_cast<Integer*>(count), TRUE; },
+            LPARAM(&edits));
+    EXPECT_EQ(edits, 1) << "no window left over from a second making";
+}
+
 TEST_F(FormBehaviour, TabAndShiftTabFollowTabOrderWithExitBeforeEnter)
 {
     ASSERT_EQ(GetFocus(), edits[0]->Handle());
