@@ -621,6 +621,17 @@ void TvxDBGrid::SendF2(TCustomEdit* control)
     if (control) SendMessageA(control->Handle(), WM_KEYDOWN, VK_F2, 0);
 }
 
+// The mouse handler runs before Dispatch; it learns here that the press is the second of a double click.
+void TvxDBGrid::WndProc(TMessage& message)
+{
+    if (message.Msg != WM_LBUTTONDBLCLK) {
+        TvxCustomDBGrid::WndProc(message);
+        return;
+    }
+    TFlagScope scope(doubleClicking_);
+    TvxCustomDBGrid::WndProc(message);
+}
+
 void TvxDBGrid::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
@@ -671,7 +682,7 @@ void TvxDBGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Int
     const bool selectColumn = IsMultiSelectCheckBoxColumn(cell.X);
     const bool multiSelect = Options().Contains(dgMultiSelect);
     if (!(IsEditable() || selectColumn || multiSelect)) return;
-    if (IsEditable() || selectColumn) ClickCheckBox(cell, shift);
+    if (IsEditable() || selectColumn) ClickCheckBox(cell, shift.Contains(ssDouble) || doubleClicking_);
     TCustomEdit* control = nullptr;
     if (GetCellControl(cell.X, cell.Y, control) && !control->Visible() && cell.X == Col() && cell.Y == Row()) {
         InvalidateCell(cell.X, cell.Y);
@@ -683,10 +694,10 @@ void TvxDBGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, Int
 }
 
 // A double click toggles a check box, or a single click with ecoCheckboxSingleClick.
-void TvxDBGrid::ClickCheckBox(TGridCoord cell, TShiftState shift)
+void TvxDBGrid::ClickCheckBox(TGridCoord cell, bool doubleClick)
 {
     const bool singleClick = editControlOptions_.Contains(ecoCheckboxSingleClick);
-    if (shift.Contains(ssDouble) == singleClick) return;
+    if (doubleClick == singleClick) return;
     ToggleCheckBox(cell.X, cell.Y);
     Update();
 }

@@ -180,6 +180,7 @@ protected:
     bool IsRowSelected(Integer dataRow) override;
     bool IsCurrentRecordSelected() override;
     void DoExit() override;
+    void WndProc(TMessage& message) override;
     void Dispatch(TMessage& message) override;
     virtual void DoCreateDateTimePicker();
 
@@ -210,7 +211,7 @@ private:
     void CellKeyDown(Word key);
     void CharToControl(TMessage& message);
     void DoubleClicked();
-    void ClickCheckBox(TGridCoord cell, TShiftState shift);
+    void ClickCheckBox(TGridCoord cell, bool doubleClick);
     // ---- multi-selection
     bool IsSelected(const TBookmark& bookmark);
     Integer IndexOfBookmark(const TBookmark& bookmark);
@@ -235,6 +236,8 @@ private:
     bool settingsApplied_ = false;
     bool controlsAttached_ = false;
     bool drawingCell_ = false;
+    // The press being handled is the second of a double click (the framework's mouse handler passes no ssDouble).
+    bool doubleClicking_ = false;
     bool activating_ = false;
     bool inTopLeftChanged_ = false;
     bool loaded_ = false;

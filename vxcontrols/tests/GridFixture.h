@@ -89,6 +89,12 @@ public:
         DataLink()->SetActiveRecord(active);
         return text;
     }
+    void GetControlInfoOf(const std::string& fieldName, std::string& kind, std::string& parameters)
+    {
+        GetControlInfo(fieldName, kind, parameters);
+    }
+    // The grid's own mark of a data row (its selected records).
+    bool RowMarked(Integer dataRow) { return TvxDBGrid::IsRowSelected(dataRow); }
     std::vector<std::string> TakeLog()
     {
         std::vector<std::string> log = std::move(Log);
@@ -115,7 +121,8 @@ private:
     std::string CurrentName()
     {
         TDataSet* dataSet = DataLink()->DataSet();
-        return dataSet->IsEmpty() ? std::string("-") : dataSet->FieldByName("Name")->AsString();
+        TField* name = dataSet->FindField("Name");
+        return dataSet->IsEmpty() || !name ? std::string("-") : name->AsString();
     }
 };
 
