@@ -69,7 +69,7 @@ void TDBMemo::UpdateData()
 
 void TDBMemo::Change()
 {
-    dataLink_->Modified();
+    if (!settingText_) dataLink_->Modified();
     TMemo::Change();
 }
 

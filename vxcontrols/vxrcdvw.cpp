@@ -243,7 +243,8 @@ void TvxRecordViewForm::FormDeactivate(TObject*)
 void TvxRecordViewForm::KeyDown(Word& key, TShiftState shift)
 {
     TForm::KeyDown(key, shift);
-    if (Dialog && key != 0) Dialog->FormKeyDown(key, shift);
+    // A modeless form that closed waits to be freed: its dialog has let it go.
+    if (Dialog && Dialog->Form() == this && key != 0) Dialog->FormKeyDown(key, shift);
 }
 
 void TvxRecordViewForm::Dispatch(TMessage& message)
@@ -995,6 +996,8 @@ TvxDBNavigator* TvxRecordViewDialog::CreateNavigator(TPanel* panel)
     navigator->SetShowHint(true);
     navigator->SetFlat(navigatorFlat_);
     navigator->SetDataButtonStyles(navigatorButtons_);
+    // Wide enough for its buttons, so that the form that is made at least as wide shows them all.
+    navigator->SetWidth(navigator->TotalButtonWidth());
     return navigator;
 }
 

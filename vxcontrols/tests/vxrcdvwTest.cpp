@@ -42,7 +42,7 @@ protected:
         AddField<TDateField>("Born");
         AddField<TMemoField>("Notes");
         AddField<TMemoField>("Letter");
-        AddField<TIntegerField>("Total")->SetFieldKind(fkCalculated);
+        AddField<TIntegerField>("Total", 0, fkCalculated);
         table->Open();
         table->AppendRecord({Variant("Ann"), Variant("Oslo"), Variant("Y"), Variant(EncodeDate(1970, 5, 17)),
                              Variant("A note"), Variant("{\\rtf1 Dear Ann}")});
@@ -68,13 +68,14 @@ protected:
     }
 
     template <class T>
-    T* AddField(const std::string& name, Integer size = 0)
+    void AddField(const std::string& name, Integer size = 0, TFieldKind kind = fkData)
     {
         auto* field = CreateObject<T>(table);
         field->SetFieldName(name);
+        field->SetFieldKind(kind);
         if (size) field->SetSize(size);
+        if (kind == fkData) table->FieldDefs()->Add(name, field->DataType(), size);
         field->SetDataSet(table);
-        return field;
     }
 
     // Runs the dialog modally with the script inside its form; a script that does not end the form fails.
@@ -358,9 +359,22 @@ TEST_F(RecordView, EveryWayOfClosingAfterAnEditPostsOrCancels)
              PumpMessages();
          },
          true, "AnnX"},
+        {"close box, closing is Cancel", true, true,
+         [this] {
+             PostMessageA(form->Handle(), WM_CLOSE, 0, 0);
+             PumpMessages();
+         },
+         false, "Ann"},
         {"Escape twice, nothing kept", true, true,
          [] {
              TypeKey(VK_ESCAPE);  // the edit throws its change away
+             TypeKey(VK_ESCAPE);
+         },
+         false, "Ann"},
+        // Escape is a cancel even where closing the window by other means is OK.
+        {"Escape after the edit wrote its value", false, true,
+         [] {
+             TypeKey(VK_TAB);
              TypeKey(VK_ESCAPE);
          },
          false, "Ann"},
@@ -451,11 +465,13 @@ TEST_F(RecordView, BorrowedControlsAndTheLentNavigatorGoBackInPlace)
 {
     auto* navigator = new TvxDBNavigator(owner);
     navigator->SetParent(owner);
-    navigator->SetBounds(10, 10, 200, 25);
+    navigator->SetBounds(10, 10, 400, 25);
+    PumpMessages();
     dialog->SetNavigator(navigator);
     EXPECT_FALSE(navigator->Visible());
     dialog->ControlType()->Add("City;CustomEdit;CityEdit");
     const TRect place = borrowed->BoundsRect();
+    const std::string navigatorPlace = Place(navigator->BoundsRect());
     Run([&](TvxRecordViewForm* shown) {
         EXPECT_EQ(shown->Navigator, navigator);
         EXPECT_EQ(navigator->Parent(), shown->NavigatorPanel);
@@ -467,7 +483,7 @@ TEST_F(RecordView, BorrowedControlsAndTheLentNavigatorGoBackInPlace)
     EXPECT_EQ(Place(borrowed->BoundsRect()), Place(place));
     EXPECT_TRUE(borrowed->Visible());  // it was visible on its form
     EXPECT_EQ(navigator->Parent(), owner);
-    EXPECT_EQ(Place(navigator->BoundsRect()), Place(Bounds(10, 10, 200, 25)));
+    EXPECT_EQ(Place(navigator->BoundsRect()), navigatorPlace);
     EXPECT_FALSE(navigator->Visible());
 }
 
@@ -521,7 +537,7 @@ TEST_F(RecordView, TheNavigatorsRecordViewButtonOpensTheDialog)
 {
     auto* navigator = new TvxDBNavigator(owner);
     navigator->SetParent(owner);
-    navigator->SetBounds(8, 8, 1, 25);
+    navigator->SetBounds(8, 8, 200, 25);
     navigator->SetDataSource(source);
     TvxNavButton* view = navigator->Buttons()->AddButton(nbsRecordViewDialog, nullptr);
     PumpMessages();
