@@ -447,6 +447,30 @@ TEST_F(RecordView, TheWarningAsksBeforeChangesAreLostAndItsAnswersDecide)
     EXPECT_EQ(Name(), "AnnX");
 }
 
+TEST_F(RecordView, WithEnterToTabEnterMovesOnAndMemosTakeNoReturns)
+{
+    dialog->SetOptions(dialog->Options() + TvxRecordViewOptions{rvoEnterToTab});
+    bool okDefault = true, memoReturns = true;
+    std::string focusedAfterEnter, focusedAfterShiftEnter;
+    EXPECT_FALSE(Run([&](TvxRecordViewForm* shown) {
+        okDefault = static_cast<TButton*>(shown->UserPanel->Controls(0))->Default();
+        memoReturns = static_cast<TvxDBMemo*>(ControlOf("Notes"))->WantReturns();
+        ControlOf("Name")->SetFocus();
+        PumpMessages();
+        TypeKey(VK_RETURN);
+        focusedAfterEnter = vxGetDataField(shown->ActiveControl());
+        TypeKey(VK_RETURN, {ssShift});
+        focusedAfterShiftEnter = vxGetDataField(shown->ActiveControl());
+        TypeKey(VK_RETURN, {ssCtrl});  // no OK by Ctrl+Enter either
+        EXPECT_EQ(shown->ModalResult(), mrNone);
+        TypeKey(VK_ESCAPE);
+    }));
+    EXPECT_FALSE(okDefault);
+    EXPECT_FALSE(memoReturns);
+    EXPECT_EQ(focusedAfterEnter, "City");
+    EXPECT_EQ(focusedAfterShiftEnter, "Name");
+}
+
 TEST_F(RecordView, WithoutAutomaticPostAndCancelTheRecordStaysInEditing)
 {
     dialog->SetOKCancelOptions({rvokShowOKCancel});
@@ -524,7 +548,12 @@ TEST_F(RecordView, AModelessFormShowsOnceAndFreesItselfWhenClosed)
     EXPECT_TRUE(form->Visible());
     EXPECT_FALSE(dialog->Execute());  // shown again, not built twice
     EXPECT_EQ(dialog->Form(), form);
+    dialog->SetOptions(dialog->Options() + TvxRecordViewOptions{rvoStayOnTopForm});
+    const auto topmost = [&] { return (GetWindowLongA(form->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    ActivateForm(owner);  // left for another form, it floats above it
+    EXPECT_TRUE(topmost());
     ActivateForm(form);
+    EXPECT_FALSE(topmost());
     TypeInto("Name", "X");
     ClickButton("&OK");
     EXPECT_TRUE(PumpUntil([&] { return dialog->Form() == nullptr; }));
