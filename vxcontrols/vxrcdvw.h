@@ -341,6 +341,5 @@ private:
     TButton* cancelButton_ = nullptr;
     Integer closeReason_ = 2;
     Integer editColumn_ = 0;
-    Integer contentWidth_ = 0;
     Integer formHeight_ = 0;
 };
