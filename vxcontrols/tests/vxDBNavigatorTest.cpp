@@ -15,6 +15,7 @@
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/vxDBNavigator.h"
+#include "vxcontrols/vxrcdvw.h"
 #include "vxdata/vxDataSource.h"
 
 namespace {
@@ -27,25 +28,6 @@ public:
 
 protected:
     bool GetCanModify() override { return !ReadOnly; }
-};
-
-// A record view stand-in, registered under the record view's class name while a test needs it.
-class TvxRecordViewDialog : public TvxCustomDialog {
-    DUN_CLASS(TvxRecordViewDialog, TvxCustomDialog)
-public:
-    using TvxCustomDialog::TvxCustomDialog;
-    static inline Integer Executed = 0;
-    TDataSource* DataSource() const { return source_; }
-    void SetDataSource(TDataSource* value) { source_ = value; }
-    bool Execute() override { return ++Executed > 0; }
-    TDataSet* GetPrimaryDataSet() override { return source_ ? source_->DataSet() : nullptr; }
-    static void Publish(TPublisher<TvxRecordViewDialog>& p)
-    {
-        p.Property("DataSource", &TvxRecordViewDialog::DataSource, &TvxRecordViewDialog::SetDataSource);
-    }
-
-private:
-    TDataSource* source_ = nullptr;
 };
 
 // A dialog class that names no navigator style.
@@ -330,20 +312,19 @@ TEST_F(NavigatorOnForm, ARecordViewButtonCreatesItsDialogOnceByClassNameAndReuse
     TScriptedDialogs dialogs;
     TvxNavButton* view = navigator->Buttons()->AddButton(nbsRecordViewDialog, nullptr);
     PumpMessages();
-    MouseClick(view, Point(12, 12));
-    ASSERT_EQ(dialogs.Shown.size(), 1u);  // no record view class is registered
-    EXPECT_EQ(dialogs.Shown[0].Text, "Class TvxRecordViewDialog not found.");
-    EXPECT_EQ(view->Dialog(), nullptr);
-
-    RegisterClass(TvxRecordViewDialog::StaticClass());
-    TvxRecordViewDialog::Executed = 0;
     TvxCustomDialog* made = nullptr;
     view->OnAfterCreateDialog = [&](TObject*, TvxCustomDialog* dialog) { made = dialog; };
-    MouseClick(view, Point(12, 12));
-    MouseClick(view, Point(12, 12));
-    UnRegisterClass(TvxRecordViewDialog::StaticClass());
-    EXPECT_EQ(TvxRecordViewDialog::Executed, 2);
+    Integer shown = 0;
+    for (Integer i = 0; i < 2; ++i) {
+        dialogs.AnswerNextModalForm([&](TCustomForm* form) {
+            ++shown;
+            form->SetModalResult(mrCancel);
+        });
+        MouseClick(view, Point(12, 12));
+    }
+    EXPECT_EQ(shown, 2);
     ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassName(), std::string("TvxRecordViewDialog"));
     EXPECT_EQ(view->Dialog(), made);
     EXPECT_EQ(made->Owner(), navigator);
     EXPECT_EQ(static_cast<TvxRecordViewDialog*>(made)->DataSource(), source);
@@ -372,7 +353,7 @@ TEST(NavigatorUnit, DialogStylesAndClassesByName)
     EXPECT_EQ(vxDialogStyleOf("TvxLookupDialog"), -1);
     EXPECT_EQ(vxDialogStyleOf("TvxFirst"), -1);
     EXPECT_EQ(vxDialogClassOf(nbsFilterDialog)->Name, std::string("TvxFilterDialog"));
-    EXPECT_THROW(vxDialogClassOf(nbsRecordViewDialog), EClassNotFound);
+    EXPECT_EQ(vxDialogClassOf(nbsRecordViewDialog)->Name, std::string("TvxRecordViewDialog"));
 }
 
 // ---- the button list and layout
