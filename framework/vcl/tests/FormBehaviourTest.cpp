@@ -90,6 +90,12 @@ TEST_F(FormBehaviour, AFocusedEditKeepsTheFocusWhenItsWindowIsRecreated)
     EXPECT_EQ(log, std::vector<std::string>{}) << "the same control keeps the focus: no exit, no enter";
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<Integer*>(count);
+    return TRUE;
+}
+
 TEST_F(FormBehaviour, AChildAskedForItsWindowFirstGetsOneWindowWithItsParent)
 {
     std::unique_ptr<TForm> other(CreateObject<TForm>(nullptr));
@@ -101,9 +107,7 @@ TEST_F(FormBehaviour, AChildAskedForItsWindowFirstGetsOneWindowWithItsParent)
     const HWND window = edit->Handle();
     EXPECT_EQ(GetParent(window), panel->Handle());
     Integer edits = 0;
-    EnumChildWindows(
-            panel->Handle(), [](HWND, LPARAM count) { return ++*reinterpret_cast<Integer*>(count), TRUE; },
-            LPARAM(&edits));
+    EnumChildWindows(panel->Handle(), CountWindow, LPARAM(&edits));
     EXPECT_EQ(edits, 1) << "no window left over from a second making";
 }
 
