@@ -11,6 +11,8 @@
 
 #include "db/DataSource.h"
 #include "db/MemDataSet.h"
+#include "db/NumericFields.h"
+#include "db/StringField.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbgrid.h"
@@ -177,6 +179,21 @@ protected:
         define(table);
         table->Open();
         source->SetDataSet(table);
+    }
+
+    // A table of record numbers ("Id") with a calculated string field of the given name.
+    void UseIdsWithCalculatedField(const std::string& calculatedName)
+    {
+        UseTable([&](TGridTable* t) {
+            t->FieldDefs()->Add("Id", ftInteger);
+            auto* id = CreateObject<TIntegerField>(t);
+            id->SetFieldName("Id");
+            id->SetDataSet(t);
+            auto* calculated = CreateObject<TStringField>(t);
+            calculated->SetFieldName(calculatedName);
+            calculated->SetFieldKind(fkCalculated);
+            calculated->SetDataSet(t);
+        });
     }
 
     void Attach()

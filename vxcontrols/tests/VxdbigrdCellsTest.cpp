@@ -451,16 +451,7 @@ protected:
 
 TEST_F(GridCells, TheSelectedColumnShowsWhichRecordsAreSelected)
 {
-    UseTable([](TGridTable* t) {
-        t->FieldDefs()->Add("Id", ftInteger);
-        auto* id = CreateObject<TIntegerField>(t);
-        id->SetFieldName("Id");
-        id->SetDataSet(t);
-        auto* selected = CreateObject<TStringField>(t);
-        selected->SetFieldName("SELECTED");
-        selected->SetFieldKind(fkCalculated);
-        selected->SetDataSet(t);
-    });
+    UseIdsWithCalculatedField("SELECTED");
     ControlTypes({"SELECTED;CheckBox;Y;N"});
     for (Integer id = 1; id <= 3; ++id) table->AppendRecord({Variant(id)});
     table->First();
