@@ -116,9 +116,14 @@ std::deque<TInputStep>& PendingSteps()
     return steps;
 }
 
-void CALLBACK SendNextStep(HWND, UINT, UINT_PTR, DWORD)
+// The timer ends itself with the last step: a modal loop that a step starts may outlive the caller's wait, and a
+// timer left ticking there would keep every pump from ever seeing a quiet queue.
+void CALLBACK SendNextStep(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    if (PendingSteps().empty()) return;
+    if (PendingSteps().empty()) {
+        KillTimer(nullptr, timer);
+        return;
+    }
     TInputStep step = std::move(PendingSteps().front());
     PendingSteps().pop_front();
     step();

@@ -246,8 +246,7 @@ TEST_F(GridEditing, MemoCellsShowTheirMarkOrTheirText)
     EXPECT_EQ(grid->CellText(3, 1), "Note 2");
 }
 
-// Off for now: in a loaded run it can wait forever for the dialog to open under Wine (seen once in three runs).
-TEST_F(GridEditing, DISABLED_F2AndDoubleClickOpenTheMemoDialogOnAPlainDataSource)
+TEST_F(GridEditing, F2AndDoubleClickOpenTheMemoDialogOnAPlainDataSource)
 {
     auto plain = std::make_unique<TDataSource>(nullptr);
     plain->SetDataSet(table);
