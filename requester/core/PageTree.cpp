@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace reqcore {
 
@@ -33,6 +34,26 @@ inline int CompareKeys(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// The first eight bytes of a key as a big-endian number (zeros after a shorter key): keys in order have numbers in
+// order.
+inline uint64_t KeyNumber(std::string_view key) {
+  uint64_t n = 0;
+  std::memcpy(&n, key.data(), std::min<size_t>(8, key.size()));
+  return __builtin_bswap64(n);
+}
+
+// The numbers of a node's lowest possible key and of the lowest key of the node after it, as the branches above say.
+// The keys of a node lie spread over its span, mostly about evenly (record positions, counters, random names), so
+// a search starts where the key would lie if they were.
+struct Span {
+  uint64_t low = 0, high = 0;  // equal: not known
+
+  std::optional<size_t> Guess(uint64_t number, size_t count) const {
+    if (high <= low || number < low || number >= high || count == 0) return std::nullopt;
+    return static_cast<size_t>(static_cast<unsigned __int128>(number - low) * count / (high - low));
+  }
+};
+
 struct View {
   const uint8_t* body;
   bool Branch() const { return body[0] == 1; }
@@ -54,33 +75,49 @@ struct View {
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
   // First entry whose key is above key (above) or not below it.
-  size_t Search(std::string_view key, bool above) const {
-    size_t lo = 0, hi = Count();
+  size_t Search(std::string_view key, bool above, Span span = {}) const {
+    return SearchFrom(key, above, 0, Count(), span.Guess(KeyNumber(key), Count()));
+  }
+  // The child whose keys may include key: the last whose lowest key is not above it. Its span is that of its keys.
+  size_t ChildFor(std::string_view key, Span span = {}, Span* childSpan = nullptr) const {
+    std::optional<size_t> guess = span.Guess(KeyNumber(key), Count());
+    size_t child = SearchFrom(key, true, 1, Count(), guess ? std::optional<size_t>(*guess + 1) : guess) - 1;
+    if (childSpan) {
+      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child));
+      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1));
+    }
+    return child;
+  }
+
+ private:
+  // Binary search of the entries [lo, hi); with a guess, it probes the guess and then its neighbour first, so a good
+  // guess ends it in two probes. Keys are unique: a probe that meets key ends it.
+  size_t SearchFrom(std::string_view key, bool above, size_t lo, size_t hi, std::optional<size_t> guess) const {
+    size_t probe = guess ? std::clamp(*guess, lo, hi > lo ? hi - 1 : lo) : (lo + hi) / 2;
     while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      int c = CompareKeys(Key(mid), key);
-      if (c < 0 || (above && c == 0))
-        lo = mid + 1;
+      int c = CompareKeys(Key(probe), key);
+      if (c == 0) return above ? probe + 1 : probe;
+      if (c < 0)
+        lo = probe + 1;
       else
-        hi = mid;
+        hi = probe;
+      bool neighbour = guess.has_value();
+      guess.reset();
+      probe = !neighbour ? (lo + hi) / 2 : c < 0 ? lo : hi - 1;
     }
     return lo;
-  }
-  // The child whose keys may include key: the last whose lowest key is not above it.
-  size_t ChildFor(std::string_view key) const {
-    size_t lo = 1, hi = Count();
-    while (lo < hi) {
-      size_t mid = (lo + hi) / 2;
-      if (CompareKeys(Key(mid), key) <= 0)
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo - 1;
   }
 };
 
 View ViewOf(const PagePtr& page) { return View{PageBody(*page)}; }
+
+// A search for key in a node reads its entry count and then the offset of its guess. A leaf's entry count is the
+// count beneath it in its parent, so the offset is fetched along with the count.
+void PrefetchGuess(const PagePtr& page, const TreeRoot& child, std::string_view key, Span span) {
+  constexpr size_t MaxEntries = (PageBodySize - NodeHeader) / (2 + EntryHeader);
+  if (std::optional<size_t> guess = span.Guess(KeyNumber(key), child.count); guess && *guess < MaxEntries)
+    __builtin_prefetch(PageBody(*page) + NodeHeader + 2 * *guess);
+}
 
 void PutChild(uint8_t* at, const TreeRoot& child) {
   PutLittle(at, child.ref.page);
@@ -180,6 +217,8 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
 
+
+
 PageTree::Node PageTree::Load(PageRef ref) const {
   View v = ViewOf(ReadNode(ref));
   Node node;
@@ -235,12 +274,15 @@ PageTree::Cursor PageTree::Seek(std::string_view key, bool above) const {
   at.path_.reserve(Cursor::TypicalDepth);
   if (root_.ref.Null()) return at;
   PagePtr page = ReadNode(root_.ref);
+  Span span;
   for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
-    size_t child = v.ChildFor(key);
+    size_t child = v.ChildFor(key, span, &span);
     at.path_.push_back({page, static_cast<uint16_t>(child)});
-    page = ReadNode(v.Child(child).ref);
+    TreeRoot next = v.Child(child);
+    page = ReadNode(next.ref);
+    PrefetchGuess(page, next, key, span);
   }
-  at.path_.push_back({page, static_cast<uint16_t>(ViewOf(page).Search(key, above))});
+  at.path_.push_back({page, static_cast<uint16_t>(ViewOf(page).Search(key, above, span))});
   Settle(at);
   return at;
 }
@@ -248,9 +290,14 @@ PageTree::Cursor PageTree::Seek(std::string_view key, bool above) const {
 PageTree::Match PageTree::Find(std::string_view key) const {
   if (root_.ref.Null()) return {};
   PagePtr page = ReadNode(root_.ref);
-  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) page = ReadNode(v.Child(v.ChildFor(key)).ref);
+  Span span;
+  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
+    TreeRoot next = v.Child(v.ChildFor(key, span, &span));
+    page = ReadNode(next.ref);
+    PrefetchGuess(page, next, key, span);
+  }
   View leaf = ViewOf(page);
-  size_t i = leaf.Search(key, false);
+  size_t i = leaf.Search(key, false, span);
   if (i >= leaf.Count() || leaf.Key(i) != key) return {};
   return {std::move(page), leaf.Value(i)};
 }

@@ -62,6 +62,7 @@ Record RecordStore::Decode(std::string_view value) const {
   Record record;
   record.version = GetLittle<uint64_t>(at + 1);
   size_t seqs = at[9];
+  record.seqs.reserve(seqs);
   for (size_t i = 0; i < seqs; ++i) record.seqs.emplace_back(at[10 + 9 * i], GetLittle<uint64_t>(at + 11 + 9 * i));
   record.data.assign(value.substr(10 + 9 * seqs));
   return record;

@@ -1,5 +1,6 @@
 // The copy-on-write B+-tree against an ordered map, through splits, merges and many commits, read back by
-// another connection; a reader left behind by later commits gets its old contents or a mismatch, never others.
+// another connection, with sparse and dense keys (searches start from a guess the dense ones make exact); a reader
+// left behind by later commits gets its old contents or a mismatch, never others.
 #include "PagedTestSupport.h"
 #include "requester/core/PageTree.h"
 
@@ -30,6 +31,7 @@ void ExpectSame(const PageTree& tree, const Model& model) {
     ASSERT_FALSE(at.AtEnd());
     ASSERT_EQ(key, at.Key());
     ASSERT_EQ(value, at.Value());
+    ASSERT_EQ(value, tree.Find(key).value);
     ASSERT_EQ(rank, tree.Rank(at));
     ASSERT_EQ(key, tree.AtRank(rank).Key());
     tree.Next(at);
@@ -46,6 +48,12 @@ void ExpectBounds(const PageTree& tree, const Model& model, std::mt19937& rng) {
   for (int i = 0; i < 500; ++i) {
     std::string probe = KeyOf(rng() % 30000);
     probe.resize(rng() % (probe.size() + 1));
+    auto match = tree.Find(probe);
+    auto found = model.find(probe);
+    ASSERT_EQ(found != model.end(), match.page != nullptr) << probe;
+    if (found != model.end()) {
+      ASSERT_EQ(found->second, match.value);
+    }
     for (bool above : {false, true}) {
       auto expected = above ? model.upper_bound(probe) : model.lower_bound(probe);
       auto at = above ? tree.UpperBound(probe) : tree.LowerBound(probe);
@@ -120,7 +128,10 @@ TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   auto reader = f.OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
   EXPECT_EQ(20000u, tree.Size());
+  for (uint32_t n = 0; n < 20000; ++n) ASSERT_EQ(std::string(60, 'f'), tree.Find(KeyOf(n).substr(0, 4)).value) << n;
+  for (uint32_t n : {20000u, 20001u, 99999u}) EXPECT_EQ(nullptr, tree.Find(KeyOf(n).substr(0, 4)).page) << n;
   EXPECT_EQ(std::string(60, 'f'), tree.LowerBound(KeyOf(777).substr(0, 4)).Value());
+  EXPECT_EQ(KeyOf(778).substr(0, 4), tree.UpperBound(KeyOf(777).substr(0, 4)).Key());
 }
 
 TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
