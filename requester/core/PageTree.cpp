@@ -38,7 +38,7 @@ inline int CompareKeys(std::string_view a, std::string_view b) {
 // order.
 inline uint64_t KeyNumber(std::string_view key) {
   uint64_t n = 0;
-  std::memcpy(&n, key.data(), std::min<size_t>(8, key.size()));
+  if (!key.empty()) std::memcpy(&n, key.data(), std::min<size_t>(8, key.size()));
   return __builtin_bswap64(n);
 }
 
@@ -216,8 +216,6 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 }  // namespace
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
-
-
 
 PageTree::Node PageTree::Load(PageRef ref) const {
   View v = ViewOf(ReadNode(ref));
