@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace reqcore {
 
@@ -32,6 +33,13 @@ class FileIo {
   // Reads bytes of the file's first pages, called at every operation: a platform may serve it from a mapping.
   virtual bool ReadHead(uint64_t offset, void* buffer, size_t count) { return ReadAt(offset, buffer, count); }
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
+  // Writes pieces of size bytes each, one after another from offset: a platform may gather them in one call.
+  virtual bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) {
+    std::vector<uint8_t> run;
+    run.reserve(pieces.size() * size);
+    for (const uint8_t* piece : pieces) run.insert(run.end(), piece, piece + size);
+    return WriteAt(offset, run.data(), run.size());
+  }
   virtual bool Truncate(uint64_t size) = 0;
   virtual uint64_t Size() = 0;
   virtual bool Writable() const = 0;

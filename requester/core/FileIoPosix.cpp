@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +83,24 @@ class PosixFile : public FileIo {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return false;
       p += n, offset += n, count -= n;
+    }
+    return true;
+  }
+
+  // Gathered from the pieces in place, IOV_MAX at a time; a write cut short goes on from where it stopped.
+  bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) override {
+    std::vector<iovec> parts;
+    for (size_t first = 0; first < pieces.size();) {
+      parts.clear();
+      for (size_t i = first; i < pieces.size() && parts.size() < IOV_MAX; ++i)
+        parts.push_back({const_cast<uint8_t*>(pieces[i]), size});
+      ssize_t n = ::pwritev(fd_, parts.data(), static_cast<int>(parts.size()), static_cast<off_t>(offset + first * size));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      size_t whole = static_cast<size_t>(n) / size, part = static_cast<size_t>(n) % size;
+      if (part && !WriteAt(offset + (first + whole) * size + part, pieces[first + whole] + part, size - part))
+        return false;
+      first += whole + (part ? 1 : 0);
     }
     return true;
   }

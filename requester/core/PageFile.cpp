@@ -221,13 +221,12 @@ bool PageFile::WritePages() {
     numbers.push_back(number);
   }
   std::sort(numbers.begin(), numbers.end());
-  std::vector<uint8_t> run;
+  std::vector<const uint8_t*> run;
   for (size_t i = 0; i < numbers.size(); ++i) {
-    const PageBuffer& page = *new_.at(numbers[i]).bytes;
-    run.insert(run.end(), page.begin(), page.end());
+    run.push_back(new_.at(numbers[i]).bytes->data());
     if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1) {
-      uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size() / PageSize);
-      if (!io_.WriteAt(uint64_t{runStart} * PageSize, run.data(), run.size())) return false;
+      uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
+      if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
       run.clear();
     }
   }
