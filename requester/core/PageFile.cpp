@@ -1,6 +1,7 @@
 #include "requester/core/PageFile.h"
 
 #include "requester/core/ByteOrder.h"
+#include "requester/core/PagePool.h"
 #include "requester/core/Statuses.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) {
     if ((*cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
     return cached;
   }
-  auto page = std::make_shared_for_overwrite<PageBuffer>();  // read over at once
+  auto page = NewPageBuffer();  // read over at once
   if (ref.page < 2 || ref.page >= pageCount_ || !io_.ReadAt(uint64_t{ref.page} * PageSize, page->data(), PageSize) ||
       !PageChecks(*page, ref, type) || (check && !check(*page, ref)))
     throw PageMismatch();
@@ -115,7 +116,7 @@ void PageFile::Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> 
 }
 
 std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
-  auto page = std::make_shared_for_overwrite<PageBuffer>();  // read over at once
+  auto page = NewPageBuffer();  // read over at once
   if (!io_.ReadAt(uint64_t{ref.page} * PageSize, page->data(), PageSize) || !PageChecks(*page, ref, type))
     throw PageMismatch();
   return page;
@@ -123,8 +124,9 @@ std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
 
 PageBuffer& PageFile::NewPage(PageType type, PageRef& ref) {
   ref = PageRef{free_->Allocate(), building_};
-  auto bytes = std::make_shared<PageBuffer>();  // zeroed
+  auto bytes = NewPageBuffer();
   PageBuffer& page = *bytes;
+  page.fill(0);
   Hold(ref.page, type, std::move(bytes));
   return page;
 }
@@ -159,7 +161,8 @@ void PageFile::Spill(size_t bytes) {
 PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes) {
   PageRef next;
   for (size_t i = pages.size(); i-- > 0;) {
-    auto page = std::make_shared<PageBuffer>();  // zeroed
+    auto page = NewPageBuffer();
+    page->fill(0);
     uint8_t* body = PageBody(*page);
     size_t from = std::min(bytes.size(), i * ChainCapacity);
     size_t used = std::min(bytes.size() - from, ChainCapacity);
