@@ -50,7 +50,9 @@ struct Span {
 
   std::optional<size_t> Guess(uint64_t number, size_t count) const {
     if (high <= low || number < low || number >= high || count == 0) return std::nullopt;
-    return static_cast<size_t>(static_cast<unsigned __int128>(number - low) * count / (high - low));
+    // In floating point, as no wider integer is there on every target; for dense keys the quotient is exact.
+    double at = static_cast<double>(number - low) * static_cast<double>(count) / static_cast<double>(high - low);
+    return std::min(count - 1, static_cast<size_t>(at));
   }
 };
 
