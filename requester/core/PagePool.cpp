@@ -37,8 +37,8 @@ class Pool {
 #ifdef MADV_HUGEPAGE
     ::madvise(chunk, ChunkBytes, MADV_HUGEPAGE);
 #endif
-    for (size_t at = ChunkBytes / BlockBytes * BlockBytes; at >= BlockBytes; at -= BlockBytes)
-      free_.push_back(chunk + at - BlockBytes);  // the chunk's first block is taken first
+    for (size_t block = ChunkBytes / BlockBytes; block-- > 0;)
+      free_.push_back(chunk + block * BlockBytes);  // the chunk's first block is taken first
   }
 
   std::mutex mutex_;
