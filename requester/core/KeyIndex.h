@@ -28,7 +28,8 @@ class KeyIndex {
   uint64_t Stamp() const { return StateStamp(); }
   static uint64_t& StateStamp();
 
-  Pos LowerBound(std::string_view key) const { return tree_.LowerBound(key); }  // first entry not below key
+  // First entry not below key; room is a position whose memory the result may take.
+  Pos LowerBound(std::string_view key, Pos room = {}) const { return tree_.LowerBound(key, std::move(room)); }
   Pos UpperBound(std::string_view key) const { return tree_.UpperBound(key); }  // first entry above key
   Pos Begin() const { return tree_.First(); }
   Pos End() const { return Pos{}; }

@@ -26,20 +26,20 @@ size_t ChainPages(size_t bytes) { return (bytes + ChainCapacity - 1) / ChainCapa
 PageFile::PageFile(FileIo& io, std::string canonicalPath, PageCache& cache)
     : io_(io), path_(std::move(canonicalPath)), cache_(cache) {}
 
-MetaState PageFile::ReadMeta() {
+const MetaState& PageFile::ReadMeta() {
   // Meta pages whose magic, checksums and counters are those decoded last time say what they said then.
   char print[MetaPrintSize];
   if (!metaPrint_.empty() && io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
       metaPrint_.compare(0, std::string::npos, print, MetaPrintSize) == 0)
     return metaState_;
+  metaPrint_.clear();
   std::string head(2 * PageSize, '\0');
   if (!io_.ReadHead(0, head.data(), head.size())) {
     // Shorter than two pages: what there is decides between foreign and damaged.
     head.resize(static_cast<size_t>(std::min<uint64_t>(io_.Size(), head.size())));
-    if (!io_.ReadAt(0, head.data(), head.size())) return {MetaState::Kind::Damaged, {}};
+    if (!io_.ReadAt(0, head.data(), head.size())) return metaState_ = {MetaState::Kind::Damaged, {}};
   }
   metaState_ = DecodeMetaPages(head);
-  metaPrint_.clear();
   if (metaState_.kind == MetaState::Kind::Good) metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
   return metaState_;
 }
@@ -59,22 +59,28 @@ void PageFile::Use(const Meta& meta) {
 }
 
 PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) {
-  if (Building() && ref.commit == building_) {
-    auto it = new_.find(ref.page);
-    if (it == new_.end() || it->second.type != type) throw PageMismatch();
-    // A page let go by Spill comes back into memory: the commit keeps one copy of each of its pages.
-    if (!it->second.bytes) {
-      auto page = ReadBack(ref, type);
-      if (check && !check(*page, ref)) throw PageMismatch();
-      it->second.bytes = std::move(page);
-      ++held_;
-    }
-    return it->second.bytes;
-  }
+  if (Building() && ref.commit == building_) return ReadOwn(ref, type, check);
   if (PagePtr cached = cache_.Find(fileKey_, ref)) {
     if ((*cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
     return cached;
   }
+  return ReadFromFile(ref, type, check);
+}
+
+PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
+  auto it = new_.find(ref.page);
+  if (it == new_.end() || it->second.type != type) throw PageMismatch();
+  // A page let go by Spill comes back into memory: the commit keeps one copy of each of its pages.
+  if (!it->second.bytes) {
+    auto page = ReadBack(ref, type);
+    if (check && !check(*page, ref)) throw PageMismatch();
+    it->second.bytes = std::move(page);
+    ++held_;
+  }
+  return it->second.bytes;
+}
+
+PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
   auto page = NewPageBuffer();  // read over at once
   if (ref.page < 2 || ref.page >= pageCount_ || !io_.ReadAt(uint64_t{ref.page} * PageSize, page->data(), PageSize) ||
       !PageChecks(*page, ref, type) || (check && !check(*page, ref)))

@@ -26,8 +26,8 @@ class PageFile {
   ~PageFile();
   PageFile(const PageFile&) = delete;
 
-  // The meta pages as the file holds them now.
-  MetaState ReadMeta();
+  // The meta pages as the file holds them now (valid until the next call).
+  const MetaState& ReadMeta();
   // Pages are read as those of the file meta names (its identifier keys the cache).
   void Use(const Meta& meta);
 
@@ -63,6 +63,9 @@ class PageFile {
     std::shared_ptr<PageBuffer> bytes;  // null: written to the file by Spill
   };
 
+  // Read's less frequent ways: a page of the commit being built, and one not in the cache.
+  [[gnu::noinline]] PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
+  [[gnu::noinline]] PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);

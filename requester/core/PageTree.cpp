@@ -3,6 +3,7 @@
 #include "requester/core/ByteOrder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -29,6 +30,13 @@ inline int CompareKeys(std::string_view a, std::string_view b) {
     std::memcpy(&v, y + i, 8);
     if (u != v) return __builtin_bswap64(u) < __builtin_bswap64(v) ? -1 : 1;  // words of a little-endian host
   }
+  if (i + 4 <= common) {
+    uint32_t u, v;
+    std::memcpy(&u, x + i, 4);
+    std::memcpy(&v, y + i, 4);
+    if (u != v) return __builtin_bswap32(u) < __builtin_bswap32(v) ? -1 : 1;
+    i += 4;
+  }
   for (; i < common; ++i)
     if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
@@ -37,10 +45,37 @@ inline int CompareKeys(std::string_view a, std::string_view b) {
 // The first eight bytes of a key as a big-endian number (zeros after a shorter key): keys in order have numbers in
 // order.
 inline uint64_t KeyNumber(std::string_view key) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+  if (key.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return __builtin_bswap64(word);
+  }
   uint64_t n = 0;
-  if (!key.empty()) std::memcpy(&n, key.data(), std::min<size_t>(8, key.size()));
-  return __builtin_bswap64(n);
+  size_t i = 0;
+  if (key.size() >= 4) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    n = uint64_t{__builtin_bswap32(word)} << 32;
+    i = 4;
+  }
+  for (; i < key.size(); ++i) n |= uint64_t{bytes[i]} << (56 - 8 * i);
+  return n;
 }
+
+// A key searched for, with its number: keys whose numbers differ compare as their numbers do, so most probes of a
+// search compare two numbers.
+struct Sought {
+  explicit Sought(std::string_view k) : key(k), number(KeyNumber(k)) {}
+  std::string_view key;
+  uint64_t number;
+
+  int CompareWith(std::string_view entry) const {
+    uint64_t n = KeyNumber(entry);
+    if (n != number) return n < number ? -1 : 1;
+    return CompareKeys(entry, key);
+  }
+};
 
 // The numbers of a node's lowest possible key and of the lowest key of the node after it, as the branches above say.
 // The keys of a node lie spread over its span, mostly about evenly (record positions, counters, random names), so
@@ -77,12 +112,12 @@ struct View {
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
   // First entry whose key is above key (above) or not below it.
-  size_t Search(std::string_view key, bool above, Span span = {}) const {
-    return SearchFrom(key, above, 0, Count(), span.Guess(KeyNumber(key), Count()));
+  size_t Search(const Sought& key, bool above, Span span = {}) const {
+    return SearchFrom(key, above, 0, Count(), span.Guess(key.number, Count()));
   }
   // The child whose keys may include key: the last whose lowest key is not above it. Its span is that of its keys.
-  size_t ChildFor(std::string_view key, Span span = {}, Span* childSpan = nullptr) const {
-    std::optional<size_t> guess = span.Guess(KeyNumber(key), Count());
+  size_t ChildFor(const Sought& key, Span span = {}, Span* childSpan = nullptr) const {
+    std::optional<size_t> guess = span.Guess(key.number, Count());
     size_t child = SearchFrom(key, true, 1, Count(), guess ? std::optional<size_t>(*guess + 1) : guess) - 1;
     if (childSpan) {
       childSpan->low = child == 0 ? span.low : KeyNumber(Key(child));
@@ -92,32 +127,53 @@ struct View {
   }
 
  private:
-  // Binary search of the entries [lo, hi); with a guess, it probes the guess and then its neighbour first, so a good
-  // guess ends it in two probes. Keys are unique: a probe that meets key ends it.
-  size_t SearchFrom(std::string_view key, bool above, size_t lo, size_t hi, std::optional<size_t> guess) const {
-    size_t probe = guess ? std::clamp(*guess, lo, hi > lo ? hi - 1 : lo) : (lo + hi) / 2;
-    while (lo < hi) {
-      int c = CompareKeys(Key(probe), key);
-      if (c == 0) return above ? probe + 1 : probe;
-      if (c < 0)
-        lo = probe + 1;
+  // The first entry of [lo, hi) at or above key (above it, with above). With a guess, it probes the guess, then
+  // steps away from it towards key by 1, 2, 4... entries until it passes key, then halves what is left: a guess off
+  // by d entries costs about 2 log d probes. Keys are unique: a probe that meets key ends it.
+  size_t SearchFrom(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess) const {
+    std::optional<size_t> hit;
+    auto probe = [&](size_t i) {
+      int c = key.CompareWith(Key(i));
+      if (c == 0)
+        hit = above ? i + 1 : i;
+      else if (c < 0)
+        lo = i + 1;
       else
-        hi = probe;
-      bool neighbour = guess.has_value();
-      guess.reset();
-      probe = !neighbour ? (lo + hi) / 2 : c < 0 ? lo : hi - 1;
+        hi = i;
+      return c;
+    };
+    if (guess && lo < hi) {
+      size_t at = std::clamp(*guess, lo, hi - 1);
+      int toward = probe(at);
+      for (size_t step = 1; !hit && lo < hi; step *= 2) {
+        at = toward < 0 ? std::min(hi - 1, at + step) : at - lo >= step ? at - step : lo;
+        if (probe(at) != toward) break;
+      }
     }
-    return lo;
+    while (!hit && lo < hi) probe((lo + hi) / 2);
+    return hit ? *hit : lo;
   }
 };
 
 View ViewOf(const PagePtr& page) { return View{PageBody(*page)}; }
 
+// A root has no fences above it: its span is reckoned from its own keys (a branch's first key is unused) as if they
+// lay evenly, widened by one entry's share at each end.
+Span OwnSpan(View v) {
+  size_t first = v.Branch() ? 1 : 0, count = v.Count();
+  if (count < first + 2) return {};
+  uint64_t low = KeyNumber(v.Key(first)), high = KeyNumber(v.Key(count - 1));
+  if (high <= low) return {};
+  uint64_t share = (high - low) / (count - 1 - first);
+  if (v.Branch()) low = low >= share ? low - share : 0;
+  return Span{low, high <= UINT64_MAX - share ? high + share : UINT64_MAX};
+}
+
 // A search for key in a node reads its entry count and then the offset of its guess. A leaf's entry count is the
 // count beneath it in its parent, so the offset is fetched along with the count.
-void PrefetchGuess(const PagePtr& page, const TreeRoot& child, std::string_view key, Span span) {
+void PrefetchGuess(const PagePtr& page, const TreeRoot& child, const Sought& key, Span span) {
   constexpr size_t MaxEntries = (PageBodySize - NodeHeader) / (2 + EntryHeader);
-  if (std::optional<size_t> guess = span.Guess(KeyNumber(key), child.count); guess && *guess < MaxEntries)
+  if (std::optional<size_t> guess = span.Guess(key.number, child.count); guess && *guess < MaxEntries)
     __builtin_prefetch(PageBody(*page) + NodeHeader + 2 * *guess);
 }
 
@@ -269,28 +325,32 @@ PageTree::Cursor PageTree::Last() const {
   return at;
 }
 
-PageTree::Cursor PageTree::Seek(std::string_view key, bool above) const {
-  Cursor at;
+PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room) const {
+  Sought key(wanted);
+  Cursor at = std::move(room);
+  at.path_.clear();
   at.path_.reserve(Cursor::TypicalDepth);
   if (root_.ref.Null()) return at;
   PagePtr page = ReadNode(root_.ref);
-  Span span;
+  Span span = OwnSpan(ViewOf(page));
   for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
     size_t child = v.ChildFor(key, span, &span);
-    at.path_.push_back({page, static_cast<uint16_t>(child)});
     TreeRoot next = v.Child(child);
-    page = ReadNode(next.ref);
-    PrefetchGuess(page, next, key, span);
+    PagePtr below = ReadNode(next.ref);
+    PrefetchGuess(below, next, key, span);
+    at.path_.push_back({std::move(page), static_cast<uint16_t>(child)});
+    page = std::move(below);
   }
   at.path_.push_back({page, static_cast<uint16_t>(ViewOf(page).Search(key, above, span))});
   Settle(at);
   return at;
 }
 
-PageTree::Match PageTree::Find(std::string_view key) const {
+PageTree::Match PageTree::Find(std::string_view wanted) const {
   if (root_.ref.Null()) return {};
+  Sought key(wanted);
   PagePtr page = ReadNode(root_.ref);
-  Span span;
+  Span span = OwnSpan(ViewOf(page));
   for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
     TreeRoot next = v.Child(v.ChildFor(key, span, &span));
     page = ReadNode(next.ref);
@@ -298,11 +358,13 @@ PageTree::Match PageTree::Find(std::string_view key) const {
   }
   View leaf = ViewOf(page);
   size_t i = leaf.Search(key, false, span);
-  if (i >= leaf.Count() || leaf.Key(i) != key) return {};
+  if (i >= leaf.Count() || leaf.Key(i) != wanted) return {};
   return {std::move(page), leaf.Value(i)};
 }
 
-PageTree::Cursor PageTree::LowerBound(std::string_view key) const { return Seek(key, false); }
+PageTree::Cursor PageTree::LowerBound(std::string_view key, Cursor room) const {
+  return Seek(key, false, std::move(room));
+}
 
 PageTree::Cursor PageTree::UpperBound(std::string_view key) const { return Seek(key, true); }
 
@@ -388,7 +450,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
 bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added) {
   uint8_t* body = PageBody(own);
   View v{body};
-  size_t i = v.Search(key, false);
+  size_t i = v.Search(Sought(key), false);
   if (i < v.Count() && v.Key(i) == key) {
     if (v.Value(i).size() != value.size()) return false;
     std::memcpy(const_cast<char*>(v.Value(i).data()), value.data(), value.size());
@@ -454,7 +516,7 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
       return {};
     }
   } else {
-    size_t i = v.ChildFor(key);
+    size_t i = v.ChildFor(Sought(key));
     TreeRoot child = v.Child(i);
     std::vector<Piece> pieces = Change(child, key, value, changed, added);
     if (!changed) return {};

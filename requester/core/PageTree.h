@@ -48,7 +48,7 @@ class PageTree {
   Match Find(std::string_view key) const;
   Cursor First() const;
   Cursor Last() const;
-  Cursor LowerBound(std::string_view key) const;  // first entry not below key
+  Cursor LowerBound(std::string_view key, Cursor room = {}) const;  // first entry not below key (in room's memory)
   Cursor UpperBound(std::string_view key) const;  // first entry above key
   void Next(Cursor& at) const;
   void Prev(Cursor& at) const;  // from the end: the last entry
@@ -65,7 +65,7 @@ class PageTree {
   struct Node;
   struct Piece;
 
-  Cursor Seek(std::string_view key, bool above) const;
+  Cursor Seek(std::string_view key, bool above, Cursor room = {}) const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;

@@ -14,11 +14,14 @@ namespace {
 
 constexpr uint64_t MaxSeq = std::numeric_limits<uint64_t>::max();
 
+// Filled in place: the record is read as its page holds it.
 struct Found {
   uint32_t position = 0;
-  std::optional<Record> record;
+  bool hasRecord = false;
+  RecordView record;
   const KeyDef* key = nullptr;  // null for physical order
-  IndexEntry entry;
+  std::string_view entryKey;    // the record's entry in key (in the page at holds, or in entryBytes)
+  std::string entryBytes;
   KeyIndex::Pos at;  // in the key's index, when found there
   uint64_t stamp = 0;
 };
@@ -35,18 +38,21 @@ int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& ca
   return Status::Ok;
 }
 
-Found FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p) {
+// The record an index entry names: its absence is damage.
+void FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p, Found& found) {
   const KeyIndex& index = state.Index(key.number);
-  uint32_t position = index.Position(p);
-  IndexEntry entry{std::string(index.Key(p)), position};
-  return Found{position, state.Get(position), &key, std::move(entry), std::move(p), index.Stamp()};
+  found.position = index.Position(p);
+  found.entryKey = index.Key(p);
+  found.hasRecord = state.records.Look(found.position, found.record);
+  if (!found.hasRecord) throw PageMismatch();
+  found.key = &key;
+  found.at = std::move(p);
+  found.stamp = index.Stamp();
 }
 
-Found FromPosition(const TableState& state, uint32_t position) {
-  Found found;
+void FromPosition(const TableState& state, uint32_t position, Found& found) {
   found.position = position;
-  found.record = state.Find(position);
-  return found;
+  found.hasRecord = state.records.Look(position, found.record);
 }
 
 // The index entry next/previous continue from.
@@ -57,10 +63,9 @@ int16_t Anchor(const TableState& state, const Handle& handle, const KeyDef& key,
     anchor = cursor.entry.key;
     return Status::Ok;
   }
-  std::optional<Record> record;
-  if (cursor.kind == Cursor::Kind::Physical) record = state.Find(cursor.position);
-  if (!record) return Status::NoPosition;
-  anchor = state.EntryOf(key, cursor.position, *record).key;
+  RecordView record;
+  if (cursor.kind != Cursor::Kind::Physical || !state.records.Look(cursor.position, record)) return Status::NoPosition;
+  anchor = state.EntryOf(key, cursor.position, record.data, record.SeqOf(key.number)).key;
   return Status::Ok;
 }
 
@@ -92,22 +97,24 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
     default: {
       std::string norm;
       if ((status = KeyFromBuffer(state, key, call, norm)) != Status::Ok) return status;
-      KeyIndex::Pos low = index.LowerBound(KeyIndex::EntryKey(norm, 0));
+      // The search takes the room of the cursor's hint, which no longer stands where the search ends.
+      handle.cursor.hintStamp = 0;
+      KeyIndex::Pos low = index.LowerBound(KeyIndex::EntryKey(norm, 0), std::move(handle.cursor.hint));
       if (call.op == Op::GetEqual) {
         if (index.IsEnd(low) || index.Norm(low) != norm) return Status::KeyNotFound;
-        p = low;
+        p = std::move(low);
       } else if (call.op == Op::GetGreaterOrEqual) {
-        p = low;
+        p = std::move(low);
       } else if (call.op == Op::GetLess) {
-        p = index.Prev(low);
+        p = index.Prev(std::move(low));
       } else {
         KeyIndex::Pos high = index.UpperBound(KeyIndex::EntryKey(norm, MaxSeq));
-        p = call.op == Op::GetGreater ? high : index.Prev(high);
+        p = call.op == Op::GetGreater ? std::move(high) : index.Prev(std::move(high));
       }
     }
   }
   if (index.IsEnd(p)) return Status::EndOfFile;
-  found = FromIndex(state, key, std::move(p));
+  FromIndex(state, key, std::move(p), found);
   return Status::Ok;
 }
 
@@ -123,7 +130,7 @@ int16_t FindPhysical(const TableState& state, const Handle& handle, const Call& 
     position = call.op == Op::StepNext ? records.After(handle.cursor.position) : records.Before(handle.cursor.position);
   }
   if (position == 0) return Status::EndOfFile;
-  found = FromPosition(state, position);
+  FromPosition(state, position, found);
   return Status::Ok;
 }
 
@@ -136,33 +143,33 @@ int16_t FindByPercentage(const TableState& state, const Call& call, const KeyDef
   // The record whose place it is: ceil(percentage / 10000 x count) - 1, the inverse of find percentage.
   size_t rank = static_cast<size_t>((uint64_t(percentage) * count + 9999) / 10000);
   rank = rank == 0 ? 0 : rank - 1;
-  found = key ? FromIndex(state, *key, state.Index(key->number).AtRank(rank))
-              : FromPosition(state, state.records.AtRank(rank));
+  if (key)
+    FromIndex(state, *key, state.Index(key->number).AtRank(rank), found);
+  else
+    FromPosition(state, state.records.AtRank(rank), found);
   return Status::Ok;
 }
 
 int16_t FindDirect(const TableState& state, const Call& call, const KeyDef* key, Found& found) {
   uint32_t position;
   if (!ReadUint32(call, position)) return Status::DataBufferTooShort;
-  std::optional<Record> record = state.Find(position);
-  if (!record) return Status::InvalidPosition;
-  found = FromPosition(state, position);
+  FromPosition(state, position, found);
+  if (!found.hasRecord) return Status::InvalidPosition;
   found.key = key;
-  if (key) found.entry = state.EntryOf(*key, position, *record);
+  if (key) {
+    found.entryBytes = state.EntryOf(*key, position, found.record.data, found.record.SeqOf(key->number)).key;
+    found.entryKey = found.entryBytes;
+  }
   return Status::Ok;
 }
 
 // Hands the record over, takes the lock asked for and moves the cursor (taking found's place); nothing changes on
 // failure.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
-  if (!found.record) throw PageMismatch();  // an index naming a position without a record
-  const std::string& data = found.record->data;
+  if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
+  std::string_view data = found.record.data;
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
-  std::string rawKey;
-  if (found.key) {
-    rawKey = RawKey(*found.key, data);
-    if (!call.key || call.keyLen < rawKey.size()) return Status::KeyBufferTooShort;
-  }
+  if (found.key && (!call.key || call.keyLen < found.key->RawLength())) return Status::KeyBufferTooShort;
   if (call.lock) {
     if (handle.lockedPosition != found.position) {
       if (!handle.file->LockRecord(found.position)) return Status::RecordLocked;
@@ -172,14 +179,15 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   }
   std::memcpy(call.data, data.data(), data.size());
   call.Returned(static_cast<uint16_t>(data.size()));
-  if (found.key) std::memcpy(call.key, rawKey.data(), rawKey.size());
+  if (found.key) CopyRawKey(*found.key, data, call.key);
   Cursor& cursor = handle.cursor;
   cursor.kind = physical || !found.key ? Cursor::Kind::Physical : Cursor::Kind::Keyed;
   if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->number);
-  cursor.entry = std::move(found.entry);
+  cursor.entry.key.assign(found.entryKey);
+  cursor.entry.position = found.position;
   cursor.position = found.position;
   cursor.current = true;
-  cursor.version = found.record->version;
+  cursor.version = found.record.version;
   cursor.hint = std::move(found.at);
   cursor.hintStamp = found.stamp;
   return Status::Ok;
@@ -205,7 +213,7 @@ int16_t FindPercentage(const TableState& state, const Call& call, const KeyDef* 
   } else {
     uint32_t position;
     std::memcpy(&position, call.data, 4);
-    if (!state.Find(position)) return Status::InvalidPosition;
+    if (RecordView record; !state.records.Look(position, record)) return Status::InvalidPosition;
     count = state.records.Size();
     rank = state.records.Rank(position);
   }

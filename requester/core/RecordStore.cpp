@@ -45,33 +45,53 @@ uint64_t Record::SeqOf(uint8_t key) const {
   return version;
 }
 
+uint64_t RecordView::SeqOf(uint8_t key) const {
+  for (size_t at = 0; at + 9 <= seqs.size(); at += 9)
+    if (static_cast<uint8_t>(seqs[at]) == key) return GetLittle<uint64_t>(reinterpret_cast<const uint8_t*>(seqs.data() + at + 1));
+  return version;
+}
+
+Record RecordView::ToRecord() const {
+  Record record;
+  record.version = version;
+  record.seqs.reserve(seqs.size() / 9);
+  for (size_t at = 0; at + 9 <= seqs.size(); at += 9)
+    record.seqs.emplace_back(static_cast<uint8_t>(seqs[at]),
+                             GetLittle<uint64_t>(reinterpret_cast<const uint8_t*>(seqs.data() + at + 1)));
+  record.data.assign(data);
+  return record;
+}
+
 uint32_t RecordStore::PositionOf(const PageTree::Cursor& at) {
   if (at.Key().size() != 4) throw PageMismatch();
   return GetBig<uint32_t>(reinterpret_cast<const uint8_t*>(at.Key().data()));
 }
 
-Record RecordStore::Decode(std::string_view value) const {
-  std::string chained;
+void RecordStore::Decode(std::string_view value, RecordView& view) const {
   if (!value.empty() && value[0] == Chained) {
     if (value.size() != ChainedSize) throw PageMismatch();
-    chained = file_->ReadChain(ChainOf(value));
-    value = chained;
+    view.chained = file_->ReadChain(ChainOf(value));
+    value = view.chained;
   }
   const auto* at = reinterpret_cast<const uint8_t*>(value.data());
   if (value.size() < 10 || at[0] != Inline || value.size() < 10 + 9u * at[9]) throw PageMismatch();
-  Record record;
-  record.version = GetLittle<uint64_t>(at + 1);
-  size_t seqs = at[9];
-  record.seqs.reserve(seqs);
-  for (size_t i = 0; i < seqs; ++i) record.seqs.emplace_back(at[10 + 9 * i], GetLittle<uint64_t>(at + 11 + 9 * i));
-  record.data.assign(value.substr(10 + 9 * seqs));
-  return record;
+  view.version = GetLittle<uint64_t>(at + 1);
+  view.seqs = value.substr(10, 9u * at[9]);
+  view.data = value.substr(10 + view.seqs.size());
+}
+
+bool RecordStore::Look(uint32_t position, RecordView& view) const {
+  PageTree::Match match = tree_.Find(KeyOf(position));
+  if (!match.page) return false;
+  view.page = std::move(match.page);
+  Decode(match.value, view);
+  return true;
 }
 
 std::optional<Record> RecordStore::Find(uint32_t position) const {
-  PageTree::Match match = tree_.Find(KeyOf(position));
-  if (!match.page) return std::nullopt;
-  return Decode(match.value);
+  RecordView view;
+  if (!Look(position, view)) return std::nullopt;
+  return view.ToRecord();
 }
 
 void RecordStore::FreeChainOf(uint32_t position) {

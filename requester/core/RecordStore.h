@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,11 +20,29 @@ struct Record {
   uint64_t SeqOf(uint8_t key) const;
 };
 
+// A record as its page holds it, read without copying: views into the page it holds (or, for a record kept in a
+// chain, into the chain's bytes). Filled in place, never moved.
+struct RecordView {
+  RecordView() = default;
+  RecordView(const RecordView&) = delete;
+
+  PagePtr page;
+  std::string chained;
+  uint64_t version = 0;
+  std::string_view seqs;  // per key: its number and place (8 bytes, little-endian)
+  std::string_view data;
+
+  uint64_t SeqOf(uint8_t key) const;
+  Record ToRecord() const;
+};
+
 class RecordStore {
  public:
   RecordStore(PageFile& file, TreeRoot& root) : file_(&file), tree_(file, root) {}
 
   std::optional<Record> Find(uint32_t position) const;  // throws PageMismatch, as every read here
+  // Fills view with the record at position; false when there is none.
+  bool Look(uint32_t position, RecordView& view) const;
   void Put(uint32_t position, const Record& record);
   void Insert(uint32_t position, const Record& record);  // where there is no record
   void Erase(uint32_t position);
@@ -39,12 +58,16 @@ class RecordStore {
 
   template <typename F>
   void ForEach(F&& f) const {
-    for (auto at = tree_.First(); !at.AtEnd(); tree_.Next(at)) f(PositionOf(at), Decode(at.Value()));
+    for (auto at = tree_.First(); !at.AtEnd(); tree_.Next(at)) {
+      RecordView view;
+      Decode(at.Value(), view);
+      f(PositionOf(at), view.ToRecord());
+    }
   }
 
  private:
   static uint32_t PositionOf(const PageTree::Cursor& at);
-  Record Decode(std::string_view value) const;
+  void Decode(std::string_view value, RecordView& view) const;
   void FreeChainOf(uint32_t position);
 
   PageFile* file_;

@@ -24,6 +24,16 @@ const KeyDef* Schema::Key(int number) const {
   return it == keys.end() ? nullptr : &it->second;
 }
 
+size_t CopyRawKey(const KeyDef& key, std::string_view record, uint8_t* out) {
+  size_t written = 0;
+  for (const auto& s : key.segments) {
+    std::string_view piece = record.substr(s.offset, s.length);
+    std::memcpy(out + written, piece.data(), piece.size());
+    written += piece.size();
+  }
+  return written;
+}
+
 std::string RawKey(const KeyDef& key, std::string_view record) {
   std::string raw;
   raw.reserve(key.RawLength());

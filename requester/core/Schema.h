@@ -43,6 +43,8 @@ struct Schema {
 
 // The key value of a record as it stands in a key buffer: the segments' bytes one after another.
 std::string RawKey(const KeyDef& key, std::string_view record);
+// The same written to out, which has room for the key's raw length; returns the bytes written.
+size_t CopyRawKey(const KeyDef& key, std::string_view record, uint8_t* out);
 // A byte string whose plain byte order is the key order (type, case, collating sequence and direction applied),
 // made from a key value in key-buffer form.
 std::string NormalizeKey(const Schema& schema, const KeyDef& key, std::string_view rawKey);

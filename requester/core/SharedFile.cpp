@@ -19,11 +19,11 @@ SharedFile::SharedFile(std::unique_ptr<FileIo> io, std::string canonicalPath)
 
 SharedFile::~SharedFile() = default;
 
-MetaState SharedFile::ReadMeta() {
-  MetaState state = pages_.ReadMeta();
+const MetaState& SharedFile::ReadMeta() {
+  const MetaState& state = pages_.ReadMeta();
   if (state.kind == MetaState::Kind::Damaged && !writeLocked_ && io_->Lock(WriteRegion, false, true)) {
     // A meta page that another client is writing can read torn: look again once its commit is done.
-    state = pages_.ReadMeta();
+    pages_.ReadMeta();
     io_->Unlock(WriteRegion);
   }
   return state;
@@ -38,14 +38,15 @@ int16_t SharedFile::Lost(int16_t status) {
 
 int16_t SharedFile::Sync(bool withDefinition) {
   using Kind = MetaState::Kind;
-  MetaState now = ReadMeta();
+  const MetaState& now = ReadMeta();
   if (now.kind == Kind::NotRecordFile || now.kind == Kind::OldFormat)
     return Lost(everSynced_ ? Status::IoError : Status::NotARecordFile);
   if (now.kind == Kind::Damaged || CutShort(now.meta)) return Lost(Status::IoError);
   // A transaction's own commit is the view until it ends; no other client commits meanwhile.
   bool current = now.meta.counter == known_.counter && !(withDefinition && state_.DefinitionPending());
   if (current || pages_.Building()) return Status::Ok;
-  return Take(now.meta, withDefinition);
+  Meta newer = now.meta;  // the meta pages are read again should the commit move on meanwhile
+  return Take(newer, withDefinition);
 }
 
 int16_t SharedFile::Take(const Meta& meta, bool withDefinition) {
@@ -53,7 +54,7 @@ int16_t SharedFile::Take(const Meta& meta, bool withDefinition) {
     state_.Load(meta, withDefinition);
   } catch (const PageMismatch&) {
     // The definition may have been reused by commits made since the meta pages were read.
-    MetaState again = ReadMeta();
+    const MetaState& again = ReadMeta();
     if (again.kind == MetaState::Kind::Good && again.meta.counter != meta.counter) return Sync(withDefinition);
     return Lost(Status::IoError);
   }
@@ -64,7 +65,7 @@ int16_t SharedFile::Take(const Meta& meta, bool withDefinition) {
 
 bool SharedFile::MovedOnAfterMismatch() {
   if (!pages_.Building()) {
-    MetaState now = ReadMeta();
+    const MetaState& now = ReadMeta();
     if (now.kind == MetaState::Kind::Good && now.meta.counter != known_.counter) return Sync() == Status::Ok;
   }
   bool ownWrite = writing_ && !writeInTransaction_;

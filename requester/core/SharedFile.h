@@ -60,7 +60,7 @@ class SharedFile {
   uint32_t TakePosition() { return state_.nextPosition++; }
 
  private:
-  MetaState ReadMeta();
+  const MetaState& ReadMeta();  // valid until the next call
   int16_t Take(const Meta& meta, bool withDefinition = true);
   // Whether the file is shorter than the commit's pages (it was cut short behind the clients' backs).
   bool CutShort(const Meta& meta);

@@ -149,8 +149,8 @@ std::string TableState::Normalize(const KeyDef& key, std::string_view rawKey) co
   return NormalizeKey(schema, key, rawKey);
 }
 
-IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, const Record& record) const {
-  return IndexEntry{KeyIndex::EntryKey(Normalize(key, RawKey(key, record.data)), record.SeqOf(key.number)), position};
+IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const {
+  return IndexEntry{KeyIndex::EntryKey(Normalize(key, RawKey(key, data)), seq), position};
 }
 
 uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const {

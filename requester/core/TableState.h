@@ -48,7 +48,10 @@ class TableState {
   const KeyIndex& Index(uint8_t key) const { return indexes_.at(key); }
   std::string Normalize(const KeyDef& key, std::string_view rawKey) const;
   // The index entry of a record in key.
-  IndexEntry EntryOf(const KeyDef& key, uint32_t position, const Record& record) const;
+  IndexEntry EntryOf(const KeyDef& key, uint32_t position, const Record& record) const {
+    return EntryOf(key, position, record.data, record.SeqOf(key.number));
+  }
+  IndexEntry EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const;
   // A record other than position whose value of key normalizes to norm; 0 when none.
   uint32_t FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const;
 
