@@ -57,12 +57,17 @@ void PageCache::Evict(uint32_t slot) {
   --used_;
 }
 
-PagePtr PageCache::Find(uint64_t file, PageRef ref) {
+const PagePtr* PageCache::Peek(uint64_t file, PageRef ref) {
   if (slots_.empty()) return nullptr;
   Cell& cell = CellOf(Id{file, ref.page});
   if (!cell.page || cell.commit != ref.commit) return nullptr;
   cell.used = true;
-  return cell.page;
+  return &cell.page;
+}
+
+PagePtr PageCache::Find(uint64_t file, PageRef ref) {
+  const PagePtr* page = Peek(file, ref);
+  return page ? *page : nullptr;
 }
 
 // A free slot: a new one while the budget allows, otherwise one made by the clock hand.

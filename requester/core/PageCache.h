@@ -27,6 +27,8 @@ class PageCache {
   void Detach(uint64_t file);
 
   PagePtr Find(uint64_t file, PageRef ref);
+  // The same without taking a share: good until the next Put (nullptr when not held).
+  const PagePtr* Peek(uint64_t file, PageRef ref);
   void Put(uint64_t file, PageRef ref, PagePtr page);
   void SetBudget(size_t bytes);
   size_t Budget() const { return budget_; }

@@ -67,6 +67,17 @@ PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) {
   return ReadFromFile(ref, type, check);
 }
 
+const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
+  if (!Building() || ref.commit != building_) {
+    if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
+      if ((**cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
+      return *cached;
+    }
+  }
+  peeked_ = Read(ref, type, check);
+  return peeked_;
+}
+
 PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
   auto it = new_.find(ref.page);
   if (it == new_.end() || it->second.type != type) throw PageMismatch();

@@ -34,6 +34,9 @@ class PageFile {
   // A check of a page's contents beyond its checksum, made once when the page is read from the file.
   using ContentCheck = bool (*)(const PageBuffer& page, PageRef ref);
   PagePtr Read(PageRef ref, PageType type, ContentCheck check = nullptr);  // throws PageMismatch
+  // The same without taking a share of the page: the reference is good until the next page of any file is read
+  // from its file in this process (which may push it out of the cache).
+  const PagePtr& Peek(PageRef ref, PageType type, ContentCheck check = nullptr);
   std::string ReadChain(PageRef first);      // throws PageMismatch
 
   // The commit after base: new pages live in memory until Commit writes them.
@@ -81,6 +84,7 @@ class PageFile {
   std::optional<FreePages> free_;
   std::unordered_map<uint32_t, NewPageEntry> new_;
   size_t held_ = 0;  // entries of new_ in memory
+  PagePtr peeked_;  // the page Peek read last, when the cache did not hold it
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;

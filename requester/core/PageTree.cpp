@@ -85,9 +85,13 @@ struct Span {
 
   std::optional<size_t> Guess(uint64_t number, size_t count) const {
     if (high <= low || number < low || number >= high || count == 0) return std::nullopt;
-    // In floating point, as no wider integer is there on every target; for dense keys the quotient is exact.
-    double at = static_cast<double>(number - low) * static_cast<double>(count) / static_cast<double>(high - low);
-    return std::min(count - 1, static_cast<size_t>(at));
+    // In floating point, as no wider integer is there on every target; for dense keys the quotient is exact. Signed
+    // conversions are the cheap ones: a span of 2^62 and more is narrowed to keep them in range.
+    uint64_t offset = number - low, width = high - low;
+    if (width >> 62) offset >>= 2, width >>= 2;
+    double at = static_cast<double>(static_cast<int64_t>(offset)) * static_cast<double>(static_cast<int64_t>(count)) /
+                static_cast<double>(static_cast<int64_t>(width));
+    return std::min(count - 1, static_cast<size_t>(static_cast<int64_t>(at)));
   }
 };
 
@@ -131,27 +135,46 @@ struct View {
   // steps away from it towards key by 1, 2, 4... entries until it passes key, then halves what is left: a guess off
   // by d entries costs about 2 log d probes. Keys are unique: a probe that meets key ends it.
   size_t SearchFrom(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess) const {
-    std::optional<size_t> hit;
-    auto probe = [&](size_t i) {
-      int c = key.CompareWith(Key(i));
-      if (c == 0)
-        hit = above ? i + 1 : i;
-      else if (c < 0)
-        lo = i + 1;
-      else
-        hi = i;
-      return c;
-    };
     if (guess && lo < hi) {
       size_t at = std::clamp(*guess, lo, hi - 1);
-      int toward = probe(at);
-      for (size_t step = 1; !hit && lo < hi; step *= 2) {
-        at = toward < 0 ? std::min(hi - 1, at + step) : at - lo >= step ? at - step : lo;
-        if (probe(at) != toward) break;
+      int c = key.CompareWith(Key(at));
+      if (c == 0) return above ? at + 1 : at;
+      if (c < 0) {  // key lies above at: step up
+        for (size_t step = 1;; step *= 2) {
+          lo = at + 1;
+          if (lo >= hi) break;
+          at = std::min(hi - 1, at + step);
+          c = key.CompareWith(Key(at));
+          if (c == 0) return above ? at + 1 : at;
+          if (c > 0) {
+            hi = at;
+            break;
+          }
+        }
+      } else {  // key lies below at: step down
+        hi = at;
+        for (size_t step = 1; lo < hi; step *= 2) {
+          at = at - lo >= step ? at - step : lo;
+          c = key.CompareWith(Key(at));
+          if (c == 0) return above ? at + 1 : at;
+          if (c < 0) {
+            lo = at + 1;
+            break;
+          }
+          hi = at;
+        }
       }
     }
-    while (!hit && lo < hi) probe((lo + hi) / 2);
-    return hit ? *hit : lo;
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      int c = key.CompareWith(Key(mid));
+      if (c == 0) return above ? mid + 1 : mid;
+      if (c < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    return lo;
   }
 };
 
@@ -275,6 +298,8 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
 
+const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
+
 PageTree::Node PageTree::Load(PageRef ref) const {
   View v = ViewOf(ReadNode(ref));
   Node node;
@@ -325,23 +350,34 @@ PageTree::Cursor PageTree::Last() const {
   return at;
 }
 
+std::pair<uint64_t, uint64_t> PageTree::RootSpan(const PagePtr& root) const {
+  // A root changed in place by the commit being built keeps its reference: its span, only a guess, stays as it was.
+  if (!(spanOf_ == root_.ref)) {
+    Span span = OwnSpan(ViewOf(root));
+    rootSpan_ = {span.low, span.high};
+    spanOf_ = root_.ref;
+  }
+  return rootSpan_;
+}
+
 PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room) const {
   Sought key(wanted);
   Cursor at = std::move(room);
   at.path_.clear();
   at.path_.reserve(Cursor::TypicalDepth);
   if (root_.ref.Null()) return at;
-  PagePtr page = ReadNode(root_.ref);
-  Span span = OwnSpan(ViewOf(page));
-  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
+  // Each page is shared by the path before the next is read, which may push it out of the cache.
+  const PagePtr* page = &PeekNode(root_.ref);
+  auto [low, high] = RootSpan(*page);
+  Span span{low, high};
+  for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
-    PagePtr below = ReadNode(next.ref);
-    PrefetchGuess(below, next, key, span);
-    at.path_.push_back({std::move(page), static_cast<uint16_t>(child)});
-    page = std::move(below);
+    at.path_.push_back({*page, static_cast<uint16_t>(child)});
+    page = &PeekNode(next.ref);
+    PrefetchGuess(*page, next, key, span);
   }
-  at.path_.push_back({page, static_cast<uint16_t>(ViewOf(page).Search(key, above, span))});
+  at.path_.push_back({*page, static_cast<uint16_t>(ViewOf(*page).Search(key, above, span))});
   Settle(at);
   return at;
 }
@@ -349,17 +385,20 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
 PageTree::Match PageTree::Find(std::string_view wanted) const {
   if (root_.ref.Null()) return {};
   Sought key(wanted);
-  PagePtr page = ReadNode(root_.ref);
-  Span span = OwnSpan(ViewOf(page));
-  for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
+  // Pages are looked at without a share, the leaf found taken: a page read from the file may push the one before
+  // it out of the cache, which is no longer used then.
+  const PagePtr* page = &PeekNode(root_.ref);
+  auto [low, high] = RootSpan(*page);
+  Span span{low, high};
+  for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     TreeRoot next = v.Child(v.ChildFor(key, span, &span));
-    page = ReadNode(next.ref);
-    PrefetchGuess(page, next, key, span);
+    page = &PeekNode(next.ref);
+    PrefetchGuess(*page, next, key, span);
   }
-  View leaf = ViewOf(page);
+  View leaf = ViewOf(*page);
   size_t i = leaf.Search(key, false, span);
   if (i >= leaf.Count() || leaf.Key(i) != wanted) return {};
-  return {std::move(page), leaf.Value(i)};
+  return {*page, leaf.Value(i)};
 }
 
 PageTree::Cursor PageTree::LowerBound(std::string_view key, Cursor room) const {

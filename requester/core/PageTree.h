@@ -7,8 +7,10 @@
 // under a quarter merges with a neighbour.
 #include "requester/core/PageFile.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace reqcore {
@@ -66,9 +68,12 @@ class PageTree {
   struct Piece;
 
   Cursor Seek(std::string_view key, bool above, Cursor room = {}) const;
+  // The numbers of the lowest and highest key the root page spans, reckoned once per root page.
+  std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;
+  const PagePtr& PeekNode(PageRef ref) const;  // good until the next page is read (see PageFile::Peek)
   Node Load(PageRef ref) const;
   std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft);
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
@@ -83,6 +88,8 @@ class PageTree {
 
   PageFile& file_;
   TreeRoot& root_;
+  mutable PageRef spanOf_;  // the root page whose span is kept
+  mutable std::pair<uint64_t, uint64_t> rootSpan_;
 };
 
 }  // namespace reqcore

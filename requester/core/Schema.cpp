@@ -52,7 +52,8 @@ uint8_t UpperAnsi(uint8_t c) {
 // Little-endian bytes to big-endian, optionally flipping the sign bit.
 void AppendBigEndian(std::string& out, std::string_view v, bool flipSign) {
   size_t start = out.size();
-  for (size_t i = v.size(); i-- > 0;) out.push_back(v[i]);
+  out.resize(start + v.size());
+  for (size_t i = 0; i < v.size(); ++i) out[start + i] = v[v.size() - 1 - i];
   if (flipSign && !v.empty()) out[start] = static_cast<char>(out[start] ^ 0x80);
 }
 
