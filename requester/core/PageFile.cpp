@@ -58,24 +58,15 @@ void PageFile::Use(const Meta& meta) {
   pageCount_ = meta.pageCount;
 }
 
-PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) {
-  if (Building() && ref.commit == building_) return ReadOwn(ref, type, check);
-  if (PagePtr cached = cache_.Find(fileKey_, ref)) {
-    if ((*cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
-    return cached;
-  }
-  return ReadFromFile(ref, type, check);
-}
+PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return Peek(ref, type, check); }
 
 const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
-  if (!Building() || ref.commit != building_) {
-    if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
-      if ((**cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
-      return *cached;
-    }
+  if (Building() && ref.commit == building_) return peeked_ = ReadOwn(ref, type, check);
+  if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
+    if ((**cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
+    return *cached;
   }
-  peeked_ = Read(ref, type, check);
-  return peeked_;
+  return peeked_ = ReadFromFile(ref, type, check);
 }
 
 PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {

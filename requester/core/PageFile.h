@@ -66,9 +66,9 @@ class PageFile {
     std::shared_ptr<PageBuffer> bytes;  // null: written to the file by Spill
   };
 
-  // Read's less frequent ways: a page of the commit being built, and one not in the cache.
-  [[gnu::noinline]] PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
-  [[gnu::noinline]] PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
+  // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.
+  PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
+  PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
@@ -84,7 +84,7 @@ class PageFile {
   std::optional<FreePages> free_;
   std::unordered_map<uint32_t, NewPageEntry> new_;
   size_t held_ = 0;  // entries of new_ in memory
-  PagePtr peeked_;  // the page Peek read last, when the cache did not hold it
+  PagePtr peeked_;  // the page Peek found last outside the cache
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;

@@ -95,15 +95,11 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
       break;
     }
     default: {
-      std::string lowest;
-      if ((status = KeyFromBuffer(state, key, call, lowest)) != Status::Ok) return status;
-      // The entry key of the lowest place among duplicates, made where the value was normalized.
-      size_t normLength = lowest.size();
-      lowest.append(8, '\0');
-      std::string_view norm = std::string_view(lowest).substr(0, normLength);
+      std::string norm;
+      if ((status = KeyFromBuffer(state, key, call, norm)) != Status::Ok) return status;
       // The search takes the room of the cursor's hint, which no longer stands where the search ends.
       handle.cursor.hintStamp = 0;
-      KeyIndex::Pos low = index.LowerBound(lowest, std::move(handle.cursor.hint));
+      KeyIndex::Pos low = index.LowerBound(KeyIndex::EntryKey(norm, 0), std::move(handle.cursor.hint));
       if (call.op == Op::GetEqual) {
         if (index.IsEnd(low) || index.Norm(low) != norm) return Status::KeyNotFound;
         p = std::move(low);

@@ -37,6 +37,12 @@ PageRef ChainOf(std::string_view value) {
   return PageRef{GetLittle<uint32_t>(at + 1), GetLittle<uint64_t>(at + 5)};
 }
 
+// The place among duplicates at byte at of a record's places: the key number, then the place.
+std::pair<uint8_t, uint64_t> PlaceAt(std::string_view seqs, size_t at) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(seqs.data() + at);
+  return {bytes[0], GetLittle<uint64_t>(bytes + 1)};
+}
+
 }  // namespace
 
 uint64_t Record::SeqOf(uint8_t key) const {
@@ -47,7 +53,7 @@ uint64_t Record::SeqOf(uint8_t key) const {
 
 uint64_t RecordView::SeqOf(uint8_t key) const {
   for (size_t at = 0; at + 9 <= seqs.size(); at += 9)
-    if (static_cast<uint8_t>(seqs[at]) == key) return GetLittle<uint64_t>(reinterpret_cast<const uint8_t*>(seqs.data() + at + 1));
+    if (auto [number, seq] = PlaceAt(seqs, at); number == key) return seq;
   return version;
 }
 
@@ -55,9 +61,7 @@ Record RecordView::ToRecord() const {
   Record record;
   record.version = version;
   record.seqs.reserve(seqs.size() / 9);
-  for (size_t at = 0; at + 9 <= seqs.size(); at += 9)
-    record.seqs.emplace_back(static_cast<uint8_t>(seqs[at]),
-                             GetLittle<uint64_t>(reinterpret_cast<const uint8_t*>(seqs.data() + at + 1)));
+  for (size_t at = 0; at + 9 <= seqs.size(); at += 9) record.seqs.push_back(PlaceAt(seqs, at));
   record.data.assign(data);
   return record;
 }

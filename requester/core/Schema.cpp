@@ -35,9 +35,8 @@ size_t CopyRawKey(const KeyDef& key, std::string_view record, uint8_t* out) {
 }
 
 std::string RawKey(const KeyDef& key, std::string_view record) {
-  std::string raw;
-  raw.reserve(key.RawLength());
-  for (const auto& s : key.segments) raw.append(record.substr(s.offset, s.length));
+  std::string raw(key.RawLength(), '\0');
+  raw.resize(CopyRawKey(key, record, reinterpret_cast<uint8_t*>(raw.data())));
   return raw;
 }
 
