@@ -91,11 +91,16 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// The test's own child, when it does not end by itself.
-void EndProcessOf(HWND window)
+DWORD ProcessOf(HWND window)
 {
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+// The test's own child, when it does not end by itself (found by its id: its window may be gone).
+void EndProcess(DWORD id)
+{
     if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
         TerminateProcess(process, 1);
         CloseHandle(process);
@@ -119,10 +124,11 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     ASSERT_TRUE(first);
     const HWND main = WaitForMainWindow(60000);
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    const DWORD firstId = ProcessOf(main);
     // Whatever fails below, the first copy ends with the test.
     std::unique_ptr<void, std::function<void(void*)>> endFirst(main, [&](void*) {
         PostMessageA(main, WM_CLOSE, 0, 0);
-        if (!first->WaitFor(15000)) EndProcessOf(main);
+        if (!first->WaitFor(15000)) EndProcess(firstId);
     });
     std::vector<std::string> texts;
     for (int i = 0; i < 300 && !Contains(texts, "case one second"); ++i) {
@@ -151,7 +157,7 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     PostMessageA(main, WM_CLOSE, 0, 0);
     const bool ended = first->WaitFor(15000);
     EXPECT_TRUE(ended) << "closing the main window ends the program";
-    if (!ended) EndProcessOf(main);
+    if (!ended) EndProcess(firstId);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -233,8 +233,18 @@ void TCustomForm::SetMenu(TMainMenu* menu)
 
 TRect TCustomForm::ClientRect()
 {
-    HandleNeeded();
-    return TWinControl::ClientRect();
+    if (handle_ || !state_.Contains(csLoading)) {
+        HandleNeeded();
+        return TWinControl::ClientRect();
+    }
+    // While the form file is read the window is not made: properties read later (the form style among them) would
+    // make it anew. The client area is the window's size less the frame its style gives.
+    TCreateParams params;
+    CreateParams(params);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, params.Style, menu_ && formStyle_ != fsMDIChild, params.ExStyle);
+    return TRect{0, 0, std::max<Integer>(0, width_ - (frame.right - frame.left)),
+                 std::max<Integer>(0, height_ - (frame.bottom - frame.top))};
 }
 
 TWindowState TCustomForm::WindowState()

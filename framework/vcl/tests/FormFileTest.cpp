@@ -44,6 +44,21 @@ public:
     }
 };
 
+// Counts the windows made for it.
+class TWindowCountForm : public TForm {
+    DUN_CLASS(TWindowCountForm, TForm)
+public:
+    explicit TWindowCountForm(TComponent* owner) : TForm(owner) {}
+    int windowsMade = 0;
+
+protected:
+    void CreateWnd() override
+    {
+        ++windowsMade;
+        TForm::CreateWnd();
+    }
+};
+
 namespace {
 
 TEST(FormFile, ComponentsPropertiesAndEventsComeFromTheFormFile)
@@ -104,6 +119,26 @@ TEST(FormFile, FormWrittenBackReadsTheSame)
     EXPECT_NE(text.find("OnChange = Edit1Change"), std::string::npos);
     EXPECT_NE(text.find("Color = clRed"), std::string::npos);
     EXPECT_NE(text.find("object Exit1: TMenuItem"), std::string::npos);
+}
+
+// Sizes read before the form style and border: the window is made once, after the file, with its style and client area.
+TEST(FormFile, TheWindowIsMadeOnceAfterTheFileIsRead)
+{
+    std::unique_ptr<TWindowCountForm> form(CreateObject<TWindowCountForm>(nullptr));
+    ReadComponentText(form.get(), R"(object WindowCountForm: TWindowCountForm
+  Width = 400
+  Height = 300
+  BorderStyle = bsSingle
+  ClientHeight = 250
+  FormStyle = fsMDIForm
+end
+)");
+    EXPECT_EQ(form->windowsMade, 0);
+    form->HandleNeeded();
+    EXPECT_EQ(form->windowsMade, 1);
+    EXPECT_NE(form->ClientHandle(), nullptr);
+    EXPECT_EQ(form->ClientHeight(), 250);
+    EXPECT_EQ(GetWindowLongA(form->Handle(), GWL_STYLE) & WS_THICKFRAME, 0);
 }
 
 }  // namespace
