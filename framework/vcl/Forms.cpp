@@ -227,7 +227,7 @@ void TCustomForm::SetMenu(TMainMenu* menu)
     menu_ = menu;
     if (menu_) {
         menu_->FreeNotification(this);
-        if (handle_ && formStyle_ != fsMDIChild) ::SetMenu(handle_, menu_->Handle());
+        if (handle_ && HasMenuBar()) ::SetMenu(handle_, menu_->Handle());
     }
 }
 
@@ -242,7 +242,7 @@ TRect TCustomForm::ClientRect()
     TCreateParams params;
     CreateParams(params);
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, params.Style, menu_ && formStyle_ != fsMDIChild, params.ExStyle);
+    AdjustWindowRectEx(&frame, params.Style, HasMenuBar(), params.ExStyle);
     return TRect{0, 0, std::max<Integer>(0, width_ - (frame.right - frame.left)),
                  std::max<Integer>(0, height_ - (frame.bottom - frame.top))};
 }
@@ -352,7 +352,7 @@ void TCustomForm::CreateWindowHandle(const TCreateParams& params)
                                         rect.right, rect.bottom, handle_, nullptr, GetModuleHandleA(nullptr),
                                         &client);
     }
-    if (menu_ && formStyle_ != fsMDIChild) ::SetMenu(handle_, menu_->Handle());
+    if (HasMenuBar()) ::SetMenu(handle_, menu_->Handle());
     if (icon_->Handle()) SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_->Handle()));
 }
 

@@ -234,6 +234,8 @@ private:
     void ConstrainTracking(MINMAXINFO& info) const;
     void MenuCommand(Word id);
     bool SendFocusMessage(TWinControl* control, Cardinal msg, std::exception_ptr* failure);
+    // The form shows its menu as a bar of its own window (an MDI child does not).
+    bool HasMenuBar() const { return menu_ && formStyle_ != fsMDIChild; }
 
     TWinControl* activeControl_ = nullptr;
     TWinControl* focusedControl_ = nullptr;
