@@ -72,15 +72,30 @@ size_t LmdbStore::Load(const std::vector<BenchRecord>& records, size_t batch) {
 }
 
 size_t LmdbStore::GetEqual(const std::vector<int32_t>& ids) {
+  // Each get sees the newest commit, as a call of the record manager and a statement of SQLite do: the read
+  // transaction is renewed for it (LMDB's way of repeating read-only transactions).
   ReadTransaction txn(env_);
   size_t found = 0;
   for (const int32_t id : ids) {
-    MDB_val key = Value(&id, sizeof id), data;
-    if (mdb_get(txn.handle, records_, &key, &data) != MDB_SUCCESS) continue;
-    std::memcpy(record_.data(), data.mv_data, record_.size());
-    ++found;
+    mdb_txn_reset(txn.handle);
+    Check(mdb_txn_renew(txn.handle), "renew");
+    found += Get(txn.handle, id);
   }
   return found;
+}
+
+size_t LmdbStore::GetEqualInOneTransaction(const std::vector<int32_t>& ids) {
+  ReadTransaction txn(env_);
+  size_t found = 0;
+  for (const int32_t id : ids) found += Get(txn.handle, id);
+  return found;
+}
+
+bool LmdbStore::Get(MDB_txn* txn, int32_t id) {
+  MDB_val key = Value(&id, sizeof id), data;
+  if (mdb_get(txn, records_, &key, &data) != MDB_SUCCESS) return false;
+  std::memcpy(record_.data(), data.mv_data, record_.size());
+  return true;
 }
 
 size_t LmdbStore::Scan(const std::vector<std::string>& starts, int count) {

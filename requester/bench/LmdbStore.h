@@ -7,6 +7,7 @@
 #include "requester/bench/BenchStore.h"
 
 struct MDB_env;
+struct MDB_txn;
 
 namespace bench {
 
@@ -20,8 +21,12 @@ class LmdbStore : public BenchStore {
   size_t Load(const std::vector<BenchRecord>& records, size_t batch) override;
   size_t GetEqual(const std::vector<int32_t>& ids) override;
   size_t Scan(const std::vector<std::string>& starts, int count) override;
+  // All the gets in one read transaction, which sees the commit of its start only.
+  size_t GetEqualInOneTransaction(const std::vector<int32_t>& ids);
 
  private:
+  bool Get(MDB_txn* txn, int32_t id);  // copies the record of id
+
   MDB_env* env_ = nullptr;
   unsigned records_ = 0, names_ = 0, amounts_ = 0;  // database handles
   std::array<uint8_t, kRecordLength> record_{};
