@@ -174,9 +174,9 @@ int Main(int argc, char** argv) {
   std::printf("%d records of %d bytes, 3 keys; inserts in transactions of %zu. Every transaction reaches the disk\n"
               "before it ends: record manager: flush at transaction end; SQLite: WAL, synchronous=FULL; LMDB: synced\n"
               "commits. Page cache of the record manager and of SQLite: %zu MiB each (%zu MiB for the open and the\n"
-              "full scan after it); LMDB: the system's. Each get sees the newest commit: a call of the record manager, a\n"
-              "statement of SQLite, a renewed read transaction of LMDB. A scan of SQLite or LMDB reads one commit, each\n"
-              "call of ours the newest.\n",
+              "full scan after it); LMDB: the system's. Each get sees the newest commit: a call of the record\n"
+              "manager, a statement of SQLite, a renewed read transaction of LMDB. A scan of SQLite or LMDB reads\n"
+              "one commit, each call of ours the newest.\n",
               settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20);
   const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, 20261210);
   const Results ours = Run("dat", Maker("dat", settings.folder, kCacheBytes), work, settings);
@@ -185,8 +185,9 @@ int Main(int argc, char** argv) {
   std::printf("%-30s %12s %12s %12s %10s %10s\n", "", "ours", "SQLite", "LMDB", "SQLite/ours", "LMDB/ours");
   PrintTimes("load " + std::to_string(settings.records), ours.load, sqlite.load, lmdb.load);
   PrintTimes("get equal " + std::to_string(settings.reads), ours.reads, sqlite.reads, lmdb.reads);
-  std::printf("  LMDB, every get in one read transaction: %.3f s (LMDB/ours %.2f)\n", lmdb.readsInOneTransaction.seconds,
-              lmdb.readsInOneTransaction.seconds / ours.reads.seconds);
+  const double oneTransaction = lmdb.readsInOneTransaction.seconds;
+  std::printf("  LMDB, every get in one read transaction: %.3f s (LMDB/ours %s)\n", oneTransaction,
+              Ratio(ours.reads.seconds, oneTransaction).c_str());
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
