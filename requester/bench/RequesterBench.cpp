@@ -1,10 +1,12 @@
 // Runs the same work on the record manager, SQLite and LMDB and prints the times and their ratios from one run.
-// Usage: requester_bench [folder] [records] [reads] [scans]; scans read 10,000 keys each. The open row opens each
+// Usage: requester_bench [folder] [records] [reads] [scans]; scans read 10,000 keys each. Each store loads once;
+// reads and scans run in rounds, the stores in turn, and the fastest round of each counts. The open row opens each
 // store in a process of its own and counts the memory that process gains by the open and by a full scan. Build it
 // optimised in a native build: cmake -S . -B build/bench -G Ninja -DDUN_NATIVE=ON -DCMAKE_BUILD_TYPE=Release, then
 // cmake --build build/bench --target requester_bench; it needs SQLite's and LMDB's development files.
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr size_t kBatch = 10000;
 constexpr int kScanLength = 10000;
+constexpr int kRounds = 3;
 
 struct Settings {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "requester-bench";
@@ -117,24 +120,6 @@ OpenCost MeasureOpen(const std::string& store, const Settings& settings) {
   return cost;
 }
 
-Results Run(const std::string& kind, const StoreMaker& make, const BenchWork& work, const Settings& settings) {
-  Results results;
-  std::string name;
-  {
-    std::unique_ptr<BenchStore> store = make(true);
-    name = store->Name();
-    results.load = Timed([&] { return store->Load(work.records, kBatch); });
-    results.reads = Timed([&] { return store->GetEqual(work.readIds); });
-    if (auto* lmdb = dynamic_cast<LmdbStore*>(store.get()))
-      results.readsInOneTransaction = Timed([&] { return lmdb->GetEqualInOneTransaction(work.readIds); });
-    results.scans = Timed([&] { return store->Scan(work.scanStarts, kScanLength); });
-  }
-  results.open = MeasureOpen(kind, settings);
-  std::printf("  %s done\n", name.c_str());
-  std::fflush(stdout);
-  return results;
-}
-
 std::string Ratio(double ours, double theirs) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", ours > 0 ? theirs / ours : 0.0);
@@ -167,6 +152,48 @@ StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, s
   };
 }
 
+// One store under test: it is loaded once and then reads and scans in turn with the others.
+struct Contender {
+  std::string kind;
+  std::unique_ptr<BenchStore> store;
+  Results results;
+};
+
+// Keeps the faster of two runs of one work.
+void KeepFaster(Measure& best, const Measure& measure) {
+  if (best.seconds == 0 || measure.seconds < best.seconds) best = measure;
+}
+
+void Report(const std::string& what) {
+  std::printf("  %s\n", what.c_str());
+  std::fflush(stdout);
+}
+
+// Every store is loaded, then reads and scans run in rounds, the stores in turn within each, so that a change of
+// the machine's speed falls on all of them alike; each keeps its fastest round. The opens come last.
+void Run(std::array<Contender, 3>& contenders, const Settings& settings, const BenchWork& work) {
+  for (Contender& c : contenders) {
+    c.store = Maker(c.kind, settings.folder, kCacheBytes)(true);
+    c.results.load = Timed([&] { return c.store->Load(work.records, kBatch); });
+    Report(c.store->Name() + " loaded");
+  }
+  for (int round = 1; round <= kRounds; ++round) {
+    for (Contender& c : contenders) {
+      KeepFaster(c.results.reads, Timed([&] { return c.store->GetEqual(work.readIds); }));
+      if (auto* lmdb = dynamic_cast<LmdbStore*>(c.store.get()))
+        KeepFaster(c.results.readsInOneTransaction,
+                   Timed([&] { return lmdb->GetEqualInOneTransaction(work.readIds); }));
+    }
+    for (Contender& c : contenders)
+      KeepFaster(c.results.scans, Timed([&] { return c.store->Scan(work.scanStarts, kScanLength); }));
+    Report("round " + std::to_string(round) + " of " + std::to_string(kRounds) + " done");
+  }
+  for (Contender& c : contenders) {
+    c.store.reset();
+    c.results.open = MeasureOpen(c.kind, settings);
+  }
+}
+
 int Main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--open") return ReportOpen(Maker(argv[2], argv[3], kOpenCacheBytes), std::atoi(argv[4]));
   const Settings settings = ReadSettings(argc, argv);
@@ -176,12 +203,16 @@ int Main(int argc, char** argv) {
               "commits. Page cache of the record manager and of SQLite: %zu MiB each (%zu MiB for the open and the\n"
               "full scan after it); LMDB: the system's. Each get sees the newest commit: a call of the record\n"
               "manager, a statement of SQLite, a renewed read transaction of LMDB. A scan of SQLite or LMDB reads\n"
-              "one commit, each call of ours the newest.\n",
-              settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20);
+              "one commit, each call of ours the newest. Reads and scans run in %d rounds, the three in turn in\n"
+              "each; each shows its fastest round.\n",
+              settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20, kRounds);
   const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, 20261210);
-  const Results ours = Run("dat", Maker("dat", settings.folder, kCacheBytes), work, settings);
-  const Results sqlite = Run("sqlite", Maker("sqlite", settings.folder, kCacheBytes), work, settings);
-  const Results lmdb = Run("lmdb", Maker("lmdb", settings.folder, kCacheBytes), work, settings);
+  std::array<Contender, 3> contenders{Contender{"dat", nullptr, {}}, Contender{"sqlite", nullptr, {}},
+                                      Contender{"lmdb", nullptr, {}}};
+  Run(contenders, settings, work);
+  const Results& ours = contenders[0].results;
+  const Results& sqlite = contenders[1].results;
+  const Results& lmdb = contenders[2].results;
   std::printf("%-30s %12s %12s %12s %10s %10s\n", "", "ours", "SQLite", "LMDB", "SQLite/ours", "LMDB/ours");
   PrintTimes("load " + std::to_string(settings.records), ours.load, sqlite.load, lmdb.load);
   PrintTimes("get equal " + std::to_string(settings.reads), ours.reads, sqlite.reads, lmdb.reads);
