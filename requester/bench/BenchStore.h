@@ -11,7 +11,7 @@ namespace bench {
 // The page cache of the record manager and of SQLite: the same bound for both. The work runs with room for the
 // whole file; the open and the full scan after it with the record manager's default, so that what a client holds
 // shows against a small bound.
-constexpr size_t kCacheBytes = size_t{1} << 30;
+constexpr size_t kCacheBytes = size_t{2} << 30;
 constexpr size_t kOpenCacheBytes = size_t{4} << 20;
 
 class BenchStore {
