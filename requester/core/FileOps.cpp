@@ -31,6 +31,7 @@ bool WriteEmptyFile(FileIo& io, const std::string& path, const Schema& schema) {
   std::random_device random;
   meta.fileId = (uint64_t{random()} << 32) ^ random();
   for (const auto& [number, key] : schema.keys) meta.keys[number] = TreeRoot{};
+  if (!schema.keys.empty()) meta.home = schema.keys.begin()->first;  // the records live in the first key's tree
   for (int commit = 0; commit < 2; ++commit) {
     file.Begin(meta);
     if (commit == 0) meta.definition = file.WriteChain(EncodeDefinition(schema));

@@ -16,10 +16,10 @@ std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) {
   return key;
 }
 
-void KeyIndex::Insert(std::string_view key, uint32_t position) {
+void KeyIndex::Insert(std::string_view key, uint32_t position, std::string_view homeKey) {
   std::string value(4, '\0');
   PutLittle(reinterpret_cast<uint8_t*>(value.data()), position);
-  tree_.Put(key, value);
+  tree_.Put(key, value.append(homeKey));
   ++StateStamp();
 }
 
@@ -39,8 +39,13 @@ KeyIndex::Pos KeyIndex::Prev(Pos p) const {
 }
 
 uint32_t KeyIndex::Position(const Pos& p) const {
-  if (p.Value().size() != 4 || p.Key().size() != normLength_ + 8) throw PageMismatch();
+  if (p.Value().size() < 4 || p.Key().size() != normLength_ + 8) throw PageMismatch();
   return GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(p.Value().data()));
+}
+
+std::string_view KeyIndex::Referent(const Pos& p) const {
+  Position(p);
+  return p.Value().substr(4);
 }
 
 }  // namespace reqcore

@@ -1,6 +1,7 @@
 #pragma once
 // The entries of one key in key order: a page tree whose keys are fixed-width entries (normalized key value, then
-// the 8-byte place among duplicates) and whose values are the records' positions.
+// the 8-byte place among duplicates) and whose values are the records' positions, each followed by the record's
+// entry in the home key when the file has one (or by the record itself, in the home key's own tree).
 #include "requester/core/PageTree.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ class KeyIndex {
   size_t Size() const { return static_cast<size_t>(tree_.Size()); }
   bool Empty() const { return tree_.Size() == 0; }
 
-  void Insert(std::string_view key, uint32_t position);
+  void Insert(std::string_view key, uint32_t position, std::string_view homeKey = {});
   void Erase(std::string_view key);
   // Changes with every change of any index and every new commit taken: a Pos stays valid while it is unchanged.
   uint64_t Stamp() const { return StateStamp(); }
@@ -41,6 +42,8 @@ class KeyIndex {
   std::string_view Key(const Pos& p) const { return p.Key(); }
   std::string_view Norm(const Pos& p) const { return Key(p).substr(0, NormLength()); }
   uint32_t Position(const Pos& p) const;
+  // What follows the position in the entry's value.
+  std::string_view Referent(const Pos& p) const;
   size_t Rank(const Pos& p) const { return static_cast<size_t>(tree_.Rank(p)); }
   Pos AtRank(size_t rank) const { return tree_.AtRank(rank); }
 

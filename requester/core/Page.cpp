@@ -10,10 +10,11 @@ namespace reqcore {
 
 namespace {
 
-// The log formats and the paged format of the earlier checksum.
-constexpr char OldMagics[3][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '1'},
+// The log formats, the paged format of the earlier checksum and the one with records apart from the keys.
+constexpr char OldMagics[4][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '1'},
                                   {'D', 'U', 'N', 'R', 'E', 'C', '0', '2'},
-                                  {'D', 'U', 'N', 'R', 'E', 'C', '0', '3'}};
+                                  {'D', 'U', 'N', 'R', 'E', 'C', '0', '3'},
+                                  {'D', 'U', 'N', 'R', 'E', 'C', '0', '4'}};
 
 // Meta page layout.
 constexpr size_t MetaChecksumAt = 8;
@@ -86,6 +87,7 @@ PageBuffer EncodeMeta(const Meta& meta) {
   PutRef(at, meta.definition);
   PutRef(at, meta.freeList);
   PutRoot(at, meta.records);
+  *at++ = meta.home;
   *at++ = static_cast<uint8_t>(meta.keys.size());
   for (const auto& [number, root] : meta.keys) {
     *at++ = number;
@@ -112,6 +114,7 @@ bool DecodeMetaPage(std::string_view head, uint32_t number, Meta& meta) {
   meta.definition = GetRef(at);
   meta.freeList = GetRef(at);
   meta.records = GetRoot(at);
+  meta.home = *at++;
   size_t keys = *at++;
   if (keys * KeyRootSize > size_t(page + PageSize - at)) return false;
   for (size_t i = 0; i < keys; ++i) {
@@ -120,7 +123,7 @@ bool DecodeMetaPage(std::string_view head, uint32_t number, Meta& meta) {
   }
   bool plausible = meta.counter != 0 && MetaPageOf(meta.counter) == number && meta.keys.size() == keys &&
                    !meta.definition.Null() && Plausible(meta.definition, meta) && Plausible(meta.freeList, meta) &&
-                   Plausible(meta.records.ref, meta);
+                   Plausible(meta.records.ref, meta) && (meta.home == NoHome || meta.keys.count(meta.home));
   for (const auto& [key, root] : meta.keys) plausible = plausible && Plausible(root.ref, meta);
   return plausible;
 }

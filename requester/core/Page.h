@@ -11,7 +11,7 @@ namespace reqcore {
 constexpr size_t PageSize = 4096;
 constexpr size_t PageHeaderSize = 24;  // checksum, commit, type, zeros
 constexpr size_t PageBodySize = PageSize - PageHeaderSize;
-constexpr char PagedMagic[8] = {'D', 'U', 'N', 'R', 'E', 'C', '0', '4'};
+constexpr char PagedMagic[8] = {'D', 'U', 'N', 'R', 'E', 'C', '0', '5'};
 
 enum class PageType : uint8_t { Node = 1, Chain = 2 };  // tree node (leaf or branch), chain
 
@@ -40,6 +40,8 @@ struct TreeRoot {
   bool operator==(const TreeRoot&) const = default;
 };
 
+constexpr uint8_t NoHome = 0xFF;
+
 // The state of a file as one commit left it.
 struct Meta {
   uint64_t counter = 0;
@@ -49,7 +51,8 @@ struct Meta {
   uint64_t nextSeq = 1;
   PageRef definition;         // chain of the file definition
   PageRef freeList;           // chain of free page numbers
-  TreeRoot records;
+  TreeRoot records;           // by position
+  uint8_t home = NoHome;      // the key whose tree holds the records, or NoHome: the records tree holds them
   std::map<uint8_t, TreeRoot> keys;
   bool operator==(const Meta&) const = default;
 };

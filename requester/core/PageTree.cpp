@@ -1,10 +1,12 @@
 #include "requester/core/PageTree.h"
 
 #include "requester/core/ByteOrder.h"
+#include "requester/core/PagePool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <optional>
 
 namespace reqcore {
@@ -219,13 +221,22 @@ TreeRoot ChildOf(std::string_view value) {
 
 }  // namespace
 
+// A node taken apart: its entries are views into the copies of the pages it was read from and into bytes it keeps.
 struct PageTree::Node {
+  using Entry = std::pair<std::string_view, std::string_view>;
   bool branch = false;
-  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<Entry> entries;
+  std::vector<PagePtr> pages;
+  std::list<std::string> kept;
 
-  static size_t EntryBytes(const std::pair<std::string, std::string>& e) {
-    return 2 + EntryHeader + e.first.size() + e.second.size();
+  std::string_view Keep(std::string bytes) { return kept.emplace_back(std::move(bytes)); }
+  // Takes over the bytes other's entries lie in.
+  void Adopt(Node& other) {
+    pages.insert(pages.end(), other.pages.begin(), other.pages.end());
+    kept.splice(kept.end(), other.kept);
   }
+
+  static size_t EntryBytes(const Entry& e) { return 2 + EntryHeader + e.first.size() + e.second.size(); }
   size_t Bytes() const {
     size_t bytes = NodeHeader;
     for (const auto& e : entries) bytes += EntryBytes(e);
@@ -301,10 +312,15 @@ PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType:
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
 PageTree::Node PageTree::Load(PageRef ref) const {
-  View v = ViewOf(ReadNode(ref));
+  // A copy: the page may be the commit's own, written over or let go while the node is in use.
+  std::shared_ptr<PageBuffer> copy = NewPageBuffer();
+  *copy = *ReadNode(ref);
+  View v = ViewOf(copy);
   Node node;
   node.branch = v.Branch();
-  for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(std::string(v.Key(i)), std::string(v.Value(i)));
+  node.entries.reserve(v.Count() + 1);
+  for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i), v.Value(i));
+  node.pages.push_back(std::move(copy));
   return node;
 }
 
@@ -461,7 +477,8 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   size_t partBytes = 0;
   for (auto& entry : node.entries) {
     size_t bytes = Node::EntryBytes(entry);
-    if (parts.empty() || partBytes + bytes > std::min(target, PageBodySize)) {
+    // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
+    if (parts.empty() || partBytes + bytes > PageBodySize || (parts.size() < pieces && partBytes + bytes > target)) {
       parts.emplace_back();
       parts.back().branch = node.branch;
       partBytes = NodeHeader;
@@ -472,8 +489,8 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   std::vector<Piece> out;
   for (size_t i = 0; i < parts.size(); ++i) {
     Node& part = parts[i];
-    Piece piece{part.entries.front().first, {}, part.Bytes()};
-    if (part.branch) part.entries.front().first.clear();
+    Piece piece{std::string(part.entries.front().first), {}, part.Bytes()};
+    if (part.branch) part.entries.front().first = {};
     PageBuffer* page = i == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
     if (!page) page = &file_.NewPage(PageType::Node, piece.root.ref);
@@ -522,7 +539,7 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
 }
 
 std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value,
-                                              bool& changed, bool& added) {
+                                              bool rightmost, bool& changed, bool& added) {
   PageRef ref = at.ref;
   PagePtr page = ReadNode(ref);
   View v = ViewOf(page);
@@ -541,13 +558,13 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
   if (!v.Branch()) {
     node = Load(ref);
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
-                               [](const auto& e, std::string_view k) { return std::string_view(e.first) < k; });
+                               [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
-    atEnd = it == node.entries.end();
+    atEnd = rightmost && it == node.entries.end();
     if (value && found) {
-      it->second = std::string(*value);
+      it->second = *value;
     } else if (value) {
-      node.entries.insert(it, {std::string(key), std::string(*value)});
+      node.entries.insert(it, {key, *value});
       added = true;
     } else if (found) {
       node.entries.erase(it);
@@ -557,7 +574,7 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
   } else {
     size_t i = v.ChildFor(Sought(key));
     TreeRoot child = v.Child(i);
-    std::vector<Piece> pieces = Change(child, key, value, changed, added);
+    std::vector<Piece> pieces = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
     if (!changed) return {};
     // A child that stays one node: only its reference and count change here. A small one merges with a
     // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
@@ -567,13 +584,11 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
       return {Piece{std::string(), TreeRoot{ref, at.count - child.count + pieces[0].root.count}, own.Used()}};
     }
     node = Load(ref);
-    atEnd = i + 1 == node.entries.size();
-    std::string fence = node.entries[i].first;
-    node.entries.erase(node.entries.begin() + static_cast<std::ptrdiff_t>(i));
-    for (size_t p = 0; p < pieces.size(); ++p)
-      node.entries.insert(node.entries.begin() + static_cast<std::ptrdiff_t>(i + p),
-                          {p == 0 ? fence : pieces[p].low, ChildValue(pieces[p].root)});
+    atEnd = rightmost && i + 1 == node.entries.size();
+    ReplaceChildren(node, i, 1, pieces);
     if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
+    // A child split by an entry put in its midst shares with a neighbour instead while the two have room.
+    if (pieces.size() == 2 && added && !atEnd && !(i > 0 && Redistribute(node, i - 1))) Redistribute(node, i);
   }
   changed = true;
   return Store(node, ref, atEnd && value);
@@ -588,15 +603,48 @@ void PageTree::Rebalance(Node& branch, size_t i) {
   Node right = Load(rightRoot.ref);
   if (right.branch) right.entries.front().first = branch.entries[left + 1].first;
   if (merged.Bytes() + right.Bytes() > PageBodySize) return;
-  for (auto& e : right.entries) merged.entries.push_back(std::move(e));
+  merged.entries.insert(merged.entries.end(), right.entries.begin(), right.entries.end());
+  merged.Adopt(right);
   file_.Free(rightRoot.ref);
   std::vector<Piece> pieces = Store(merged, leftRoot.ref, false);
-  std::string fence = branch.entries[left].first;
-  auto first = branch.entries.begin() + static_cast<std::ptrdiff_t>(left);
-  branch.entries.erase(first, first + 2);
+  ReplaceChildren(branch, left, 2, pieces);
+}
+
+// Puts pieces in the place of count children of branch from first; the first keeps its fence.
+void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces) {
+  std::string_view fence = branch.entries[first].first;
+  auto at = branch.entries.begin() + static_cast<std::ptrdiff_t>(first);
+  branch.entries.erase(at, at + static_cast<std::ptrdiff_t>(count));
   for (size_t p = 0; p < pieces.size(); ++p)
-    branch.entries.insert(branch.entries.begin() + static_cast<std::ptrdiff_t>(left + p),
-                          {p == 0 ? fence : pieces[p].low, ChildValue(pieces[p].root)});
+    branch.entries.insert(branch.entries.begin() + static_cast<std::ptrdiff_t>(first + p),
+                          {p == 0 ? fence : branch.Keep(pieces[p].low), branch.Keep(ChildValue(pieces[p].root))});
+}
+
+// Cuts the three children from first of branch again into two, when they fit two pages with room to spare.
+bool PageTree::Redistribute(Node& branch, size_t first) {
+  constexpr size_t Room = 2 * (PageBodySize - PageBodySize / 8);
+  if (first + 3 > branch.entries.size()) return false;
+  // Measured on the pages before any is taken apart.
+  size_t bytes = NodeHeader;
+  for (size_t k = first; k < first + 3; ++k) {
+    View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
+    bytes += v.Used() - NodeHeader + (v.Branch() && k > first ? branch.entries[k].first.size() : 0);
+  }
+  if (bytes > Room) return false;
+  Node merged;
+  std::vector<PageRef> refs;
+  for (size_t k = first; k < first + 3; ++k) {
+    TreeRoot root = ChildOf(branch.entries[k].second);
+    Node child = Load(root.ref);
+    if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
+    merged.branch = child.branch;
+    merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
+    merged.Adopt(child);
+    refs.push_back(root.ref);
+  }
+  for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
+  ReplaceChildren(branch, first, 3, Store(merged, refs[0], false));
+  return true;
 }
 
 void PageTree::SetRoot(std::vector<Piece> pieces) {
@@ -604,7 +652,8 @@ void PageTree::SetRoot(std::vector<Piece> pieces) {
     Node branch;
     branch.branch = true;
     for (size_t p = 0; p < pieces.size(); ++p)
-      branch.entries.emplace_back(p == 0 ? std::string() : pieces[p].low, ChildValue(pieces[p].root));
+      branch.entries.emplace_back(p == 0 ? std::string_view() : branch.Keep(pieces[p].low),
+                                  branch.Keep(ChildValue(pieces[p].root)));
     pieces = Store(branch, PageRef{}, false);
   }
   root_ = pieces.empty() ? TreeRoot{} : pieces.front().root;
@@ -621,19 +670,19 @@ void PageTree::SetRoot(std::vector<Piece> pieces) {
 bool PageTree::Put(std::string_view key, std::string_view value) {
   if (root_.ref.Null()) {
     Node leaf;
-    leaf.entries.emplace_back(std::string(key), std::string(value));
+    leaf.entries.emplace_back(key, value);
     SetRoot(Store(leaf, PageRef{}, false));
     return true;
   }
   bool changed = false, added = false;
-  SetRoot(Change(root_, key, &value, changed, added));
+  SetRoot(Change(root_, key, &value, true, changed, added));
   return added;
 }
 
 bool PageTree::Erase(std::string_view key) {
   if (root_.ref.Null()) return false;
   bool changed = false, added = false;
-  std::vector<Piece> pieces = Change(root_, key, nullptr, changed, added);
+  std::vector<Piece> pieces = Change(root_, key, nullptr, true, changed, added);
   if (changed) SetRoot(std::move(pieces));
   return changed;
 }

@@ -3,8 +3,8 @@
 // Leaves and branches share one page layout: entry count, offset of the lowest entry, 2-byte offsets in key order,
 // entries (key length, value length, key, value) packed from the page's end. A branch's value is its child's reference and the number of
 // entries beneath it, its key the lowest key the child may hold (unused for the first child). A change copies the
-// pages from the leaf to the root into the commit being built; a node that outgrows its page splits, one that falls
-// under a quarter merges with a neighbour.
+// pages from the leaf to the root into the commit being built; a node that outgrows its page shares with a neighbour
+// while the two have room, or else splits; one that falls under a quarter merges with a neighbour.
 #include "requester/core/PageFile.h"
 
 #include <cstdint>
@@ -80,9 +80,12 @@ class PageTree {
   // a copy, ref then naming the copy (the old page freed).
   PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page);
   bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added);
-  std::vector<Piece> Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool& changed,
-                            bool& added);
+  // rightmost: at is the tree's last node at its depth, where appended keys go.
+  std::vector<Piece> Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
+                            bool& changed, bool& added);
   void Rebalance(Node& branch, size_t i);
+  bool Redistribute(Node& branch, size_t first);
+  void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
 

@@ -43,7 +43,7 @@ void FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p, Foun
   const KeyIndex& index = state.Index(key.number);
   found.position = index.Position(p);
   found.entryKey = index.Key(p);
-  found.hasRecord = state.records.Look(found.position, found.record);
+  found.hasRecord = state.RecordAt(key.number, p, found.record);
   if (!found.hasRecord) throw PageMismatch();
   found.key = &key;
   found.at = std::move(p);

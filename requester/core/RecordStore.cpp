@@ -8,7 +8,6 @@ namespace {
 
 // A record's value: 0 and the record inline, or 1 and the reference of the chain holding it.
 enum : uint8_t { Inline = 0, Chained = 1 };
-constexpr size_t InlineLimit = PageTree::MaxEntryBytes - 4;
 constexpr size_t ChainedSize = 1 + 12;
 
 std::string KeyOf(uint32_t position) {
@@ -17,14 +16,30 @@ std::string KeyOf(uint32_t position) {
   return key;
 }
 
+// A home entry's value: the position (little-endian), then the stored record.
+std::string HomeValue(uint32_t position, std::string_view stored) {
+  std::string value(4, '\0');
+  PutLittle(reinterpret_cast<uint8_t*>(value.data()), position);
+  return value.append(stored);
+}
+
+uint32_t HomePosition(std::string_view homeValue) {
+  if (homeValue.size() < 4) throw PageMismatch();
+  return GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(homeValue.data()));
+}
+
+// A place equal to the version is left out: it is what SeqOf gives for a key without one.
 std::string Encode(const Record& record) {
-  std::string bytes(1 + 8 + 1 + 9 * record.seqs.size(), '\0');
+  size_t places = 0;
+  for (const auto& [key, seq] : record.seqs) places += seq != record.version;
+  std::string bytes(1 + 8 + 1 + 9 * places, '\0');
   auto* at = reinterpret_cast<uint8_t*>(bytes.data());
   at[0] = Inline;
   PutLittle(at + 1, record.version);
-  at[9] = static_cast<uint8_t>(record.seqs.size());
+  at[9] = static_cast<uint8_t>(places);
   at += 10;
   for (const auto& [key, seq] : record.seqs) {
+    if (seq == record.version) continue;
     at[0] = key;
     PutLittle(at + 1, seq);
     at += 9;
@@ -84,12 +99,48 @@ void RecordStore::Decode(std::string_view value, RecordView& view) const {
   view.data = value.substr(10 + view.seqs.size());
 }
 
+void RecordStore::SetHome(TreeRoot* home) {
+  if (home)
+    home_.emplace(*file_, *home);
+  else
+    home_.reset();
+}
+
+PageTree::Match RecordStore::HomeEntry(std::string_view homeKey, uint32_t position) const {
+  PageTree::Match match = home_->Find(homeKey);
+  if (!match.page || HomePosition(match.value) != position) throw PageMismatch();
+  match.value.remove_prefix(4);
+  return match;
+}
+
+void RecordStore::LeaveHome() {
+  for (uint32_t position = First(); position != 0; position = After(position)) {
+    // The stored form moves as it is: a chain stays the record's.
+    const std::string stored(HomeEntry(tree_.Find(KeyOf(position)).value, position).value);
+    tree_.Put(KeyOf(position), stored);
+  }
+  home_->Clear();
+  home_.reset();
+}
+
 bool RecordStore::Look(uint32_t position, RecordView& view) const {
   PageTree::Match match = tree_.Find(KeyOf(position));
   if (!match.page) return false;
+  if (home_) match = HomeEntry(match.value, position);
   view.page = std::move(match.page);
   Decode(match.value, view);
   return true;
+}
+
+void RecordStore::Read(std::string_view homeValue, RecordView& view) const {
+  HomePosition(homeValue);
+  Decode(homeValue.substr(4), view);
+}
+
+void RecordStore::LookHome(std::string_view homeKey, uint32_t position, RecordView& view) const {
+  PageTree::Match match = HomeEntry(homeKey, position);
+  view.page = std::move(match.page);
+  Decode(match.value, view);
 }
 
 std::optional<Record> RecordStore::Find(uint32_t position) const {
@@ -100,30 +151,55 @@ std::optional<Record> RecordStore::Find(uint32_t position) const {
 
 void RecordStore::FreeChainOf(uint32_t position) {
   PageTree::Match match = tree_.Find(KeyOf(position));
-  if (match.page && !match.value.empty() && match.value[0] == Chained) file_->FreeChain(ChainOf(match.value));
+  if (!match.page) return;
+  if (home_) match = HomeEntry(match.value, position);
+  if (!match.value.empty() && match.value[0] == Chained) file_->FreeChain(ChainOf(match.value));
 }
 
-void RecordStore::Put(uint32_t position, const Record& record) {
-  FreeChainOf(position);
-  Insert(position, record);
-}
-
-void RecordStore::Insert(uint32_t position, const Record& record) {
+std::string RecordStore::Stored(const Record& record, size_t limit) {
   std::string value = Encode(record);
-  if (value.size() > InlineLimit) {
-    PageRef chain = file_->WriteChain(value);
-    value.assign(ChainedSize, '\0');
-    auto* at = reinterpret_cast<uint8_t*>(value.data());
-    at[0] = Chained;
-    PutLittle(at + 1, chain.page);
-    PutLittle(at + 5, chain.commit);
+  if (value.size() <= limit) return value;
+  PageRef chain = file_->WriteChain(value);
+  value.assign(ChainedSize, '\0');
+  auto* at = reinterpret_cast<uint8_t*>(value.data());
+  at[0] = Chained;
+  PutLittle(at + 1, chain.page);
+  PutLittle(at + 5, chain.commit);
+  return value;
+}
+
+void RecordStore::Put(uint32_t position, const Record& record, std::string_view homeKey) {
+  // A record whose home entry changes moves; otherwise its entries are written over.
+  if (home_) {
+    PageTree::Match entry = tree_.Find(KeyOf(position));
+    if (entry.page && entry.value != homeKey) {
+      Erase(position);
+      Insert(position, record, homeKey);
+      return;
+    }
   }
-  tree_.Put(KeyOf(position), value);
+  FreeChainOf(position);
+  Insert(position, record, homeKey);
+}
+
+void RecordStore::Insert(uint32_t position, const Record& record, std::string_view homeKey) {
+  const std::string key = KeyOf(position);
+  if (!home_) {
+    tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
+    return;
+  }
+  home_->Put(homeKey, HomeValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
+  tree_.Put(key, homeKey);
 }
 
 void RecordStore::Erase(uint32_t position) {
+  const std::string key = KeyOf(position);
   FreeChainOf(position);
-  tree_.Erase(KeyOf(position));
+  if (home_) {
+    PageTree::Match entry = tree_.Find(key);
+    if (entry.page) home_->Erase(std::string(entry.value));
+  }
+  tree_.Erase(key);
 }
 
 uint32_t RecordStore::After(uint32_t position) const {

@@ -1,6 +1,8 @@
 #pragma once
-// The records of a file by physical position: a page tree keyed by the position (big-endian), whose value is the
-// record's version, its place among duplicates per key and its bytes (in a chain of pages when they are long).
+// The records of a file by physical position: a page tree keyed by the position (big-endian). Its value is the record
+// (its version, its place among duplicates per key and its bytes, in a chain of pages when they are long), or, when
+// the records are kept in the tree of a key (their home), the record's entry there: the home tree's value is then
+// the position and the record, so that a read by that key reaches the record in one search.
 #include "requester/core/PageTree.h"
 
 #include <cstdint>
@@ -40,11 +42,21 @@ class RecordStore {
  public:
   RecordStore(PageFile& file, TreeRoot& root) : file_(&file), tree_(file, root) {}
 
+  // The tree of the key that holds the records; null when the position tree holds them.
+  void SetHome(TreeRoot* home);
+  // Moves every record from the home tree into the position tree and empties the home tree.
+  void LeaveHome();
+
   std::optional<Record> Find(uint32_t position) const;  // throws PageMismatch, as every read here
   // Fills view with the record at position; false when there is none.
   bool Look(uint32_t position, RecordView& view) const;
-  void Put(uint32_t position, const Record& record);
-  void Insert(uint32_t position, const Record& record);  // where there is no record
+  // Fills view with the record of a home entry, as its value (position, record) holds it.
+  void Read(std::string_view homeValue, RecordView& view) const;
+  // Fills view with the record whose home entry is homeKey, which must be the record at position.
+  void LookHome(std::string_view homeKey, uint32_t position, RecordView& view) const;
+  // homeKey: the record's entry in the home tree (unused without one).
+  void Put(uint32_t position, const Record& record, std::string_view homeKey = {});
+  void Insert(uint32_t position, const Record& record, std::string_view homeKey = {});  // where there is no record
   void Erase(uint32_t position);
   size_t Size() const { return static_cast<size_t>(tree_.Size()); }
 
@@ -60,7 +72,10 @@ class RecordStore {
   void ForEach(F&& f) const {
     for (auto at = tree_.First(); !at.AtEnd(); tree_.Next(at)) {
       RecordView view;
-      Decode(at.Value(), view);
+      if (home_)
+        LookHome(at.Value(), PositionOf(at), view);
+      else
+        Decode(at.Value(), view);
       f(PositionOf(at), view.ToRecord());
     }
   }
@@ -68,10 +83,15 @@ class RecordStore {
  private:
   static uint32_t PositionOf(const PageTree::Cursor& at);
   void Decode(std::string_view value, RecordView& view) const;
+  // The stored form of a record, in a chain when it is longer than limit.
+  std::string Stored(const Record& record, size_t limit);
+  // The stored form of the record at position in its home entry (homeKey), checked to be that record's.
+  PageTree::Match HomeEntry(std::string_view homeKey, uint32_t position) const;
   void FreeChainOf(uint32_t position);
 
   PageFile* file_;
   PageTree tree_;
+  std::optional<PageTree> home_;
 };
 
 }  // namespace reqcore

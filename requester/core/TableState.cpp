@@ -72,11 +72,13 @@ void TableState::Load(const Meta& meta, bool withDefinition) {
     definitionPending_ = true;
     ++KeyIndex::StateStamp();
     indexes_.clear();
+    records.SetHome(nullptr);
     return;
   }
   if (reread) schema = DecodeDefinition(file_.ReadChain(meta.definition));
   // Every key has a tree, and each tree one entry per record.
-  if (meta.keys.size() != schema.keys.size()) throw PageMismatch();
+  if (meta.keys.size() != schema.keys.size() || (meta.home != NoHome && !schema.keys.count(meta.home)))
+    throw PageMismatch();
   for (const auto& [number, root] : meta.keys)
     if (!schema.keys.count(number) || root.count != meta.records.count) throw PageMismatch();
   TakeCounters(meta);
@@ -105,6 +107,7 @@ void TableState::Bind() {
     size_t normLength = Normalize(key, std::string(key.RawLength(), '\0')).size();
     indexes_.emplace(number, KeyIndex(file_, meta_.keys[number], normLength));
   }
+  records.SetHome(meta_.home == NoHome ? nullptr : &meta_.keys.at(meta_.home));
 }
 
 Meta TableState::Changed() {
@@ -153,6 +156,21 @@ IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string
   return IndexEntry{KeyIndex::EntryKey(Normalize(key, RawKey(key, data)), seq), position};
 }
 
+bool TableState::RecordAt(uint8_t key, const KeyIndex::Pos& p, RecordView& view) const {
+  const KeyIndex& index = Index(key);
+  const uint32_t position = index.Position(p);
+  if (meta_.home == NoHome) return records.Look(position, view);
+  if (key == meta_.home)
+    records.Read(p.Value(), view);
+  else
+    records.LookHome(index.Referent(p), position, view);
+  return true;
+}
+
+std::string TableState::HomeKeyOf(uint32_t position, const Record& record) const {
+  return meta_.home == NoHome ? std::string() : EntryOf(schema.keys.at(meta_.home), position, record).key;
+}
+
 uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const {
   const KeyIndex& index = Index(key.number);
   for (auto p = index.LowerBound(KeyIndex::EntryKey(norm, 0)); !index.IsEnd(p) && index.Norm(p) == norm;
@@ -161,17 +179,23 @@ uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, u
   return 0;
 }
 
+// The home key's entries come and go with the records themselves.
 void TableState::AddEntries(uint32_t position, const Record& record) {
-  for (const auto& [number, key] : schema.keys) indexes_.at(number).Insert(EntryOf(key, position, record).key, position);
+  const std::string homeKey = HomeKeyOf(position, record);
+  for (const auto& [number, key] : schema.keys)
+    if (number != meta_.home) indexes_.at(number).Insert(EntryOf(key, position, record).key, position, homeKey);
 }
 
 void TableState::RemoveEntries(uint32_t position, const Record& record) {
-  for (const auto& [number, key] : schema.keys) indexes_.at(number).Erase(EntryOf(key, position, record).key);
+  for (const auto& [number, key] : schema.keys)
+    if (number != meta_.home) indexes_.at(number).Erase(EntryOf(key, position, record).key);
 }
 
 void TableState::AddKey(const KeyAddEntry& entry) {
   const KeyDef& key = schema.keys[entry.key.number] = entry.key;
   meta_.keys[key.number] = TreeRoot{};
+  // A key added to a file that has neither a home key nor records becomes the home.
+  if (meta_.home == NoHome && records.Size() == 0) meta_.home = key.number;
   definitionChanged_ = true;
   Bind();
   KeyIndex& index = indexes_.at(key.number);
@@ -181,28 +205,42 @@ void TableState::AddKey(const KeyAddEntry& entry) {
     Record record = *records.Find(position);
     std::erase_if(record.seqs, [&](const auto& p) { return p.first == key.number; });
     record.seqs.emplace_back(key.number, seq++);
-    records.Put(position, record);
-    index.Insert(EntryOf(key, position, record).key, position);
+    const std::string homeKey = HomeKeyOf(position, record);
+    records.Put(position, record, homeKey);
+    index.Insert(EntryOf(key, position, record).key, position, homeKey);
   }
 }
 
 void TableState::DropKey(uint8_t number) {
+  const bool wasHome = number == meta_.home;
+  if (wasHome) {
+    records.LeaveHome();
+    meta_.home = NoHome;
+  }
   auto it = meta_.keys.find(number);
   if (it != meta_.keys.end()) PageTree(file_, it->second).Clear();
   schema.keys.erase(number);
   meta_.keys.erase(number);
   definitionChanged_ = true;
   Bind();
+  // The other keys' entries then name positions only.
+  if (wasHome) {
+    for (uint32_t position = records.First(); position != 0; position = records.After(position)) {
+      const Record record = Get(position);
+      for (const auto& [n, key] : schema.keys) indexes_.at(n).Insert(EntryOf(key, position, record).key, position);
+    }
+  }
 }
 
 void TableState::Put(const PutEntry& entry) {
   std::optional<Record> old = records.Find(entry.position);
   if (old) RemoveEntries(entry.position, *old);
   Record record{entry.version, entry.seqs, entry.data};
+  const std::string homeKey = HomeKeyOf(entry.position, record);
   if (old)
-    records.Put(entry.position, record);
+    records.Put(entry.position, record, homeKey);
   else
-    records.Insert(entry.position, record);
+    records.Insert(entry.position, record, homeKey);
   AddEntries(entry.position, record);
   nextPosition = std::max(nextPosition, entry.position + 1);
   nextSeq = std::max(nextSeq, entry.version + 1);

@@ -115,10 +115,9 @@ int16_t DoInsert(Engine& engine, const Call& call) {
   }
   PutEntry put{file.TakePosition(), file.TakeSeq(), {}, data};
   for (const auto& [number, k] : state.schema.keys) put.seqs.emplace_back(number, put.version);
-  uint32_t position = put.position;
   if ((status = file.CommitWrite({put})) != Status::Ok) return status;
   std::memcpy(call.data, data.data(), state.schema.recordLength);
-  PlaceCursor(*handle, key, position, state.Get(position));
+  PlaceCursor(*handle, key, put.position, Record{put.version, put.seqs, data});
   if (key && call.key && call.keyLen >= key->RawLength()) {
     std::string raw = RawKey(*key, data);
     std::memcpy(call.key, raw.data(), raw.size());
@@ -148,7 +147,7 @@ int16_t DoUpdate(Engine& engine, const Call& call) {
   put.data = data;
   if ((status = file.CommitWrite({put})) != Status::Ok) return status;
   const KeyDef* key = handle->cursor.kind == Cursor::Kind::Keyed ? state.schema.Key(handle->cursor.keyNum) : nullptr;
-  PlaceCursor(*handle, key, put.position, state.Get(put.position));
+  PlaceCursor(*handle, key, put.position, Record{put.version, put.seqs, put.data});
   engine.ReleaseRecordLock(*handle, put.position);
   return Status::Ok;
 }

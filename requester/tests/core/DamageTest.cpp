@@ -216,7 +216,7 @@ TEST_F(Damage, OpenReadsTheMetaPagesAndNothingElse) {
 }
 
 TEST_F(Damage, FilesOfTheEarlierFormatsAreRefused) {
-  for (const char* magic : {"DUNREC01", "DUNREC02", "DUNREC03"}) {
+  for (const char* magic : {"DUNREC01", "DUNREC02", "DUNREC03", "DUNREC04"}) {
     std::string bytes = original;
     bytes.replace(0, 8, magic);
     WriteBytes(path, bytes);

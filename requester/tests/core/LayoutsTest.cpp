@@ -33,9 +33,10 @@ class Layouts : public ::testing::Test {
   void SetUp() override { CoreStop(); }
   void TearDown() override { CoreStop(); }
 
-  std::vector<int32_t> Walk(TestFile& f, int8_t keyNum) {
+  std::vector<int32_t> Walk(TestFile& f, int8_t keyNum, size_t capacity = 1024) {
     std::vector<int32_t> ids;
-    for (int16_t s = f.Read(Op::GetFirst, keyNum); s == 0; s = f.Read(Op::GetNext, keyNum)) ids.push_back(IdOf(f.Record()));
+    for (int16_t s = f.Read(Op::GetFirst, keyNum, capacity); s == 0; s = f.Read(Op::GetNext, keyNum, capacity))
+      ids.push_back(IdOf(f.Record()));
     return ids;
   }
 
@@ -84,6 +85,45 @@ TEST_F(Layouts, SupplementalIndexOverExistingRecordsAndDrop) {
   EXPECT_EQ((std::vector<int32_t>{5, 4, 2, 1, 0}), Walk(g, 5));
   ASSERT_EQ(0, g.Call(Op::BeginTransaction));
   EXPECT_EQ(Status::OperationNotAllowed, g.Call(Op::DropIndex, 5));
+}
+
+// The records live in the first key's tree; dropping that key moves them, long ones included, without loss.
+TEST_F(Layouts, DroppingTheFirstKeyKeepsEveryRecord) {
+  TestFile f;
+  std::string path = dir.File("first.dat");
+  ASSERT_EQ(0, f.Create(path, CreateSpec(16, {{{1, 4, 0, KeyType::Integer}}, {{5, 12, KeyFlag::Duplicates}}},
+                                         FileFlag::VariableLength)));
+  ASSERT_EQ(0, f.Open(path));
+  const std::string longRecord = Rec(3, "long") + std::string(3000, 'x');
+  for (const std::string& r : {Rec(5, "b"), Rec(1, "a"), longRecord, Rec(4, "b"), Rec(2, "a")}) ASSERT_EQ(0, f.Insert(r));
+  ASSERT_EQ(0, f.GetEqual(std::string("\4\0\0\0", 4)));
+  const uint32_t position = f.Position();
+  ASSERT_EQ(0, f.Read(Op::GetFirst, 0));
+  ASSERT_EQ(0, f.Call(Op::Delete));
+  ASSERT_EQ(0, f.Call(Op::DropIndex, 0));
+  auto expectRecords = [&](TestFile& t) {
+    EXPECT_EQ((std::vector<int32_t>{2, 5, 4, 3}), Walk(t, 1, 4000));
+    std::vector<int32_t> physical;
+    for (int16_t s = t.Read(Op::StepFirst, 0, 4000); s == 0; s = t.Read(Op::StepNext, 0, 4000))
+      physical.push_back(IdOf(t.Record()));
+    EXPECT_EQ((std::vector<int32_t>{5, 3, 4, 2}), physical);
+    ASSERT_EQ(0, t.GetDirect(position, 1));
+    EXPECT_EQ(Rec(4, "b"), t.Record());
+    t.SetKey(std::string("long") + std::string(8, '\0'));
+    ASSERT_EQ(0, t.Read(Op::GetEqual, 1, 4000));
+    EXPECT_EQ(longRecord, t.Record());
+  };
+  expectRecords(f);
+  CoreStop();
+  TestFile g;
+  ASSERT_EQ(0, g.Open(path));
+  expectRecords(g);
+  // Writes and a new index over the moved records.
+  ASSERT_EQ(0, g.Insert(Rec(7, "c"), 1));
+  g.data = SegmentSpecs({{1, 4, 0, KeyType::Integer}});
+  ASSERT_EQ(0, g.Call(Op::CreateIndex, 0));
+  EXPECT_EQ((std::vector<int32_t>{2, 3, 4, 5, 7}), Walk(g, 0, 4000));
+  EXPECT_EQ((std::vector<int32_t>{2, 5, 4, 7, 3}), Walk(g, 1, 4000));
 }
 
 TEST_F(Layouts, VariableLengthRecords) {

@@ -29,6 +29,7 @@ Meta SampleMeta(uint64_t counter) {
   meta.records = {{5, counter}, 1000};
   meta.keys[0] = {{6, counter}, 1000};
   meta.keys[118] = {{7, 1}, 3};
+  meta.home = 118;
   return meta;
 }
 
@@ -79,11 +80,13 @@ TEST(Page, NewestMetaPageIsTheStateAndEitherDamagedIsDamage) {
       {std::string("DUNREC01") + std::string(600, '\0'), MetaState::Kind::OldFormat},
       {std::string("DUNREC02") + std::string(600, '\0'), MetaState::Kind::OldFormat},
       {std::string("DUNREC03") + std::string(600, '\0'), MetaState::Kind::OldFormat},
+      {std::string("DUNREC04") + std::string(600, '\0'), MetaState::Kind::OldFormat},
       {std::string("NOTOURS!") + head.substr(8), MetaState::Kind::NotRecordFile},
       {head.substr(0, PageSize + 100), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.fileId = 9; return m; }()), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.records.ref = {40, 7}; return m; }()), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.freeList = {3, 8}; return m; }()), MetaState::Kind::Damaged},
+      {Head(older, [&] { Meta m = newer; m.home = 7; return m; }()), MetaState::Kind::Damaged},  // no such key
   };
   for (const auto& c : cases) EXPECT_EQ(c.kind, DecodeMetaPages(c.head).kind) << c.head.substr(0, 8);
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
+#include <vector>
 
 using namespace reqtest;
 
@@ -132,6 +134,25 @@ TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   for (uint32_t n : {20000u, 20001u, 99999u}) EXPECT_EQ(nullptr, tree.Find(KeyOf(n).substr(0, 4)).page) << n;
   EXPECT_EQ(std::string(60, 'f'), tree.LowerBound(KeyOf(777).substr(0, 4)).Value());
   EXPECT_EQ(KeyOf(778).substr(0, 4), tree.UpperBound(KeyOf(777).substr(0, 4)).Key());
+}
+
+TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("tree.dat"));
+  std::vector<uint32_t> order(20000);
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (uint32_t n : order) tree.Put(KeyOf(n).substr(0, 4), std::string(60, 'v'));
+  });
+  // About 340 pages when full; split pages left half full would take 680.
+  EXPECT_LT(f.meta.pageCount, 480u);
+  auto reader = f.OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  uint32_t expected = 0;
+  for (auto at = tree.First(); !at.AtEnd(); tree.Next(at)) ASSERT_EQ(KeyOf(expected++).substr(0, 4), at.Key());
+  EXPECT_EQ(20000u, expected);
 }
 
 TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
