@@ -16,10 +16,19 @@ std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) {
   return key;
 }
 
-void KeyIndex::Insert(std::string_view key, uint32_t position, std::string_view homeKey) {
+std::string KeyIndex::EntryValue(uint32_t position, std::string_view referent) {
   std::string value(4, '\0');
   PutLittle(reinterpret_cast<uint8_t*>(value.data()), position);
-  tree_.Put(key, value.append(homeKey));
+  return value.append(referent);
+}
+
+uint32_t KeyIndex::PositionIn(std::string_view value) {
+  if (value.size() < 4) throw PageMismatch();
+  return GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(value.data()));
+}
+
+void KeyIndex::Insert(std::string_view key, uint32_t position, std::string_view homeKey) {
+  tree_.Put(key, EntryValue(position, homeKey));
   ++StateStamp();
 }
 
@@ -39,8 +48,8 @@ KeyIndex::Pos KeyIndex::Prev(Pos p) const {
 }
 
 uint32_t KeyIndex::Position(const Pos& p) const {
-  if (p.Value().size() < 4 || p.Key().size() != normLength_ + 8) throw PageMismatch();
-  return GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(p.Value().data()));
+  if (p.Key().size() != normLength_ + 8) throw PageMismatch();
+  return PositionIn(p.Value());
 }
 
 std::string_view KeyIndex::Referent(const Pos& p) const {

@@ -19,6 +19,10 @@ class KeyIndex {
 
   // The entry form of a normalized key value and its place among duplicates.
   static std::string EntryKey(std::string_view norm, uint64_t seq);
+  // An entry's value: the position (4 bytes, little-endian), then what the entry refers to. PositionIn throws
+  // PageMismatch for a value too short to hold one.
+  static std::string EntryValue(uint32_t position, std::string_view referent);
+  static uint32_t PositionIn(std::string_view value);
   size_t NormLength() const { return normLength_; }
   size_t Size() const { return static_cast<size_t>(tree_.Size()); }
   bool Empty() const { return tree_.Size() == 0; }

@@ -1,6 +1,7 @@
 #include "requester/core/RecordStore.h"
 
 #include "requester/core/ByteOrder.h"
+#include "requester/core/KeyIndex.h"
 
 namespace reqcore {
 
@@ -14,18 +15,6 @@ std::string KeyOf(uint32_t position) {
   std::string key(4, '\0');
   PutBig(reinterpret_cast<uint8_t*>(key.data()), position);
   return key;
-}
-
-// A home entry's value: the position (little-endian), then the stored record.
-std::string HomeValue(uint32_t position, std::string_view stored) {
-  std::string value(4, '\0');
-  PutLittle(reinterpret_cast<uint8_t*>(value.data()), position);
-  return value.append(stored);
-}
-
-uint32_t HomePosition(std::string_view homeValue) {
-  if (homeValue.size() < 4) throw PageMismatch();
-  return GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(homeValue.data()));
 }
 
 // A place equal to the version is left out: it is what SeqOf gives for a key without one.
@@ -108,7 +97,7 @@ void RecordStore::SetHome(TreeRoot* home) {
 
 PageTree::Match RecordStore::HomeEntry(std::string_view homeKey, uint32_t position) const {
   PageTree::Match match = home_->Find(homeKey);
-  if (!match.page || HomePosition(match.value) != position) throw PageMismatch();
+  if (!match.page || KeyIndex::PositionIn(match.value) != position) throw PageMismatch();
   match.value.remove_prefix(4);
   return match;
 }
@@ -133,7 +122,7 @@ bool RecordStore::Look(uint32_t position, RecordView& view) const {
 }
 
 void RecordStore::Read(std::string_view homeValue, RecordView& view) const {
-  HomePosition(homeValue);
+  KeyIndex::PositionIn(homeValue);
   Decode(homeValue.substr(4), view);
 }
 
@@ -149,11 +138,8 @@ std::optional<Record> RecordStore::Find(uint32_t position) const {
   return view.ToRecord();
 }
 
-void RecordStore::FreeChainOf(uint32_t position) {
-  PageTree::Match match = tree_.Find(KeyOf(position));
-  if (!match.page) return;
-  if (home_) match = HomeEntry(match.value, position);
-  if (!match.value.empty() && match.value[0] == Chained) file_->FreeChain(ChainOf(match.value));
+void RecordStore::FreeChainIn(std::string_view stored) {
+  if (!stored.empty() && stored[0] == Chained) file_->FreeChain(ChainOf(stored));
 }
 
 std::string RecordStore::Stored(const Record& record, size_t limit) {
@@ -170,15 +156,12 @@ std::string RecordStore::Stored(const Record& record, size_t limit) {
 
 void RecordStore::Put(uint32_t position, const Record& record, std::string_view homeKey) {
   // A record whose home entry changes moves; otherwise its entries are written over.
-  if (home_) {
-    PageTree::Match entry = tree_.Find(KeyOf(position));
-    if (entry.page && entry.value != homeKey) {
-      Erase(position);
-      Insert(position, record, homeKey);
-      return;
-    }
+  PageTree::Match entry = tree_.Find(KeyOf(position));
+  if (home_ && entry.page && entry.value != homeKey) {
+    Erase(position);
+  } else if (entry.page) {
+    FreeChainIn(home_ ? HomeEntry(entry.value, position).value : entry.value);
   }
-  FreeChainOf(position);
   Insert(position, record, homeKey);
 }
 
@@ -188,16 +171,20 @@ void RecordStore::Insert(uint32_t position, const Record& record, std::string_vi
     tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
     return;
   }
-  home_->Put(homeKey, HomeValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
+  home_->Put(homeKey, KeyIndex::EntryValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
   tree_.Put(key, homeKey);
 }
 
 void RecordStore::Erase(uint32_t position) {
   const std::string key = KeyOf(position);
-  FreeChainOf(position);
+  PageTree::Match entry = tree_.Find(key);
+  if (!entry.page) return;
   if (home_) {
-    PageTree::Match entry = tree_.Find(key);
-    if (entry.page) home_->Erase(std::string(entry.value));
+    const std::string homeKey(entry.value);
+    FreeChainIn(HomeEntry(homeKey, position).value);
+    home_->Erase(homeKey);
+  } else {
+    FreeChainIn(entry.value);
   }
   tree_.Erase(key);
 }

@@ -87,7 +87,7 @@ class RecordStore {
   std::string Stored(const Record& record, size_t limit);
   // The stored form of the record at position in its home entry (homeKey), checked to be that record's.
   PageTree::Match HomeEntry(std::string_view homeKey, uint32_t position) const;
-  void FreeChainOf(uint32_t position);
+  void FreeChainIn(std::string_view stored);
 
   PageFile* file_;
   PageTree tree_;

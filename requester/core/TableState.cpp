@@ -225,10 +225,8 @@ void TableState::DropKey(uint8_t number) {
   Bind();
   // The other keys' entries then name positions only.
   if (wasHome) {
-    for (uint32_t position = records.First(); position != 0; position = records.After(position)) {
-      const Record record = Get(position);
-      for (const auto& [n, key] : schema.keys) indexes_.at(n).Insert(EntryOf(key, position, record).key, position);
-    }
+    for (uint32_t position = records.First(); position != 0; position = records.After(position))
+      AddEntries(position, Get(position));
   }
 }
 
