@@ -45,6 +45,9 @@ function(dun_test label exe)
   cmake_parse_arguments(ARG "DESKTOP" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} gmock gtest_main)
+  # Without their debug information test programs link in a third less time and take half the room: nothing
+  # debugs them (a crash fails the test at once).
+  target_link_options(${exe} PRIVATE LINKER:-S)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
