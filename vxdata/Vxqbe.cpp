@@ -118,13 +118,12 @@ Word TvxQBE::ExecuteQBE(TBaseTable*& cursor)
     return result;
 }
 
-TBaseTable* TvxQBE::RunWithRights()
+bool TvxQBE::RunWithRights(TBaseTable*& cursor)
 {
     for (;;) {
-        TBaseTable* cursor = nullptr;
         const Word result = ExecuteQBE(cursor);
-        if (result == 0) return cursor;
-        if (!IsRightsError(result) || !DBSession()->GetPassword()) return nullptr;
+        if (result == 0) return true;
+        if (!IsRightsError(result) || !DBSession()->GetPassword()) return false;
     }
 }
 
@@ -138,16 +137,16 @@ TBaseTable* TvxQBE::CreateHandle()
     noResultSet_ = false;
     TBaseTable* cursor = nullptr;
     try {
-        cursor = RunWithRights();
+        if (!RunWithRights(cursor)) return nullptr;
     } catch (const Exception&) {
         return nullptr;
     }
-    if (cursor) {
-        vxPrepareAnswerTable(this, cursor, AnswerTable);
-        return cursor;
+    if (!cursor) {
+        noResultSet_ = true;
+        return nullptr;
     }
-    noResultSet_ = true;
-    return nullptr;
+    vxPrepareAnswerTable(this, cursor, AnswerTable);
+    return cursor;
 }
 
 void TvxQBE::OpenCursor(bool infoQuery)

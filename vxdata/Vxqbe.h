@@ -44,8 +44,8 @@ protected:
 
 private:
     std::string SubstituteLine(const std::string& line);
-    // The result cursor; none for a refused text.
-    TBaseTable* RunWithRights();
+    // Runs the text, asking for a password while rights are missing; false when the engine refused it.
+    bool RunWithRights(TBaseTable*& cursor);
 
     std::unique_ptr<TStringList> qbe_;
     TvxQBEFilterEvent onFilter_;

@@ -55,14 +55,14 @@ protected:
     void SetUp() override
     {
         RequesterFolderTest::SetUp();
+        Script().Install("sqlfake.dll");
+        SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
+        Script().LocalNames = {"DEMO"};
         StartBtrieveRequester(nullptr, nullptr);
         MakeGroups();
         registry_ = std::make_unique<TMachineRegistryOverride>();
         WriteDemoRegistry(Directory());
         FillGroups();
-        Script().Install("sqlfake.dll");
-        SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
-        Script().LocalNames = {"DEMO"};
         TSqlResult& result = Script().Results[Selected];
         result.Columns = {{"CODE", 0, 8, 0}, {"GRP", 1, 2, 0}};
         for (const auto& [code, group] : {std::pair{"ANN", 1}, {"BOB", 2}, {"CID", 1}, {"DAN", 3}})
@@ -207,7 +207,7 @@ TEST_F(VxQueryOnScriptedRequester, ARecordFileDatabaseOrAMissingRequesterIsTheEn
         bool RequesterInstalled;
         Word Code;
     };
-    for (const TCase& c : {TCase{"vavuz", true, DBIERR_NOTSUPPORTED}, TCase{"@DEMO", false, 2103}}) {
+    for (const TCase& c : {TCase{"vavuz", true, DBIERR_NOTSUPPORTED}, TCase{"@DEMO", false, DBIERR_UNKNOWNDB}}) {
         SetSqlRequesterDllNames(c.RequesterInstalled ? "sqlfake.dll" : "", "");
         TDataSetPtr<TvxQuery> query(NewQuery(c.Database));
         TDataSetPtr<TvxStoredProc> storedProc(new TvxStoredProc(nullptr));

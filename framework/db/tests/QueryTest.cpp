@@ -63,7 +63,8 @@ std::vector<Byte> Row(const std::string& code, SmallInt quantity)
     return data;
 }
 
-const char* const Selected = "SELECT CODE, QTY FROM T WHERE QTY > @QVAR0000 AND CODE <> @QVAR0001 OR QTY = @QVAR0002";
+const std::string Selected =
+    "SELECT CODE, QTY FROM T\r\nWHERE QTY > @QVAR0000 AND CODE <> @QVAR0001 OR QTY = @QVAR0002\r\n";
 
 class StatementDataSets : public ::testing::Test {
 protected:
@@ -72,7 +73,7 @@ protected:
         Script().Install("sqlfake.dll");
         SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
         Script().LocalNames = {"DEMO"};
-        for (const char* text : {Selected, "EXEC TOTALS"}) {
+        for (const std::string& text : {Selected, std::string("EXEC TOTALS")}) {
             TSqlResult& result = Script().Results[text];
             result.Columns = {{"CODE", 0, 8, 0}, {"QTY", 1, 2, 0}};
             result.AddRow(Row("ANN", 3));
@@ -119,7 +120,7 @@ TEST_F(StatementDataSets, AQueryOpensOnItsStatementWithTheParametersInTextOrder)
     query->ParamByName("least")->SetAsInteger(2);
     query->ParamByName("Code")->SetAsString("CID");
     query->Open();
-    EXPECT_EQ(Calls("_XQLCompile"), (std::vector<std::string>{std::string(Selected) + "\r\n"}));
+    EXPECT_EQ(Calls("_XQLCompile"), (std::vector<std::string>{Selected}));
     EXPECT_EQ(Calls("XQLSubst"), (std::vector<std::string>{"QVAR0000=2", "QVAR0001=CID", "QVAR0002=2"}));
     EXPECT_EQ(query->FieldCount(), 2);
     EXPECT_EQ(query->FieldByName("QTY")->DataType(), ftSmallint);
@@ -205,7 +206,7 @@ TEST_F(StatementDataSets, TheEnginesRefusalIsWhatOpeningReports)
         bool RequesterInstalled;
         Word Code;
     };
-    const TCase cases[] = {{folder, true, DBIERR_NOTSUPPORTED}, {"@DEMO", false, 2103}};
+    const TCase cases[] = {{folder, true, DBIERR_NOTSUPPORTED}, {"@DEMO", false, DBIERR_UNKNOWNDB}};
     for (const TCase& c : cases) {
         SetSqlRequesterDllNames(c.RequesterInstalled ? "sqlfake.dll" : "", "");
         TDataSetPtr<TQuery> query = NewQuery(c.Database);
