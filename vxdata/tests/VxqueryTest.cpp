@@ -227,7 +227,10 @@ TEST_F(VxQueryOnScriptedRequester, ARecordFileDatabaseOrAMissingRequesterIsTheEn
         TDataSetPtr<TvxQBE> qbe(new TvxQBE(nullptr));
         qbe->SetDatabaseName(c.Database);
         qbe->QBE()->Add("Query");
-        EXPECT_THROW(qbe->Open(), ENoResultSet) << c.Database;
+        if (c.RequesterInstalled)
+            EXPECT_THROW(qbe->Open(), ENoResultSet) << "the engine's refusal fails the opening";
+        else
+            EXPECT_THROW(qbe->Open(), ETDBEngineError) << "no database";
         EXPECT_FALSE(qbe->Active());
         BkDefaultSession()->SetActive(false);
     }
@@ -302,7 +305,7 @@ protected:
     void TearDown() override
     {
         qbe_.reset();
-        delete component_;
+        component_->Free();
         BkDefaultSession()->SetActive(false);
     }
 
