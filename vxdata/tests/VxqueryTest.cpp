@@ -55,6 +55,9 @@ protected:
     void SetUp() override
     {
         RequesterFolderTest::SetUp();
+        // A session of an earlier test may have checked for a requester and found none.
+        BkDefaultSession()->SetActive(false);
+        UnloadSqlRequester();
         Script().Install("sqlfake.dll");
         SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
         Script().LocalNames = {"DEMO"};

@@ -70,6 +70,9 @@ class StatementDataSets : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A session of an earlier test may have checked for a requester and found none.
+        BkDefaultSession()->SetActive(false);
+        UnloadSqlRequester();
         Script().Install("sqlfake.dll");
         SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
         Script().LocalNames = {"DEMO"};
