@@ -3,17 +3,29 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/components/BseSession.h"
 #include "engine/core/BseEng.h"
 #include "engine/core/BseError.h"
+#include "engine/core/BseSqlStmt.h"
 #include "rtl/StringRoutines.h"
+#include "vcl/Forms.h"
+#include "vxdata/vxFilterTime.h"
 
 namespace {
 
 bool IsVariableChar(char c) { return std::isalnum(Byte(c)) || c == '#' || c == '_'; }
 
+// Insufficient field, table or family rights: a password may grant them.
+bool IsRightsError(Word result) { return result >= 0x2901 && result <= 0x2903; }
+
+void SetScreenCursor(TCursor cursor)
+{
+    if (Screen) Screen->SetCursor(cursor);
+}
+
 }  // namespace
 
-TvxQBE::TvxQBE(TComponent* owner) : TvxQueryDataSet(owner), qbe_(std::make_unique<TStringList>())
+TvxQBE::TvxQBE(TComponent* owner) : TvxQueryFamily<TDBDataSet>(owner), qbe_(std::make_unique<TStringList>())
 {
     checksMasks_ = false;
 }
@@ -42,7 +54,7 @@ void TvxQBE::SetQBE(TStrings* value)
 void TvxQBE::SetOnFilter(const TvxQBEFilterEvent& value)
 {
     onFilter_ = value;
-    SetFilterEvent(value ? std::function<void(bool&)>([this](bool& accept) { onFilter_(this, accept); }) : nullptr);
+    SetFilterEvent<TvxQBE>(value);
 }
 
 std::string TvxQBE::FilterRefusedWarning() const { return "Local Filtering is not supported on this QBE."; }
@@ -87,16 +99,67 @@ std::string TvxQBE::SubstitutedText()
     return text;
 }
 
-// The engine has no query statements to run the substituted text.
 Word TvxQBE::ExecuteQBE(TBaseTable*& cursor)
 {
     cursor = nullptr;
-    return DBIERR_NOTSUPPORTED;
+    const std::string text = SubstitutedText();
+    TSqlStmt* statement = nullptr;
+    Word result = Engine()->QAlloc(DBHandle(), qrylangQBE, statement);
+    if (result != 0) return result;
+    Engine()->SetProp(statement, stmtAUXTBLS, AuxiliaryTables ? 1 : 0);
+    if (BlankAsZero) Engine()->SetProp(statement, stmtBLANKS, 1);
+    result = Engine()->QPrepare(statement, text);
+    if (result == 0) {
+        SetScreenCursor(crHourGlass);
+        result = Engine()->QExec(statement, &cursor);
+    }
+    Engine()->QFree(statement);
+    SetScreenCursor(crDefault);
+    return result;
+}
+
+bool TvxQBE::RunWithRights(TBaseTable*& cursor)
+{
+    for (;;) {
+        const Word result = ExecuteQBE(cursor);
+        if (result == 0) return true;
+        if (!IsRightsError(result) || !DBSession()->GetPassword()) return false;
+    }
 }
 
 TBaseTable* TvxQBE::CreateHandle()
 {
+    if (opening_) {
+        opening_ = false;
+        return openingHandle_;
+    }
+    if (qbe_->Count() == 0 || qbe_->Strings(0).empty()) return TvxQueryFamily<TDBDataSet>::CreateHandle();
+    noResultSet_ = false;
     TBaseTable* cursor = nullptr;
-    if (qbe_->Count() > 0 && !qbe_->Strings(0).empty()) RaiseEngineError(Engine(), ExecuteQBE(cursor));
-    return TvxQueryDataSet::CreateHandle();
+    try {
+        if (!RunWithRights(cursor)) return nullptr;
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    if (!cursor) {
+        noResultSet_ = true;
+        return nullptr;
+    }
+    vxPrepareAnswerTable(this, cursor, AnswerTable);
+    return cursor;
+}
+
+void TvxQBE::OpenCursor(bool infoQuery)
+{
+    SetDBFlag(dbfOpened, true);
+    openingHandle_ = CreateHandle();
+    if (noResultSet_) Abort();
+    opening_ = true;
+    try {
+        TvxQueryFamily<TDBDataSet>::OpenCursor(infoQuery);
+    } catch (...) {
+        opening_ = false;
+        throw;
+    }
+    opening_ = false;
 }

@@ -1,5 +1,5 @@
-// TvxQBE: the library's query-by-example dataset (see TvxQueryDataSet). Its lines may hold ~Name variables, which
-// are replaced by the values given with SetVariable before the text is run.
+// TvxQBE: the library's query-by-example dataset (see TvxQueryFamily). Its lines may hold ~Name variables, which
+// are replaced by the values given with SetVariable before the text is run through the engine's statement calls.
 #pragma once
 
 #include <vector>
@@ -9,8 +9,12 @@
 class TvxQBE;
 using TvxQBEFilterEvent = std::function<void(TvxQBE* qbe, bool& accept)>;
 
-class TvxQBE : public TvxQueryDataSet {
-    DUN_CLASS(TvxQBE, TvxQueryDataSet)
+// Statement properties of a query-by-example text.
+constexpr Cardinal stmtAUXTBLS = 0x00060026;
+constexpr Cardinal stmtBLANKS = 0x00060023;
+
+class TvxQBE : public TvxQueryFamily<TDBDataSet> {
+    DUN_CLASS(TvxQBE, TDBDataSet)
 public:
     explicit TvxQBE(TComponent* owner);
     static void Publish(TPublisher<TvxQBE>& p);
@@ -28,18 +32,29 @@ public:
     void SetVariable(const std::string& name, const std::string& value);
     // The lines with the variables replaced, joined by CR LF.
     std::string SubstitutedText();
-    // Runs the text; the engine's result code (no query backend here: "not supported").
-    Word ExecuteQBE(TBaseTable*& cursor);
+    // Runs the text on the database; the last engine result code, and the result cursor when there is one.
+    virtual Word ExecuteQBE(TBaseTable*& cursor);
 
 protected:
     std::string FilterRefusedWarning() const override;
+    // The text's result cursor; none when the engine refuses the text or the text has no result set.
     TBaseTable* CreateHandle() override;
+    // A text without a result set leaves the dataset closed (silently).
+    void OpenCursor(bool infoQuery) override;
 
 private:
     std::string SubstituteLine(const std::string& line);
+    // Runs the text, asking for a password while rights are missing; false when the engine refused it.
+    bool RunWithRights(TBaseTable*& cursor);
 
     std::unique_ptr<TStringList> qbe_;
     TvxQBEFilterEvent onFilter_;
     std::vector<std::string> names_;
     std::vector<std::string> values_;
+    bool noResultSet_ = false;
+    bool opening_ = false;
+    TBaseTable* openingHandle_ = nullptr;
 };
+
+// Form files may place the library's query-by-example dataset.
+inline const bool TvxQBERegistered = (RegisterClasses<TvxQBE>(), true);

@@ -1,27 +1,24 @@
-// The library's query-family datasets (query, stored procedure, query by example): the per-field setting lists,
-// picture-mask checks before posting and the record-filter event of the library's table, on the record-manager
-// engine's default session. There is no query backend here: opening one fails with the engine's "not supported".
+// The library's query-family datasets (query, stored procedure, query by example) over the framework's engine
+// datasets: the per-field setting lists, calculated lookup fields with the lookup tables they open, picture-mask
+// checks before posting and the record-filter event of the library's table.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/components/BseDBDataSet.h"
+#include "db/DBTables.h"
 #include "rtl/Strings.h"
 #include "vxdata/Vxcommon.h"
+#include "vxdata/Vxlookup.h"
 #include "vxdata/Vxtable.h"
 
-class TvxQueryDataSet : public TbqDBDataset, public IvxRecordFiltered {
-    DUN_CLASS(TvxQueryDataSet, TbqDBDataset)
+// What the family adds to its framework dataset Base (TQuery, TStoredProc or TDBDataSet).
+template <class Base>
+class TvxQueryFamily : public Base, public IvxRecordFiltered, public IvxLookupTables {
 public:
-    explicit TvxQueryDataSet(TComponent* owner);
-    ~TvxQueryDataSet() override;
-
-    TVirtEng* Engine() const override;
-    void SetSessionList() override;
-    TbqSession* DefaultSession() override;
-    TStream* CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+    explicit TvxQueryFamily(TComponent* owner);
+    ~TvxQueryFamily() override;
 
     TStrings* ControlType() const { return controlType_.get(); }
     void SetControlType(TStrings* value) { controlType_->Assign(value); }
@@ -40,18 +37,25 @@ public:
     TParam* FilterField(const std::string& fieldName) { return recordFilter_.FilterField(fieldName); }
 
     TvxRecordFilter& RecordFilter() override { return recordFilter_; }
+    TvxLookupTables* LookupTables() override { return &lookupTables_; }
     void DataEvent(TDataEvent event, intptr_t info) override;
     bool IsSequenced() override;
 
 protected:
     // Stores the bound event; on an open dataset installs it, with the warning when the engine refuses it.
     void SetFilterEvent(std::function<void(bool& accept)> event);
+    // SetFilterEvent with an event of the dataset's own class.
+    template <class Self>
+    void SetFilterEvent(const std::function<void(Self* dataSet, bool& accept)>& event)
+    {
+        if (!event) return SetFilterEvent(std::function<void(bool&)>());
+        SetFilterEvent([this, event](bool& accept) { event(static_cast<Self*>(this), accept); });
+    }
     virtual std::string FilterRefusedWarning() const;
-    // The query backend's cursor: none here.
-    TBaseTable* CreateHandle() override;
     void CloseCursor() override;
     void DoAfterOpen() override;
     void DoBeforePost() override;
+    void DoOnCalcFields() override;
     Integer GetNextRecords() override;
     // Whether posts are checked against the picture masks (with ValidateWithMask).
     bool checksMasks_ = true;
@@ -62,7 +66,12 @@ private:
     std::unique_ptr<TStringList> lookupLinks_;
     std::unique_ptr<TStringList> pictureMasks_;
     TvxRecordFilter recordFilter_;
+    TvxLookupTables lookupTables_;
 };
+
+extern template class TvxQueryFamily<TQuery>;
+extern template class TvxQueryFamily<TStoredProc>;
+extern template class TvxQueryFamily<TDBDataSet>;
 
 // Publishes the members the family shares, in their order before OnFilter.
 template <class T>
@@ -87,18 +96,18 @@ void vxPublishFilterEvents(TPublisher<T>& p)
 class TvxQuery;
 using TvxQueryFilterEvent = std::function<void(TvxQuery* query, bool& accept)>;
 
-class TvxQuery : public TvxQueryDataSet {
-    DUN_CLASS(TvxQuery, TvxQueryDataSet)
+class TvxQuery : public TvxQueryFamily<TQuery> {
+    DUN_CLASS(TvxQuery, TQuery)
 public:
-    explicit TvxQuery(TComponent* owner);
+    explicit TvxQuery(TComponent* owner) : TvxQueryFamily<TQuery>(owner) {}
     static void Publish(TPublisher<TvxQuery>& p);
 
-    TStrings* SQL() const { return sql_.get(); }
-    void SetSQL(TStrings* value) { sql_->Assign(value); }
     TvxQueryFilterEvent OnFilter() const { return onFilter_; }
     void SetOnFilter(const TvxQueryFilterEvent& value);
 
 private:
-    std::unique_ptr<TStringList> sql_;
     TvxQueryFilterEvent onFilter_;
 };
+
+// Form files may place the library's query.
+inline const bool TvxQueryRegistered = (RegisterClasses<TvxQuery>(), true);

@@ -216,6 +216,9 @@ private:
     TvxLookupTables lookupTables_;
 };
 
+// Form files may place the library's table.
+inline const bool TvxTableRegistered = (RegisterClasses<TvxTable>(), true);
+
 // The text of one value of a key: integers in decimal, Booleans "True"/"False", floats by FloatToStr.
 std::string vxVarRecText(const TVarRec& value);
 // True when the fields are the leading fields of the dataset's current index, of the case sensitivity asked.

@@ -1,4 +1,4 @@
-// TvxStoredProc: the library's stored-procedure dataset (see TvxQueryDataSet).
+// TvxStoredProc: the library's stored-procedure dataset (see TvxQueryFamily).
 #pragma once
 
 #include "vxdata/Vxquery.h"
@@ -6,16 +6,18 @@
 class TvxStoredProc;
 using TvxStoredProcFilterEvent = std::function<void(TvxStoredProc* storedProc, bool& accept)>;
 
-class TvxStoredProc : public TvxQueryDataSet {
-    DUN_CLASS(TvxStoredProc, TvxQueryDataSet)
+class TvxStoredProc : public TvxQueryFamily<TStoredProc> {
+    DUN_CLASS(TvxStoredProc, TStoredProc)
 public:
-    explicit TvxStoredProc(TComponent* owner) : TvxQueryDataSet(owner) {}
+    explicit TvxStoredProc(TComponent* owner) : TvxQueryFamily<TStoredProc>(owner) {}
     static void Publish(TPublisher<TvxStoredProc>& p);
 
-    std::string StoredProcName;
     TvxStoredProcFilterEvent OnFilter() const { return onFilter_; }
     void SetOnFilter(const TvxStoredProcFilterEvent& value);
 
 private:
     TvxStoredProcFilterEvent onFilter_;
 };
+
+// Form files may place the library's stored procedure.
+inline const bool TvxStoredProcRegistered = (RegisterClasses<TvxStoredProc>(), true);

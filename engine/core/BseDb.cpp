@@ -246,6 +246,21 @@ void TBaseDatabase::EndTran(Integer kind)
     RaiseEngineError(DBIERR_NOTSUPPORTED);
 }
 
+TSqlStmt* TBaseDatabase::AllocStatement(Word)
+{
+    RaiseEngineError(DBIERR_NOTSUPPORTED);
+}
+
+void TBaseDatabase::PrepareStatement(Word, const std::string&, TSqlStmt*&, SmallInt)
+{
+    RaiseEngineError(DBIERR_NOTSUPPORTED);
+}
+
+TSqlStmt* TBaseDatabase::AllocProcedure(const std::string&)
+{
+    RaiseEngineError(DBIERR_NOTSUPPORTED);
+}
+
 void TBaseDatabase::GetTranInfo(XInfo& information)
 {
     std::memset(&information, 0, sizeof information);

@@ -11,6 +11,7 @@
 
 class TBaseSession;
 class TBaseTable;
+class TSqlStmt;
 struct TDatabaseOptions;
 
 // Database properties (the low 16 bits decide).
@@ -78,6 +79,13 @@ public:
     virtual void EndTran(Integer kind);
     virtual void GetTranInfo(XInfo& information);
     virtual void ResetPending() { pending_ = false; }
+
+    // Statements: a driver with a query language makes and prepares them; here DBIERR_NOTSUPPORTED.
+    virtual TSqlStmt* AllocStatement(Word language);
+    // statement, when given, gets the text, else a new statement of kind is made.
+    virtual void PrepareStatement(Word language, const std::string& text, TSqlStmt*& statement, SmallInt kind);
+    // A statement calling the stored procedure.
+    virtual TSqlStmt* AllocProcedure(const std::string& name);
 
     // Whether the database keeps object in a list of its own besides Tables (a driver's statements); the facade
     // accepts such objects as handles.

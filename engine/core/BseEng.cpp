@@ -7,6 +7,7 @@
 #include "engine/core/BseError.h"
 #include "engine/core/BseMemTable.h"
 #include "engine/core/BseSess.h"
+#include "engine/core/BseSqlStmt.h"
 #include "engine/core/BseTable.h"
 #include "rtl/StringRoutines.h"
 
@@ -122,6 +123,15 @@ Word TVirtEng::OnSession(Action action)
     return Run([&] {
         CheckCondition(currentSession_ != nullptr, DBIERR_INVALIDHNDL);
         action(currentSession_);
+    });
+}
+
+template <class Action>
+Word TVirtEng::OnStatement(TSqlStmt* statement, Action action)
+{
+    return Run([&] {
+        CheckCondition(IsObject(statement), DBIERR_INVALIDHNDL);
+        action(statement);
     });
 }
 
@@ -341,6 +351,48 @@ Word TVirtEng::BeginTran(TBaseDatabase* database)
 Word TVirtEng::EndTran(TBaseDatabase* database, Integer kind)
 {
     return OnDatabase(database, [&](TBaseDatabase* target) { target->EndTran(kind); });
+}
+
+Word TVirtEng::QAlloc(TBaseDatabase* database, Word language, TSqlStmt*& statement)
+{
+    statement = nullptr;
+    return OnDatabase(database, [&](TBaseDatabase* target) {
+        statement = target->AllocStatement(language);
+        statement->SetLanguage(language);
+    });
+}
+
+Word TVirtEng::QPrepare(TSqlStmt* statement, const std::string& text)
+{
+    return OnStatement(statement, [&](TSqlStmt* target) {
+        auto* database = static_cast<TBaseDatabase*>(target->Owner());
+        database->PrepareStatement(target->Language(), text, target, target->Kind());
+    });
+}
+
+Word TVirtEng::QPrepareProc(TBaseDatabase* database, const std::string& name, TSqlStmt*& statement)
+{
+    statement = nullptr;
+    return OnDatabase(database, [&](TBaseDatabase* target) { statement = target->AllocProcedure(name); });
+}
+
+Word TVirtEng::QSetParams(TSqlStmt* statement, const TDatabaseOptions& parameters)
+{
+    return OnStatement(statement, [&](TSqlStmt* target) { target->SetParams(parameters); });
+}
+
+Word TVirtEng::QExec(TSqlStmt* statement, TBaseTable** cursor)
+{
+    if (cursor) *cursor = nullptr;
+    return OnStatement(statement, [&](TSqlStmt* target) { target->Execute(cursor); });
+}
+
+Word TVirtEng::QFree(TSqlStmt*& statement)
+{
+    return OnStatement(statement, [&](TSqlStmt* target) {
+        statement = nullptr;
+        target->Free();
+    });
 }
 
 Word TVirtEng::CloseCursor(TBaseTable*& cursor)

@@ -14,6 +14,8 @@
 
 class TBaseDatabase;
 class TBaseSession;
+class TSqlStmt;
+struct TDatabaseOptions;
 class TVirtEng;
 
 // Makes a driver session: (facade, net directory, name, collection).
@@ -77,6 +79,18 @@ public:
     Word BeginTran(TBaseDatabase* database);
     // kind: xendCOMMIT or xendABORT.
     Word EndTran(TBaseDatabase* database, Integer kind);
+
+    // Statements, of a database whose driver has the query language (qrylangSQL); others answer
+    // DBIERR_NOTSUPPORTED.
+    Word QAlloc(TBaseDatabase* database, Word language, TSqlStmt*& statement);
+    Word QPrepare(TSqlStmt* statement, const std::string& text);
+    // A statement calling the stored procedure name.
+    Word QPrepareProc(TBaseDatabase* database, const std::string& name, TSqlStmt*& statement);
+    // The values of the statement's parameters, in order (descriptors without names).
+    Word QSetParams(TSqlStmt* statement, const TDatabaseOptions& parameters);
+    // cursor none: no result cursor is wanted.
+    Word QExec(TSqlStmt* statement, TBaseTable** cursor);
+    Word QFree(TSqlStmt*& statement);
 
     // Cursors.
     // Frees the cursor also when its close fails.
@@ -168,6 +182,8 @@ private:
     Word OnDatabase(TBaseDatabase* database, Action action);
     template <class Action>
     Word OnSession(Action action);
+    template <class Action>
+    Word OnStatement(TSqlStmt* statement, Action action);
     TBaseSession* NewSession(const std::string& name, const std::string& netDir);
 
     TSessionClass sessionClass_;

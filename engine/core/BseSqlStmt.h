@@ -18,6 +18,9 @@ constexpr Word stmtPROPLANGUAGE = 1;
 constexpr Word stmtPROPTEXT = 4;
 constexpr Word stmtPROPVALUE = 16;
 constexpr Word StatementLanguage = 32;
+// Query languages of statement texts.
+constexpr Word qrylangQBE = 1;
+constexpr Word qrylangSQL = 2;
 
 class TSqlStmt : public TBapiListItem {
     DUN_CLASS(TSqlStmt, TBapiListItem)
@@ -31,6 +34,9 @@ public:
     void BeforeDestruction() override;
 
     SmallInt Kind() const { return kind_; }
+    // The query language its text is prepared in.
+    Word Language() const { return language_; }
+    void SetLanguage(Word value) { language_ = value; }
     Cardinal Value() const { return value_; }
     bool HasText() const { return text_.has_value(); }
     // The text in the OEM character set (empty without text).
@@ -53,6 +59,7 @@ public:
 private:
     std::optional<std::string> constructionText_;
     SmallInt kind_;
+    Word language_ = qrylangSQL;
     Cardinal value_ = 0;
     std::optional<std::string> text_;
 };

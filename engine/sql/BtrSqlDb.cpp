@@ -131,6 +131,20 @@ bool TBtrSqlDatabase::HoldsObject(const TBapiListItem* object) const
     return object && statements_.IndexOf(const_cast<TBapiListItem*>(object)) >= 0;
 }
 
+bool TBtrSqlDatabase::IsSqlDatabase() { return IsNamedSqlDatabase() || Description().szDbType[0] == '@'; }
+
+TSqlStmt* TBtrSqlDatabase::AllocStatement(Word language)
+{
+    if (!IsSqlDatabase() || language != SqlQueryLanguage) return TBtrDatabase::AllocStatement(language);
+    return CreateStatement();
+}
+
+TSqlStmt* TBtrSqlDatabase::AllocProcedure(const std::string& name)
+{
+    if (!IsSqlDatabase()) return TBtrDatabase::AllocProcedure(name);
+    return PrepareProcedure(name);
+}
+
 TSqlStmt* TBtrSqlDatabase::CreateStatement()
 {
     RequireRequester();

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "engine/btrieve/BtrDbase.h"
-
-class TSqlStmt;
+#include "engine/core/BseSqlStmt.h"
 
 // The query language PrepareStatement takes.
-constexpr Word SqlQueryLanguage = 2;
+constexpr Word SqlQueryLanguage = qrylangSQL;
 
 class TBtrSqlDatabase : public TBtrDatabase {
     DUN_CLASS(TBtrSqlDatabase, TBtrDatabase)
@@ -39,6 +38,10 @@ public:
     void EndTran(Integer kind) override;
     // The database's statements (its result cursors are among its tables).
     bool HoldsObject(const TBapiListItem* object) const override;
+    // A named SQL database or a directory of SQL type makes statements (CreateStatement, PrepareProcedure); any
+    // other is a Btrieve database and has none.
+    TSqlStmt* AllocStatement(Word language) override;
+    TSqlStmt* AllocProcedure(const std::string& name) override;
 
     // Logs in once: a named database with its name as dictionary and no data path, a directory with its physical
     // name as both. Owner name invalid (51) is accepted without a login; a wrong password raises 205 with the user
@@ -49,7 +52,7 @@ public:
     virtual TSqlStmt* CreateStatement();
     // Language SqlQueryLanguage only (else DBIERR_NOTSUPPORTED); logs in; statement, when given, gets the text,
     // else a new statement of kind is made.
-    virtual void PrepareStatement(Word language, const std::string& text, TSqlStmt*& statement, SmallInt kind);
+    void PrepareStatement(Word language, const std::string& text, TSqlStmt*& statement, SmallInt kind) override;
     // The stored procedures listed in PROC.DDF of the database directory, opened.
     virtual TBaseTable* OpenProcedureList();
     // A statement of kind 1 running "EXEC " + name.
@@ -59,6 +62,7 @@ public:
 
 private:
     void RequireRequester();
+    bool IsSqlDatabase();
     void ReadAliasLogin(bool passwordGiven);
 
     TBoreaCollection statements_;
