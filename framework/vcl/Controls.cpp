@@ -1596,8 +1596,14 @@ void TWinControl::PaintHandler(TMessage& message)
     }
     PAINTSTRUCT paint;
     HDC dc = message.WParam ? reinterpret_cast<HDC>(message.WParam) : BeginPaint(handle_, &paint);
-    PaintWindow(dc);
-    PaintControls(dc);
+    // A paint that raises still ends, or the window would ask to be painted again at once.
+    try {
+        PaintWindow(dc);
+        PaintControls(dc);
+    } catch (...) {
+        if (!message.WParam) EndPaint(handle_, &paint);
+        throw;
+    }
     if (!message.WParam) EndPaint(handle_, &paint);
 }
 
@@ -1609,7 +1615,12 @@ void TWinControl::PaintControls(HDC dc)
         const TRect bounds = control->BoundsRect();
         IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
         SetWindowOrgEx(dc, -bounds.left, -bounds.top, nullptr);
-        control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+        try {
+            control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
         RestoreDC(dc, saved);
     }
 }
