@@ -1049,6 +1049,8 @@ void TWinControl::CreateParams(TCreateParams& params)
 {
     params.Caption = text_;
     params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    // A container does not paint over its windows (they would flicker).
+    if (controlStyle_.Contains(csAcceptsControls)) params.Style |= WS_CLIPCHILDREN;
     if (tabStop_) params.Style |= WS_TABSTOP;
     if (visible_) params.Style |= WS_VISIBLE;
     if (!enabled_) params.Style |= WS_DISABLED;

@@ -13,6 +13,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Grids.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/Printers.h"
@@ -28,6 +29,16 @@ std::unique_ptr<TForm> ShownForm(const std::string& caption, Integer left)
     form->SetBounds(left, 40, 300, 200);
     form->Show();
     return form;
+}
+
+// A control of the form, placed on its parent.
+template <class T>
+T* Placed(TForm* form, TWinControl* parent, Integer left, Integer top, Integer width, Integer height)
+{
+    auto* control = new T(form);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    return control;
 }
 
 // ---- taskbar and message boxes
@@ -156,23 +167,13 @@ TEST(WindowLayer, DisablingOrHidingTheFocusedControlMovesTheFocusToTheNextTabSto
         TScriptedDialogs dialogs;
         std::unique_ptr<TForm> form = ShownForm("Focus", 40);
         std::vector<std::string> log;
-        auto* first = new TEdit(form.get());
-        first->SetParent(form.get());
-        first->SetBounds(10, 10, 120, 22);
-        auto* panel = new TPanel(form.get());
-        panel->SetParent(form.get());
-        panel->SetBounds(10, 40, 140, 40);
-        auto* typing = new TEdit(form.get());
-        typing->SetParent(panel);
-        typing->SetBounds(8, 8, 120, 22);
+        Placed<TEdit>(form.get(), form.get(), 10, 10, 120, 22);  // the tab stop before
+        auto* panel = Placed<TPanel>(form.get(), form.get(), 10, 40, 140, 40);
+        auto* typing = Placed<TEdit>(form.get(), panel, 8, 8, 120, 22);
         typing->OnExit = [&](TObject*) { log.push_back("exit"); };
-        auto* next = new TEdit(form.get());
-        next->SetParent(form.get());
-        next->SetBounds(10, 90, 120, 22);
-        auto* save = new TButton(form.get());
-        save->SetParent(form.get());
+        auto* next = Placed<TEdit>(form.get(), form.get(), 10, 90, 120, 22);
+        auto* save = Placed<TButton>(form.get(), form.get(), 10, 120, 75, 25);
         save->SetCaption("&Save");
-        save->SetBounds(10, 120, 75, 25);
         save->OnClick = [&](TObject*) { log.push_back("save"); };
         ActivateForm(form.get());
         typing->SetFocus();
@@ -193,9 +194,7 @@ TEST(WindowLayer, TheFormTakesTheFocusWhenNoOtherControlCanHoldIt)
 {
     TScriptedDialogs dialogs;
     std::unique_ptr<TForm> form = ShownForm("Focus", 40);
-    auto* only = new TEdit(form.get());
-    only->SetParent(form.get());
-    only->SetBounds(10, 10, 120, 22);
+    auto* only = Placed<TEdit>(form.get(), form.get(), 10, 10, 120, 22);
     ActivateForm(form.get());
     only->SetFocus();
     PumpMessages();
@@ -383,9 +382,7 @@ TEST(WindowLayer, APaintThatRaisesEndsThePaintAndRestoresTheDeviceContext)
 {
     TScriptedDialogs dialogs;
     std::unique_ptr<TForm> form = ShownForm("Painting", 40);
-    auto* shape = new TFailingShape(form.get());
-    shape->SetParent(form.get());
-    shape->SetBounds(30, 20, 50, 50);
+    Placed<TFailingShape>(form.get(), form.get(), 30, 20, 50, 50);
     PumpFor(300);
     ASSERT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(dialogs.Shown[0].Text, "Paint failed.");
@@ -400,6 +397,28 @@ TEST(WindowLayer, APaintThatRaisesEndsThePaintAndRestoresTheDeviceContext)
     EXPECT_EQ(origin.y, 0);
     EXPECT_EQ(SaveDC(dc), level + 1);
     DeleteDC(dc);
+}
+
+// Containers and grids do not paint over their windows, and a grid paints without erasing first.
+TEST(WindowLayer, ContainersAndGridsPaintWithoutFlicker)
+{
+    std::unique_ptr<TForm> form = ShownForm("Containers", 40);
+    auto* panel = Placed<TPanel>(form.get(), form.get(), 10, 10, 100, 40);
+    auto* group = Placed<TGroupBox>(form.get(), form.get(), 120, 10, 100, 40);
+    auto* grid = Placed<TStringGrid>(form.get(), form.get(), 10, 60, 200, 100);
+    for (TWinControl* control : std::initializer_list<TWinControl*>{panel, group, grid})
+        EXPECT_TRUE(GetWindowLongA(control->Handle(), GWL_STYLE) & WS_CLIPCHILDREN) << control->ClassName();
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 8);
+    ReleaseDC(nullptr, screen);
+    SelectObject(dc, bitmap);
+    SetPixel(dc, 2, 2, RGB(1, 2, 3));
+    EXPECT_NE(SendMessageA(grid->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(1, 2, 3));
+    DeleteDC(dc);
+    DeleteObject(bitmap);
 }
 
 // A grid assigns its font to the canvas for every cell it paints: the same font again makes no new one.
@@ -418,6 +437,32 @@ TEST(WindowLayer, AssigningAnEqualFontKeepsItsHandle)
     EXPECT_EQ(font.Height(), larger.Height());
 }
 
+// The owner-drawn styles of a combo box show their items' texts, in the field and in the list.
+TEST(WindowLayer, OwnerDrawnComboBoxesShowTheirItems)
+{
+    for (TComboBoxStyle style : {csOwnerDrawFixed, csOwnerDrawVariable}) {
+        SCOPED_TRACE(style);
+        std::unique_ptr<TForm> form = ShownForm("Combo", 40);
+        auto* combo = Placed<TComboBox>(form.get(), form.get(), 10, 10, 150, 24);
+        combo->SetStyle(style);
+        combo->Items()->Add("WWWWWW");
+        combo->Items()->Add("Second");
+        combo->SetItemIndex(0);
+        PumpMessages();
+        char text[32] = {};
+        SendMessageA(combo->Handle(), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "Second");
+        UpdateWindow(combo->Handle());
+        HDC dc = GetDC(combo->Handle());
+        Integer dark = 0;
+        for (int x = 2; x < 100; ++x)
+            for (int y = 2; y < 20; ++y)
+                if (GetRValue(GetPixel(dc, x, y)) < 64) ++dark;
+        ReleaseDC(combo->Handle(), dc);
+        EXPECT_GT(dark, 20) << "the selected item's text is drawn in the field";
+    }
+}
+
 // ---- printing
 
 class PrintingJob : public ::testing::Test {
@@ -426,10 +471,8 @@ protected:
     {
         form = ShownForm("Printing", 40);
         form->OnPaint = [this](TObject*) { ++paints; };
-        cancel = new TButton(form.get());
-        cancel->SetParent(form.get());
+        cancel = Placed<TButton>(form.get(), form.get(), 10, 10, 75, 25);
         cancel->SetCaption("Cancel");
-        cancel->SetBounds(10, 10, 75, 25);
         cancel->OnClick = [this](TObject*) { printer.Abort(); };
         PumpMessages();
         printer.SetTitle("window layer test");
