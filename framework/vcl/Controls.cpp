@@ -1049,6 +1049,8 @@ void TWinControl::CreateParams(TCreateParams& params)
 {
     params.Caption = text_;
     params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    // A container does not paint over its windows (they would flicker).
+    if (controlStyle_.Contains(csAcceptsControls)) params.Style |= WS_CLIPCHILDREN;
     if (tabStop_) params.Style |= WS_TABSTOP;
     if (visible_) params.Style |= WS_VISIBLE;
     if (!enabled_) params.Style |= WS_DISABLED;
@@ -1596,8 +1598,14 @@ void TWinControl::PaintHandler(TMessage& message)
     }
     PAINTSTRUCT paint;
     HDC dc = message.WParam ? reinterpret_cast<HDC>(message.WParam) : BeginPaint(handle_, &paint);
-    PaintWindow(dc);
-    PaintControls(dc);
+    // A paint that raises still ends, or the window would ask to be painted again at once.
+    try {
+        PaintWindow(dc);
+        PaintControls(dc);
+    } catch (...) {
+        if (!message.WParam) EndPaint(handle_, &paint);
+        throw;
+    }
     if (!message.WParam) EndPaint(handle_, &paint);
 }
 
@@ -1609,7 +1617,12 @@ void TWinControl::PaintControls(HDC dc)
         const TRect bounds = control->BoundsRect();
         IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
         SetWindowOrgEx(dc, -bounds.left, -bounds.top, nullptr);
-        control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+        try {
+            control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
         RestoreDC(dc, saved);
     }
 }

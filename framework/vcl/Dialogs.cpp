@@ -146,6 +146,17 @@ void LayOut(TForm* form, TLabel* message, const std::vector<TButton*>& buttons)
     form->SetClientHeight(rowTop + buttonHeight + dialogMargin);
 }
 
+// The window a box stands over: the active window, or while the program is in the background the form that was
+// active last (else the main form); the hidden application window only when no form is shown.
+HWND ActiveFormWindow()
+{
+    if (HWND active = GetActiveWindow()) return active;
+    for (TCustomForm* form : {Screen->ActiveForm(), Application->MainForm()})
+        if (form && form->HandleAllocated() && IsWindowVisible(form->Handle()))
+            return GetAncestor(form->Handle(), GA_ROOT);
+    return Application->Handle();
+}
+
 }  // namespace
 
 TDialogService* DialogService() { return currentService; }
@@ -159,8 +170,7 @@ TDialogService* SetDialogService(TDialogService* service)
 
 Integer TDialogService::MessageBox(const std::string& text, const std::string& caption, UINT flags)
 {
-    HWND owner = GetActiveWindow();
-    return MessageBoxA(owner ? owner : Application->Handle(), text.c_str(), caption.c_str(), flags | MB_TASKMODAL);
+    return MessageBoxA(ActiveFormWindow(), text.c_str(), caption.c_str(), flags | MB_TASKMODAL);
 }
 
 TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
@@ -283,11 +293,7 @@ bool TCommonDialog::Execute()
     return result;
 }
 
-HWND TCommonDialog::OwnerWindow() const
-{
-    HWND active = GetActiveWindow();
-    return active ? active : Application->Handle();
-}
+HWND TCommonDialog::OwnerWindow() const { return ActiveFormWindow(); }
 
 bool TOpenDialog::Run() { return RunFileDialog(false); }
 
@@ -561,9 +567,13 @@ bool TFindDialog::Run()
     if (Options.Contains(frHideMatchCase)) data_.Flags |= FR_HIDEMATCHCASE;
     if (Options.Contains(frHideWholeWord)) data_.Flags |= FR_HIDEWHOLEWORD;
     if (Options.Contains(frHideUpDown)) data_.Flags |= FR_HIDEUPDOWN;
+    // The hidden window takes the box's notifications; the form being searched owns the box, so it stays above it.
+    HWND form = OwnerWindow();
     window_ = IsReplace() ? ::ReplaceTextA(&data_) : ::FindTextA(&data_);
-    if (window_) Application->AddDialogWindow(window_);
-    return window_ != nullptr;
+    if (!window_) return false;
+    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(form));
+    Application->AddDialogWindow(window_);
+    return true;
 }
 
 void TFindDialog::Notified(const FINDREPLACEA& data)

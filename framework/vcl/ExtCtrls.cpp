@@ -360,6 +360,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner)
 
 TTimer::~TTimer()
 {
+    if (freedInTick_) *freedInTick_ = true;
     StopTimer();
     DestroyWindow(window_);
 }
@@ -400,13 +401,19 @@ void TTimer::UpdateTimer()
     runningTimers.push_back(this);
 }
 
+// A tick that comes while the previous one still runs (its handler waits in a message box or pumps the queue) is
+// skipped: the handler never runs inside itself.
 void TTimer::Tick()
 {
+    if (freedInTick_) return;
+    bool freed = false;
+    freedInTick_ = &freed;
     try {
         Timer();
     } catch (...) {
         Application->HandleException(this);
     }
+    if (!freed) freedInTick_ = nullptr;
 }
 
 void TTimer::Timer()

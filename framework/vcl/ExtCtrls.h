@@ -176,13 +176,15 @@ private:
     void UpdateTimer();
     void StopTimer();
     void Timer();
-    // Timer, with an exception handed to the application.
+    // Timer, with an exception handed to the application; skipped while a tick runs.
     void Tick();
 
     bool enabled_ = true;
     Cardinal interval_ = 1000;
     HWND window_ = nullptr;
     TTimerService* service_ = nullptr;
+    // While a tick runs: its flag, set when the handler frees the timer.
+    bool* freedInTick_ = nullptr;
 };
 
 // Where the timers' ticks come from: window timers through the queue's WM_TIMER (the default), or a test's clock

@@ -329,6 +329,9 @@ void TCustomForm::CreateParams(TCreateParams& params)
     if (formStyle_ == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
     if (position_ == poDefault || position_ == poDefaultPosOnly) params.X = params.Y = CW_USEDEFAULT;
     params.WndParent = Application->Handle();
+    // The hidden application window owns every form, so the form that stands for the program (the main form, or one
+    // shown before there is any) asks for its taskbar button.
+    if (!Application->MainForm() || Application->MainForm() == this) params.ExStyle |= WS_EX_APPWINDOW;
     if (formStyle_ == fsMDIChild) {
         TCustomForm* main = Application->MainForm();
         if (!main || main->formStyle_ != fsMDIForm) throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
@@ -577,10 +580,12 @@ void TCustomForm::FocusControl(TWinControl* control)
     if (!wasActive) SetFocus();
 }
 
+// A control that can no longer hold the focus (disabled or hidden) passes it to the next tab stop before it goes, as
+// the system's dialogs do; with none left the form itself takes it, so keys never reach a window without the focus.
 void TCustomForm::DefocusControl(TWinControl* control)
 {
-    if (control->ContainsControl(activeControl_)) activeControl_ = nullptr;
-    if (control->ContainsControl(focusedControl_)) focusedControl_ = control->Parent();
+    if (!control->ContainsControl(activeControl_)) return;
+    SetActiveControl(FindNextControl(activeControl_, true, true, false));
 }
 
 void TCustomForm::SendCancelMode(TControl* sender)
@@ -824,6 +829,10 @@ void TCustomForm::Dispatch(TMessage& message)
             if (formStyle_ == fsMDIForm) DefaultHandler(message);
             return;
         }
+        break;
+    case WM_INITMENUPOPUP:
+        // A menu's own OnClick runs as its pop-up opens (not the window menu's); it may set its items' states.
+        if (!HIWORD(message.LParam)) DispatchOwnedMenuPopup(this, reinterpret_cast<HMENU>(message.WParam));
         break;
     case WM_MEASUREITEM:
     case WM_DRAWITEM:

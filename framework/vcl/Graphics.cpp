@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <tuple>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -129,6 +130,11 @@ TFont::TFont() = default;
 void TFont::Assign(TPersistent* source)
 {
     if (auto* font = dynamic_cast<TFont*>(source)) {
+        // The same font again keeps its handle (a grid assigns its font for every cell it paints).
+        if (std::tie(name_, height_, pixelsPerInch_, color_, style_, pitch_, charset_) ==
+            std::tie(font->name_, font->height_, font->pixelsPerInch_, font->color_, font->style_, font->pitch_,
+                     font->charset_))
+            return;
         name_ = font->name_;
         height_ = font->height_;
         pixelsPerInch_ = font->pixelsPerInch_;

@@ -300,7 +300,7 @@ void TCustomGrid::ResizeLists()
 void TCustomGrid::CreateParams(TCreateParams& params)
 {
     TCustomControl::CreateParams(params);
-    params.Style |= WS_TABSTOP;
+    params.Style |= WS_TABSTOP | WS_CLIPCHILDREN;
     if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) params.Style |= WS_VSCROLL;
     if (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) params.Style |= WS_HSCROLL;
     AddBorder(params, borderStyle_);
@@ -1209,6 +1209,10 @@ void TCustomGrid::KeyPress(char& key)
 void TCustomGrid::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_ERASEBKGND:
+        // The paint covers the whole client area; erasing first would only make it flicker.
+        message.Result = 1;
+        return;
     case WM_GETDLGCODE:
         message.Result = DLGC_WANTARROWS;
         if (options_.Contains(goTabs) && !options_.Contains(goRowSelect)) message.Result |= DLGC_WANTTAB;

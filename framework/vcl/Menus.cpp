@@ -24,6 +24,14 @@ LRESULT CALLBACK PopupWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
             return 0;
         }
     }
+    if (msg == WM_INITMENUPOPUP && trackedPopup) {
+        try {
+            trackedPopup->DispatchPopup(reinterpret_cast<HMENU>(wParam));
+        } catch (...) {
+            Application->HandleException(nullptr);
+        }
+        return 0;
+    }
     return DefWindowProcA(window, msg, wParam, lParam);
 }
 
@@ -145,17 +153,71 @@ void TMenuItem::Publish(TPublisher<TMenuItem>& p)
     p.Property("OnClick", &TMenuItem::OnClick);
 }
 
+// The item's look changed: its entry is updated where it stands, so a pop-up being opened stays whole.
 void TMenuItem::Changed()
+{
+    HMENU menu = parent_ ? parent_->ItemsHandle() : nullptr;
+    if (!menu || !visible_ || IsLine()) return;
+    std::string text = MenuText();
+    MENUITEMINFOA info = ItemInfo(text);
+    SetMenuItemInfoA(menu, MenuPosition(), TRUE, &info);
+    NotifyMenu();
+}
+
+// Items were added, removed, shown or hidden: this item's pop-up is filled anew; an item that gains its first item
+// or loses its last is made anew in its parent's.
+void TMenuItem::ItemsChanged()
+{
+    if (!Shown()) return;
+    if (parent_ && (items_.empty() || !handle_)) {
+        parent_->ItemsChanged();
+        return;
+    }
+    if (HMENU menu = ItemsHandle()) {
+        FillMenu(menu);
+        NotifyMenu();
+    }
+}
+
+void TMenuItem::NotifyMenu()
 {
     TMenuItem* root = this;
     while (root->parent_) root = root->parent_;
     if (root->menu_) root->menu_->MenuChanged();
 }
 
+bool TMenuItem::Shown() const
+{
+    for (const TMenuItem* item = this; item; item = item->parent_)
+        if (!item->visible_) return false;
+    return true;
+}
+
+HMENU TMenuItem::ItemsHandle() const
+{
+    if (!Shown()) return nullptr;
+    return menu_ ? menu_->handle_ : handle_;
+}
+
+// The item's place among the entries of its parent's pop-up (hidden items have none).
+UINT TMenuItem::MenuPosition() const
+{
+    UINT position = 0;
+    for (TMenuItem* sibling : parent_->items_) {
+        if (sibling == this) break;
+        if (sibling->visible_) ++position;
+    }
+    return position;
+}
+
 void TMenuItem::SetCaption(const std::string& caption)
 {
+    const bool wasLine = IsLine();
     caption_ = caption;
-    Changed();
+    if (parent_ && IsLine() != wasLine)
+        parent_->ItemsChanged();
+    else
+        Changed();
 }
 
 void TMenuItem::SetChecked(bool checked)
@@ -168,8 +230,12 @@ void TMenuItem::SetChecked(bool checked)
 void TMenuItem::UncheckGroupSiblings()
 {
     if (!parent_) return;
-    for (TMenuItem* sibling : parent_->items_)
-        if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_) sibling->checked_ = false;
+    for (TMenuItem* sibling : parent_->items_) {
+        if (sibling == this || !sibling->radioItem_ || sibling->groupIndex_ != groupIndex_ || !sibling->checked_)
+            continue;
+        sibling->checked_ = false;
+        sibling->Changed();
+    }
 }
 
 void TMenuItem::SetRadioItem(bool value)
@@ -188,7 +254,7 @@ void TMenuItem::SetEnabled(bool enabled)
 void TMenuItem::SetVisible(bool visible)
 {
     visible_ = visible;
-    Changed();
+    if (parent_) parent_->ItemsChanged();
 }
 
 void TMenuItem::SetDefault(bool value)
@@ -231,7 +297,7 @@ void TMenuItem::Insert(Integer index, TMenuItem* item)
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
     if (item->checked_ && item->radioItem_) item->UncheckGroupSiblings();
-    Changed();
+    ItemsChanged();
 }
 
 void TMenuItem::Delete(Integer index)
@@ -240,7 +306,7 @@ void TMenuItem::Delete(Integer index)
     TMenuItem* item = items_[index];
     items_.erase(items_.begin() + index);
     item->parent_ = nullptr;
-    Changed();
+    ItemsChanged();
 }
 
 void TMenuItem::Remove(TMenuItem* item)
@@ -306,31 +372,58 @@ void TMenuItem::GetChildren(const TGetChildProc& proc, TComponent* root)
 
 void TMenuItem::AppendTo(HMENU menu)
 {
+    handle_ = nullptr;
     if (!visible_) return;
     if (IsLine()) {
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
         return;
     }
-    std::string text = caption_;
-    // A menu's own shortcut is not shown (on a menu bar it would stand in the title).
-    if (shortCut_ != scNone && items_.empty()) text += "\t" + ShortCutToText(shortCut_);
-    handle_ = nullptr;
-    HMENU submenu = nullptr;
     if (!items_.empty()) {
-        submenu = CreatePopupMenu();
-        for (TMenuItem* item : items_) item->AppendTo(submenu);
-        handle_ = submenu;
+        handle_ = CreatePopupMenu();
+        FillMenu(handle_);
     }
+    std::string text = MenuText();
+    MENUITEMINFOA info = ItemInfo(text);
+    info.fMask |= handle_ ? MIIM_SUBMENU : 0;
+    info.hSubMenu = handle_;
+    InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
+}
+
+void TMenuItem::FillMenu(HMENU menu)
+{
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (TMenuItem* item : items_) item->AppendTo(menu);
+}
+
+std::string TMenuItem::MenuText() const
+{
+    // A menu's own shortcut is not shown (on a menu bar it would stand in the title).
+    if (shortCut_ != scNone && items_.empty()) return caption_ + "\t" + ShortCutToText(shortCut_);
+    return caption_;
+}
+
+// The entry's type, state, command and text (text must outlive the result).
+MENUITEMINFOA TMenuItem::ItemInfo(std::string& text) const
+{
     MENUITEMINFOA info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | (submenu ? MIIM_SUBMENU : 0);
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
     info.fType = MFT_STRING | (ownerDraw_ ? MFT_OWNERDRAW : 0) | (radioItem_ ? MFT_RADIOCHECK : 0) |
                  (break_ == mbBreak ? MFT_MENUBREAK : break_ == mbBarBreak ? MFT_MENUBARBREAK : 0);
     info.fState = (checked_ ? MFS_CHECKED : 0) | (enabled_ ? 0 : MFS_GRAYED) | (default_ ? MFS_DEFAULT : 0);
     info.wID = command_;
-    info.hSubMenu = submenu;
     info.dwTypeData = text.data();
-    InsertMenuItemA(menu, GetMenuItemCount(menu), TRUE, &info);
+    return info;
+}
+
+TMenuItem* TMenuItem::FindPopup(HMENU popup)
+{
+    for (TMenuItem* item : items_) {
+        if (!item->visible_) continue;
+        if (item->handle_ == popup) return item;
+        if (TMenuItem* found = item->FindPopup(popup)) return found;
+    }
+    return nullptr;
 }
 
 TMenuItem* TMenuItem::FindCommand(Word command)
@@ -369,19 +462,12 @@ HMENU TMenu::Handle()
 {
     if (!handle_) {
         handle_ = CreateMenuHandle();
-        RebuildHandle();
+        items_->FillMenu(handle_);
     }
     return handle_;
 }
 
-void TMenu::RebuildHandle()
-{
-    if (!handle_) return;
-    while (GetMenuItemCount(handle_) > 0) DeleteMenu(handle_, 0, MF_BYPOSITION);
-    for (TMenuItem* item : items_->items_) item->AppendTo(handle_);
-}
-
-void TMenu::MenuChanged() { RebuildHandle(); }
+void TMenu::MenuChanged() {}
 
 void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root)
 {
@@ -434,12 +520,34 @@ bool TMenu::DispatchOwnerDraw(TMessage& message)
     return true;
 }
 
-bool DispatchOwnedMenuDrawing(TComponent* owner, TMessage& message)
+bool TMenu::DispatchPopup(HMENU popup)
+{
+    TMenuItem* item = items_->FindPopup(popup);
+    if (!item) return false;
+    item->Click();
+    return true;
+}
+
+namespace {
+
+// True when the call is true for one of the menus the component owns (the first such ends the search).
+bool AnyOwnedMenu(TComponent* owner, const std::function<bool(TMenu*)>& call)
 {
     for (Integer i = 0; i < owner->ComponentCount(); ++i)
-        if (auto* menu = dynamic_cast<TMenu*>(owner->Components(i)); menu && menu->DispatchOwnerDraw(message))
-            return true;
+        if (auto* menu = dynamic_cast<TMenu*>(owner->Components(i)); menu && call(menu)) return true;
     return false;
+}
+
+}  // namespace
+
+bool DispatchOwnedMenuDrawing(TComponent* owner, TMessage& message)
+{
+    return AnyOwnedMenu(owner, [&](TMenu* menu) { return menu->DispatchOwnerDraw(message); });
+}
+
+bool DispatchOwnedMenuPopup(TComponent* owner, HMENU popup)
+{
+    return AnyOwnedMenu(owner, [&](TMenu* menu) { return menu->DispatchPopup(popup); });
 }
 
 bool TMenu::DispatchCommand(Word command)
@@ -462,7 +570,6 @@ bool TMenu::IsShortCut(TWMKey& message)
 
 void TMainMenu::MenuChanged()
 {
-    TMenu::MenuChanged();
     if (auto* form = dynamic_cast<TCustomForm*>(Owner()); form && form->HandleAllocated() && form->Menu() == this)
         DrawMenuBar(form->Handle());
 }

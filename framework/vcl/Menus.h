@@ -1,5 +1,6 @@
 // Menus: items (captions with '&', checks, radio groups, shortcuts, submenus), the main menu of a form and popup
-// menus. The OS menu is rebuilt from the items whenever one changes.
+// menus. A change of an item's look updates its entry in the OS menu; items added, removed, shown or hidden fill
+// their pop-up anew.
 #pragma once
 
 #include <functional>
@@ -68,6 +69,7 @@ public:
     Word Command() const { return command_; }
     HMENU Handle() const { return handle_; }
 
+    // Chooses the item; for an item with items, its pop-up is opening.
     virtual void Click();
     TNotifyEvent OnClick;
     TMenuMeasureItemEvent OnMeasureItem;
@@ -86,7 +88,19 @@ public:
 private:
     friend class TMenu;
     void Changed();
+    void ItemsChanged();
+    void NotifyMenu();
+    // This item and all its parents are visible.
+    bool Shown() const;
+    // The OS pop-up that shows this item's items (the menu's own for the top item); nullptr while none does.
+    HMENU ItemsHandle() const;
+    UINT MenuPosition() const;
     void AppendTo(HMENU menu);
+    // Empties the OS menu and appends this item's items.
+    void FillMenu(HMENU menu);
+    std::string MenuText() const;
+    MENUITEMINFOA ItemInfo(std::string& text) const;
+    TMenuItem* FindPopup(HMENU popup);
     TMenuItem* FindCommand(Word command);
     TMenuItem* FindShortCut(TShortCut shortCut);
     void UncheckGroupSiblings();
@@ -123,14 +137,16 @@ public:
     TMenuItem* FindItem(Word command) const;
     // Measures or draws the owner-drawn item of a WM_MEASUREITEM or WM_DRAWITEM; false when none of this menu has it.
     bool DispatchOwnerDraw(TMessage& message);
+    // Clicks the item whose pop-up (of a WM_INITMENUPOPUP) opens; false when none of this menu's pop-ups is it.
+    bool DispatchPopup(HMENU popup);
 
     void GetChildren(const TGetChildProc& proc, TComponent* root) override;
 
 protected:
     friend class TMenuItem;
+    // An entry of the OS menu changed.
     virtual void MenuChanged();
     virtual HMENU CreateMenuHandle() = 0;
-    void RebuildHandle();
 
     TMenuItem* items_;
     HMENU handle_ = nullptr;
@@ -149,6 +165,8 @@ protected:
 // Hands a WM_MEASUREITEM or WM_DRAWITEM of a menu to the owner-drawn item of a menu the component owns (a form's
 // main menu or a popup menu it tracks itself); false when none has it.
 bool DispatchOwnedMenuDrawing(TComponent* owner, TMessage& message);
+// Clicks the item of a menu the component owns whose pop-up (of a WM_INITMENUPOPUP) opens; false when none has it.
+bool DispatchOwnedMenuPopup(TComponent* owner, HMENU popup);
 
 enum TPopupAlignment { paLeft, paRight, paCenter };
 DUN_ENUM(TPopupAlignment, "paLeft", "paRight", "paCenter");

@@ -3,6 +3,14 @@
 #include <algorithm>
 #include <map>
 
+#include "rtl/OSError.h"
+#include "vcl/Forms.h"
+
+namespace {
+// The printers whose jobs are being printed, by their device contexts.
+std::map<HDC, TPrinter*> printingJobs;
+}  // namespace
+
 // ---- capture
 
 void TPrinterCapture::Drawn(const TCanvasDrawing& drawing)
@@ -222,10 +230,44 @@ void TPrinter::BeginDoc()
         DOCINFOA doc{};
         doc.cbSize = sizeof doc;
         doc.lpszDocName = title_.c_str();
+        SetAbortProc(dc_, AbortProc);
         if (StartDocA(dc_, &doc) <= 0) throw EPrinter("Printing could not be started");
-        StartPage(dc_);
+        CheckPageCall(StartPage(dc_));
+        printingJobs[dc_] = this;
     }
     printing_ = true;
+}
+
+// The system calls it while it spools a page: the program's windows keep painting and taking input (a Cancel button
+// may abort the job); false ends the job.
+BOOL CALLBACK TPrinter::AbortProc(HDC dc, int)
+{
+    try {
+        Application->ProcessMessages();
+    } catch (...) {
+        Application->HandleException(nullptr);
+    }
+    const auto job = printingJobs.find(dc);
+    return job == printingJobs.end() || !job->second->aborted_;
+}
+
+// The abort procedure runs before the page ends too, as the platform's spooler runs it while a page spools (Wine's
+// does not): the windows repaint, and a Cancel click may abort the job.
+void TPrinter::EndPrinterPage()
+{
+    AbortProc(dc_, 0);
+    if (!aborted_) CheckPageCall(EndPage(dc_));
+}
+
+// A failed page call ends the system's job and raises the system's reason; once the job was aborted (the abort
+// procedure makes the calls fail) nothing is raised.
+void TPrinter::CheckPageCall(int result)
+{
+    if (result > 0 || aborted_) return;
+    const DWORD error = GetLastError();
+    AbortDoc(dc_);
+    aborted_ = true;
+    throw EPrinter(error ? SysErrorMessage(error) : std::string("Printing could not be continued"));
 }
 
 void TPrinter::NewPage()
@@ -236,23 +278,29 @@ void TPrinter::NewPage()
         capture_->Pages.emplace_back();
         return;
     }
-    EndPage(dc_);
-    StartPage(dc_);
+    EndPrinterPage();
+    CheckPageCall(StartPage(dc_));
     Canvas()->SetHandle(nullptr);
     Canvas()->Handle();
 }
 
+// After a failed page call (already raised) the job just ends.
 void TPrinter::EndDoc()
 {
     CheckPrinting(true);
-    printing_ = false;
     if (capture_) {
         capture_->Ended = true;
-    } else {
-        EndPage(dc_);
-        if (!aborted_) ::EndDoc(dc_);
+    } else if (!aborted_) {
+        try {
+            EndPrinterPage();
+            if (!printing_) return;  // aborted while the last page spooled
+            CheckPageCall(::EndDoc(dc_));
+        } catch (...) {
+            EndJob();
+            throw;
+        }
     }
-    Canvas()->SetListener(nullptr);
+    EndJob();
     aborted_ = false;
     pageNumber_ = 0;
 }
@@ -260,12 +308,18 @@ void TPrinter::EndDoc()
 void TPrinter::Abort()
 {
     CheckPrinting(true);
-    printing_ = false;
     aborted_ = true;
     if (capture_)
         capture_->Aborted = true;
     else
         AbortDoc(dc_);
+    EndJob();
+}
+
+void TPrinter::EndJob()
+{
+    printing_ = false;
+    printingJobs.erase(dc_);
     Canvas()->SetListener(nullptr);
 }
 

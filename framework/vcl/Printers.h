@@ -88,7 +88,11 @@ public:
 
 private:
     class TPrinterCanvas;
+    static BOOL CALLBACK AbortProc(HDC dc, int error);
     void CheckPrinting(bool printing) const;
+    void CheckPageCall(int result);
+    void EndPrinterPage();
+    void EndJob();
     std::string CurrentPrinterName();
     // The system printer the current printer's device context and device mode are made for.
     std::string CurrentDeviceName();

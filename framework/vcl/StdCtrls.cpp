@@ -597,6 +597,50 @@ void TGroupBox::Dispatch(TMessage& message)
     TCustomControl::Dispatch(message);
 }
 
+// ---- owner-drawn rows
+
+namespace {
+
+// Paints an owner-drawn row of a list or combo box: the canvas takes the row's colours, then draw paints the item
+// (an empty row, index -1, is only filled) and the focused row gets its focus rectangle.
+void PaintOwnerDrawnRow(TCanvas* canvas, TFont* font, TColor color, const DRAWITEMSTRUCT& item,
+                        const std::function<void(Integer index, TRect rect, TOwnerDrawState state)>& draw)
+{
+    TOwnerDrawState state;
+    if (item.itemState & ODS_SELECTED) state.Include(odSelected);
+    if (item.itemState & ODS_GRAYED) state.Include(odGrayed);
+    if (item.itemState & ODS_DISABLED) state.Include(odDisabled);
+    if (item.itemState & ODS_CHECKED) state.Include(odChecked);
+    if (item.itemState & ODS_FOCUS) state.Include(odFocused);
+    canvas->SetHandle(item.hDC);
+    canvas->Font()->Assign(font);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(color);
+    if (state.Contains(odSelected)) {
+        canvas->Brush()->SetColor(clHighlight);
+        canvas->Font()->SetColor(clHighlightText);
+    }
+    const TRect rect = item.rcItem;
+    try {
+        if (Integer(item.itemID) >= 0) draw(Integer(item.itemID), rect, state);
+        else canvas->FillRect(rect);
+    } catch (...) {
+        canvas->SetHandle(nullptr);
+        throw;
+    }
+    if (state.Contains(odFocused)) DrawFocusRect(item.hDC, &rect);
+    canvas->SetHandle(nullptr);
+}
+
+// A row as a list shows it without drawing of its own: the item's text.
+void DrawItemText(TCanvas* canvas, const TRect& rect, const TStrings* items, Integer index)
+{
+    canvas->FillRect(rect);
+    if (index < items->Count()) canvas->TextOut(rect.left + 2, rect.top, items->Strings(index));
+}
+
+}  // namespace
+
 // ---- combo box
 
 TCustomComboBox::TCustomComboBox(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TStringList>())
@@ -626,8 +670,10 @@ void TCustomComboBox::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
     params.SystemClass = "COMBOBOX";
-    static const DWORD styles[] = {CBS_DROPDOWN, CBS_SIMPLE, CBS_DROPDOWNLIST, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
-                                   CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE};
+    // The owner-drawn lists keep their strings, for the drawing and for the selection's text.
+    static const DWORD styles[] = {CBS_DROPDOWN, CBS_SIMPLE, CBS_DROPDOWNLIST,
+                                   CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                                   CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS};
     params.Style |= styles[style_] | CBS_AUTOHSCROLL | WS_VSCROLL;
     // The window's height includes its list.
     params.Height = height_ + 4 + dropDownCount_ * 16;
@@ -740,6 +786,15 @@ void TCustomComboBox::Select()
 
 void TCustomComboBox::Dispatch(TMessage& message)
 {
+    if (message.Msg == CN_DRAWITEM) {
+        TCanvas canvas;
+        PaintOwnerDrawnRow(&canvas, font_.get(), color_, *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam),
+                           [&](Integer index, TRect rect, TOwnerDrawState) {
+                               DrawItemText(&canvas, rect, items_.get(), index);
+                           });
+        message.Result = 1;
+        return;
+    }
     if (message.Msg == CN_COMMAND) {
         switch (HIWORD(message.WParam)) {
         case CBN_EDITCHANGE:
@@ -855,32 +910,13 @@ void TCustomListBox::DrawItem(Integer index, TRect rect, TOwnerDrawState state)
         OnDrawItem(this, index, rect, state);
         return;
     }
-    canvas_->FillRect(rect);
-    if (index < items_->Count()) canvas_->TextOut(rect.left + 2, rect.top, items_->Strings(index));
+    DrawItemText(canvas_.get(), rect, items_.get(), index);
 }
 
 void TCustomListBox::CNDrawItem(TMessage& message)
 {
-    const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam);
-    TOwnerDrawState state;
-    if (item.itemState & ODS_SELECTED) state.Include(odSelected);
-    if (item.itemState & ODS_GRAYED) state.Include(odGrayed);
-    if (item.itemState & ODS_DISABLED) state.Include(odDisabled);
-    if (item.itemState & ODS_CHECKED) state.Include(odChecked);
-    if (item.itemState & ODS_FOCUS) state.Include(odFocused);
-    canvas_->SetHandle(item.hDC);
-    canvas_->Font()->Assign(font_.get());
-    canvas_->Brush()->SetStyle(bsSolid);
-    canvas_->Brush()->SetColor(color_);
-    if (state.Contains(odSelected)) {
-        canvas_->Brush()->SetColor(clHighlight);
-        canvas_->Font()->SetColor(clHighlightText);
-    }
-    const TRect rect = item.rcItem;
-    if (Integer(item.itemID) >= 0) DrawItem(Integer(item.itemID), rect, state);
-    else canvas_->FillRect(rect);
-    if (state.Contains(odFocused)) DrawFocusRect(item.hDC, &rect);
-    canvas_->SetHandle(nullptr);
+    PaintOwnerDrawnRow(canvas_.get(), font_.get(), color_, *reinterpret_cast<const DRAWITEMSTRUCT*>(message.LParam),
+                       [this](Integer index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
     message.Result = 1;
 }
 
