@@ -197,6 +197,16 @@ void TvxDBComboBox::Publish(TPublisher<TvxDBComboBox>& p)
     p.Property("OnCloseUp", &TvxDBComboBox::OnCloseUp);
     p.Property("OnDrawItem", &TvxDBComboBox::OnDrawItem);
     p.Property("OnMeasureItem", &TvxDBComboBox::OnMeasureItem);
+    p.Property("DataField", &TvxDBComboBox::DataField, &TvxDBComboBox::SetDataField);
+    p.Property("DataSource", &TvxDBComboBox::DataSource, &TvxDBComboBox::SetDataSource);
+    p.Property("ReadOnly", &TvxDBComboBox::ReadOnly, &TvxDBComboBox::SetReadOnly).Default(false);
+    p.Property("Picture", &TvxDBComboBox::GetPicture, &TvxDBComboBox::SetPicture)
+        .Stored(&TvxDBComboBox::IsPictureStored);
+    p.Property("UsePictureMask", &TvxDBComboBox::UsePictureMask, &TvxDBComboBox::SetUsePictureMask).Default(true);
+    p.Property("AutoFillDate", &TvxDBComboBox::AutoFillDate, &TvxDBComboBox::SetAutoFillDate).Default(true);
+    p.Property("UnboundDataType", &TvxDBComboBox::UnboundDataType, &TvxDBComboBox::SetUnboundDataType)
+        .Default(vxDefault);
+    p.Property("OnCheckValue", &TvxDBComboBox::OnCheckValue);
 }
 
 void TvxDBComboBox::SetStyle(TComboBoxStyle value)

@@ -181,9 +181,8 @@ void TvxDBGrid::LinkActive(bool value)
 
 void TvxDBGrid::ApplySettings()
 {
-    // A grid without Selected lines has no settings: it stays exactly as the link laid it out.
     TDataSet* dataSet = DataLink()->DataSet();
-    if (applyingSettings_ || Selected()->Count() == 0 || !dataSet) return;
+    if (applyingSettings_ || !dataSet) return;
     if (!vxIsCompatibleDataSet(dataSet)) {
         MessageDlg(IncompatibleDataSet, mtInformation, TMsgDlgButtons{mbOK}, 0);
         TvxCustomDBGrid::SetDataSource(nullptr);
@@ -196,7 +195,8 @@ void TvxDBGrid::ApplySettings()
                              vxGetControlTypes(dataSet));
         vxPruneCustomControlTypes(SearchForm(), dataSet);
     }
-    if (!AnyFieldCalculated()) {
+    // Without Selected lines the grid stays exactly as the link laid it out.
+    if (Selected()->Count() > 0 && !AnyFieldCalculated()) {
         TFlagScope scope(applyingSettings_);
         dataSet->DisableControls();
         try {
@@ -324,8 +324,8 @@ bool TvxDBGrid::GetCellControl(Integer col, Integer row, TCustomEdit*& control)
     if (editControlOptions_.Contains(ecoDisableCustomControls) || !IsDataCell(col, row)) return false;
     TField* field = GetFields(GetDataCol(col));
     if (!field) return false;
-    if (FindNamedControl(field, false, control)) {
-        if (!control) return false;
+    // A line naming a control that is not there leaves the field to the date/time picker.
+    if (FindNamedControl(field, false, control) && control) {
         TCustomForm* form = GetParentForm(control);
         return !form || !vxIsClassNamed(form->ClassType(), "TvxRecordViewForm");
     }
@@ -562,8 +562,25 @@ void TvxDBGrid::HideStaleEmbeddedControl()
 void TvxDBGrid::Paint()
 {
     RefreshSelectedRows();
+    if (!ShowVertScrollBar()) HideVertScrollBar();
     HideStaleEmbeddedControl();
     TvxCustomDBGrid::Paint();
+    ShowAlwaysShownEditor();
+}
+
+void TvxDBGrid::HideVertScrollBar()
+{
+    Integer low = 0, high = 0;
+    GetScrollRange(Handle(), SB_VERT, &low, &high);
+    if (low != 0 || high != 0) SetScrollRange(Handle(), SB_VERT, 0, 0, TRUE);
+}
+
+// With dgAlwaysShowEditor the focused grid's editor is up once the grid is painted, unless the cell has a control.
+void TvxDBGrid::ShowAlwaysShownEditor()
+{
+    if (!Options().Contains(dgAlwaysShowEditor) || !Focused() || suppressShowEditor_) return;
+    if (IsMemoCell(Col(), Row()) || IsControlCell(Col(), Row())) return;
+    ShowEditor();
 }
 
 // ---- keys and mouse

@@ -205,6 +205,9 @@ private:
     void FitIntoCell(TCustomEdit* control);
     bool EmbeddedControlShown() const;
     void HideStaleEmbeddedControl();
+    // Sets the vertical scroll range to (0, 0) when it is not.
+    void HideVertScrollBar();
+    void ShowAlwaysShownEditor();
     void SendKeyToControl(TCustomEdit* control, Word key);
     void SendF2(TCustomEdit* control);
     // ---- keys and mouse

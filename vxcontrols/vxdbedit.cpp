@@ -603,8 +603,12 @@ void TvxDBCustomEdit::KeyPress(char& key)
             return;
         }
     }
+    const char typed = key;
     TvxCustomMaskEdit::KeyPress(key);
     if (MaskHandled()) MarkModified();
+    // A key the edit mask consumed still goes through the checks below, and is dropped at the end.
+    const bool editMaskConsumed = IsMasked() && typed != 0 && key == 0;
+    if (editMaskConsumed) key = typed;
     std::string unused;
     TField* field = Field();
     if (!MapToDisplayText("", unused) && field && Byte(key) >= 32 && !field->IsValidChar(key)) {
@@ -631,6 +635,7 @@ void TvxDBCustomEdit::KeyPress(char& key)
         key = 0;
         if (TvxCustomDBGrid* grid = ParentGrid()) grid->SetFocus();
     }
+    if (editMaskConsumed) key = 0;
 }
 
 TvxCustomDBGrid* TvxDBCustomEdit::ParentGrid() const { return dynamic_cast<TvxCustomDBGrid*>(Parent()); }

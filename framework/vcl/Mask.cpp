@@ -61,7 +61,7 @@ void TCustomMaskEdit::KeyDown(Word& key, TShiftState shift)
     TCustomEdit::KeyDown(key, shift);
     if (!IsMasked() || key == 0 || shift.Contains(ssAlt)) return;
     if (key == VK_DELETE && !shift.Contains(ssShift)) {
-        if (!readOnly_ && EditCanModify()) DeleteKey();
+        if (EditCanModify() && !readOnly_) DeleteKey();
         key = 0;
     }
 }
@@ -81,7 +81,8 @@ void TCustomMaskEdit::CharKey(char key)
         return;
     }
     if (key != VK_BACK && static_cast<unsigned char>(key) < 32) return;
-    if (readOnly_ || !EditCanModify()) return;
+    // Asking to edit first: a data-aware edit becomes writable when its dataset enters edit mode.
+    if (!EditCanModify() || readOnly_) return;
     if (key == VK_BACK)
         BackspaceKey();
     else if (!PlaceChar(key))
@@ -148,8 +149,8 @@ void TCustomMaskEdit::PasteText()
 void TCustomMaskEdit::Dispatch(TMessage& message)
 {
     const bool editsText = message.Msg == WM_PASTE || message.Msg == WM_CUT || message.Msg == WM_CLEAR;
-    if (IsMasked() && !readOnly_ && editsText) {
-        if (!EditCanModify()) return;
+    if (IsMasked() && editsText) {
+        if (!EditCanModify() || readOnly_) return;
         switch (message.Msg) {
         case WM_PASTE:
             PasteText();

@@ -289,7 +289,6 @@ TEST_F(GridEditing, AnIncompatibleDatasetIsRefusedOnce)
     other->Open();
     auto otherSource = std::make_unique<TvxDataSource>(nullptr);
     otherSource->SetDataSet(other.get());
-    grid->Selected()->Add("Id\t4\tId");
     grid->SetDataSource(otherSource.get());
     PumpMessages();
     ASSERT_EQ(dialogs.Shown.size(), 1u);
@@ -372,6 +371,11 @@ TEST_F(GridEditing, NamedControlsAreMovedIntoTheCurrentCellAndBack)
     TypeKey(VK_TAB);
     EXPECT_EQ(Field("Name"), "Q");
     EXPECT_EQ(grid->Col(), 3);
+    // The combo box is bound through its published properties and writes its field too.
+    TypeText("N");
+    EXPECT_EQ(form->ActiveControl(), activeCombo);
+    TypeKey(VK_TAB);
+    EXPECT_EQ(Field("Active"), "N");
     table->Cancel();
 
     // No embedded controls with ecoDisableCustomControls.
@@ -382,6 +386,27 @@ TEST_F(GridEditing, NamedControlsAreMovedIntoTheCurrentCellAndBack)
     TypeKey(VK_LEFT);
     EXPECT_FALSE(nameEdit->Visible());
     grid->SetDataSource(nullptr);
+}
+
+TEST_F(GridEditing, ADateFieldWhoseNamedControlIsMissingGetsThePicker)
+{
+    ControlTypes({"Born;CustomEdit;NoSuchEdit"});
+    AttachAt(3);
+    TypeKey(VK_RIGHT);
+    PumpMessages();
+    ASSERT_NE(grid->DateTimePicker(), nullptr);
+    EXPECT_EQ(grid->EmbeddedControl(), grid->DateTimePicker());
+    EXPECT_TRUE(grid->DateTimePicker()->Visible());
+}
+
+TEST_F(GridEditing, AnAlwaysShownEditorIsUpWhenTheGridHasTheFocus)
+{
+    TvxDBGridOptions options = grid->Options();
+    grid->SetOptions(options.Include(dgAlwaysShowEditor));
+    AttachAt(1);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(grid->InplaceEditor()->Visible());
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "Person 1");
 }
 
 TEST_F(GridEditing, ALineWithoutItsControlNameGivesNoControl)

@@ -375,9 +375,13 @@ TEST_F(GridFixture, RowsAreTheBufferedRecordsAndTheScrollBarShowsThePosition)
     table->Last();
     EXPECT_EQ(ScrollPos(), 4);
 
+    // Turned off, the bar leaves the screen and stays away as the dataset moves.
     grid->SetShowVertScrollBar(false);
+    grid->Update();
     table->First();
-    EXPECT_EQ(ScrollPos(), 4);  // no longer kept up to date
+    grid->Update();
+    EXPECT_EQ(ScrollMax(), 0);
+    EXPECT_EQ(GetWindowLongA(grid->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
 
     grid->SetHeight(grid->Height() - 3 * (grid->DefaultRowHeight() + 1));  // three rows and their lines
     EXPECT_EQ(grid->VisibleRowCount(), visible - 3);

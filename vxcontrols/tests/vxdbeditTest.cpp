@@ -444,6 +444,28 @@ TEST_F(BoundEdit, TypingFollowsTheMaskAndLeavingWritesTheField)
     EXPECT_EQ(data->FieldByName("Code")->AsString(), "456");
 }
 
+// A field with an edit mask and no picture mask: what is typed reaches the field, from browse mode and from edit mode.
+TEST_F(BoundEdit, TypingThroughTheFieldsEditMaskWritesTheField)
+{
+    data->PictureMasks()->Clear();
+    data->FieldByName("Code")->SetEditMask("000;0;_");
+    edit->SetFocus();
+    PumpMessages();
+    for (const bool startInEditMode : {false, true}) {
+        if (startInEditMode) data->Edit();
+        ASSERT_EQ(data->State() == dsEdit, startInEditMode);
+        TypeKey(VK_HOME);
+        TypeText(startInEditMode ? "789" : "456");
+        EXPECT_EQ(data->State(), dsEdit) << startInEditMode;
+        TypeKey(VK_TAB);
+        EXPECT_TRUE(other->Focused());
+        data->Post();
+        EXPECT_EQ(data->FieldByName("Code")->AsString(), startInEditMode ? "789" : "456");
+        edit->SetFocus();
+        PumpMessages();
+    }
+}
+
 TEST_F(BoundEdit, AFieldsFocusControlFocusesItsEdit)
 {
     other->SetFocus();
