@@ -1811,22 +1811,21 @@ void TvxDBCustomLookupCombo::DropDown()
     InstallMouseHook();
 }
 
-// A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar.
+// A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar; the bar is switched
+// (and the window re-created) only when it changes.
 void TvxDBCustomLookupCombo::FitToRecords()
 {
     const Integer records = grid_->DataLink()->RecordCount();
     const bool fewer = records < rowsShown_;
-    if (fewer == !grid_->ShowVertScrollBar()) {
-        if (fewer) rowsShown_ = records;
-        return;
-    }
+    const bool barChanges = fewer == grid_->ShowVertScrollBar();
+    if (!fewer && !barChanges) return;
     const std::string text = Text();
     const Integer selStart = SelStart(), selLength = SelLength();
     if (fewer) {
         rowsShown_ = records;
         grid_->SetHeight(DropDownHeight(rowsShown_));
     }
-    {
+    if (barChanges) {
         TFlagRaised internal(internalUpdate_);
         grid_->SetShowVertScrollBar(!fewer);
         grid_->RecreateWnd();
