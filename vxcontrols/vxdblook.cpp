@@ -1376,6 +1376,15 @@ void TvxDBCustomLookupCombo::TakeListSelection(TObject*)
     lastSearchText_ = Text();
 }
 
+// A list opened on no value highlights nothing: Enter then takes the row the list stands on, as Down would choose.
+void TvxDBCustomLookupCombo::HighlightShownRow()
+{
+    TvxGridDataLink* link = grid_->DataLink();
+    if (searchTimer_->Enabled() || !lastSearchFound_ || grid_->SelectedRow() >= 0) return;
+    if (!link->Active() || link->RecordCount() == 0) return;
+    grid_->SetSelectedRow(link->ActiveRecord());
+}
+
 // Runs a pending search at once, or takes the values of the highlighted row.
 void TvxDBCustomLookupCombo::CommitPendingSearch()
 {
@@ -2062,6 +2071,7 @@ void TvxDBCustomLookupCombo::KeyPress(char& key)
         !searchTimer_->Enabled())
         searchTimer_->SetEnabled(true);
     if (key == '\r' && IsDroppedDown()) {
+        HighlightShownRow();
         CommitPendingSearch();
         if (lastSearchFound_) TakeListSelection();
         CloseUp(true);

@@ -148,6 +148,20 @@ TEST_F(LookupComboTest, TypingSearchesOnce333msAfterTheFirstChangingKey)
     EXPECT_EQ(closeUps, std::vector<std::string>{"modified"});
 }
 
+// A list opened on an empty combo highlights no row; Enter takes the row it stands on, the first.
+TEST_F(LookupComboTest, EnterInAListOpenedOnNoValueTakesTheRowItStandsOn)
+{
+    Enter();
+    combo->DropDown();
+    PumpMessages();
+    ASSERT_EQ(combo->DropDownGrid()->SelectedRow(), -1);
+    TypeKey(VK_RETURN);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->Text(), Code(1));
+    EXPECT_EQ(combo->LookupValue(), Code(1));
+    EXPECT_EQ(okClicks, 0);
+}
+
 TEST_F(LookupComboTest, ShowMatchTextCompletesUntilBackspace)
 {
     combo->SetShowMatchText(true);
