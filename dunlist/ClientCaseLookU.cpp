@@ -286,12 +286,20 @@ bool TClientCaseLookF1::ShowCase(const std::string& clientKey, const std::string
         Case1->SetIndexName("4");
         Case1->SetRange({clientKey, caseKey}, {clientKey, caseKey});
         Case1->First();
-        CaseSuffix->SetText(caseKey);
+        ShowCaseSuffix(caseKey);
     } catch (const Exception&) {
         EndProgramWith(CaseOpenFailure);
         return false;
     }
     return true;
+}
+
+// The blank-padded suffix from its first character: a field scrolled to its end would look empty.
+void TClientCaseLookF1::ShowCaseSuffix(const std::string& caseKey)
+{
+    CaseSuffix->SetText(caseKey);
+    CaseSuffix->SetSelStart(0);
+    SendMessageA(CaseSuffix->Handle(), EM_SCROLLCARET, 0, 0);
 }
 
 // The account's notes into the lines and their copies; more than the lines hold are not shown.

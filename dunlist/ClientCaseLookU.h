@@ -116,6 +116,7 @@ private:
     void WriteNotes();
     bool ShowClient(const std::string& clientKey);
     bool ShowCase(const std::string& clientKey, const std::string& caseKey);
+    void ShowCaseSuffix(const std::string& caseKey);
     void SetStepButtonsEnabled(bool enabled);
     void SetFigureLabelsVisible(bool visible);
     TLabel* FigureLabel(TAccountFigure figure) const;

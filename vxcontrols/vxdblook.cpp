@@ -1376,6 +1376,15 @@ void TvxDBCustomLookupCombo::TakeListSelection(TObject*)
     lastSearchText_ = Text();
 }
 
+// A list opened on no value highlights nothing: Enter then takes the row the list stands on, as Down would choose.
+void TvxDBCustomLookupCombo::HighlightShownRow()
+{
+    TvxGridDataLink* link = grid_->DataLink();
+    if (searchTimer_->Enabled() || !lastSearchFound_ || grid_->SelectedRow() >= 0) return;
+    if (!link->Active() || link->RecordCount() == 0) return;
+    grid_->SetSelectedRow(link->ActiveRecord());
+}
+
 // Runs a pending search at once, or takes the values of the highlighted row.
 void TvxDBCustomLookupCombo::CommitPendingSearch()
 {
@@ -1811,22 +1820,21 @@ void TvxDBCustomLookupCombo::DropDown()
     InstallMouseHook();
 }
 
-// A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar.
+// A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar; the bar is switched
+// (and the window re-created) only when it changes.
 void TvxDBCustomLookupCombo::FitToRecords()
 {
     const Integer records = grid_->DataLink()->RecordCount();
     const bool fewer = records < rowsShown_;
-    if (fewer == !grid_->ShowVertScrollBar()) {
-        if (fewer) rowsShown_ = records;
-        return;
-    }
+    const bool barChanges = fewer == grid_->ShowVertScrollBar();
+    if (!fewer && !barChanges) return;
     const std::string text = Text();
     const Integer selStart = SelStart(), selLength = SelLength();
     if (fewer) {
         rowsShown_ = records;
         grid_->SetHeight(DropDownHeight(rowsShown_));
     }
-    {
+    if (barChanges) {
         TFlagRaised internal(internalUpdate_);
         grid_->SetShowVertScrollBar(!fewer);
         grid_->RecreateWnd();
@@ -2063,6 +2071,7 @@ void TvxDBCustomLookupCombo::KeyPress(char& key)
         !searchTimer_->Enabled())
         searchTimer_->SetEnabled(true);
     if (key == '\r' && IsDroppedDown()) {
+        HighlightShownRow();
         CommitPendingSearch();
         if (lastSearchFound_) TakeListSelection();
         CloseUp(true);

@@ -298,6 +298,7 @@ public:
     void BeginEdit();
     void SelectAllIfEditable();
     void TakeListSelection(TObject* sender = nullptr);
+    void HighlightShownRow();
     void CommitPendingSearch();
     void DataChange();
     bool IsDroppedDown() const;

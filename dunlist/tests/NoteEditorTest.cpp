@@ -91,6 +91,22 @@ TEST_F(NoteEditor, NextAndPriorWalkTheAccountsAndStopWithAMessage)
     EXPECT_EQ(Lines(), Texts{"acme client note"});
 }
 
+// The shown case's suffix is blank-padded to seven characters; its first character stays in sight.
+TEST_F(NoteEditor, TheShownCaseSuffixIsInSight)
+{
+    for (const char* account : {"ACME/1", "BOLT/7"}) {
+        Next();
+        ASSERT_EQ(Account(), account);
+        const HWND edit = account_->CaseSuffix->Handle();
+        RECT client{};
+        GetClientRect(edit, &client);
+        const LRESULT position = SendMessageA(edit, EM_POSFROMCHAR, 0, 0);
+        const int x = short(LOWORD(position));
+        EXPECT_GE(x, client.left) << account;
+        EXPECT_LT(x, client.right - 4) << account;
+    }
+}
+
 TEST_F(NoteEditor, DeleteRemovesTheAccountsNotesAndStepsOn)
 {
     dialogs_->AnswerNextBox(mrCancel);

@@ -148,6 +148,20 @@ TEST_F(LookupComboTest, TypingSearchesOnce333msAfterTheFirstChangingKey)
     EXPECT_EQ(closeUps, std::vector<std::string>{"modified"});
 }
 
+// A list opened on an empty combo highlights no row; Enter takes the row it stands on, the first.
+TEST_F(LookupComboTest, EnterInAListOpenedOnNoValueTakesTheRowItStandsOn)
+{
+    Enter();
+    combo->DropDown();
+    PumpMessages();
+    ASSERT_EQ(combo->DropDownGrid()->SelectedRow(), -1);
+    TypeKey(VK_RETURN);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->Text(), Code(1));
+    EXPECT_EQ(combo->LookupValue(), Code(1));
+    EXPECT_EQ(okClicks, 0);
+}
+
 TEST_F(LookupComboTest, ShowMatchTextCompletesUntilBackspace)
 {
     combo->SetShowMatchText(true);
@@ -305,19 +319,24 @@ TEST_F(LookupComboTest, TheDropDownHeightFollowsTheRowsAndOptions)
     EXPECT_GT(rowHeight, 0);
 }
 
-TEST_F(LookupComboTest, AFewRecordsShrinkTheDropDownWithoutAScrollBar)
+TEST_F(LookupComboTest, AFewRecordsShrinkTheDropDownWithoutAScrollBarAtEveryOpening)
 {
     combo->SetLookupTable(nullptr);
     table->Free();
     table = MakeTable(3);
     combo->SetLookupTable(table);
     Enter();
-    combo->DropDown();
-    PumpMessages();
-    EXPECT_EQ(combo->RowsShown(), 3);
-    const Integer rowHeight = combo->DropDownGrid()->DefaultRowHeight();
-    EXPECT_EQ(GridRect().bottom - GridRect().top, rowHeight * 3 + 5);
-    EXPECT_EQ(GetWindowLongA(combo->DropDownGrid()->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        combo->DropDown();
+        PumpMessages();
+        EXPECT_EQ(combo->RowsShown(), 3);
+        const Integer rowHeight = combo->DropDownGrid()->DefaultRowHeight();
+        EXPECT_EQ(GridRect().bottom - GridRect().top, rowHeight * 3 + 5);
+        EXPECT_EQ(GetWindowLongA(combo->DropDownGrid()->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+        combo->CloseUp(false);
+        PumpMessages();
+    }
 }
 
 TEST_F(LookupComboTest, TheDropDownOpensBelowOrAboveTheCombo)
