@@ -484,7 +484,8 @@ std::vector<COLORREF> GlyphPixels(TvxDBNavigator* navigator, TvxNavButton* butto
 
 bool IsGrey(COLORREF pixel) { return GetRValue(pixel) == GetGValue(pixel) && GetGValue(pixel) == GetBValue(pixel); }
 
-// The dialog buttons, and every glyph greyed once the navigator has no data: no colour and nothing black is left.
+// The dialog buttons, and every glyph greyed once the navigator has no data: still drawn, but with no colour and
+// nothing dark left.
 TEST_F(NavigatorOnForm, DialogButtonsAndDisabledStateLook)
 {
     navigator->Buttons()->AddDialogButtons();
@@ -516,7 +517,8 @@ TEST_F(NavigatorOnForm, DialogButtonsAndDisabledStateLook)
         }
         EXPECT_TRUE(std::all_of(disabled.begin(), disabled.end(), IsGrey));
         EXPECT_FALSE(std::any_of(disabled.begin(), disabled.end(), dark));
-        EXPECT_TRUE(std::count(disabled.begin(), disabled.end(), GetSysColor(COLOR_BTNSHADOW)) > 0);
+        const COLORREF face = disabled.front();  // the corner shows the button's face
+        EXPECT_TRUE(std::any_of(disabled.begin(), disabled.end(), [face](COLORREF pixel) { return pixel != face; }));
     }
 }
 

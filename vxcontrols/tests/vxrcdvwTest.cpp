@@ -12,7 +12,6 @@
 #include "db/MemDataSet.h"
 #include "db/NumericFields.h"
 #include "db/StringField.h"
-#include "vcl/ExtCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/vxdbdatetimepicker.h"
 #include "vxcontrols/Vxmemo.h"
@@ -28,6 +27,27 @@ std::string Place(const TRect& rect)
 {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
            std::to_string(rect.bottom);
+}
+
+// Runs the step once from the modal loop, a little after the script that asked for it has returned to the loop.
+std::function<void()>& PendingStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+void CALLBACK RunPendingStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    const std::function<void()> step = std::move(PendingStep());
+    PendingStep() = nullptr;
+    if (step) step();
+}
+
+void Later(std::function<void()> step)
+{
+    PendingStep() = std::move(step);
+    SetTimer(nullptr, 0, 50, RunPendingStep);
 }
 
 class RecordView : public ::testing::Test {
@@ -532,16 +552,13 @@ TEST_F(RecordView, AFailedPostOnOKShowsTheErrorAndKeepsTheFormWithTheUsersValues
         const bool confirmed = Run([&](TvxRecordViewForm* shown) {
             TypeInto("Name", "X");
             ClickButton("&OK");
-            auto* later = new TTimer(shown);  // runs in the modal loop after the close was tried
-            later->SetInterval(50);
-            later->OnTimer = [&, later, shown](TObject*) {
-                later->SetEnabled(false);
+            Later([&, shown] {  // in the modal loop, after the close was tried
                 keptOpen = dialog->Form() == shown && IsWindowVisible(shown->Handle()) &&
                            shown->ModalResult() == mrNone && table->State() == dsEdit;
                 shownName = ControlOf("Name")->Text();
                 if (!dialogs.Shown.empty()) errorShown = dialogs.Shown[0].Text;
                 c.Then();
-            };
+            });
         });
         EXPECT_TRUE(keptOpen);
         EXPECT_EQ(shownName, "AnnX");
