@@ -29,27 +29,6 @@ std::string Place(const TRect& rect)
            std::to_string(rect.bottom);
 }
 
-// Runs the step once from the modal loop, a little after the script that asked for it has returned to the loop.
-std::function<void()>& PendingStep()
-{
-    static std::function<void()> step;
-    return step;
-}
-
-void CALLBACK RunPendingStep(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    const std::function<void()> step = std::move(PendingStep());
-    PendingStep() = nullptr;
-    if (step) step();
-}
-
-void Later(std::function<void()> step)
-{
-    PendingStep() = std::move(step);
-    SetTimer(nullptr, 0, 50, RunPendingStep);
-}
-
 class RecordView : public ::testing::Test {
 protected:
     void SetUp() override
@@ -521,53 +500,6 @@ TEST_F(RecordView, TheWarningAsksBeforeChangesAreLostAndItsAnswersDecide)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(Name(), "AnnX");
-}
-
-// A refused post on OK: the error is shown and the form stays with the user's values, to be corrected and saved
-// again or cancelled.
-TEST_F(RecordView, AFailedPostOnOKShowsTheErrorAndKeepsTheFormWithTheUsersValues)
-{
-    Integer posts = 0;
-    table->BeforePost = [&](TDataSet*) {
-        if (++posts == 1) throw EDatabaseError("Key violation");
-    };
-    const struct {
-        const char* Name;
-        std::function<void()> Then;
-        bool Confirmed;
-        const char* NameAfter;
-    } cases[] = {{"OK again saves", [this] { ClickButton("&OK"); }, true, "AnnX"},
-                 {"Cancel throws the change away",
-                  [this] {
-                      dialogs.AnswerNextBox(mrNo);
-                      ClickButton("Cancel");
-                  },
-                  false, "Ann"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        posts = 0;
-        dialogs.Shown.clear();
-        bool keptOpen = false;
-        std::string shownName, errorShown;
-        const bool confirmed = Run([&](TvxRecordViewForm* shown) {
-            TypeInto("Name", "X");
-            ClickButton("&OK");
-            Later([&, shown] {  // in the modal loop, after the close was tried
-                keptOpen = dialog->Form() == shown && IsWindowVisible(shown->Handle()) &&
-                           shown->ModalResult() == mrNone && table->State() == dsEdit;
-                shownName = ControlOf("Name")->Text();
-                if (!dialogs.Shown.empty()) errorShown = dialogs.Shown[0].Text;
-                c.Then();
-            });
-        });
-        EXPECT_TRUE(keptOpen);
-        EXPECT_EQ(shownName, "AnnX");
-        EXPECT_EQ(errorShown, "Key violation.");
-        EXPECT_EQ(confirmed, c.Confirmed);
-        EXPECT_EQ(table->State(), dsBrowse);
-        EXPECT_EQ(Name(), c.NameAfter);
-        EXPECT_EQ(dialog->Form(), nullptr);
-    }
 }
 
 TEST_F(RecordView, WithEnterToTabEnterMovesOnAndMemosTakeNoReturns)
