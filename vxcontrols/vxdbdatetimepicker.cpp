@@ -408,7 +408,7 @@ std::string TvxDBCustomDateTimePicker::FormatValue(TDateTime value) const
 
 std::string TvxDBCustomDateTimePicker::DisplayTextFor(TDateTime value) const
 {
-    if (Field() && Field()->IsNull()) return "";
+    if (Field() && Field()->IsNull() && !DroppedDown()) return "";
     if (!Field() && value == 0 && cleared_) return "";
     return FormatValue(value);
 }
@@ -417,6 +417,10 @@ void TvxDBCustomDateTimePicker::SelectSection()
 {
     if (!CanModify()) {
         SelectAll();
+    } else if (DroppedDown()) {
+        // The calendar shows the day: no section of the text is highlighted meanwhile.
+        SetSelStart(0);
+        SetSelLength(0);
     } else {
         Integer start = 0, length = 0;
         std::string token;

@@ -430,6 +430,7 @@ void TvxLookupDlg::LayoutControls(bool widthsOnly)
     if (gridWidth >= width) grid->SetScrollBars(ssVertical);
     const Integer oldGridWidth = grid->Width();
     grid->SetWidth(gridWidth);
+    grid->FitHeightToRows();
     SetWidth(gridWidth + (Width() - oldGridWidth));
     SetLeft(DefaultLeft >= 0 ? DefaultLeft : (Screen->Width() - Width()) / 2);
 

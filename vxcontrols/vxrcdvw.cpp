@@ -286,6 +286,8 @@ private:
     TChoice ChooseControl(const TViewField& field) const;
     TCustomEdit* FindNamedControl(TField* field) const;
     bool IsWide(const TChoice& choice) const;
+    // Made by the form for the field: neither a check box nor a borrowed control.
+    static bool IsStandard(const TChoice& choice);
 
     TLabel* CreateLabel(const TViewField& field, const TChoice& choice);
     TControl* CreateControl(const TViewField& field, const TChoice& choice, TLabel* label, TPoint at);
@@ -445,6 +447,11 @@ TCustomEdit* TvxRecordViewLayout::FindNamedControl(TField* field) const
     return nullptr;
 }
 
+bool TvxRecordViewLayout::IsStandard(const TChoice& choice)
+{
+    return choice.Kind != TKind::CheckBox && choice.Kind != TKind::Borrowed;
+}
+
 bool TvxRecordViewLayout::IsWide(const TChoice& choice) const
 {
     return choice.Kind == TKind::Memo || choice.Kind == TKind::RichEdit ||
@@ -498,7 +505,7 @@ TControl* TvxRecordViewLayout::BorrowControl(const TViewField& field, TCustomEdi
 {
     dialog_->Borrow(control);
     if (!vxSetDataSource(control, dialog_->DataSource()) || !vxSetDataField(control, field.Field->FieldName())) {
-        dialog_->ReturnBorrowed();
+        dialog_->ReturnBorrowed(control);
         return nullptr;
     }
     auto* combo = dynamic_cast<TvxDBCustomLookupCombo*>(control);
@@ -657,7 +664,7 @@ void TvxRecordViewLayout::HorizontalLayout()
         } else if (choice.Kind == TKind::Borrowed) {
             control->SetWidth(NaturalWidth(field));
         }
-        if (options.Contains(rvoSetControlMinWidth) && choice.Kind != TKind::CheckBox && control->Width() < labelWidth)
+        if (options.Contains(rvoSetControlMinWidth) && IsStandard(choice) && control->Width() < labelWidth)
             control->SetWidth(labelWidth + 1);
         rowHeight = std::max(rowHeight, control->Height());
         x = std::max(control->Width(), labelWidth + spacing->LabelIndent()) + x + spacing->BetweenEditsInRow();
@@ -1091,20 +1098,32 @@ void TvxRecordViewDialog::Borrow(TCustomEdit* control)
 
 void TvxRecordViewDialog::ReturnBorrowed()
 {
-    const bool designing = ComponentState().Contains(csDesigning);
-    for (const TBorrowed& place : borrowed_) {
-        TCustomEdit* control = place.Control;
-        if (!form_ || control->Parent() != form_->ScrollBox) continue;
-        control->Hide();
-        control->SetParent(place.Parent);
-        control->SetBounds(place.Left, place.Top, place.Width, place.Height);
-        if (place.Parent && vxIsClassNamed(place.Parent->ClassType(), "TvxDBGrid") && !designing) {
-            control->SetCtl3D(false);
-            control->SetBorderStyle(bsNone);
-        }
-        control->SetVisible(place.Visible);
-    }
+    for (const TBorrowed& place : borrowed_) PutBack(place);
     borrowed_.clear();
+}
+
+void TvxRecordViewDialog::ReturnBorrowed(TCustomEdit* control)
+{
+    auto place = std::find_if(borrowed_.begin(), borrowed_.end(),
+                              [control](const TBorrowed& borrowed) { return borrowed.Control == control; });
+    if (place == borrowed_.end()) return;
+    PutBack(*place);
+    borrowed_.erase(place);
+}
+
+void TvxRecordViewDialog::PutBack(const TBorrowed& place)
+{
+    TCustomEdit* control = place.Control;
+    if (!form_ || control->Parent() != form_->ScrollBox) return;
+    control->Hide();
+    control->SetParent(place.Parent);
+    control->SetBounds(place.Left, place.Top, place.Width, place.Height);
+    if (place.Parent && vxIsClassNamed(place.Parent->ClassType(), "TvxDBGrid") &&
+        !ComponentState().Contains(csDesigning)) {
+        control->SetCtl3D(false);
+        control->SetBorderStyle(bsNone);
+    }
+    control->SetVisible(place.Visible);
 }
 
 // ---- form events

@@ -298,6 +298,9 @@ private:
     // Moves an owner form's control into the scroll box, recording where it came from.
     void Borrow(TCustomEdit* control);
     void ReturnBorrowed();
+    // Returns the one control, as when it cannot take its field.
+    void ReturnBorrowed(TCustomEdit* control);
+    void PutBack(const TBorrowed& place);
     void PlaceOKCancel(Integer formWidth);
 
     // Form events.

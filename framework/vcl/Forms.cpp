@@ -544,22 +544,28 @@ void TCustomForm::ShowOrHideWindowQuietly()
     ShowWindow(handle_, SW_HIDE);
 }
 
+// A close that raises is reported by the application, and the form stays open as the user left it.
 void TCustomForm::CloseModal()
 {
-    TCloseAction action = caNone;
-    if (CloseQuery()) {
-        action = caHide;
-        DoClose(action);
-    }
-    switch (action) {
-    case caNone:
+    try {
+        TCloseAction action = caNone;
+        if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+        }
+        switch (action) {
+        case caNone:
+            modalResult_ = mrNone;
+            break;
+        case caFree:
+            Release();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
         modalResult_ = mrNone;
-        break;
-    case caFree:
-        Release();
-        break;
-    default:
-        break;
+        Application->HandleException(this);
     }
 }
 

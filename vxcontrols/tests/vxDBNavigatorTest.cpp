@@ -3,6 +3,7 @@
 // by class name, layout and sizing, the bookmark store and the checks of parents and children.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,7 +467,25 @@ TEST(NavigatorLayout, VerticalLayoutStacksTheButtons)
     EXPECT_EQ(navigator.Height(), 75);
 }
 
-// The dialog buttons and disabled glyphs, shown for a look.
+// The pixels of a button's glyph, as the navigator's window shows them.
+std::vector<COLORREF> GlyphPixels(TvxDBNavigator* navigator, TvxNavButton* button)
+{
+    navigator->Update();
+    HDC dc = GetDC(navigator->Handle());
+    std::vector<COLORREF> pixels;
+    const Integer glyph = 18;
+    const Integer left = button->Left() + (button->Width() - glyph) / 2;
+    const Integer top = button->Top() + (button->Height() - glyph) / 2;
+    for (Integer y = top; y < top + glyph; ++y)
+        for (Integer x = left; x < left + glyph; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(navigator->Handle(), dc);
+    return pixels;
+}
+
+bool IsGrey(COLORREF pixel) { return GetRValue(pixel) == GetGValue(pixel) && GetGValue(pixel) == GetBValue(pixel); }
+
+// The dialog buttons, and every glyph greyed once the navigator has no data: still drawn, but with no colour and
+// nothing dark left.
 TEST_F(NavigatorOnForm, DialogButtonsAndDisabledStateLook)
 {
     navigator->Buttons()->AddDialogButtons();
@@ -476,9 +495,31 @@ TEST_F(NavigatorOnForm, DialogButtonsAndDisabledStateLook)
     navigator->Buttons()->Buttons(4)->SetLineBreak(true);
     PumpMessages();
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxdbnavigator-dialogs.png"));
+    data->MoveBy(10);
+    PumpMessages();
+    std::vector<std::vector<COLORREF>> enabled;  // empty for a button that is not enabled now
+    for (Integer i = 0; i < navigator->Buttons()->VisibleCount(); ++i) {
+        TvxNavButton* button = navigator->Buttons()->VisibleButtons(i);
+        enabled.push_back(button->Enabled() ? GlyphPixels(navigator, button) : std::vector<COLORREF>());
+    }
     navigator->SetDataSource(nullptr);
     PumpMessages();
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxdbnavigator-disabled.png"));
+    const auto dark = [](COLORREF pixel) { return GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 96; };
+    for (Integer i = 0; i < navigator->Buttons()->VisibleCount(); ++i) {
+        TvxNavButton* button = navigator->Buttons()->VisibleButtons(i);
+        SCOPED_TRACE(vxNavStyleName(button->Style()));
+        EXPECT_FALSE(button->Enabled());
+        const std::vector<COLORREF> disabled = GlyphPixels(navigator, button);
+        if (!enabled[i].empty()) {
+            EXPECT_NE(disabled, enabled[i]);
+            EXPECT_TRUE(std::any_of(enabled[i].begin(), enabled[i].end(), dark));
+        }
+        EXPECT_TRUE(std::all_of(disabled.begin(), disabled.end(), IsGrey));
+        EXPECT_FALSE(std::any_of(disabled.begin(), disabled.end(), dark));
+        const COLORREF face = disabled.front();  // the corner shows the button's face
+        EXPECT_TRUE(std::any_of(disabled.begin(), disabled.end(), [face](COLORREF pixel) { return pixel != face; }));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,47 @@ TEST_F(PickerInput, AClickOnADayClosesAndTakesItTheTitleDayNamesAndWeekNumbersKe
     EXPECT_EQ(picker->Text(), "4/16/2026 2:30:00 PM");
     EXPECT_TRUE(picker->Modified());
     EXPECT_TRUE(picker->Focused());
+}
+
+// Days and months changed in the open calendar reach the text without a highlighted section; closed, the picker
+// highlights its section again.
+TEST_F(PickerInput, WhileTheCalendarShowsItsChangesHighlightNoSection)
+{
+    picker->SetUnboundDataType(vxDTEdtDate);
+    picker->SetDate(D(2026, 3, 5));
+    ShowForm();
+    const auto highlighted = [&] {
+        picker->Update();
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        HDC dc = GetDC(picker->Handle());
+        Integer count = 0;
+        for (Integer y = 0; y < picker->ClientHeight(); y += 2)
+            for (Integer x = 0; x < picker->ButtonLeft(); ++x) count += GetPixel(dc, x, y) == highlight;
+        ReleaseDC(picker->Handle(), dc);
+        return count;
+    };
+    EXPECT_GT(highlighted(), 0);  // the month, entered by the keyboard
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(picker->DroppedDown());
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        const char* Text;
+    } changes[] = {{"a day on", [] { TypeKey(VK_RIGHT); }, "3/6/2026"},
+                   {"a week on", [] { TypeKey(VK_DOWN); }, "3/13/2026"},
+                   {"a month on", [this] { ClickOnCalendar(MCHT_TITLEBTNNEXT); }, "4/13/2026"}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        change.Change();
+        ASSERT_TRUE(picker->DroppedDown());
+        EXPECT_EQ(picker->Text(), change.Text);
+        EXPECT_EQ(picker->SelLength(), 0);
+        EXPECT_EQ(highlighted(), 0);
+    }
+    TypeKey(VK_RETURN);
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_GT(picker->SelLength(), 0);
+    EXPECT_GT(highlighted(), 0);
 }
 
 TEST_F(PickerInput, ARealClickOnAnotherWindowOfTheProgramClosesTheCalendarThroughTheHook)

@@ -733,6 +733,24 @@ TEST_F(BoundPicker, ShowsTheFieldAndEmptyForNull)
     EXPECT_EQ(bound->UnboundDataType(), vxDTEdtDateTime);
 }
 
+// Over a null field the text is empty, except while the calendar shows a day.
+TEST_F(BoundPicker, OverANullFieldTheTextOfTheCalendarsDayShowsWhileItIsOpen)
+{
+    data->Edit();
+    Field("DT")->Clear();
+    ShowForm(bound);
+    const TDateTime day = DT(2004, 3, 5, 14, 30);
+    EXPECT_EQ(bound->DisplayTextFor(day), "");
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(bound->DroppedDown());
+    EXPECT_EQ(bound->DisplayTextFor(day), "3/5/2004 2:30:00 PM");
+    TypeKey(VK_ESCAPE);
+    EXPECT_FALSE(bound->DroppedDown());
+    EXPECT_EQ(bound->DisplayTextFor(day), "");
+    EXPECT_EQ(bound->Text(), "");
+    data->Cancel();
+}
+
 TEST_F(BoundPicker, UpdateWritesTheValueMergedWithTheFieldOrNull)
 {
     const struct {

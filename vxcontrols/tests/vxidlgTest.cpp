@@ -153,6 +153,25 @@ TEST_F(LookupDialogTest, PlacementAndSizeFollowTheMetricsAndTheWorkArea)
     }));
 }
 
+// Over more records than fit, the grid is cut to its last whole row: no part of a row shows below it, whatever the
+// height allowed.
+TEST_F(LookupDialogTest, TheGridIsFittedToWholeRows)
+{
+    for (Integer i = 0; i < 60; ++i) table->AppendRecord({Variant("Name" + std::to_string(i)), Variant("Hull")});
+    for (Integer maxHeight = 150; maxHeight < 170; maxHeight += 3) {
+        SCOPED_TRACE(maxHeight);
+        dialog->MaxHeight = maxHeight;
+        EXPECT_FALSE(Run([&](TvxLookupDlg* form) {
+            TvxDBGrid* grid = form->vxDBGrid1;
+            const Integer lastRowBottom = grid->CellRect(0, grid->RowCount() - 1).bottom;
+            EXPECT_LE(grid->Height(), maxHeight);
+            EXPECT_GE(lastRowBottom, grid->ClientHeight() - grid->GridLineWidth());
+            EXPECT_LE(lastRowBottom, grid->ClientHeight());
+            EXPECT_EQ(form->OKButton->Top(), grid->Top() + grid->Height() + 13);
+        }));
+    }
+}
+
 TEST_F(LookupDialogTest, TheInitEventMayPlaceTheFormAndUserButtonsReachTheTable)
 {
     dialog->OnInitDialog = [](TvxLookupDlg* form) { form->SetLeft(5); };

@@ -337,6 +337,61 @@ TEST_F(RecordView, AFormTallerThanTheWorkAreaIsCutAndScrolls)
     EXPECT_EQ(tallBounds.top, work.top + (work.bottom - work.top - (tallBounds.bottom - tallBounds.top)) / 2);
 }
 
+TEST_F(RecordView, TheMinimumWidthWidensAStandardControlToItsLabelButNotABorrowedOne)
+{
+    dialog->SetStyle(rvsHorizontal);
+    dialog->SetOptions(dialog->Options() + TvxRecordViewOptions{rvoSetControlMinWidth});
+    dialog->ControlType()->Add("City;CustomEdit;CityEdit");
+    dialog->Selected()->Add("Name\t2\tThe name of the customer");
+    dialog->Selected()->Add("City\t2\tThe city the customer lives in");
+    Run([&](TvxRecordViewForm*) {
+        TWinControl* name = ControlOf("Name");
+        EXPECT_EQ(name->Width(), TextWidth(dialog->LabelFont(), "The name of the customer") + 1);
+        EXPECT_EQ(ControlOf("City"), borrowed);
+        EXPECT_EQ(borrowed->Width(), ZeroWidth() * 3 + 3);
+        TypeKey(VK_ESCAPE);
+    });
+}
+
+// Sizing the form by the mouse: under the consistent width every control follows the form's width (less a scroll
+// bar while the form is lower than its content); OK and Cancel keep to the right edge, or to the left on a narrow
+// form.
+TEST_F(RecordView, SizingTheFormRefitsTheControlsAndMovesOKAndCancel)
+{
+    dialog->SetOptions(dialog->Options() + TvxRecordViewOptions{rvoConsistentEditWidth});
+    dialog->ControlType()->Add("City;CustomEdit;CityEdit");
+    dialog->Selected()->Add("Name\t10\tName");
+    dialog->Selected()->Add("City\t10\tCity");
+    dialog->Selected()->Add("Born\t10\tBorn");
+    const struct {
+        const char* Name;
+        Integer Dx, Dy;
+        bool LowerThanContent;
+    } cases[] = {{"wider", 120, 0, false}, {"lower", 0, -60, true}, {"narrow", -1000, 0, true}};
+    Run([&](TvxRecordViewForm* shown) {
+        const Integer editColumn = ControlOf("Name")->Left();
+        TButton* ok = static_cast<TButton*>(shown->UserPanel->Controls(0));
+        TButton* cancel = static_cast<TButton*>(shown->UserPanel->Controls(1));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SizeFormByMouse(shown, c.Dx, c.Dy);
+            const Integer width = shown->Width();
+            const Integer expected =
+                width - editColumn - 5 - 20 - (c.LowerThanContent ? GetSystemMetrics(SM_CXHTHUMB) : 0);
+            for (const char* field : {"Name", "City", "Born"}) EXPECT_EQ(ControlOf(field)->Width(), expected) << field;
+            if (width - 10 < ok->Width() + cancel->Width() + 31) {
+                EXPECT_EQ(ok->Left(), 5);
+                EXPECT_EQ(cancel->Left(), ok->Width() + 18);
+            } else {
+                EXPECT_EQ(ok->Left(), width - 2 * ok->Width() - 36);
+                EXPECT_EQ(cancel->Left(), width - ok->Width() - 23);
+            }
+        }
+        EXPECT_LT(shown->Width(), ok->Width() + cancel->Width() + 41);  // the narrow case was reached
+        TypeKey(VK_ESCAPE);
+    });
+}
+
 // ---- closing
 
 struct CloseCase {
@@ -509,6 +564,38 @@ TEST_F(RecordView, BorrowedControlsAndTheLentNavigatorGoBackInPlace)
     EXPECT_EQ(navigator->Parent(), owner);
     EXPECT_EQ(Place(navigator->BoundsRect()), navigatorPlace);
     EXPECT_FALSE(navigator->Visible());
+}
+
+// A control that cannot take its field goes home alone; the field gets no control and the layout does not advance.
+TEST_F(RecordView, AControlThatCannotTakeItsFieldGoesBackAloneAndTheOthersStay)
+{
+    auto* plain = new TEdit(owner);
+    plain->SetName("PlainEdit");
+    plain->SetParent(owner);
+    plain->SetBounds(150, 250, 100, 21);
+    plain->SetVisible(false);
+    dialog->ControlType()->Add("City;CustomEdit;CityEdit");
+    dialog->ControlType()->Add("Active;CustomEdit;PlainEdit");
+    dialog->Selected()->Add("City\t10\tCity");
+    dialog->Selected()->Add("Active\t1\tActive");
+    dialog->Selected()->Add("Name\t10\tName");
+    Run([&](TvxRecordViewForm* shown) {
+        EXPECT_EQ(plain->Parent(), owner);
+        EXPECT_EQ(Place(plain->BoundsRect()), "150,250,250,271");
+        EXPECT_FALSE(plain->Visible());
+        ASSERT_EQ(ControlOf("City"), borrowed);
+        EXPECT_TRUE(borrowed->Visible());
+        ASSERT_NE(LabelOf(borrowed), nullptr);
+        EXPECT_EQ(LabelOf(borrowed)->Caption(), "City");
+        TWinControl* name = ControlOf("Name");
+        EXPECT_EQ(name->Top(), borrowed->Top() + borrowed->Height() + 2);
+        for (Integer i = 0; i < shown->ScrollBox->ControlCount(); ++i)
+            EXPECT_NE(shown->ScrollBox->Controls(i)->Caption(), "Active");  // its label went too
+        TypeKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(borrowed->Parent(), owner);
+    EXPECT_EQ(plain->Parent(), owner);
+    EXPECT_FALSE(plain->Visible());
 }
 
 TEST_F(RecordView, AFailedBuildPutsEverythingBackAndALaterExecuteBuildsAfresh)

@@ -363,6 +363,52 @@ TEST_F(FormBehaviour, EscapeInAModalDialogWithACancelButtonEndsItWithCancel)
     EXPECT_TRUE(closed);
 }
 
+// A close handler that raises: the message is shown and the dialog stays open as the user left it; the next try
+// closes it.
+TEST_F(FormBehaviour, AModalDialogWhoseCloseRaisesShowsTheErrorAndStaysOpen)
+{
+    std::unique_ptr<TForm> dialog(CreateObject<TForm>(nullptr));
+    dialog->SetBounds(80, 80, 240, 140);
+    auto* edit = new TEdit(dialog.get());
+    edit->SetParent(dialog.get());
+    edit->SetBounds(10, 10, 120, 22);
+    auto* okButton = new TButton(dialog.get());
+    okButton->SetParent(dialog.get());
+    okButton->SetBounds(10, 50, 75, 25);
+    okButton->SetDefault(true);
+    okButton->SetModalResult(mrOk);
+    Integer closes = 0;
+    dialog->OnClose = [&](TObject*, TCloseAction&) {
+        if (++closes == 1) throw EConvertError("'ab' is not a valid integer value");
+    };
+    bool openAfterTheError = false;
+    std::string textAfterTheError;
+    auto* secondTry = new TTimer(dialog.get());
+    secondTry->SetEnabled(false);
+    secondTry->SetInterval(50);
+    secondTry->OnTimer = [&](TObject*) {
+        secondTry->SetEnabled(false);
+        openAfterTheError = IsWindowVisible(dialog->Handle()) && IsWindowEnabled(dialog->Handle()) &&
+                            dialog->ModalResult() == mrNone && !IsWindowEnabled(form->Handle());
+        textAfterTheError = edit->Text();
+        TypeKey(VK_RETURN);
+    };
+    dialogs.AnswerNextModalForm([&](TCustomForm*) {
+        edit->SetFocus();
+        TypeText("ab");
+        TypeKey(VK_RETURN);
+        secondTry->SetEnabled(true);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(closes, 2);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, "'ab' is not a valid integer value.");
+    EXPECT_TRUE(openAfterTheError);
+    EXPECT_EQ(textAfterTheError, "ab");
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+}
+
 TEST_F(FormBehaviour, InputQueryFormTakesTheTypedValueAndMessageDlgGoesThroughTheService)
 {
     std::string value = "old";
