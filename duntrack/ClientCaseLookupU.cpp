@@ -592,15 +592,18 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
     return true;
 }
 
-// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier.
+// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier. When it
+// cannot, the box says so and the field stays empty rather than naming another case.
 void TClientCaseLookF::CaseFound(TvxBkTable* caseTable)
 {
     CancelAltIDRange();
     try {
         Case2->GotoCurrent(caseTable);
-    } catch (const Exception&) {
+        AlternateID->SetText(FieldText(Case2, "Alternate ID"));
+    } catch (const Exception& e) {
+        AlternateID->SetText("");
+        MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
     }
-    AlternateID->SetText(FieldText(Case2, "Alternate ID"));
 }
 
 void TClientCaseLookF::CancelAltIDRange()
