@@ -88,6 +88,10 @@ TEST_F(TrackingProgram, TheCaseFieldsShowSevenCharacters)
             const HWND edit = field->Handle();
             RECT shown{};
             SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+            RECT button{};
+            GetWindowRect(GetWindow(edit, GW_CHILD), &button);
+            MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&button), 2);
+            shown.right = std::min(shown.right, button.left);
             HDC dc = GetDC(edit);
             HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
             SIZE extent{};
