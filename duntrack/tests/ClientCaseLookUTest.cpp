@@ -139,7 +139,14 @@ protected:
         TypeText(client);
         TypeKey(VK_TAB);
         PumpMessages();
-        if (suffix.empty()) return;
+        if (!suffix.empty()) TypeCase(suffix);
+    }
+
+    // Types a case of the client into the case suffix and leaves it with Tab.
+    void TypeCase(const std::string& suffix)
+    {
+        form_->CaseSuffix->SetFocus();
+        PumpMessages();
         form_->CaseSuffix->SelectAll();
         TypeText(suffix);
         TypeKey(VK_TAB);
@@ -241,12 +248,7 @@ TEST_F(AccountForm, AnotherCaseOfTheClientShowsItsOwnAlternateIdentifier)
 {
     Browse("ACME", "1");
     EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-GEN");
-    form_->CaseSuffix->SetFocus();
-    PumpMessages();
-    form_->CaseSuffix->SelectAll();
-    TypeText("2");
-    TypeKey(VK_TAB);
-    PumpMessages();
+    TypeCase("2");
     EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("10.00"));
     EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-LEASE");
     EXPECT_TRUE(dialogs_->Shown.empty());
@@ -258,12 +260,7 @@ TEST_F(AccountForm, AnAlternateIdentifierThatCannotBeFoundIsReportedAndLeftEmpty
 {
     Browse("ACME", "1");
     AltIDRangeSet = false;  // the list stays on case 1's range unknown to the form
-    form_->CaseSuffix->SetFocus();
-    PumpMessages();
-    form_->CaseSuffix->SelectAll();
-    TypeText("2");
-    TypeKey(VK_TAB);
-    PumpMessages();
+    TypeCase("2");
     ASSERT_FALSE(dialogs_->Shown.empty());
     EXPECT_EQ(dialogs_->Shown[0].Text.find("An error was encountered while attempting to obtain a record position in "
                                            "the case file."),
