@@ -204,10 +204,11 @@ char TAccountNotes::NextSequence(const std::string& clientCode, const std::strin
     return RewriteNotes(clientCode, caseSuffix, newRow) ? NoteSequence[size_t(newRow)] : NoSequence;
 }
 
-void TAccountNotes::AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added,
-                            const std::string& text)
+Integer TAccountNotes::AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added,
+                               const std::string& text)
 {
     const std::string key = AccountKey(clientCode, caseSuffix);
+    Integer filled = -1;
     try {
         if (added && !RefuseChange()) {
             const Integer row = FilledRows();
@@ -215,6 +216,7 @@ void TAccountNotes::AddNote(const std::string& clientCode, const std::string& ca
                 ShowError("Unable to add a new note at this time." + ContactForAssistanceText);
             } else {
                 rows_[size_t(row)] = text;
+                filled = row;
                 if (row == 0) LastSequence.clear();
                 if (MarkerFound) DeleteMarker(key);
                 const char sequence = NextSequence(clientCode, caseSuffix, row);
@@ -232,6 +234,7 @@ void TAccountNotes::AddNote(const std::string& clientCode, const std::string& ca
         if (!e.Message().empty()) ShowError(e.Message() + ContactForAssistanceText);
     }
     MarkerFound = false;
+    return filled;
 }
 
 void TAccountNotes::CloseRowGap(Integer row)

@@ -93,8 +93,8 @@ public:
     // changed here.
     bool RefuseChange() const;
     // After the add dialog: added with its text, or cancelled. Removes a marker either way. Adding fills the first
-    // empty row and inserts the note after the last one.
-    void AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added, const std::string& text);
+    // empty row and inserts the note after the last one. The row filled, or -1.
+    Integer AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added, const std::string& text);
     // After the edit dialog saved: the row takes the text (an empty text closes the gap), and the account's notes
     // are rewritten numbered from "0". False when the rewrite failed (the old notes are back in the file).
     bool EditNote(const std::string& clientCode, const std::string& caseSuffix, Integer row, const std::string& text);

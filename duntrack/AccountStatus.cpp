@@ -1,6 +1,7 @@
 #include "duntrack/AccountStatus.h"
 
 #include <cmath>
+#include <numeric>
 #include <set>
 
 #include "duntrack/OVWDatModU.h"
@@ -23,15 +24,8 @@ double Amount(TDataSet* table, const char* field) { return table->FieldByName(fi
 // A shown payment: the stored value negated, never "-0.00".
 double Negated(double amount) { return -amount + 0.0; }
 
-// What an invoice still owes: its amounts; the frozen mark is a flag, not money.
-double InvoiceBalance(const InvoiceAmounts& amounts)
-{
-    double sum = 0;
-    for (double amount : amounts) {
-        if (amount != FrozenMark) sum += amount;
-    }
-    return sum;
-}
+// What an invoice still owes: all its amounts, the held ones included.
+double InvoiceBalance(const InvoiceAmounts& amounts) { return std::accumulate(amounts.begin(), amounts.end(), 0.0); }
 
 // The invoice numbers of the entries of ListInvoices, each once.
 std::set<std::string> DistinctInvoices(const TStringList& entries)
@@ -144,7 +138,7 @@ bool TAccountStatusReader::AgeInvoices(TAccountStatus& status)
         InvoiceAmounts amounts{};
         std::string billDate, cutDate;
         double retainerAdjustment = 0;
-        dm_->SumInvoiceAmounts(invoice, AllDates, false, amounts, billDate, cutDate, retainerAdjustment);
+        dm_->SumInvoiceAmounts(invoice, AllDates, true, amounts, billDate, cutDate, retainerAdjustment);
         if (Trim(billDate).empty()) continue;
         const Integer bucket = AgeBucket(billDate);
         if (bucket > 0) status.Buckets[size_t(bucket - 1)] += InvoiceBalance(amounts);

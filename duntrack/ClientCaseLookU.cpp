@@ -292,6 +292,8 @@ void TClientCaseLookF1::ShowAccount()
     const std::string client = ClientCode->Text(), suffix = CaseSuffix->Text();
     const std::string alternateID = AlternateID->Text();
     const TAccountStatus status = TAccountStatusReader(DM, dataDirectory_).Read(client, suffix);
+    // The read leaves the second case table on a range of the account's cases.
+    AltIDRangeSet = DM->Case2_->Active();
     AlternateID->SetText(alternateID);
     ShowStatusTexts(AccountStatusTexts(status, !Trim(suffix).empty()));
     totalARForMinimum_ = status.TotalARForMinimum();
@@ -412,8 +414,10 @@ void TClientCaseLookF1::AddBitBtnClick(TObject*)
     AddNoteF->ClientCode = ClientCode->Text();
     AddNoteF->CaseSuffix = CaseSuffix->Text();
     AddNoteF->ShowModal();
-    notes_->AddNote(ClientCode->Text(), CaseSuffix->Text(), AddNoteF->Added, AddNoteF->Edit1->Text());
-    ShowNotes(StringGrid1->Row());
+    // An added note is selected, so that the grid scrolls to it.
+    const Integer added =
+        notes_->AddNote(ClientCode->Text(), CaseSuffix->Text(), AddNoteF->Added, AddNoteF->Edit1->Text());
+    ShowNotes(added >= 0 ? added : StringGrid1->Row());
 }
 
 void TClientCaseLookF1::ButtonEditClick(TObject*)

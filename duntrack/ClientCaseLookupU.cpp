@@ -37,6 +37,22 @@ const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 const std::string CasePositionFailure =
     "An error was encountered while attempting to obtain a record position in the case file.";
 
+// How much wider the field's text area (its formatting rectangle, left of its button) must be to show a text of
+// the width; 0 when it is wide enough.
+Integer TextRoomLacking(TvxDBCustomLookupCombo* field, Integer textWidth)
+{
+    const HWND edit = field->Handle();
+    RECT room{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    if (HWND button = GetWindow(edit, GW_CHILD); button && IsWindowVisible(button)) {
+        RECT buttonRect;
+        GetWindowRect(button, &buttonRect);
+        MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&buttonRect), 2);
+        room.right = std::min(room.right, buttonRect.left);
+    }
+    return std::max(0, textWidth - Integer(room.right - room.left));
+}
+
 // Digits, letters, and the minus and period keys as the case suffix's key handler converts them.
 bool IsSuffixCharacterKey(Word key)
 {
@@ -111,17 +127,24 @@ void TClientCaseLookF::FormCreate(TObject*)
 }
 
 // The case suffix is as wide as seven narrow letters of its font and its button; the client code is its twin.
+// Where the edits' margins leave less room than that, both grow by what seven letters lack.
 void TClientCaseLookF::SizeCaseFields()
 {
     TvxPopupGrid* grid = CaseSuffix->DropDownGrid();
     grid->Font()->Assign(CaseSuffix->Font());
     grid->HandleNeeded();
     const Integer button = std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 18);
-    const Integer width = grid->Canvas()->TextWidth("iiiiiii") + button + 4;
-    const Integer right = CaseSuffix->Left() + CaseSuffix->Width();
-    CaseSuffix->SetBounds(right - width, CaseSuffix->Top(), width, CaseSuffix->Height());
-    ClientCode->SetBounds(CaseSuffix->Left(), ClientCode->Top(), width, ClientCode->Height());
+    const Integer sevenLetters = grid->Canvas()->TextWidth("iiiiiii");
     ClientCode->Font()->Assign(CaseSuffix->Font());
+    const auto setWidth = [this](Integer width) {
+        const Integer right = CaseSuffix->Left() + CaseSuffix->Width();
+        CaseSuffix->SetBounds(right - width, CaseSuffix->Top(), width, CaseSuffix->Height());
+        ClientCode->SetBounds(CaseSuffix->Left(), ClientCode->Top(), width, ClientCode->Height());
+    };
+    setWidth(sevenLetters + button + 4);
+    const Integer lacking =
+        std::max(TextRoomLacking(CaseSuffix, sevenLetters), TextRoomLacking(ClientCode, sevenLetters));
+    if (lacking > 0) setWidth(CaseSuffix->Width() + lacking);
     AlternateID->Font()->SetSize(CaseSuffix->Font()->Size());
     AlternateID->DropDownGrid()->Font()->SetSize(CaseSuffix->Font()->Size() - 1);
 }
@@ -592,15 +615,18 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
     return true;
 }
 
-// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier.
+// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier. When it
+// cannot, the box says so and the field stays empty rather than naming another case.
 void TClientCaseLookF::CaseFound(TvxBkTable* caseTable)
 {
     CancelAltIDRange();
     try {
         Case2->GotoCurrent(caseTable);
-    } catch (const Exception&) {
+        AlternateID->SetText(FieldText(Case2, "Alternate ID"));
+    } catch (const Exception& e) {
+        AlternateID->SetText("");
+        MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
     }
-    AlternateID->SetText(FieldText(Case2, "Alternate ID"));
 }
 
 void TClientCaseLookF::CancelAltIDRange()

@@ -1,5 +1,7 @@
 #include "hostdata/LookupFormHandlers.h"
 
+#include <deque>
+
 #include "db/DataSet.h"
 #include "rtl/Format.h"
 #include "rtl/WinApi.h"
@@ -13,10 +15,64 @@ void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer
     MessageDlgPos(text, mtInformation, {mbOK}, 0, origin.x + dx, origin.y + dy);
 }
 
+namespace {
+
+constexpr UINT WM_DELIVERQUEUEDKEY = WM_APP + 0x51;
+// A queued key waits at most this many times for other posted messages.
+constexpr Integer MaxKeyDeferrals = 100;
+
+std::deque<Word> QueuedKeys;
+Integer KeyDeferrals = 0;
+
+bool OtherMessagesPosted() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) != 0; }
+
+// The key's press and release, posted to the window that has the focus now.
+void PostKeyToFocus(Word key)
+{
+    HWND focus = GetFocus();
+    if (!focus) return;
+    const LPARAM scanCode = LPARAM(MapVirtualKeyA(key, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageA(focus, WM_KEYDOWN, key, scanCode | 1);
+    PostMessageA(focus, WM_KEYUP, key, scanCode | 1 | (LPARAM(3) << 30));
+}
+
+// Delivers the queued keys one at a time, each once the messages posted before it are handled: the order a typed
+// key has, whether or not the program's window is in the foreground.
+LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_DELIVERQUEUEDKEY) return DefWindowProcA(window, message, wParam, lParam);
+    if (QueuedKeys.empty()) return 0;
+    if (OtherMessagesPosted() && KeyDeferrals++ < MaxKeyDeferrals) {
+        PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+        return 0;
+    }
+    KeyDeferrals = 0;
+    PostKeyToFocus(QueuedKeys.front());
+    QueuedKeys.pop_front();
+    if (!QueuedKeys.empty()) PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+    return 0;
+}
+
+HWND KeyQueueWindow()
+{
+    static HWND window = [] {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = KeyQueueProc;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "TQueuedKeys";
+        RegisterClassA(&windowClass);
+        return CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               windowClass.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
 void QueueKeyPress(Word key)
 {
-    keybd_event(BYTE(key), 0, 0, 0);
-    keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
+    QueuedKeys.push_back(key);
+    if (QueuedKeys.size() == 1) PostMessageA(KeyQueueWindow(), WM_DELIVERQUEUEDKEY, 0, 0);
 }
 
 bool CaretAfterSeventh(TvxDBCustomLookupCombo* combo)

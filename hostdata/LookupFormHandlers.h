@@ -11,7 +11,7 @@ class TvxDBCustomLookupCombo;
 
 // The dialog service's information box at the combo's client origin moved by (dx, dy).
 void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy);
-// A key press through the input queue, as if typed.
+// A key press as if typed: it reaches the focused window after the messages already posted, foreground or not.
 void QueueKeyPress(Word key);
 
 // The text holds 7 characters and the caret stands after the seventh.

@@ -47,7 +47,10 @@ protected:
                   {"ACME", S1, "P", DaysAgo(5), "", "", {0, 0, 0, 0, 0, -30}},
                   {"ACME", S1, "A", DaysAgo(3), "", "", {0, 0, 0, 0, 0, -5}},
                   {"ACME", S2, "P", DaysAgo(40), "", "", {0, 0, 0, 0, 0, -100}},
-                  {"NEG", S1, "P", DaysAgo(40), "", "", {0, 0, 0, 0, 0, -80}}});
+                  {"NEG", S1, "P", DaysAgo(40), "", "", {0, 0, 0, 0, 0, -80}},
+                  // invoice 10: billed 20, and a held entry of 5 of a type the billing groups do not name
+                  {"HELD", S1, "B", DaysAgo(10), "", "00000010", {20}},
+                  {"HELD", S1, "C", DaysAgo(10), "H", "00000010", {5}}});
         AddBills(dir, "hbill.qf", {{"ACME", S1, "P", DaysAgo(200), "", "00000000", {-500}},
                                    {"ACME", S2, "P", DaysAgo(2), "", "00000000", {-60, -5}}});
     }
@@ -129,6 +132,11 @@ TEST_F(AccountStatus, DayFirstDatesAndANegativeTotal)
     // The retainer is its last payment; no payment sum shows as "-0.00".
     EXPECT_EQ(AccountStatusTexts(negative, false).PmtAmt, "80.00");
     EXPECT_EQ(AccountStatusTexts(negative, false).CTDFeePayments, Shown("0.00"));
+}
+
+TEST_F(AccountStatus, HeldEntriesOfAnInvoiceCountInItsBalance)
+{
+    EXPECT_EQ(AccountStatusTexts(Read("HELD", "1"), true).TotalAR, Shown("25.00"));
 }
 
 class AccountStatusWithoutFiles : public TrackingTest {

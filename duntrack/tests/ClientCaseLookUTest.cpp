@@ -71,8 +71,8 @@ protected:
                     record.Set("Client Last Name", row[2]).Set("CCA", row[3]).Set("Phone 1", row[4]);
                     record.Set("Unassigned", "000000");
                 });
-        AddCaseRows(dir, {{"ACME", "1", {{"CTD act fees", 1000}, {"CTD fee payments", -300}}},
-                          {"ACME", "2", {{"CTD act fees", 10}}}});
+        AddCaseRows(dir, {{"ACME", "1", {{"CTD act fees", 1000}, {"CTD fee payments", -300}}, "ACME-GEN"},
+                          {"ACME", "2", {{"CTD act fees", 10}}, "ACME-LEASE"}});
         AddFees(dir, "fee.qf", {{"ACME", S1, "F", "", DaysAgo(3), 0, 0, 0, 100},
                                 {"ACME", S1, "C", "D", DaysAgo(3), 0, 0, 0, 30}});
         AddBills(dir, "bill.qf", {{"ACME", S1, "B", DaysAgo(40), "", "00000001", {200}},
@@ -139,7 +139,14 @@ protected:
         TypeText(client);
         TypeKey(VK_TAB);
         PumpMessages();
-        if (suffix.empty()) return;
+        if (!suffix.empty()) TypeCase(suffix);
+    }
+
+    // Types a case of the client into the case suffix and leaves it with Tab.
+    void TypeCase(const std::string& suffix)
+    {
+        form_->CaseSuffix->SetFocus();
+        PumpMessages();
         form_->CaseSuffix->SelectAll();
         TypeText(suffix);
         TypeKey(VK_TAB);
@@ -236,6 +243,31 @@ TEST_F(AccountForm, ACaseShowsTheComputedFiguresAndItsNotes)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
+// Fault mended: after a browse another case of the client kept the first case's alternate identifier.
+TEST_F(AccountForm, AnotherCaseOfTheClientShowsItsOwnAlternateIdentifier)
+{
+    Browse("ACME", "1");
+    EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-GEN");
+    TypeCase("2");
+    EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("10.00"));
+    EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-LEASE");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// Fault mended: when the alternate-identifier list could not move to the case, the field kept another case's
+// identifier without a word.
+TEST_F(AccountForm, AnAlternateIdentifierThatCannotBeFoundIsReportedAndLeftEmpty)
+{
+    Browse("ACME", "1");
+    AltIDRangeSet = false;  // the list stays on case 1's range unknown to the form
+    TypeCase("2");
+    ASSERT_FALSE(dialogs_->Shown.empty());
+    EXPECT_EQ(dialogs_->Shown[0].Text.find("An error was encountered while attempting to obtain a record position in "
+                                           "the case file."),
+              0u);
+    EXPECT_EQ(Trim(form_->AlternateID->Text()), "");
+}
+
 // Fault mended: the browse of a block that cannot be read leaves its labels empty, never the last account's.
 TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
 {
@@ -319,6 +351,8 @@ TEST_F(AccountForm, NotesAddedThroughTheDialogAreNumberedFromZeroToA)
 
     Browse("CARL");
     ASSERT_EQ(GridRows().size(), 10u);
+    form_->StringGrid1->SetRow(0);
+    PumpMessages();
     dialogs_->AnswerNextModalForm([&](TCustomForm* dialog) {
         ActivateForm(dialog);
         TypeText("eleventh");
@@ -330,6 +364,10 @@ TEST_F(AccountForm, NotesAddedThroughTheDialogAreNumberedFromZeroToA)
     ASSERT_EQ(records.size(), 11u);
     EXPECT_EQ(records.back(), NoteRecordText(AccountKey("CARL", ""), 'A', "eleventh"));
     EXPECT_EQ(GridRows().back(), "eleventh");
+    // Added below the rows in view, the note is scrolled into view.
+    TStringGrid* grid = form_->StringGrid1;
+    EXPECT_LE(grid->TopRow(), 10);
+    EXPECT_GT(grid->TopRow() + grid->VisibleRowCount(), 10);
     EXPECT_TRUE(dialogs_->Shown.empty());
 
     // No client: nothing to add to.

@@ -117,6 +117,24 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000)
     return true;
 }
 
+// A band of the window's client area between two fractions of its height, in screen coordinates.
+RECT ClientBand(HWND window, double from, double to)
+{
+    RECT band = ScreenClientRect(window);
+    const Integer height = band.bottom - band.top;
+    band.bottom = band.top + Integer(height * to);
+    band.top += Integer(height * from);
+    return band;
+}
+
+// How many pixels differ between two pictures of the same rectangle.
+size_t ChangedPixels(const std::vector<TColor>& before, const std::vector<TColor>& after)
+{
+    size_t changed = 0;
+    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) changed += before[i] != after[i];
+    return changed;
+}
+
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -185,6 +203,16 @@ protected:
 
     bool Ended(DWORD timeoutMs = 30000) { return WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_OBJECT_0; }
 
+    // Closes the program's main window and waits for its end.
+    void Close(HWND main)
+    {
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(Ended());
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+        process_ = {};
+    }
+
     static std::string Trim(std::string text)
     {
         text.erase(0, text.find_first_not_of(' '));
@@ -221,6 +249,34 @@ TEST_F(ProgramRun, HostMessagesSteerTheRunningProgramAndAltKEndsIt)
     keybd_event('K', 0, KEYEVENTF_KEYUP, 0);
     keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
     EXPECT_TRUE(Ended());
+}
+
+// Fault mended: the command line's Tabs were typed into the foreground window, so a program started in the
+// background showed the account's fields but never browsed it.
+TEST_F(ProgramRun, AnAccountOnTheCommandLineShowsItsFiguresAndNotes)
+{
+    // The account form's figures and its notes, below the fields; what they show without an account.
+    const auto bands = [](HWND main) {
+        const HWND account = ChildWindows(main, "TClientCaseLookF1")[0];
+        const TWindowImage image(main);
+        return std::pair{image.Region(ClientBand(account, 0.27, 0.52)), image.Region(ClientBand(account, 0.62, 0.95))};
+    };
+    HWND main = Start("");
+    ASSERT_NE(main, nullptr);
+    Sleep(2000);
+    const auto empty = bands(main);
+    Close(main);
+
+    main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto shown = bands(main);
+        return ChangedPixels(empty.first, shown.first) > 200 && ChangedPixels(empty.second, shown.second) > 200;
+    }));
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-account.png"));
+    EXPECT_TRUE(FieldsShow(main, {"ACME", "1", "ACME-GEN"}));
 }
 
 TEST_F(ProgramRun, MinimizingTheAccountFormEndsTheProgram)

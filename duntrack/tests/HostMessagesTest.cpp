@@ -4,6 +4,8 @@
 
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
+#include "rtl/CommandLine.h"
+#include "rtl/FileUtils.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
 #include "rtl/StringRoutines.h"
 #include "tools/hostmsg/HostMsgSend.h"
@@ -52,6 +54,26 @@ TEST(HostAtoms, AGlobalAtomIsReadUpToItsTextAndAMissingAtomReadsAsNone)
     GlobalDeleteAtom(atom);
     EXPECT_EQ(ReadGlobalAtom(atom), std::nullopt);
     EXPECT_EQ(ReadGlobalAtom(0), std::nullopt);
+}
+
+// Fault mended: without a tracking program the driver broadcast the message and reported it delivered.
+TEST(HostMessageDriver, WithoutATrackingProgramNothingIsDeliveredAndTheDriverSaysSo)
+{
+    ASSERT_FALSE(TrackingProgramRuns());
+    EXPECT_FALSE(SendHostMessage(JustCalledFromClientName, ClientAtomText("ACME", "Acme Tooling Co."), 2000));
+    const std::string exe = ExtractFilePath(ParamStr(0)) + "hostmsg.exe";
+    std::string commandLine = "\"" + exe + "\" client ACME";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(exitCode, 1u);
 }
 
 TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloadsTheAccount)

@@ -24,12 +24,14 @@ inline std::string DaysAgo(Integer days)
 struct TCaseTotalsRow {
     std::string Client, Case;
     std::vector<std::pair<std::string, double>> Totals = {};  // case-to-date fields by name
+    std::string AlternateID = {};
 };
 
 inline void AddCaseRows(THostDataDir& dir, const std::vector<TCaseTotalsRow>& rows)
 {
     AddRows(dir, "ycase.qf", rows, [](THostRecord& record, const TCaseTotalsRow& row) {
         record.Set("Client Code", row.Client).Set("Case Suffix", Suffix(row.Case)).Set("LeftJustCaseSuffix", row.Case);
+        record.Set("Alternate ID", row.AlternateID);
         for (const auto& [field, value] : row.Totals) record.SetDecimal(field, value);
     });
 }

@@ -342,19 +342,27 @@ void TCustomForm::CreateParams(TCreateParams& params)
     }
 }
 
+namespace {
+
+// The MDI client fills the frame's client area. Its children keep the styles they ask for, it paints around its
+// siblings (panels of the frame beside it), and it has no scroll bars: forms here do not scroll.
+HWND CreateMDIClient(HWND frame)
+{
+    CLIENTCREATESTRUCT client{nullptr, 0xFF00};
+    RECT rect;
+    GetClientRect(frame, &rect);
+    return CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                           WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE | MDIS_ALLCHILDSTYLES, 0, 0,
+                           rect.right, rect.bottom, frame, nullptr, GetModuleHandleA(nullptr), &client);
+}
+
+}  // namespace
+
 void TCustomForm::CreateWindowHandle(const TCreateParams& params)
 {
     TWinControl::CreateWindowHandle(params);
     if (!handle_) return;
-    if (formStyle_ == fsMDIForm) {
-        CLIENTCREATESTRUCT client{nullptr, 0xFF00};
-        RECT rect;
-        GetClientRect(handle_, &rect);
-        clientHandle_ = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
-                                        WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0,
-                                        rect.right, rect.bottom, handle_, nullptr, GetModuleHandleA(nullptr),
-                                        &client);
-    }
+    if (formStyle_ == fsMDIForm) clientHandle_ = CreateMDIClient(handle_);
     if (HasMenuBar()) ::SetMenu(handle_, menu_->Handle());
     if (icon_->Handle()) SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_->Handle()));
 }

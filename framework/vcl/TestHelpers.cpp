@@ -418,12 +418,11 @@ std::string StoredZlib(const std::string& data)
 
 }  // namespace
 
-bool SaveWindowToPng(HWND window, const std::string& fileName)
+TWindowImage::TWindowImage(HWND window)
 {
-    RECT rect;
-    if (!GetWindowRect(window, &rect)) return false;
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
+    if (!GetWindowRect(window, &rect_)) return;
+    const int width = Width(), height = Height();
+    if (width <= 0 || height <= 0) return;
     HDC windowDc = GetWindowDC(window);
     HDC memory = CreateCompatibleDC(windowDc);
     BITMAPINFO info{};
@@ -431,28 +430,62 @@ bool SaveWindowToPng(HWND window, const std::string& fileName)
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
     BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
     GdiFlush();
-    const int stride = (width * 3 + 3) & ~3;
-    std::string raw;
-    raw.reserve(size_t(height) * (width * 3 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';
-        const auto* row = static_cast<const unsigned char*>(bits) + size_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            raw += char(row[x * 3 + 2]);
-            raw += char(row[x * 3 + 1]);
-            raw += char(row[x * 3]);
-        }
-    }
+    const auto* pixels = static_cast<const uint32_t*>(bits);
+    pixels_.assign(pixels, pixels + size_t(width) * height);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(window, windowDc);
+}
+
+TColor TWindowImage::ScreenPixel(Integer x, Integer y) const
+{
+    x -= rect_.left;
+    y -= rect_.top;
+    if (x < 0 || y < 0 || x >= Width() || y >= Height() || pixels_.empty()) return clNone;
+    const uint32_t bgr = pixels_[size_t(y) * Width() + x];
+    return TColor(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
+}
+
+std::vector<TColor> TWindowImage::Region(const RECT& screenRect) const
+{
+    std::vector<TColor> region;
+    for (Integer y = screenRect.top; y < screenRect.bottom; ++y)
+        for (Integer x = screenRect.left; x < screenRect.right; ++x) region.push_back(ScreenPixel(x, y));
+    return region;
+}
+
+RECT ScreenClientRect(HWND window)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool SaveWindowToPng(HWND window, const std::string& fileName)
+{
+    const TWindowImage image(window);
+    const int width = image.Width(), height = image.Height();
+    if (width <= 0 || height <= 0) return false;
+    const RECT& rect = image.ScreenRect();
+    std::string raw;
+    raw.reserve(size_t(height) * (width * 3 + 1));
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x) {
+            const TColor color = image.ScreenPixel(rect.left + x, rect.top + y);
+            raw += char(color & 0xFF);
+            raw += char((color >> 8) & 0xFF);
+            raw += char((color >> 16) & 0xFF);
+        }
+    }
 
     std::string png = "\x89PNG\r\n\x1a\n";
     std::string header;

@@ -103,5 +103,25 @@ private:
     std::deque<std::pair<bool, std::function<void(TCommonDialog*)>>> commonAnswers_;
 };
 
+// What a top-level window shows (client and frame) as it stands on the screen, also another program's window.
+class TWindowImage {
+public:
+    explicit TWindowImage(HWND window);
+    Integer Width() const { return rect_.right - rect_.left; }
+    Integer Height() const { return rect_.bottom - rect_.top; }
+    const RECT& ScreenRect() const { return rect_; }
+    // The colour at a screen point; clNone outside the window.
+    TColor ScreenPixel(Integer x, Integer y) const;
+    // The colours of a rectangle in screen coordinates, row by row.
+    std::vector<TColor> Region(const RECT& screenRect) const;
+
+private:
+    RECT rect_{};
+    std::vector<uint32_t> pixels_;
+};
+
+// A window's client rectangle in screen coordinates.
+RECT ScreenClientRect(HWND window);
+
 // Saves what the window shows (client and frame) as a 24-bit PNG; false when it cannot.
 bool SaveWindowToPng(HWND window, const std::string& fileName);

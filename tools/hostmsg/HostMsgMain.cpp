@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     } else {
         return Usage();
     }
+    if (!TrackingProgramRuns()) {
+        std::fputs("hostmsg: no duntrack is running\n", stderr);
+        return 1;
+    }
     if (SendHostMessage(name, text)) return 0;
     std::fputs("hostmsg: the message was not delivered\n", stderr);
     return 1;

@@ -24,13 +24,15 @@ private:
 
 }  // namespace
 
+bool TrackingProgramRuns() { return FindWindowA(TrackingMainWindowClass, nullptr) != nullptr; }
+
 bool SendHostMessage(const std::string& messageName, const std::string& atomText, Cardinal timeoutMs)
 {
     const UINT message = RegisterWindowMessageA(messageName.c_str());
     TSentAtom atom(atomText);
     if (message == 0 || (!atomText.empty() && atom.Atom() == 0)) return false;
     HWND target = FindWindowA(TrackingMainWindowClass, nullptr);
-    if (!target) target = HWND_BROADCAST;
+    if (!target) return false;
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(target, message, 0, MAKELPARAM(atom.Atom(), 0), SMTO_ABORTIFHUNG, timeoutMs,
                                &result) != 0;

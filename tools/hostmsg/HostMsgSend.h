@@ -9,7 +9,10 @@
 // The window class of the tracking program's main window.
 extern const char* const TrackingMainWindowClass;
 
+// Whether a tracking program's main window is there.
+bool TrackingProgramRuns();
+
 // Registers the message, puts atomText (none when empty) into a new global atom and sends the message with the atom
-// in lParam's low word to the main window, or to every top-level window when none is found; deletes the atom once
-// the message is handled. False when the atom could not be made or the message was not delivered in time.
+// in lParam's low word to the main window; deletes the atom once the message is handled. False when no tracking
+// program runs, the atom could not be made or the message was not delivered in time.
 bool SendHostMessage(const std::string& messageName, const std::string& atomText, Cardinal timeoutMs = 30000);
