@@ -94,6 +94,16 @@ std::string UnixPath(const std::string& path) {
   return unix;
 }
 
+bool ReadTimes(const std::string& outputPath, WorkTimes& times) {
+  std::ifstream text(outputPath);
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream fields(line);
+    std::string word;
+    if (fields >> word && word == "times" && fields >> times.load >> times.reads >> times.scans) return true;
+  }
+  return false;
+}
+
 // The native build's requester_bench on the same work; its output goes to a file in the folder.
 WorkTimes RunNative(const std::string& folder, int records) {
   const std::string program = ProgramFolder() + "..\\native\\bin\\requester_bench";
@@ -116,15 +126,13 @@ WorkTimes RunNative(const std::string& folder, int records) {
                                       &startup, &process);
   CloseHandle(output);
   if (!started) throw std::runtime_error("cannot start " + program + " (build the native side first)");
-  WaitForSingleObject(process.hProcess, kNativeTimeoutMs);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  std::ifstream text(outputPath);
-  for (std::string line; std::getline(text, line);) {
-    std::istringstream fields(line);
-    std::string word;
-    WorkTimes times;
-    if (fields >> word && word == "times" && fields >> times.load >> times.reads >> times.scans) return times;
+  // Wine does not wait for a native child: its times are awaited in the output.
+  WorkTimes times;
+  for (DWORD waited = 0; waited < kNativeTimeoutMs; waited += 500) {
+    if (ReadTimes(outputPath, times)) return times;
+    Sleep(500);
   }
   throw std::runtime_error("the native run gave no times; see " + outputPath);
 }
