@@ -1,6 +1,8 @@
 #include "requester/bench/BenchTiming.h"
 
 #include <chrono>
+#include <cstdio>
+#include <exception>
 
 #ifdef _WIN32
 #include "rtl/WinApi.h"
@@ -37,6 +39,15 @@ Measure Timed(const std::function<size_t()>& work) {
 
 void KeepFaster(Measure& best, const Measure& measure) {
   if (best.seconds == 0 || measure.seconds < best.seconds) best = measure;
+}
+
+int RunReportingFailure(const char* program, int (*main)(int, char**), int argc, char** argv) {
+  try {
+    return main(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", program, error.what());
+    return 1;
+  }
 }
 
 }  // namespace bench

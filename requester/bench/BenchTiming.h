@@ -23,4 +23,7 @@ Measure Timed(const std::function<size_t()>& work);
 // Keeps the faster of two runs of one work.
 void KeepFaster(Measure& best, const Measure& measure);
 
+// Runs a benchmark's main; a failure is told on standard error after the program's name, and exits with 1.
+int RunReportingFailure(const char* program, int (*main)(int, char**), int argc, char** argv);
+
 }  // namespace bench

@@ -177,11 +177,4 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace bench
 
-int main(int argc, char** argv) {
-  try {
-    return bench::Main(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "requester_dll_bench: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::RunReportingFailure("requester_dll_bench", bench::Main, argc, argv); }

@@ -230,11 +230,4 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace bench
 
-int main(int argc, char** argv) {
-  try {
-    return bench::Main(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "requester_bench: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::RunReportingFailure("requester_bench", bench::Main, argc, argv); }
