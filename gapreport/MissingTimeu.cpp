@@ -81,16 +81,9 @@ std::string FieldText(TDataSet* table, const std::string& field)
 bool ReadEmployeeRecord(const std::string& code, TDynCharArr& record)
 {
     OpenHostFileByNumber(EmployeeFile);
-    bool found = false;
-    try {
-        TOVFileStructure& employee = *HostFileSlot(EmployeeFile).Structure;
-        found = employee.GetByKey(BlankPadded(code, EmployeeCodeLength), 0);
-        if (found) record = employee.GetBuffer();
-    } catch (const Exception&) {
-        CloseHostFile(EmployeeFile);
-        throw;
-    }
-    CloseHostFile(EmployeeFile);
+    TOVFileStructure& employee = *HostFileSlot(EmployeeFile).Structure;
+    const bool found = employee.GetByKey(BlankPadded(code, EmployeeCodeLength), 0);
+    if (found) record = employee.GetBuffer();
     return found;
 }
 
@@ -140,7 +133,14 @@ TMissingTimef::TMissingTimef(TComponent* owner)
     NoTimeList->SetSorted(true);
 }
 
-TMissingTimef::~TMissingTimef() = default;
+TMissingTimef::~TMissingTimef()
+{
+    try {
+        CloseHostFile(EmployeeFile);
+    } catch (const Exception&) {
+        // A read-only file that fails to close as the form goes: nothing of the run is lost, nobody to tell.
+    }
+}
 
 void TMissingTimef::Publish(TPublisher<TMissingTimef>& p)
 {

@@ -33,7 +33,8 @@ struct TReportParameters {
     std::string PeriodKind;
 };
 
-// The employee record of the code (employee file by number, opened and closed again); false when there is none.
+// The employee record of the code (employee file by number, opened at the first read and closed with the report's
+// form); false when there is none.
 bool ReadEmployeeRecord(const std::string& code, TDynCharArr& record);
 
 // The parameters from the fixed columns of a report-data record given on the command line (the record without

@@ -215,7 +215,10 @@ TEST_F(MissingTimeRun, TimekeepersWithoutHoursAreListedByTheirRecords)
         EXPECT_EQ(form->IsEmployeeActive("CD"), false);
         EXPECT_EQ(form->IsEmployeeActive("EF"), true);
         EXPECT_EQ(form->IsEmployeeActive("QQ"), true);
+        // Opened once for the run's reads, closed with the form.
+        EXPECT_TRUE(IsFileOpen(3));
     }
+    FreeForm();
     EXPECT_FALSE(IsFileOpen(3));
 }
 

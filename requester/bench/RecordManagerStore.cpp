@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "requester/core/Statuses.h"
@@ -43,9 +44,9 @@ std::vector<uint8_t> CreateSpec() {
 
 }  // namespace
 
-RecordManagerStore::RecordManagerStore(const std::string& path, bool create, size_t cacheBytes) {
+RecordManagerStore::RecordManagerStore(const std::string& path, bool create, EntryPoint entry)
+    : entry_(std::move(entry)) {
   if (path.size() >= keyBuffer_.size()) throw std::runtime_error("path too long: " + path);
-  reqcore::SetPageCacheBytes(cacheBytes);
   std::memcpy(keyBuffer_.data(), path.c_str(), path.size() + 1);
   uint16_t length = 0;
   if (create) {
@@ -60,7 +61,7 @@ RecordManagerStore::RecordManagerStore(const std::string& path, bool create, siz
 RecordManagerStore::~RecordManagerStore() {
   uint16_t length = 0;
   Call(Op::Close, record_.data(), length, 0);
-  reqcore::CoreStop();
+  entry_.stop();
 }
 
 size_t RecordManagerStore::Load(const std::vector<BenchRecord>& records, size_t batch) {
@@ -101,8 +102,8 @@ size_t RecordManagerStore::Scan(const std::vector<std::string>& starts, int coun
 }
 
 int16_t RecordManagerStore::Call(uint16_t operation, void* data, uint16_t& length, int8_t keyNumber) {
-  return reqcore::CoreCall(reqcore::ClientKey::Default(), operation, positionBlock_.data(), data, &length,
-                           keyBuffer_.data(), reqcore::KeyBufferSize - 1, keyNumber);
+  return entry_.call(operation, positionBlock_.data(), data, &length, keyBuffer_.data(), reqcore::KeyBufferSize - 1,
+                     keyNumber);
 }
 
 void RecordManagerStore::Check(uint16_t operation, void* data, uint16_t& length, int8_t keyNumber) {

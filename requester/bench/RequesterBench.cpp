@@ -16,11 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "requester/bench/BenchData.h"
+#include "requester/bench/BenchTiming.h"
 #include "requester/bench/LmdbStore.h"
 #include "requester/bench/RecordManagerStore.h"
 #include "requester/bench/SqliteStore.h"
@@ -28,21 +30,11 @@
 namespace bench {
 namespace {
 
-constexpr size_t kBatch = 10000;
-constexpr int kScanLength = 10000;
-constexpr int kRounds = 3;
-
 struct Settings {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "requester-bench";
   int records = 1000000;
   int reads = 1000000;
   int scans = 100;
-};
-
-struct Measure {
-  double seconds = 0;
-  double cpuSeconds = 0;  // of this process: what the work costs where other programs share the processors
-  size_t delivered = 0;
 };
 
 // Opening a store that holds the records, in a fresh process: the time the open takes and the memory the process
@@ -69,20 +61,6 @@ Settings ReadSettings(int argc, char** argv) {
   if (argc > 3) settings.reads = std::atoi(argv[3]);
   if (argc > 4) settings.scans = std::atoi(argv[4]);
   return settings;
-}
-
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-Measure Timed(const std::function<size_t()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  const double cpuStart = CpuSeconds();
-  const size_t delivered = work();
-  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), CpuSeconds() - cpuStart,
-          delivered};
 }
 
 double ResidentMiB() {
@@ -143,12 +121,23 @@ void PrintTimes(const std::string& label, const Measure& ours, const Measure& sq
     std::printf("  (different results: %zu / %zu / %zu records)\n", ours.delivered, sqlite.delivered, lmdb.delivered);
 }
 
+// The core's own entry point, with a page cache of the bytes given.
+EntryPoint CoreEntry(size_t cacheBytes) {
+  reqcore::SetPageCacheBytes(cacheBytes);
+  return {[](uint16_t operation, void* posBlock, void* data, uint16_t* length, void* key, uint8_t keyLength,
+             int8_t keyNumber) {
+            return reqcore::CoreCall(reqcore::ClientKey::Default(), operation, posBlock, data, length, key, keyLength,
+                                     keyNumber);
+          },
+          [] { reqcore::CoreStop(); }};
+}
+
 StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, size_t cacheBytes) {
   const std::string path = (folder / ("bench." + kind)).string();
   return [kind, path, cacheBytes](bool create) -> std::unique_ptr<BenchStore> {
     if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create, cacheBytes);
     if (kind == "lmdb") return std::make_unique<LmdbStore>(path, create);
-    return std::make_unique<RecordManagerStore>(path, create, cacheBytes);
+    return std::make_unique<RecordManagerStore>(path, create, CoreEntry(cacheBytes));
   };
 }
 
@@ -159,21 +148,16 @@ struct Contender {
   Results results;
 };
 
-// Keeps the faster of two runs of one work.
-void KeepFaster(Measure& best, const Measure& measure) {
-  if (best.seconds == 0 || measure.seconds < best.seconds) best = measure;
-}
-
 void Report(const std::string& what) {
   std::printf("  %s\n", what.c_str());
   std::fflush(stdout);
 }
 
 // Every store is loaded, then reads and scans run in rounds, the stores in turn within each, so that a change of
-// the machine's speed falls on all of them alike; each keeps its fastest round. The opens come last.
-void Run(std::array<Contender, 3>& contenders, const Settings& settings, const BenchWork& work) {
+// the machine's speed falls on all of them alike; each keeps its fastest round.
+void RunWork(std::span<Contender> contenders, const Settings& settings, const BenchWork& work, size_t cacheBytes) {
   for (Contender& c : contenders) {
-    c.store = Maker(c.kind, settings.folder, kCacheBytes)(true);
+    c.store = Maker(c.kind, settings.folder, cacheBytes)(true);
     c.results.load = Timed([&] { return c.store->Load(work.records, kBatch); });
     Report(c.store->Name() + " loaded");
   }
@@ -188,15 +172,26 @@ void Run(std::array<Contender, 3>& contenders, const Settings& settings, const B
       KeepFaster(c.results.scans, Timed([&] { return c.store->Scan(work.scanStarts, kScanLength); }));
     Report("round " + std::to_string(round) + " of " + std::to_string(kRounds) + " done");
   }
-  for (Contender& c : contenders) {
-    c.store.reset();
-    c.results.open = MeasureOpen(c.kind, settings);
-  }
+  for (Contender& c : contenders) c.store.reset();
+}
+
+// The record manager alone, for the benchmark of its DLL: the work's three times in seconds on one line.
+// Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <page cache bytes>.
+int ReportRecordManager(char** argv) {
+  const Settings settings = ReadSettings(5, argv + 1);
+  std::filesystem::create_directories(settings.folder);
+  std::array<Contender, 1> contenders{Contender{"dat", nullptr, {}}};
+  RunWork(contenders, settings, MakeWork(settings.records, settings.reads, settings.scans, kWorkSeed),
+          std::strtoull(argv[6], nullptr, 10));
+  const Results& ours = contenders[0].results;
+  std::printf("times %.6f %.6f %.6f\n", ours.load.seconds, ours.reads.seconds, ours.scans.seconds);
+  return 0;
 }
 
 int Main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--open")
     return ReportOpen(Maker(argv[2], argv[3], kOpenCacheBytes), std::atoi(argv[4]));
+  if (argc == 7 && std::string(argv[1]) == "--record-manager") return ReportRecordManager(argv);
   const Settings settings = ReadSettings(argc, argv);
   std::filesystem::create_directories(settings.folder);
   std::printf("%d records of %d bytes, 3 keys; inserts in transactions of %zu. Every transaction reaches the disk\n"
@@ -207,10 +202,11 @@ int Main(int argc, char** argv) {
               "one commit, each call of ours the newest. Reads and scans run in %d rounds, the three in turn in\n"
               "each; each shows its fastest round.\n",
               settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20, kRounds);
-  const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, 20261210);
+  const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, kWorkSeed);
   std::array<Contender, 3> contenders{Contender{"dat", nullptr, {}}, Contender{"sqlite", nullptr, {}},
                                       Contender{"lmdb", nullptr, {}}};
-  Run(contenders, settings, work);
+  RunWork(contenders, settings, work, kCacheBytes);
+  for (Contender& c : contenders) c.results.open = MeasureOpen(c.kind, settings);
   const Results& ours = contenders[0].results;
   const Results& sqlite = contenders[1].results;
   const Results& lmdb = contenders[2].results;
@@ -234,11 +230,4 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace bench
 
-int main(int argc, char** argv) {
-  try {
-    return bench::Main(argc, argv);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "requester_bench: %s\n", error.what());
-    return 1;
-  }
-}
+int main(int argc, char** argv) { return bench::RunReportingFailure("requester_bench", bench::Main, argc, argv); }

@@ -2,6 +2,9 @@
 
 #include "rtl/WinApi.h"
 
+#include <winternl.h>
+
+#include <cstring>
 #include <vector>
 
 namespace reqcore {
@@ -15,18 +18,49 @@ OVERLAPPED At(uint64_t offset) {
   return ov;
 }
 
+// Reads and writes at an offset go to the system's own calls without a completion context: ReadFile and WriteFile
+// with an OVERLAPPED name one, and Wine reports it to its server, a round trip per page.
+using NtTransferFn = LONG(NTAPI*)(HANDLE file, HANDLE event, void* apc, void* apcContext, IO_STATUS_BLOCK* status,
+                                  void* buffer, ULONG length, LARGE_INTEGER* offset, ULONG* key);
+
+NtTransferFn NtFunction(const char* name) {
+  return reinterpret_cast<NtTransferFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
+}
+
+// Moves up to count bytes at offset; how many, or 0 on failure.
+DWORD Transfer(NtTransferFn transfer, HANDLE handle, uint64_t offset, void* buffer, DWORD count) {
+  IO_STATUS_BLOCK status{};
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (transfer(handle, nullptr, nullptr, nullptr, &status, buffer, count, &at, nullptr) < 0) return 0;
+  return static_cast<DWORD>(status.Information);
+}
+
 class Win32File : public FileIo {
  public:
+  static constexpr size_t MappedHead = 8192;  // the two meta pages
+
   Win32File(HANDLE handle, bool writable) : handle_(handle), writable_(writable) {}
-  ~Win32File() override { CloseHandle(handle_); }
+  ~Win32File() override {
+    if (head_) UnmapViewOfFile(head_);
+    CloseHandle(handle_);
+  }
+
+  // Served from a view of the file's start, which follows every write of any process without a call to the system.
+  // While the view exists the system refuses to cut the file short beneath it. A file shorter than the view is read.
+  bool ReadHead(uint64_t offset, void* buffer, size_t count) override {
+    if (!head_ && offset + count <= MappedHead) MapHead();
+    if (!head_ || offset + count > MappedHead) return ReadAt(offset, buffer, count);
+    std::memcpy(buffer, head_ + offset, count);
+    return true;
+  }
 
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     auto* p = static_cast<char*>(buffer);
     while (count > 0) {
-      OVERLAPPED ov = At(offset);
       DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
-      DWORD done = 0;
-      if (!ReadFile(handle_, p, chunk, &done, &ov) || done == 0) return false;
+      DWORD done = Transfer(ntRead_, handle_, offset, p, chunk);
+      if (done == 0) return false;
       p += done, offset += done, count -= done;
     }
     return true;
@@ -35,10 +69,9 @@ class Win32File : public FileIo {
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
     auto* p = static_cast<const char*>(buffer);
     while (count > 0) {
-      OVERLAPPED ov = At(offset);
       DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
-      DWORD done = 0;
-      if (!WriteFile(handle_, p, chunk, &done, &ov) || done == 0) return false;
+      DWORD done = Transfer(ntWrite_, handle_, offset, const_cast<char*>(p), chunk);
+      if (done == 0) return false;
       p += done, offset += done, count -= done;
     }
     return true;
@@ -71,8 +104,18 @@ class Win32File : public FileIo {
   }
 
  private:
+  void MapHead() {
+    HANDLE mapping = CreateFileMappingA(handle_, nullptr, PAGE_READONLY, 0, MappedHead, nullptr);
+    if (!mapping) return;  // shorter than the view
+    head_ = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, MappedHead));
+    CloseHandle(mapping);  // the view keeps the mapping
+  }
+
   HANDLE handle_;
   bool writable_;
+  const char* head_ = nullptr;
+  NtTransferFn ntRead_ = NtFunction("NtReadFile");
+  NtTransferFn ntWrite_ = NtFunction("NtWriteFile");
 };
 
 FileIo::OpenResult ResultOf(DWORD error) {

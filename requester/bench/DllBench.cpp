@@ -1,0 +1,180 @@
+// The record manager's work of requester_bench (loads in transactions of 10,000, gets by key, scans of 10,000 keys)
+// through the entry point of wbtrv32.dll beside this program, and the same work on the native core in the same run
+// (requester_bench --record-manager of the native build, started from here), with the ratio of the two times.
+// Usage: requester_dll_bench [folder] [records ...]; the default sizes are 100,000 and 1,000,000 records, each read
+// by as many gets and 100 scans. Both sides run with the DLL's page cache bound and show their fastest of three
+// rounds of gets and scans. Built with the Windows programs; run it under Wine.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "requester/bench/BenchData.h"
+#include "requester/bench/BenchTiming.h"
+#include "requester/bench/RecordManagerStore.h"
+#include "rtl/WinApi.h"
+
+namespace bench {
+namespace {
+
+constexpr int kScans = 100;
+constexpr size_t kDllCacheBytes = size_t{4} << 20;  // the record manager's default bound
+constexpr DWORD kNativeTimeoutMs = 3600 * 1000;
+
+struct WorkTimes {
+  double load = 0, reads = 0, scans = 0;
+};
+
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+class RequesterDll {
+ public:
+  RequesterDll() : module_(LoadLibraryA((ProgramFolder() + "wbtrv32.dll").c_str())) {
+    if (!module_) throw std::runtime_error("cannot load wbtrv32.dll beside this program");
+    btrCall_ = reinterpret_cast<BtrCallFn>(reinterpret_cast<void*>(GetProcAddress(module_, "BTRCALL")));
+    stop_ = reinterpret_cast<StopFn>(reinterpret_cast<void*>(GetProcAddress(module_, "WBTRVSTOP")));
+    if (!btrCall_ || !stop_) throw std::runtime_error("wbtrv32.dll lacks BTRCALL or WBTRVSTOP");
+  }
+  ~RequesterDll() { FreeLibrary(module_); }
+  RequesterDll(const RequesterDll&) = delete;
+
+  EntryPoint Entry() const {
+    return {[call = btrCall_](uint16_t operation, void* posBlock, void* data, uint16_t* length, void* key,
+                              uint8_t keyLength, int8_t keyNumber) {
+              return call(operation, posBlock, data, length, key, keyLength, keyNumber);
+            },
+            [stop = stop_] { stop(); }};
+  }
+
+ private:
+  using BtrCallFn = int16_t(__stdcall*)(uint16_t, void*, void*, uint16_t*, void*, uint8_t, int8_t);
+  using StopFn = int16_t(__stdcall*)();
+
+  HMODULE module_;
+  BtrCallFn btrCall_ = nullptr;
+  StopFn stop_ = nullptr;
+};
+
+// The work through the DLL: one load, then three rounds of gets and scans, the fastest counting.
+WorkTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work) {
+  RecordManagerStore store(folder + "\\bench.dat", true, dll.Entry());
+  WorkTimes times;
+  times.load = Timed([&] { return store.Load(work.records, kBatch); }).seconds;
+  Measure reads, scans;
+  for (int round = 0; round < kRounds; ++round) {
+    KeepFaster(reads, Timed([&] { return store.GetEqual(work.readIds); }));
+    KeepFaster(scans, Timed([&] { return store.Scan(work.scanStarts, kScanLength); }));
+  }
+  times.reads = reads.seconds;
+  times.scans = scans.seconds;
+  return times;
+}
+
+// The folder as the native program names it: Wine's name of the file on the system beneath.
+std::string UnixPath(const std::string& path) {
+  using UnixNameFn = char*(__cdecl*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) throw std::runtime_error("the native core runs beside this program only under Wine");
+  std::wstring wide(path.begin(), path.end());
+  char* name = unixName(wide.c_str());
+  if (!name) throw std::runtime_error("no native name for " + path);
+  std::string unix(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return unix;
+}
+
+bool ReadTimes(const std::string& outputPath, WorkTimes& times) {
+  std::ifstream text(outputPath);
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream fields(line);
+    std::string word;
+    if (fields >> word && word == "times" && fields >> times.load >> times.reads >> times.scans) return true;
+  }
+  return false;
+}
+
+// The native build's requester_bench on the same work; its output goes to a file in the folder.
+WorkTimes RunNative(const std::string& folder, int records) {
+  const std::string program = ProgramFolder() + "..\\native\\bin\\requester_bench";
+  const std::string outputPath = folder + "\\native.txt";
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + outputPath);
+  const std::string nativeFolder = UnixPath(folder);
+  std::string commandLine = "\"" + program + "\" --record-manager \"" + nativeFolder + "\" " + std::to_string(records) +
+                            " " + std::to_string(records) + " " + std::to_string(kScans) + " " +
+                            std::to_string(kDllCacheBytes);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &process);
+  CloseHandle(output);
+  if (!started) throw std::runtime_error("cannot start " + program + " (build the native side first)");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine does not wait for a native child: its times are awaited in the output.
+  WorkTimes times;
+  for (DWORD waited = 0; waited < kNativeTimeoutMs; waited += 500) {
+    if (ReadTimes(outputPath, times)) return times;
+    Sleep(500);
+  }
+  throw std::runtime_error("the native run gave no times; see " + outputPath);
+}
+
+std::string Ratio(double wine, double native) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", native > 0 ? wine / native : 0.0);
+  return text;
+}
+
+void PrintRow(const std::string& label, double wine, double native) {
+  std::printf("%-32s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+}
+
+int Main(int argc, char** argv) {
+  char temporary[MAX_PATH];
+  GetTempPathA(sizeof temporary, temporary);
+  const std::string folder = argc > 1 ? argv[1] : std::string(temporary) + "requester-dll-bench";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  std::printf("Records of %d bytes, 3 keys; inserts in transactions of %zu, as many gets by key as records, %d scans\n"
+              "of %d keys; page cache %zu MiB on both sides; fastest of %d rounds of gets and scans.\n",
+              kRecordLength, kBatch, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
+  std::printf("%-32s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  const RequesterDll dll;
+  for (const int records : sizes) {
+    const BenchWork work = MakeWork(records, records, kScans, kWorkSeed);
+    const WorkTimes wine = RunThroughDll(dll, folder, work);
+    const WorkTimes native = RunNative(folder, records);
+    const std::string count = std::to_string(records);
+    PrintRow("load " + count, wine.load, native.load);
+    PrintRow("get equal " + count, wine.reads, native.reads);
+    PrintRow("scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count, wine.scans,
+             native.scans);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) { return bench::RunReportingFailure("requester_dll_bench", bench::Main, argc, argv); }
