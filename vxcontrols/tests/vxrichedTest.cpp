@@ -3,7 +3,12 @@
 // printing within the margins and the paper size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +20,13 @@
 #include "rtl/tests/UsSettings.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/Printers.h"
 #include "vcl/TestHelpers.h"
+#include "vcl/Buttons.h"
+#include "vcl/Dialogs.h"
+#include "vxcontrols/Vxdbcomb.h"
+#include "vxcontrols/vxrchdlg.h"
 #include "vxcontrols/vxriched.h"
 
 #include <richedit.h>
@@ -440,6 +450,29 @@ TEST_F(VxRichEdit, BoldTextSurvivesANewWindow)
     EXPECT_EQ(edit->Paragraph()->Alignment(), taCenter);
 }
 
+// A control that makes its window again while its change handling is suppressed.
+class TSuppressingRichEdit : public TvxCustomRichEdit {
+public:
+    using TvxCustomRichEdit::TvxCustomRichEdit;
+    void RecreateSuppressed()
+    {
+        suppressChange_ = true;
+        RecreateWnd();
+        suppressChange_ = false;
+    }
+};
+
+TEST_F(VxRichEdit, ANewWindowMadeWhileChangesAreSuppressedKeepsNothing)
+{
+    auto* suppressing = Make<TSuppressingRichEdit>();
+    Load(suppressing, SampleRtf);
+    suppressing->RecreateSuppressed();
+    EXPECT_EQ(suppressing->GetTextLen(), 0);
+    Load(suppressing, SampleRtf);
+    suppressing->SetOleOptions(TvxRichEditOleOptions{reoDisableOLE});
+    EXPECT_EQ(suppressing->Lines()->Strings(0), "plain bold red");
+}
+
 TEST_F(VxRichEdit, TheLibraryComesFromTheSystemDirectoryAndGoesWithTheWindow)
 {
     HMODULE library = edit->LibraryHandle();
@@ -548,6 +581,33 @@ TEST_F(VxRichEdit, TheStoredFormKeepsTextAndFormatsThroughAFormFile)
     EXPECT_EQ(read->SelAttributes()->Color(), TColor(RGB(192, 0, 0)));
     read->SetSelStart(20);
     EXPECT_EQ(read->Paragraph()->Alignment(), taCenter);
+}
+
+// The editor window's two user buttons come from the form file, wherever the buttons stand in it.
+TEST_F(VxRichEdit, AFormFileSetsTheUserButtons)
+{
+    RegisterClasses<TRichForm>();
+    const std::string text = "object RichForm: TRichForm\n"
+                             "  object Before: TSpeedButton\n"
+                             "  end\n"
+                             "  object Notes: TvxDBRichEdit\n"
+                             "    UserSpeedButton1 = Before\n"
+                             "    UserSpeedButton2 = After\n"
+                             "  end\n"
+                             "  object After: TSpeedButton\n"
+                             "  end\n"
+                             "end\n";
+    std::unique_ptr<TRichForm> form(CreateObject<TRichForm>(nullptr));
+    ReadComponentText(form.get(), text);
+    auto* notes = dynamic_cast<TvxDBRichEdit*>(form->FindComponent("Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->UserSpeedButton1(), form->FindComponent("Before"));
+    EXPECT_EQ(notes->UserSpeedButton2(), form->FindComponent("After"));
+    ASSERT_NE(notes->UserSpeedButton2(), nullptr);
+    EXPECT_FALSE(notes->UserSpeedButton2()->Visible());
+    const std::string written = WriteComponentText(form.get());
+    EXPECT_NE(written.find("UserSpeedButton1 = Before"), std::string::npos) << written;
+    EXPECT_NE(written.find("UserSpeedButton2 = After"), std::string::npos) << written;
 }
 
 TEST_F(VxRichEdit, OlderFormFilesReadAsVersionOneWithTheirLinesTakenAsRichText)
@@ -717,6 +777,30 @@ TEST_F(VxRichEditPrint, UnderWineOnePageIsRequestedAndNoNewPage)
     EXPECT_TRUE(capture.Ended);
 }
 
+// ---- on the file printer of the test prefix
+
+std::string PrinterOutputPath()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    return prefix ? std::string("Z:") + prefix + "/printer-output.ps" : std::string();
+}
+
+std::string ReadPrinterOutput()
+{
+    std::ifstream file(PrinterOutputPath(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(VxRichEdit, ExperimentPrint)
+{
+    ASSERT_FALSE(PrinterOutputPath().empty());
+    std::remove(PrinterOutputPath().c_str());
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Quarterly minutes\\par Second paragraph\\par}");
+    edit->Print("Minutes");
+    const std::string output = ReadPrinterOutput();
+    std::printf("%s\n", output.c_str());
+}
+
 TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
 {
     Printer()->SetPrinterIndex(Printer()->PrinterIndex());
@@ -742,6 +826,39 @@ TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
     EXPECT_EQ(rect.left, expected.left - WineEdge);
     EXPECT_EQ(rect.right, expected.right + WineEdge);
     Printer()->SetPrinterIndex(Printer()->PrinterIndex());
+}
+
+// A window narrower than the page wraps its lines at the page's printable width and scrolls sideways to the caret.
+TEST_F(VxRichEditPrint, PrinterWidthWrapsAtThePageInANarrowWindowThatScrollsSideways)
+{
+    auto* narrow = Make<TvxCustomRichEdit>();
+    narrow->SetBounds(0, 0, 300, 200);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    narrow->SetText(words);
+    const Integer windowLines = Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0));
+    narrow->SetEditWidth(rewPrinterSize);
+    PumpMessages();
+    const Integer pageLines = Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0));
+    EXPECT_LT(pageLines, windowLines);
+    // The first line ends where 6.5 inches (the page less two 1-inch margins) end, far right of the window.
+    const Integer lineEnd = Integer(SendMessageA(narrow->Handle(), EM_LINEINDEX, 1, 0)) - 2;
+    POINTL at{};
+    SendMessageA(narrow->Handle(), EM_POSFROMCHAR, WPARAM(&at), lineEnd);
+    HDC screen = GetDC(nullptr);
+    const Integer pagePixels = Integer(6.5 * GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(at.x, 300);
+    EXPECT_LE(at.x, pagePixels + narrow->LeftTextMargin());
+    EXPECT_GT(at.x, pagePixels * 3 / 4);
+    narrow->SetFocus();
+    narrow->SetSelStart(lineEnd);
+    PumpMessages();
+    SendMessageA(narrow->Handle(), EM_POSFROMCHAR, WPARAM(&at), lineEnd);
+    EXPECT_GT(at.x, 0);
+    EXPECT_LT(at.x, 300);  // scrolled to the caret
+    narrow->SetEditWidth(rewWindowSize);
+    EXPECT_EQ(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0), windowLines);
 }
 
 TEST_F(VxRichEdit, WrapsAtTheWindowEdgeAndTypedTextIsShown)
@@ -1052,6 +1169,61 @@ TEST_F(VxDBRichEdit, AFailedLoadShowsTheFailureAndNeverOverwritesTheBlob)
     data->Prior();
     EXPECT_FALSE(notes->LoadFailed());
     EXPECT_EQ(notes->Lines()->Strings(0), "first line");
+}
+
+// Formatting alone edits the field: each command's result is in the stored text after posting.
+TEST_F(VxDBRichEdit, FormattingOnlyEditsAreStoredInTheField)
+{
+    notes->SetPopupOptions(TvxRichEditPopupOptions::FromMask(0x3FFF));
+    struct Case {
+        const char* Name;
+        std::function<void()> Command;
+        std::function<bool()> Stored;
+    };
+    const Case cases[] = {
+        {"bold item", [&] { notes->PopupItem(piBold)->Click(); },
+         [&] { return BoldAt(notes, 1); }},
+        {"bullet item", [&] { notes->PopupItem(piBullet)->Click(); },
+         [&] { return notes->Paragraph()->Numbering() == nsBullet; }},
+        {"paragraph dialog",
+         [&] {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+                 dialog->AlignmentCombo->SetItemIndex(1);
+                 MouseClick(dialog->OKBtn, {10, 10});
+             });
+             notes->PopupItem(piParagraph)->Click();
+         },
+         [&] { return notes->Paragraph()->Alignment() == taCenter; }},
+        {"font dialog",
+         [&] {
+             dialogs.AnswerNextCommonDialog(true, [](TCommonDialog* dialog) {
+                 static_cast<TFontDialog*>(dialog)->Font()->SetSize(18);
+             });
+             notes->PopupItem(piFont)->Click();
+         },
+         [&] { return notes->SelAttributes()->Size() == 18; }},
+    };
+    for (const Case& c : cases) {
+        data->First();
+        Field("Notes")->DataSet()->Edit();
+        Field("Notes")->SetAsString(FieldRtf);
+        data->Post();
+        Focus(notes, 0);
+        notes->SetSelLength(5);
+        c.Command();
+        PumpMessages();
+        EXPECT_EQ(data->State(), dsEdit) << c.Name;
+        TypeKey(VK_TAB);  // leaving writes the record's field
+        data->Post();
+        EXPECT_NE(Field("Notes")->AsString(), FieldRtf) << c.Name;
+        data->Next();
+        data->Prior();
+        notes->SetSelStart(1);
+        notes->SetSelLength(1);
+        EXPECT_TRUE(c.Stored()) << c.Name;
+        EXPECT_EQ(notes->Lines()->Strings(0), "first line") << c.Name;
+    }
 }
 
 // A bound control loads again from its field in the new parent; an unbound one keeps its text.
