@@ -763,6 +763,8 @@ void TvxCustomRichEdit::Print(const std::string& caption)
     try {
         releaseCache();
         const Integer end = vxMeasurePages(formatPage, GetTextLen());
+        // A window that lays out none of its text would print blank pages.
+        if (end <= 0 && GetTextLen() > 0) throw EPrinter("The text could not be laid out on the printer's page");
         releaseCache();
         vxPrintPages(formatPage, end, [&] { printer->NewPage(); });
         printer->EndDoc();

@@ -765,16 +765,17 @@ TEST_F(VxRichEditPrint, EveryPageRequestGetsTheMarginsAndPagesFollowTheMeasuredE
     EXPECT_TRUE(capture.Ended);
 }
 
-// Wine's window lays out nothing on a printer: the measured end is 0 and one page is printed.
-TEST_F(VxRichEditPrint, UnderWineOnePageIsRequestedAndNoNewPage)
+// A window that lays out nothing for its text (as Wine's does on a printer) fails the print instead of printing
+// blank pages.
+TEST_F(VxRichEditPrint, AWindowThatLaysOutNothingFailsThePrintAndAbortsIt)
 {
     printing->Scripted = false;
-    printing->Print("Minutes");
-    ASSERT_EQ(printing->Requests.size(), 2u);
+    EXPECT_THROW(printing->Print("Minutes"), EPrinter);
+    ASSERT_EQ(printing->Requests.size(), 1u);
     EXPECT_FALSE(printing->Requests[0].Render);
-    EXPECT_TRUE(printing->Requests[1].Render);
-    EXPECT_EQ(capture.Pages.size(), 1u);
-    EXPECT_TRUE(capture.Ended);
+    EXPECT_TRUE(capture.Aborted);
+    EXPECT_FALSE(capture.Ended);
+    EXPECT_FALSE(Printer()->Printing());
 }
 
 // ---- on the file printer of the test prefix
@@ -791,14 +792,24 @@ std::string ReadPrinterOutput()
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-TEST_F(VxRichEdit, ExperimentPrint)
+// On the file printer: never a page without the text on it.
+TEST_F(VxRichEdit, TheFilePrinterGetsNoBlankPages)
 {
     ASSERT_FALSE(PrinterOutputPath().empty());
     std::remove(PrinterOutputPath().c_str());
-    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Quarterly minutes\\par Second paragraph\\par}");
-    edit->Print("Minutes");
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Quarterly minutes\\par}");
+    bool printed = false;
+    try {
+        edit->Print("Minutes");
+        printed = true;
+    } catch (const EPrinter&) {
+        EXPECT_FALSE(Printer()->Printing());
+    }
     const std::string output = ReadPrinterOutput();
-    std::printf("%s\n", output.c_str());
+    if (printed)
+        EXPECT_NE(output.find("Quarterly"), std::string::npos) << output;
+    else
+        EXPECT_EQ(output.find("showpage"), std::string::npos) << output;
 }
 
 TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
