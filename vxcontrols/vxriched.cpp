@@ -559,6 +559,17 @@ void TvxCustomRichEdit::WndProc(TMessage& message)
         TCustomRichEdit::WndProc(message);
         if (editWidth_ == rewWindowSize) SetFormatRect();
         return;
+    case EM_SETCHARFORMAT:
+    case EM_SETPARAFORMAT: {
+        // The window does not count a format change of the text as a change.
+        const bool text = message.Msg == EM_SETPARAFORMAT || (message.WParam & (SCF_SELECTION | SCF_WORD));
+        TCustomRichEdit::WndProc(message);
+        if (text && message.Result && !settingText_) {
+            SetModified(true);
+            FormatChanged();
+        }
+        return;
+    }
     case EM_FINDTEXT:
     case EM_FINDTEXTEX:
         message.WParam |= FR_DOWN;
@@ -1204,6 +1215,12 @@ void TvxDBRichEdit::KeyPress(char& key)
     }
 }
 
+// Formatting the text while the field is edited changes it as typing does.
+void TvxDBRichEdit::FormatChanged()
+{
+    if (EditsReachField() && dataLink_->Editing()) dataLink_->Modified();
+}
+
 bool TvxDBRichEdit::EditsReachField() const
 {
     return FieldLinked() && loaded_ && !loading_ && !reparenting_ && !suppressChange_;
@@ -1278,14 +1295,6 @@ void TvxDBRichEdit::Dispatch(TMessage& message)
         if (FieldLinked()) BeginFieldEdit();
         TvxCustomRichEdit::Dispatch(message);
         return;
-    case EM_SETCHARFORMAT:
-    case EM_SETPARAFORMAT: {
-        // Formatting the text while the field is edited changes it as typing does, without a text change.
-        const bool selection = message.Msg == EM_SETPARAFORMAT || (message.WParam & (SCF_SELECTION | SCF_WORD));
-        TvxCustomRichEdit::Dispatch(message);
-        if (selection && EditsReachField() && dataLink_->Editing() && Modified()) dataLink_->Modified();
-        return;
-    }
     case WM_LBUTTONDBLCLK:
         if (FieldLinked() && !loaded_) {
             LoadMemo();

@@ -489,6 +489,8 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
+    // After a format change of the text the window accepted.
+    virtual void FormatChanged() {}
     void SelectionChange() override;
     void Change() override;
     void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -619,6 +621,7 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void Change() override;
+    void FormatChanged() override;
 
 private:
     bool FieldLinked() const { return dataLink_->Field() != nullptr; }

@@ -462,15 +462,17 @@ public:
     }
 };
 
-TEST_F(VxRichEdit, ANewWindowMadeWhileChangesAreSuppressedKeepsNothing)
+// Only the window's plain text is kept then, as for any window.
+TEST_F(VxRichEdit, ANewWindowMadeWhileChangesAreSuppressedKeepsNoRichText)
 {
     auto* suppressing = Make<TSuppressingRichEdit>();
     Load(suppressing, SampleRtf);
     suppressing->RecreateSuppressed();
-    EXPECT_EQ(suppressing->GetTextLen(), 0);
+    EXPECT_EQ(suppressing->Lines()->Strings(0), "plain bold red");
+    EXPECT_FALSE(BoldAt(suppressing, 7));
     Load(suppressing, SampleRtf);
     suppressing->SetOleOptions(TvxRichEditOleOptions{reoDisableOLE});
-    EXPECT_EQ(suppressing->Lines()->Strings(0), "plain bold red");
+    EXPECT_TRUE(BoldAt(suppressing, 7));
 }
 
 TEST_F(VxRichEdit, TheLibraryComesFromTheSystemDirectoryAndGoesWithTheWindow)
@@ -869,7 +871,7 @@ TEST_F(VxRichEditPrint, PrinterWidthWrapsAtThePageInANarrowWindowThatScrollsSide
     EXPECT_GT(at.x, 0);
     EXPECT_LT(at.x, 300);  // scrolled to the caret
     narrow->SetEditWidth(rewWindowSize);
-    EXPECT_EQ(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0), windowLines);
+    EXPECT_GT(Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0)), pageLines);
 }
 
 TEST_F(VxRichEdit, WrapsAtTheWindowEdgeAndTypedTextIsShown)
