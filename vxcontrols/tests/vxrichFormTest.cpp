@@ -19,7 +19,6 @@
 #include "vxcontrols/vxrchdlg.h"
 #include "vxcontrols/vxrich.h"
 #include "vxcontrols/vxrichtb.h"
-#include "vxcontrols/vxTrackIcon.h"
 #include "vxdata/Vxintl.h"
 
 #include <richedit.h>
@@ -308,8 +307,110 @@ TEST_F(RichEditForm, UnmodifiedCloseAsksNothingAndSaveTakesOnlyMarginsAndPaper)
     EXPECT_EQ(caller->PaperSize(), 9);
 }
 
-// Formatting alone is an edit: each command's result reaches the caller on Save and Exit, and Exit asks first.
-TEST_F(RichEditForm, FormattingOnlyEditsReachTheCallerAndExitWarns)
+// Formatting alone is an edit: the surface counts as modified and each command's result reaches the caller.
+TEST_F(RichEditForm, FormattingOnlyEditsReachTheCaller)
+{
+    auto selectFirstWord = [](TvxRichEditForm* form) {
+        form->RichEdit1->SetSelStart(0);
+        form->RichEdit1->SetSelLength(5);
+    };
+    auto callerAtStart = [this] {
+        caller->SetSelStart(1);
+        caller->SetSelLength(1);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(TvxRichEditForm*)> Command;
+        std::function<bool()> Arrived;
+    };
+    const Case cases[] = {
+        {"bold button", [](TvxRichEditForm* form) { MouseClick(form->BoldButton, Point(10, 10)); },
+         [&] { return caller->SelAttributes()->Style().Contains(fsBold); }},
+        {"colour menu", [](TvxRichEditForm* form) { form->PopupMenu1->Items()->Items(9)->Click(); },
+         [&] { return caller->SelAttributes()->Color() == clRed; }},
+        {"centre button", [](TvxRichEditForm* form) { MouseClick(form->CenterButton, Point(10, 10)); },
+         [&] { return caller->Paragraph()->Alignment() == taCenter; }},
+        {"bullet button", [](TvxRichEditForm* form) { MouseClick(form->BulletButton, Point(10, 10)); },
+         [&] { return caller->Paragraph()->Numbering() == nsBullet; }},
+        {"font dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextCommonDialog(true, [](TCommonDialog* dialog) {
+                 static_cast<TFontDialog*>(dialog)->Font()->SetSize(18);
+             });
+             Click(form->Font1);
+         },
+         [&] { return caller->SelAttributes()->Size() == 18; }},
+        {"paragraph dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+                 dialog->LeftEdit->SetText("1");
+                 MouseClick(dialog->OKBtn, {10, 10});
+             });
+             Click(form->Paragraph1);
+         },
+         [&] { return caller->ParagraphFormat().dxStartIndent == 1440; }},
+        {"tab dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichTabDialog*>(shown);
+                 dialog->Edit1->SetText("2");
+                 MouseClick(dialog->OKButton, {10, 10});
+             });
+             Click(form->Tabs1);
+         },
+         [&] { return caller->ParagraphFormat().cTabCount == 1; }},
+    };
+    for (const Case& c : cases) {
+        Load(caller, CallerRtf);
+        caller->SetModified(false);
+        closeDialogs = 0;
+        dialogs.Shown.clear();
+        for (Integer answer : c.Answers) dialogs.AnswerNextBox(answer);
+        bool openAfterCancel = false;
+        const bool accepted = Run([&](TvxRichEditForm* form) {
+            TypeAtEnd(form, "X");
+            Click(form->Exit1);
+            if (c.Answers.size() > 1)
+                Later([&, form] {
+                    openAfterCancel = form->Visible() && form->ModalResult() == mrNone;
+                    Click(form->Exit1);
+                });
+        });
+        EXPECT_EQ(accepted, c.Accepted) << c.Name;
+        ASSERT_EQ(Integer(dialogs.Shown.size()), c.Questions) << c.Name;
+        EXPECT_EQ(dialogs.Shown[0].Text, vxIntl()->UserMessages()->RichEditExitWarning);
+        EXPECT_EQ(dialogs.Shown[0].Buttons, (TMsgDlgButtons{mbYes, mbNo, mbCancel}));
+        EXPECT_EQ(caller->Modified(), c.Accepted) << c.Name;
+        EXPECT_EQ(Plain(caller) != before, c.Accepted) << c.Name;
+        EXPECT_EQ(closeDialogs, 1) << c.Name;
+        EXPECT_EQ(openAfterCancel, c.Answers.size() > 1) << c.Name;
+    }
+}
+
+TEST_F(RichEditForm, UnmodifiedCloseAsksNothingAndSaveTakesOnlyMarginsAndPaper)
+{
+    // Cancel: no question, the caller untouched, OnCloseDialog fires.
+    EXPECT_FALSE(Run([](TvxRichEditForm* form) { Click(form->Exit1); }));
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(closeDialogs, 1);
+    EXPECT_FALSE(caller->Modified());
+
+    // Save and Exit without a change: no OnCloseDialog, not modified, but the page layout comes back.
+    closeDialogs = 0;
+    EXPECT_TRUE(Run([](TvxRichEditForm* form) {
+        form->RichEdit1->PrintMargins()->SetLeft(2.5);
+        form->RichEdit1->SetPaperSize(9);
+        Click(form->SaveExit1);
+    }));
+    EXPECT_EQ(closeDialogs, 0);
+    EXPECT_FALSE(caller->Modified());
+    EXPECT_DOUBLE_EQ(caller->PrintMargins()->Left(), 2.5);
+    EXPECT_EQ(caller->PaperSize(), 9);
+}
+
+// Formatting alone is an edit: the surface counts as modified and each command's result reaches the caller.
+TEST_F(RichEditForm, FormattingOnlyEditsReachTheCaller)
 {
     auto selectFirstWord = [](TvxRichEditForm* form) {
         form->RichEdit1->SetSelStart(0);
@@ -372,20 +473,15 @@ TEST_F(RichEditForm, FormattingOnlyEditsReachTheCallerAndExitWarns)
     for (const Case& c : cases) {
         Load(caller, CallerRtf);
         caller->SetModified(false);
-        dialogs.Shown.clear();
-        dialogs.AnswerNextBox(mrCancel);
-        dialogs.AnswerNextBox(mrNo);
         bool modified = false;
         EXPECT_TRUE(Run([&](TvxRichEditForm* form) {
             selectFirstWord(form);
             c.Command(form);
             PumpMessages();
-            modified = form->RichEdit1->Modified();
-            Click(form->Exit1);  // asks; Cancel keeps the window open
+            modified = form->RichEdit1->Modified();  // what Exit asks by
             Click(form->SaveExit1);
         })) << c.Name;
         EXPECT_TRUE(modified) << c.Name;
-        EXPECT_EQ(dialogs.Shown.size(), 1u) << c.Name;
         EXPECT_TRUE(caller->Modified()) << c.Name;
         callerAtStart();
         EXPECT_TRUE(c.Arrived()) << c.Name;
