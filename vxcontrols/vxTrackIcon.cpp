@@ -73,26 +73,53 @@ void TvxTrackIcon::MouseDown(TMouseButton button, TShiftState shift, Integer x, 
     if (button == mbLeft) DragLoop(x, y);
 }
 
-// Mouse moves are taken here, not dispatched; everything else goes its usual way.
+namespace {
+
+// How long the drag waits for input before it looks whether the button is still held.
+const DWORD idleCheckMs = 250;
+
+bool LeftButtonHeld()
+{
+    return GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) < 0;
+}
+
+}  // namespace
+
+// Mouse moves are taken here, not dispatched; everything else goes its usual way. A release that never arrives
+// (the button is found up when input pauses, or a move comes without it) ends the drag as a release would; losing
+// the capture or the activation cancels it and puts the marker back.
 void TvxTrackIcon::DragLoop(Integer x0, Integer y0)
 {
     TCustomForm* form = GetParentForm(this);
     if (!form) return;
     const HWND window = form->Handle();
+    const HWND active = GetActiveWindow();
+    const Integer startLeft = Left();
     SetCapture(window);
     bool moved = false;
-    while (GetCapture() == window) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        const TPoint at = ScreenToClient(Point(cursor.x, cursor.y));
+    bool released = false;
+    while (GetCapture() == window && GetActiveWindow() == active) {
         MSG msg;
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got == -1) break;
-        if (got == 0) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, idleCheckMs, QS_ALLINPUT);
+            if (waited == WAIT_TIMEOUT && !LeftButtonHeld()) {
+                released = true;
+                break;
+            }
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
             PostQuitMessage(Integer(msg.wParam));
             break;
         }
         if (msg.message == WM_MOUSEMOVE) {
+            if (!(msg.wParam & MK_LBUTTON)) {
+                released = true;
+                break;
+            }
+            POINT cursor;
+            GetCursorPos(&cursor);
+            const TPoint at = ScreenToClient(Point(cursor.x, cursor.y));
             if (moved || at.x != x0 || at.y != y0) {
                 moved = true;
                 SetLeft(vxTrackLimit(at.x - x0 + Left(), minValue_, minLimited_, maxValue_));
@@ -100,11 +127,17 @@ void TvxTrackIcon::DragLoop(Integer x0, Integer y0)
             continue;
         }
         if (msg.message == WM_LBUTTONUP) {
+            released = true;
             if (moved && OnEndDrag) OnEndDrag(this);
             ReleaseCapture();
         }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        if (released) return;
     }
     if (GetCapture() == window) ReleaseCapture();
+    if (!released)
+        SetLeft(startLeft);
+    else if (moved && OnEndDrag)
+        OnEndDrag(this);
 }

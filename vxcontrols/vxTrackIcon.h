@@ -38,7 +38,7 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
 
 private:
-    // Follows the mouse under capture until the left button is released.
+    // Follows the mouse under capture until the left button is released; a lost capture or activation cancels.
     void DragLoop(Integer x0, Integer y0);
 
     std::unique_ptr<TBitmap> bitmap_;

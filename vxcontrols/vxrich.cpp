@@ -700,6 +700,7 @@ void TvxRichEditForm::FormCreate(TObject*)
     SaveDialog1->Filter = fileFilter;
     SaveDialog1->DefaultExt = "rtf";
     PrintDialog1 = new TPrintDialog(this);
+    PrintDialog1->Collate = true;
     DrawGlyphs();
 }
 

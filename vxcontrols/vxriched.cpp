@@ -521,6 +521,7 @@ void TvxCustomRichEdit::CreateParams(TCreateParams& params)
     params.SystemClass = library_ ? "RICHEDIT20A" : "RICHEDIT";
     if (!HideScrollBars()) params.Style |= ES_DISABLENOSCROLL;
     if (!HideSelection()) params.Style |= ES_NOHIDESEL;
+    if (editWidth_ == rewPrinterSize) params.Style |= ES_AUTOHSCROLL;
     params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
 }
 
@@ -533,6 +534,15 @@ void TvxCustomRichEdit::CreateWnd()
         SendMessageA(handle_, EM_AUTOURLDETECT, TRUE, 0);
         SendMessageA(handle_, EM_SETEVENTMASK, 0, SendMessageA(handle_, EM_GETEVENTMASK, 0, 0) | ENM_LINK);
     }
+}
+
+// While change handling is suppressed the contents are not kept over the window's re-creation.
+void TvxCustomRichEdit::DestroyWnd()
+{
+    if (suppressChange_)
+        TCustomEdit::DestroyWnd();
+    else
+        TCustomRichEdit::DestroyWnd();
 }
 
 void TvxCustomRichEdit::WndProc(TMessage& message)
@@ -549,6 +559,17 @@ void TvxCustomRichEdit::WndProc(TMessage& message)
         TCustomRichEdit::WndProc(message);
         if (editWidth_ == rewWindowSize) SetFormatRect();
         return;
+    case EM_SETCHARFORMAT:
+    case EM_SETPARAFORMAT: {
+        // The window does not count a format change of the text as a change.
+        const bool text = message.Msg == EM_SETPARAFORMAT || (message.WParam & (SCF_SELECTION | SCF_WORD));
+        TCustomRichEdit::WndProc(message);
+        if (text && message.Result && !settingText_) {
+            SetModified(true);
+            FormatChanged();
+        }
+        return;
+    }
     case EM_FINDTEXT:
     case EM_FINDTEXTEX:
         message.WParam |= FR_DOWN;
@@ -646,8 +667,10 @@ void TvxCustomRichEdit::SetRichEditVersion(Integer version)
 
 void TvxCustomRichEdit::SetEditWidth(TvxRichEditWidth value)
 {
+    const bool changed = value != editWidth_;
     editWidth_ = value;
     lastFormatRect_ = TRect{};
+    if (changed && HandleAllocated()) RecreateWnd();  // the style for sideways scrolling
     SetFormatRect();
 }
 
@@ -698,9 +721,13 @@ void TvxCustomRichEdit::SetFormatRect()
         const Integer screenX = GetDeviceCaps(screen, LOGPIXELSX);
         ReleaseDC(nullptr, screen);
         const Integer margins = UnitsToTwips(FloatToStr(printMargins_->Left() + printMargins_->Right()));
-        rect = vxPrinterFormatRect(PrinterPage(), Printer()->PageHeight(), margins, screenX, screenPixelsPerInch_,
+        const TvxPrinterPage page = PrinterPage();
+        rect = vxPrinterFormatRect(page, Printer()->PageHeight(), margins, screenX, screenPixelsPerInch_,
                                    leftTextMargin_);
         if (scrollRoom) rect.right -= scrollRoom + 5;
+        // The window keeps its rectangle within itself: lines wrap at the page's width and scroll sideways.
+        const Integer pageTwips = Integer(Int64(page.Size.x) * 1440 / page.PixelsPerInchX);
+        SendMessageA(handle_, EM_SETTARGETDEVICE, WPARAM(Printer()->Handle()), std::max(0, pageTwips - margins));
     } else {
         if (!IsWindowVisible(handle_)) return;
         rect = TRect{leftTextMargin_, 2, Width() - 4 - scrollRoom, Height()};
@@ -747,6 +774,8 @@ void TvxCustomRichEdit::Print(const std::string& caption)
     try {
         releaseCache();
         const Integer end = vxMeasurePages(formatPage, GetTextLen());
+        // A window that lays out none of its text would print blank pages.
+        if (end <= 0 && GetTextLen() > 0) throw EPrinter("The text could not be laid out on the printer's page");
         releaseCache();
         vxPrintPages(formatPage, end, [&] { printer->NewPage(); });
         printer->EndDoc();
@@ -773,7 +802,7 @@ bool TvxCustomRichEdit::StreamInOnce(TStream* stream, UINT format, bool firstPar
         TFlagScope setting(settingText_, whole || settingText_);
         SendMessageA(window, EM_STREAMIN, format, LPARAM(&edit));
     }
-    if (whole) modified_ = false;
+    if (whole) SetModified(false);
     return edit.dwError == 0;
 }
 
@@ -973,6 +1002,8 @@ void TvxDBRichEdit::Publish(TPublisher<TvxDBRichEdit>& p)
     p.Property("PopupOptions", &TvxDBRichEdit::PopupOptions, &TvxDBRichEdit::SetPopupOptions);
     p.Property("OleOptions", &TvxDBRichEdit::OleOptions, &TvxDBRichEdit::SetOleOptions);
     p.Property("EditorOptions", &TvxDBRichEdit::EditorOptions, &TvxDBRichEdit::SetEditorOptions);
+    p.Property("UserSpeedButton1", &TvxDBRichEdit::UserSpeedButton1, &TvxDBRichEdit::SetUserSpeedButton1);
+    p.Property("UserSpeedButton2", &TvxDBRichEdit::UserSpeedButton2, &TvxDBRichEdit::SetUserSpeedButton2);
     p.Property("OnURLOpen", &TvxDBRichEdit::OnURLOpen);
     p.Property("OnInitDialog", &TvxDBRichEdit::OnInitDialog);
     p.Property("OnCloseDialog", &TvxDBRichEdit::OnCloseDialog);
@@ -1184,9 +1215,20 @@ void TvxDBRichEdit::KeyPress(char& key)
     }
 }
 
+// Formatting the text while the field is edited changes it as typing does.
+void TvxDBRichEdit::FormatChanged()
+{
+    if (EditsReachField() && dataLink_->Editing()) dataLink_->Modified();
+}
+
+bool TvxDBRichEdit::EditsReachField() const
+{
+    return FieldLinked() && loaded_ && !loading_ && !reparenting_ && !suppressChange_;
+}
+
 void TvxDBRichEdit::Change()
 {
-    if (FieldLinked() && loaded_ && !loading_ && !reparenting_ && !suppressChange_) {
+    if (EditsReachField()) {
         BeginFieldEdit();
         dataLink_->Modified();
     }
@@ -1270,16 +1312,9 @@ void TvxDBRichEdit::SetParent(TWinControl* parent)
 {
     if (parent == Parent()) return;
     TFlagScope moving(reparenting_, true);
+    TFlagScope suppress(suppressChange_, suppressChange_ || dataBound_);
     TvxCustomRichEdit::SetParent(parent);
     if (dataBound_) loaded_ = false;
-}
-
-void TvxDBRichEdit::DestroyWnd()
-{
-    if (reparenting_ && dataBound_)
-        TCustomEdit::DestroyWnd();
-    else
-        TvxCustomRichEdit::DestroyWnd();
 }
 
 // ---- editing commands: the pure parts

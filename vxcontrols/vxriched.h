@@ -488,6 +488,9 @@ protected:
 
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
+    // After a format change of the text the window accepted.
+    virtual void FormatChanged() {}
     void SelectionChange() override;
     void Change() override;
     void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -615,13 +618,15 @@ public:
     static void Publish(TPublisher<TvxDBRichEdit>& p);
 
 protected:
-    void DestroyWnd() override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void Change() override;
+    void FormatChanged() override;
 
 private:
     bool FieldLinked() const { return dataLink_->Field() != nullptr; }
+    // Whether a change in the window is the user's edit of the field (not a load, a move or a layout change).
+    bool EditsReachField() const;
     bool IsBlobField() const;
     void DataChange();
     void EditingChange();

@@ -393,7 +393,7 @@ namespace {
 
 // A movable global copy of the printer's device mode, for a printer dialog to start from (nullptr: none, and the
 // box starts from the system's default printer); copies above 0 replace the printer's.
-HGLOBAL CopyOfPrinterDeviceMode(Integer copies = 0)
+HGLOBAL CopyOfPrinterDeviceMode(Integer copies = 0, bool collate = false)
 {
     const DEVMODEA* mode = nullptr;
     try {
@@ -411,8 +411,23 @@ HGLOBAL CopyOfPrinterDeviceMode(Integer copies = 0)
         copied->dmCopies = SmallInt(copies);
         copied->dmFields |= DM_COPIES;
     }
+    if (collate) {
+        copied->dmCollate = DMCOLLATE_TRUE;
+        copied->dmFields |= DM_COLLATE;
+    }
     GlobalUnlock(copy);
     return copy;
+}
+
+// The collation a printer dialog returns: in the device mode when the driver collates, else in the flags.
+bool DialogCollates(const PRINTDLGA& data)
+{
+    if (data.Flags & PD_COLLATE) return true;
+    if (!data.hDevMode) return false;
+    const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(data.hDevMode));
+    const bool collates = (mode->dmFields & DM_COLLATE) && mode->dmCollate == DMCOLLATE_TRUE;
+    GlobalUnlock(data.hDevMode);
+    return collates;
 }
 
 // The printer and device mode a printer dialog returns become the program's printer's; frees both.
@@ -459,9 +474,9 @@ bool TPrintDialog::Run()
     PRINTDLGA data{};
     data.lStructSize = sizeof data;
     data.hwndOwner = OwnerWindow();
-    data.hDevMode = CopyOfPrinterDeviceMode(Copies);
+    data.hDevMode = CopyOfPrinterDeviceMode(Copies, Collate);
     data.Flags = PD_USEDEVMODECOPIESANDCOLLATE | PrintRangeFlag(PrintRange) | (MaxPage > 0 ? 0 : PD_NOPAGENUMS) |
-                 (PrintRange == prSelection ? 0 : PD_NOSELECTION);
+                 (PrintRange == prSelection ? 0 : PD_NOSELECTION) | (Collate ? PD_COLLATE : 0);
     data.nCopies = WORD(Copies);
     data.nFromPage = WORD(FromPage);
     data.nToPage = WORD(ToPage);
@@ -472,6 +487,7 @@ bool TPrintDialog::Run()
         if (data.hDevNames) GlobalFree(data.hDevNames);
         return false;
     }
+    Collate = DialogCollates(data);
     TakeDialogPrinter(data);
     // The copies come in the device mode, or in nCopies from a box that cannot put them there.
     if (data.nCopies > 1) Printer()->SetCopies(data.nCopies);

@@ -135,6 +135,8 @@ public:
     explicit TPrintDialog(TComponent* owner) : TCommonDialog(owner) {}
     bool Run() override;
     Integer Copies = 1;
+    // Whether copies are collated: offered checked when set, the user's choice afterwards.
+    bool Collate = false;
     Integer FromPage = 0, ToPage = 0, MinPage = 0, MaxPage = 0;
     TPrintRange PrintRange = prAllPages;
 };

@@ -546,7 +546,7 @@ void TCustomRichEdit::CreateWnd()
     SendMessageA(handle_, EM_SETTARGETDEVICE, 0, wordWrap_ ? 0 : 1);
     SetEventMask();
     if (!savedContents_) return;
-    const bool modified = modified_;
+    const bool modified = Modified();
     savedContents_->SetPosition(0);
     settingText_ = true;
     try {
@@ -557,7 +557,7 @@ void TCustomRichEdit::CreateWnd()
     }
     settingText_ = false;
     savedContents_.reset();
-    modified_ = modified;
+    SetModified(modified);
 }
 
 // The text survives the window being made again.
@@ -585,7 +585,7 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
     SendMessageA(Handle(), EM_STREAMIN, format, LPARAM(&edit));
     if (whole) {
         settingText_ = false;
-        modified_ = false;
+        SetModified(false);
     }
     if (cookie.Failure) std::rethrow_exception(cookie.Failure);
     return edit.dwError == 0;

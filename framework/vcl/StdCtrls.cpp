@@ -146,6 +146,18 @@ void TCustomEdit::CreateWindowHandle(const TCreateParams& params)
     SendMessageA(handle_, EM_LIMITTEXT, maxLength_, 0);
     if (passwordChar_) SendMessageA(handle_, EM_SETPASSWORDCHAR, Byte(passwordChar_), 0);
     SendMessageA(handle_, EM_SETSEL, savedSelStart_, savedSelStart_ + savedSelLength_);
+    SendMessageA(handle_, EM_SETMODIFY, modified_, 0);
+}
+
+bool TCustomEdit::Modified() const
+{
+    return handle_ ? SendMessageA(handle_, EM_GETMODIFY, 0, 0) != 0 : modified_;
+}
+
+void TCustomEdit::SetModified(bool value)
+{
+    modified_ = value;
+    if (handle_) SendMessageA(handle_, EM_SETMODIFY, value, 0);
 }
 
 void TCustomEdit::SetTextBuf(const std::string& text)
@@ -158,7 +170,7 @@ void TCustomEdit::SetTextBuf(const std::string& text)
         throw;
     }
     settingText_ = false;
-    modified_ = false;
+    SetModified(false);
     if (!handle_) Change();
 }
 
@@ -264,10 +276,12 @@ void TCustomEdit::DoEnter()
 void TCustomEdit::Dispatch(TMessage& message)
 {
     if (message.Msg == CN_COMMAND && HIWORD(message.WParam) == EN_CHANGE) {
-        if (!settingText_) modified_ = true;
+        if (!settingText_) SetModified(true);
         Change();
         return;
     }
+    // The state outlives the window (a new one takes it over).
+    if (message.Msg == WM_DESTROY) modified_ = Modified();
     TWinControl::Dispatch(message);
 }
 

@@ -71,8 +71,9 @@ public:
     void SetMaxLength(Integer length);
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
-    bool Modified() const { return modified_; }
-    void SetModified(bool value) { modified_ = value; }
+    // The window's own modified state while it exists (formatting changes it too, without a text change).
+    bool Modified() const;
+    void SetModified(bool value);
     TEditCharCase CharCase() const { return charCase_; }
     void SetCharCase(TEditCharCase value);
     char PasswordChar() const { return passwordChar_; }

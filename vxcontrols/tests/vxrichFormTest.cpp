@@ -16,7 +16,9 @@
 #include "vcl/Printers.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbcomb.h"
+#include "vxcontrols/vxrchdlg.h"
 #include "vxcontrols/vxrich.h"
+#include "vxcontrols/vxrichtb.h"
 #include "vxdata/Vxintl.h"
 
 #include <richedit.h>
@@ -305,6 +307,78 @@ TEST_F(RichEditForm, UnmodifiedCloseAsksNothingAndSaveTakesOnlyMarginsAndPaper)
     EXPECT_EQ(caller->PaperSize(), 9);
 }
 
+// Formatting alone is an edit: the surface counts as modified and each command's result reaches the caller.
+TEST_F(RichEditForm, FormattingOnlyEditsReachTheCaller)
+{
+    auto selectFirstWord = [](TvxRichEditForm* form) {
+        form->RichEdit1->SetSelStart(0);
+        form->RichEdit1->SetSelLength(5);
+    };
+    auto callerAtStart = [this] {
+        caller->SetSelStart(1);
+        caller->SetSelLength(1);
+    };
+    struct Case {
+        const char* Name;
+        std::function<void(TvxRichEditForm*)> Command;
+        std::function<bool()> Arrived;
+    };
+    const Case cases[] = {
+        {"bold button", [](TvxRichEditForm* form) { MouseClick(form->BoldButton, Point(10, 10)); },
+         [&] { return caller->SelAttributes()->Style().Contains(fsBold); }},
+        {"colour menu", [](TvxRichEditForm* form) { form->PopupMenu1->Items()->Items(9)->Click(); },
+         [&] { return caller->SelAttributes()->Color() == clRed; }},
+        {"centre button", [](TvxRichEditForm* form) { MouseClick(form->CenterButton, Point(10, 10)); },
+         [&] { return caller->Paragraph()->Alignment() == taCenter; }},
+        {"bullet button", [](TvxRichEditForm* form) { MouseClick(form->BulletButton, Point(10, 10)); },
+         [&] { return caller->Paragraph()->Numbering() == nsBullet; }},
+        {"font dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextCommonDialog(true, [](TCommonDialog* dialog) {
+                 static_cast<TFontDialog*>(dialog)->Font()->SetSize(18);
+             });
+             Click(form->Font1);
+         },
+         [&] { return caller->SelAttributes()->Size() == 18; }},
+        {"paragraph dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+                 dialog->LeftEdit->SetText("1");
+                 MouseClick(dialog->OKBtn, {10, 10});
+             });
+             Click(form->Paragraph1);
+         },
+         [&] { return caller->ParagraphFormat().dxStartIndent == 1440; }},
+        {"tab dialog",
+         [this](TvxRichEditForm* form) {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichTabDialog*>(shown);
+                 dialog->Edit1->SetText("2");
+                 MouseClick(dialog->OKButton, {10, 10});
+             });
+             Click(form->Tabs1);
+         },
+         [&] { return caller->ParagraphFormat().cTabCount == 1; }},
+    };
+    for (const Case& c : cases) {
+        Load(caller, CallerRtf);
+        caller->SetModified(false);
+        bool modified = false;
+        EXPECT_TRUE(Run([&](TvxRichEditForm* form) {
+            selectFirstWord(form);
+            c.Command(form);
+            PumpMessages();
+            modified = form->RichEdit1->Modified();  // what Exit asks by
+            Click(form->SaveExit1);
+        })) << c.Name;
+        EXPECT_TRUE(modified) << c.Name;
+        EXPECT_TRUE(caller->Modified()) << c.Name;
+        callerAtStart();
+        EXPECT_TRUE(c.Arrived()) << c.Name;
+    }
+}
+
 TEST_F(RichEditForm, ColourMenuIsOwnerDrawnAndSetsTheSelectionsColour)
 {
     caller->Font()->SetColor(clWindowText);
@@ -524,6 +598,7 @@ TEST_F(RichEditForm, PrintMakesEachCopyOnceWithTheDeviceCountAtOne)
     Printer()->SetCapture(&capture);
     TPrintRecordingRichEdit::CopiesWhileRendering.clear();
     dialogs.AnswerNextCommonDialog(true, [](TCommonDialog* dialog) {
+        EXPECT_TRUE(static_cast<TPrintDialog*>(dialog)->Collate);  // collation is offered
         static_cast<TPrintDialog*>(dialog)->Copies = 3;
         Printer()->SetCopies(3);
     });

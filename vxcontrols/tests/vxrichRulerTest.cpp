@@ -2,6 +2,11 @@
 // printable width as tables; under Wine the markers dragged with the real mouse over a rich edit's paragraph.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "rtl/tests/UsSettings.h"
@@ -123,6 +128,75 @@ TEST(RulerArithmetic, AMarkersLowerLimitHoldsAtZeroWhenItIsOne)
 
 // ---- under Wine
 
+// Ends a drag that hangs by posting the release it waits for, long after any sound drag has ended; a test then
+// fails instead of hanging.
+class TDragWatchdog {
+public:
+    explicit TDragWatchdog(HWND window)
+        : thread_([this, window] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (stopped_.wait_for(lock, std::chrono::seconds(20), [this] { return stop_; })) return;
+              fired_ = true;
+              PostMessageA(window, WM_LBUTTONUP, 0, 0);
+          })
+    {
+    }
+    ~TDragWatchdog() { Stop(); }
+    // Whether the drag had to be ended by the watchdog.
+    bool Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+// A window of another thread that takes the activation once the given thread holds the mouse and has had a move.
+class TActivationThief {
+public:
+    explicit TActivationThief(DWORD victim)
+        : thread_([this, victim] {
+              GUITHREADINFO info{};
+              info.cbSize = sizeof info;
+              while (!done_ && !(GetGUIThreadInfo(victim, &info) && info.hwndCapture)) Sleep(5);
+              POINT cursor;
+              GetCursorPos(&cursor);
+              SetCursorPos(cursor.x + 50, cursor.y);
+              HWND window = CreateWindowExA(0, "STATIC", "thief", WS_POPUP | WS_VISIBLE, 700, 600, 80, 40, nullptr,
+                                            nullptr, nullptr, nullptr);
+              SetForegroundWindow(window);
+              while (!done_) {
+                  MSG msg;
+                  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+                  Sleep(5);
+              }
+              DestroyWindow(window);
+          })
+    {
+    }
+    ~TActivationThief()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+
 class RulerOnForm : public UsSettings {
 protected:
     void SetUp() override
@@ -209,6 +283,44 @@ TEST_F(RulerOnForm, DraggedMarkersSnapStopAtTheEdgeAndKeepTheGapAndSetTheIndents
     MouseDrag(right, Centre(right), {Centre(right).x - 500, Centre(right).y}, 8);
     EXPECT_EQ(right->Left(), 97);  // 48 pixels right of the first-line marker's place
     EXPECT_EQ(edit->ParagraphFormat().dxRightIndent, 7530);
+}
+
+// A release that never arrives ends the drag as a release would: the moved marker sets the indent.
+TEST_F(RulerOnForm, ADragWhoseReleaseIsLostEndsAsAReleaseWould)
+{
+    TvxTrackIcon* first = ruler->FirstMarker();
+    const TPoint press{first->Left() + Centre(first).x, first->Top() + Centre(first).y};
+    const TPoint to = first->ClientToScreen({Centre(first).x + 50, Centre(first).y});
+    SetCursorPos(to.x, to.y);
+    PumpMessages();
+    TDragWatchdog watchdog(form->Handle());
+    // The button is not held: the press and the move are posted, the release never comes.
+    PostMessageA(ruler->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    PostMessageA(ruler->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + 50, press.y));
+    PumpMessages();
+    EXPECT_FALSE(watchdog.Stop());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(first->Left(), 49);
+    EXPECT_EQ(edit->ParagraphFormat().dxStartIndent, 735);
+}
+
+// Another window taking the activation in the midst of a drag cancels it: the marker goes back, nothing is applied.
+TEST_F(RulerOnForm, ADragLosingTheActivationIsCancelled)
+{
+    TvxTrackIcon* first = ruler->FirstMarker();
+    const Integer startLeft = first->Left();
+    TDragWatchdog watchdog(form->Handle());
+    {
+        TActivationThief thief(GetCurrentThreadId());
+        MousePress(first, Centre(first));  // returns when the drag has ended
+        EXPECT_FALSE(watchdog.Stop());
+        EXPECT_NE(GetActiveWindow(), form->Handle());
+    }
+    MouseRelease(first, Centre(first));
+    ActivateForm(form);
+    EXPECT_EQ(first->Left(), startLeft);
+    EXPECT_EQ(edit->ParagraphFormat().dxStartIndent, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

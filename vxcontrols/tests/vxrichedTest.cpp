@@ -3,7 +3,12 @@
 // printing within the margins and the paper size.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +20,13 @@
 #include "rtl/tests/UsSettings.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/Printers.h"
 #include "vcl/TestHelpers.h"
+#include "vcl/Buttons.h"
+#include "vcl/Dialogs.h"
+#include "vxcontrols/Vxdbcomb.h"
+#include "vxcontrols/vxrchdlg.h"
 #include "vxcontrols/vxriched.h"
 
 #include <richedit.h>
@@ -440,6 +450,31 @@ TEST_F(VxRichEdit, BoldTextSurvivesANewWindow)
     EXPECT_EQ(edit->Paragraph()->Alignment(), taCenter);
 }
 
+// A control that makes its window again while its change handling is suppressed.
+class TSuppressingRichEdit : public TvxCustomRichEdit {
+public:
+    using TvxCustomRichEdit::TvxCustomRichEdit;
+    void RecreateSuppressed()
+    {
+        suppressChange_ = true;
+        RecreateWnd();
+        suppressChange_ = false;
+    }
+};
+
+// Only the window's plain text is kept then, as for any window.
+TEST_F(VxRichEdit, ANewWindowMadeWhileChangesAreSuppressedKeepsNoRichText)
+{
+    auto* suppressing = Make<TSuppressingRichEdit>();
+    Load(suppressing, SampleRtf);
+    suppressing->RecreateSuppressed();
+    EXPECT_EQ(suppressing->Lines()->Strings(0), "plain bold red");
+    EXPECT_FALSE(BoldAt(suppressing, 7));
+    Load(suppressing, SampleRtf);
+    suppressing->SetOleOptions(TvxRichEditOleOptions{reoDisableOLE});
+    EXPECT_TRUE(BoldAt(suppressing, 7));
+}
+
 TEST_F(VxRichEdit, TheLibraryComesFromTheSystemDirectoryAndGoesWithTheWindow)
 {
     HMODULE library = edit->LibraryHandle();
@@ -548,6 +583,33 @@ TEST_F(VxRichEdit, TheStoredFormKeepsTextAndFormatsThroughAFormFile)
     EXPECT_EQ(read->SelAttributes()->Color(), TColor(RGB(192, 0, 0)));
     read->SetSelStart(20);
     EXPECT_EQ(read->Paragraph()->Alignment(), taCenter);
+}
+
+// The editor window's two user buttons come from the form file, wherever the buttons stand in it.
+TEST_F(VxRichEdit, AFormFileSetsTheUserButtons)
+{
+    RegisterClasses<TRichForm>();
+    const std::string text = "object RichForm: TRichForm\n"
+                             "  object Before: TSpeedButton\n"
+                             "  end\n"
+                             "  object Notes: TvxDBRichEdit\n"
+                             "    UserSpeedButton1 = Before\n"
+                             "    UserSpeedButton2 = After\n"
+                             "  end\n"
+                             "  object After: TSpeedButton\n"
+                             "  end\n"
+                             "end\n";
+    std::unique_ptr<TRichForm> form(CreateObject<TRichForm>(nullptr));
+    ReadComponentText(form.get(), text);
+    auto* notes = dynamic_cast<TvxDBRichEdit*>(form->FindComponent("Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->UserSpeedButton1(), form->FindComponent("Before"));
+    EXPECT_EQ(notes->UserSpeedButton2(), form->FindComponent("After"));
+    ASSERT_NE(notes->UserSpeedButton2(), nullptr);
+    EXPECT_FALSE(notes->UserSpeedButton2()->Visible());
+    const std::string written = WriteComponentText(form.get());
+    EXPECT_NE(written.find("UserSpeedButton1 = Before"), std::string::npos) << written;
+    EXPECT_NE(written.find("UserSpeedButton2 = After"), std::string::npos) << written;
 }
 
 TEST_F(VxRichEdit, OlderFormFilesReadAsVersionOneWithTheirLinesTakenAsRichText)
@@ -705,16 +767,51 @@ TEST_F(VxRichEditPrint, EveryPageRequestGetsTheMarginsAndPagesFollowTheMeasuredE
     EXPECT_TRUE(capture.Ended);
 }
 
-// Wine's window lays out nothing on a printer: the measured end is 0 and one page is printed.
-TEST_F(VxRichEditPrint, UnderWineOnePageIsRequestedAndNoNewPage)
+// A window that lays out nothing for its text (as Wine's does on a printer) fails the print instead of printing
+// blank pages.
+TEST_F(VxRichEditPrint, AWindowThatLaysOutNothingFailsThePrintAndAbortsIt)
 {
     printing->Scripted = false;
-    printing->Print("Minutes");
-    ASSERT_EQ(printing->Requests.size(), 2u);
+    EXPECT_THROW(printing->Print("Minutes"), EPrinter);
+    ASSERT_EQ(printing->Requests.size(), 1u);
     EXPECT_FALSE(printing->Requests[0].Render);
-    EXPECT_TRUE(printing->Requests[1].Render);
-    EXPECT_EQ(capture.Pages.size(), 1u);
-    EXPECT_TRUE(capture.Ended);
+    EXPECT_TRUE(capture.Aborted);
+    EXPECT_FALSE(capture.Ended);
+    EXPECT_FALSE(Printer()->Printing());
+}
+
+// ---- on the file printer of the test prefix
+
+std::string PrinterOutputPath()
+{
+    const char* prefix = std::getenv("WINEPREFIX");
+    return prefix ? std::string("Z:") + prefix + "/printer-output.ps" : std::string();
+}
+
+std::string ReadPrinterOutput()
+{
+    std::ifstream file(PrinterOutputPath(), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// On the file printer: never a page without the text on it.
+TEST_F(VxRichEdit, TheFilePrinterGetsNoBlankPages)
+{
+    ASSERT_FALSE(PrinterOutputPath().empty());
+    std::remove(PrinterOutputPath().c_str());
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Quarterly minutes\\par}");
+    bool printed = false;
+    try {
+        edit->Print("Minutes");
+        printed = true;
+    } catch (const EPrinter&) {
+        EXPECT_FALSE(Printer()->Printing());
+    }
+    const std::string output = ReadPrinterOutput();
+    if (printed)
+        EXPECT_NE(output.find("Quarterly"), std::string::npos) << output;
+    else
+        EXPECT_EQ(output.find("showpage"), std::string::npos) << output;
 }
 
 TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
@@ -742,6 +839,39 @@ TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
     EXPECT_EQ(rect.left, expected.left - WineEdge);
     EXPECT_EQ(rect.right, expected.right + WineEdge);
     Printer()->SetPrinterIndex(Printer()->PrinterIndex());
+}
+
+// A window narrower than the page wraps its lines at the page's printable width and scrolls sideways to the caret.
+TEST_F(VxRichEditPrint, PrinterWidthWrapsAtThePageInANarrowWindowThatScrollsSideways)
+{
+    auto* narrow = Make<TvxCustomRichEdit>();
+    narrow->SetBounds(0, 0, 300, 200);
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    narrow->SetText(words);
+    const Integer windowLines = Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0));
+    narrow->SetEditWidth(rewPrinterSize);
+    PumpMessages();
+    const Integer pageLines = Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0));
+    EXPECT_LT(pageLines, windowLines);
+    // The first line ends where 6.5 inches (the page less two 1-inch margins) end, far right of the window.
+    const Integer lineEnd = Integer(SendMessageA(narrow->Handle(), EM_LINEINDEX, 1, 0)) - 2;
+    POINTL at{};
+    SendMessageA(narrow->Handle(), EM_POSFROMCHAR, WPARAM(&at), lineEnd);
+    HDC screen = GetDC(nullptr);
+    const Integer pagePixels = Integer(6.5 * GetDeviceCaps(screen, LOGPIXELSX));
+    ReleaseDC(nullptr, screen);
+    EXPECT_GT(at.x, 300);
+    EXPECT_LE(at.x, pagePixels + narrow->LeftTextMargin());
+    EXPECT_GT(at.x, pagePixels * 3 / 4);
+    narrow->SetFocus();
+    narrow->SetSelStart(lineEnd);
+    PumpMessages();
+    SendMessageA(narrow->Handle(), EM_POSFROMCHAR, WPARAM(&at), lineEnd);
+    EXPECT_GT(at.x, 0);
+    EXPECT_LT(at.x, 300);  // scrolled to the caret
+    narrow->SetEditWidth(rewWindowSize);
+    EXPECT_GT(Integer(SendMessageA(narrow->Handle(), EM_GETLINECOUNT, 0, 0)), pageLines);
 }
 
 TEST_F(VxRichEdit, WrapsAtTheWindowEdgeAndTypedTextIsShown)
@@ -1052,6 +1182,61 @@ TEST_F(VxDBRichEdit, AFailedLoadShowsTheFailureAndNeverOverwritesTheBlob)
     data->Prior();
     EXPECT_FALSE(notes->LoadFailed());
     EXPECT_EQ(notes->Lines()->Strings(0), "first line");
+}
+
+// Formatting alone edits the field: each command's result is in the stored text after posting.
+TEST_F(VxDBRichEdit, FormattingOnlyEditsAreStoredInTheField)
+{
+    notes->SetPopupOptions(TvxRichEditPopupOptions::FromMask(0x3FFF));
+    struct Case {
+        const char* Name;
+        std::function<void()> Command;
+        std::function<bool()> Stored;
+    };
+    const Case cases[] = {
+        {"bold item", [&] { notes->PopupItem(piBold)->Click(); },
+         [&] { return BoldAt(notes, 1); }},
+        {"bullet item", [&] { notes->PopupItem(piBullet)->Click(); },
+         [&] { return notes->Paragraph()->Numbering() == nsBullet; }},
+        {"paragraph dialog",
+         [&] {
+             dialogs.AnswerNextModalForm([](TCustomForm* shown) {
+                 auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+                 dialog->AlignmentCombo->SetItemIndex(1);
+                 MouseClick(dialog->OKBtn, {10, 10});
+             });
+             notes->PopupItem(piParagraph)->Click();
+         },
+         [&] { return notes->Paragraph()->Alignment() == taCenter; }},
+        {"font dialog",
+         [&] {
+             dialogs.AnswerNextCommonDialog(true, [](TCommonDialog* dialog) {
+                 static_cast<TFontDialog*>(dialog)->Font()->SetSize(18);
+             });
+             notes->PopupItem(piFont)->Click();
+         },
+         [&] { return notes->SelAttributes()->Size() == 18; }},
+    };
+    for (const Case& c : cases) {
+        data->First();
+        Field("Notes")->DataSet()->Edit();
+        Field("Notes")->SetAsString(FieldRtf);
+        data->Post();
+        Focus(notes, 0);
+        notes->SetSelLength(5);
+        c.Command();
+        PumpMessages();
+        EXPECT_EQ(data->State(), dsEdit) << c.Name;
+        TypeKey(VK_TAB);  // leaving writes the record's field
+        data->Post();
+        EXPECT_NE(Field("Notes")->AsString(), FieldRtf) << c.Name;
+        data->Next();
+        data->Prior();
+        notes->SetSelStart(1);
+        notes->SetSelLength(1);
+        EXPECT_TRUE(c.Stored()) << c.Name;
+        EXPECT_EQ(notes->Lines()->Strings(0), "first line") << c.Name;
+    }
 }
 
 // A bound control loads again from its field in the new parent; an unbound one keeps its text.
