@@ -181,8 +181,9 @@ void TvxDBGrid::LinkActive(bool value)
 
 void TvxDBGrid::ApplySettings()
 {
+    // A grid without Selected lines has no settings: it stays exactly as the link laid it out.
     TDataSet* dataSet = DataLink()->DataSet();
-    if (applyingSettings_ || !dataSet) return;
+    if (applyingSettings_ || Selected()->Count() == 0 || !dataSet) return;
     if (!vxIsCompatibleDataSet(dataSet)) {
         MessageDlg(IncompatibleDataSet, mtInformation, TMsgDlgButtons{mbOK}, 0);
         TvxCustomDBGrid::SetDataSource(nullptr);
@@ -195,8 +196,7 @@ void TvxDBGrid::ApplySettings()
                              vxGetControlTypes(dataSet));
         vxPruneCustomControlTypes(SearchForm(), dataSet);
     }
-    // Without Selected lines the grid stays exactly as the link laid it out.
-    if (Selected()->Count() > 0 && !AnyFieldCalculated()) {
+    if (!AnyFieldCalculated()) {
         TFlagScope scope(applyingSettings_);
         dataSet->DisableControls();
         try {

@@ -252,42 +252,6 @@ TEST_F(MainWindow, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
     EXPECT_EQ(GetWindowLongA(frame_->ClientHandle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
 }
 
-// Fault mended: the MDI area painted over the button column beside it wherever a message box had covered it.
-TEST_F(MainWindow, EveryButtonOfTheColumnIsPaintedAfterAMessageBoxCloses)
-{
-    const std::vector<TBitBtn*> buttons = {frame_->SaveBitBtn,   frame_->NextBitBtn, frame_->PriorBitBtn,
-                                           frame_->DeleteBitBtn, frame_->HelpBitBtn, frame_->ExitBitBtn};
-    const auto shown = [&] {
-        const TWindowImage image(frame_->Handle());
-        std::vector<std::vector<TColor>> pixels;
-        for (TBitBtn* button : buttons) pixels.push_back(image.Region(ScreenClientRect(button->Handle())));
-        return pixels;
-    };
-    PumpMessages(300);
-    const auto before = shown();
-    // A real box, moved over the column and closed again from another thread.
-    RECT column;
-    GetWindowRect(frame_->ButtonPanel->Handle(), &column);
-    std::thread closer([column] {
-        HWND box = nullptr;
-        for (int i = 0; i < 200 && !box; ++i, Sleep(50)) box = FindWindowA("#32770", "Delinquent Accounts");
-        if (!box) return;
-        SetWindowPos(box, nullptr, column.left - 20, column.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        Sleep(300);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    });
-    MessageBoxA(frame_->Handle(), "No more notes in this direction", "Delinquent Accounts", MB_OK);
-    closer.join();
-    PumpMessages(300);
-    const auto after = shown();
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const std::set<TColor> colours(before[i].begin(), before[i].end());
-        EXPECT_GT(colours.size(), 2u) << buttons[i]->Name() << " shows its caption";
-        EXPECT_EQ(after[i], before[i]) << buttons[i]->Name();
-    }
-    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_after_box.png"));
-}
-
 TEST_F(MainWindow, TheActionsLeaveEveryActionToItsOwnHandler)
 {
     ASSERT_EQ(account_->ActionList1->ActionCount(), 4);

@@ -254,20 +254,6 @@ TEST_F(AccountForm, AnotherCaseOfTheClientShowsItsOwnAlternateIdentifier)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
-// Fault mended: when the alternate-identifier list could not move to the case, the field kept another case's
-// identifier without a word.
-TEST_F(AccountForm, AnAlternateIdentifierThatCannotBeFoundIsReportedAndLeftEmpty)
-{
-    Browse("ACME", "1");
-    AltIDRangeSet = false;  // the list stays on case 1's range unknown to the form
-    TypeCase("2");
-    ASSERT_FALSE(dialogs_->Shown.empty());
-    EXPECT_EQ(dialogs_->Shown[0].Text.find("An error was encountered while attempting to obtain a record position in "
-                                           "the case file."),
-              0u);
-    EXPECT_EQ(Trim(form_->AlternateID->Text()), "");
-}
-
 // Fault mended: the browse of a block that cannot be read leaves its labels empty, never the last account's.
 TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
 {

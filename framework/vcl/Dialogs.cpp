@@ -583,11 +583,8 @@ bool TFindDialog::Run()
     if (Options.Contains(frHideMatchCase)) data_.Flags |= FR_HIDEMATCHCASE;
     if (Options.Contains(frHideWholeWord)) data_.Flags |= FR_HIDEWHOLEWORD;
     if (Options.Contains(frHideUpDown)) data_.Flags |= FR_HIDEUPDOWN;
-    // The hidden window takes the box's notifications; the form being searched owns the box, so it stays above it.
-    HWND form = OwnerWindow();
     window_ = IsReplace() ? ::ReplaceTextA(&data_) : ::FindTextA(&data_);
     if (!window_) return false;
-    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(form));
     Application->AddDialogWindow(window_);
     return true;
 }

@@ -289,6 +289,7 @@ TEST_F(GridEditing, AnIncompatibleDatasetIsRefusedOnce)
     other->Open();
     auto otherSource = std::make_unique<TvxDataSource>(nullptr);
     otherSource->SetDataSet(other.get());
+    grid->Selected()->Add("Id\t4\tId");
     grid->SetDataSource(otherSource.get());
     PumpMessages();
     ASSERT_EQ(dialogs.Shown.size(), 1u);
