@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rtl/tests/UsSettings.h"
+#include "vcl/ForeignWindow.h"
 #include "vcl/Forms.h"
 #include "vcl/OleStartup.h"
 #include "vcl/TestHelpers.h"
@@ -163,39 +164,17 @@ private:
 };
 
 // A window of another thread that takes the activation once the given thread holds the mouse and has had a move.
-class TActivationThief {
-public:
-    explicit TActivationThief(DWORD victim)
-        : thread_([this, victim] {
-              GUITHREADINFO info{};
-              info.cbSize = sizeof info;
-              while (!done_ && !(GetGUIThreadInfo(victim, &info) && info.hwndCapture)) Sleep(5);
-              POINT cursor;
-              GetCursorPos(&cursor);
-              SetCursorPos(cursor.x + 50, cursor.y);
-              HWND window = CreateWindowExA(0, "STATIC", "thief", WS_POPUP | WS_VISIBLE, 700, 600, 80, 40, nullptr,
-                                            nullptr, nullptr, nullptr);
-              SetForegroundWindow(window);
-              while (!done_) {
-                  MSG msg;
-                  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-                  Sleep(5);
-              }
-              DestroyWindow(window);
-          })
-    {
-    }
-    ~TActivationThief()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
+TForeignWindow ActivationThief(DWORD victim)
+{
+    return TForeignWindow({700, 600, 780, 640}, [victim](const std::atomic<bool>& ending) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        while (!ending && !(GetGUIThreadInfo(victim, &info) && info.hwndCapture)) Sleep(5);
+        POINT cursor;
+        GetCursorPos(&cursor);
+        SetCursorPos(cursor.x + 50, cursor.y);
+    });
+}
 
 class RulerOnForm : public UsSettings {
 protected:
@@ -311,7 +290,7 @@ TEST_F(RulerOnForm, ADragLosingTheActivationIsCancelled)
     const Integer startLeft = first->Left();
     TDragWatchdog watchdog(form->Handle());
     {
-        TActivationThief thief(GetCurrentThreadId());
+        TForeignWindow thief = ActivationThief(GetCurrentThreadId());
         MousePress(first, Centre(first));  // returns when the drag has ended
         EXPECT_FALSE(watchdog.Stop());
         EXPECT_NE(GetActiveWindow(), form->Handle());

@@ -13,6 +13,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/ForeignWindow.h"
 #include "vcl/Grids.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -85,40 +86,12 @@ void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
-// A window of another thread (another program, as far as the form's thread can tell) in the foreground.
-class TOtherProgram {
-public:
-    TOtherProgram()
-            : thread_([this] {
-                  HWND window = CreateWindowExA(0, "STATIC", "Other program", WS_POPUP | WS_VISIBLE, 700, 500, 200,
-                                                100, nullptr, nullptr, nullptr, nullptr);
-                  SetForegroundWindow(window);
-                  while (!done_) {
-                      MSG msg;
-                      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-                      Sleep(5);
-                  }
-                  DestroyWindow(window);
-              })
-    {
-    }
-    ~TOtherProgram()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 TEST(WindowLayer, AMessageBoxShownInTheBackgroundStandsOverTheFormActiveLast)
 {
     std::unique_ptr<TForm> first = ShownForm("First", 40);
     std::unique_ptr<TForm> last = ShownForm("Last", 360);
     ActivateForm(last.get());
-    TOtherProgram other;
+    TForeignWindow other({700, 500, 900, 600});
     ASSERT_TRUE(PumpUntil([] { return GetActiveWindow() == nullptr; })) << "the program stays in the foreground";
     ASSERT_EQ(Screen->ActiveForm(), last.get());
 
