@@ -1,7 +1,9 @@
 // The library's query family over the engine: a query on a named SQL database of the scripted SQL requester with
 // parameters, the record-filter event, a calculated lookup field on a record-manager table and picture masks; what a
-// record-file database and a missing requester answer; the QBE text through a database of its own; form files.
+// record-file database and a missing requester answer; the QBE text and the filter warnings through a database of its
+// own; form files.
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,143 +12,25 @@
 
 #include "classes/DataModule.h"
 #include "classes/FormResource.h"
-#include "db/StringField.h"
-#include "db/NumericFields.h"
+#include "classes/TypInfo.h"
 #include "engine/bk/BkDatabase.h"
-#include "engine/bk/BkSession.h"
-#include "engine/btrieve/BtrDict.h"
-#include "engine/components/BseMainErr.h"
+#include "engine/btrieve/BtrError.h"
 #include "engine/core/BseDb.h"
-#include "engine/core/BseEng.h"
 #include "engine/core/BseError.h"
+#include "engine/core/BseMemTable.h"
 #include "engine/core/BseSess.h"
 #include "engine/core/BseSqlStmt.h"
-#include "engine/sql/BtrSqlLoad.h"
-#include "engine/tests/sql/sqlfake/SqlScript.h"
-#include "engine/tests/support/RequesterFiles.h"
-#include "classes/TypInfo.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
+#include "engine/tests/support/EngineRefusal.h"
 #include "vcl/TestHelpers.h"
 #include "vxdata/Vxqbe.h"
-#include "vxdata/Vxquery.h"
 #include "vxdata/vxstorep.h"
-#include "vxdata/tests/DictionaryFiles.h"
+#include "vxdata/tests/ScriptedQueryFixture.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 
-template <class T>
-struct TFreeDataSet {
-    void operator()(T* dataSet) const { dataSet->Free(); }
-};
-template <class T>
-using TDataSetPtr = std::unique_ptr<T, TFreeDataSet<T>>;
-
-TSqlScript& Script() { return TSqlScript::Instance(); }
-
-const char* const Selected = "SELECT CODE, GRP FROM ITEMS WHERE GRP > @QVAR0000\r\n";
-
-// The "@DEMO" database of the scripted requester lists items (CODE, GRP); the demo alias "vavuz" is a record-file
-// directory whose dictionary holds groups (Grp, Title).
-class VxQueryOnScriptedRequester : public RequesterFolderTest {
-protected:
-    void SetUp() override
-    {
-        RequesterFolderTest::SetUp();
-        // A session of an earlier test may have checked for a requester and found none.
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        Script().Install("sqlfake.dll");
-        SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
-        Script().LocalNames = {"DEMO"};
-        StartBtrieveRequester(nullptr, nullptr);
-        MakeGroups();
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(Directory());
-        FillGroups();
-        TSqlResult& result = Script().Results[Selected];
-        result.Columns = {{"CODE", 0, 8, 0}, {"GRP", 1, 2, 0}};
-        for (const auto& [code, group] : {std::pair{"ANN", 1}, {"BOB", 2}, {"CID", 1}, {"DAN", 3}})
-            result.AddRow(Row(code, SmallInt(group)));
-        query_.reset(NewQuery("@DEMO"));
-    }
-
-    void TearDown() override
-    {
-        query_.reset();
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        SetSqlRequesterDllNames("", "");
-        Script().Uninstall();
-        registry_.reset();
-        RequesterFolderTest::TearDown();
-    }
-
-    void MakeGroups()
-    {
-        using namespace KeyFlag;
-        MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
-        MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {FileEntry(1, "groups", "groups.dat")});
-        InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Grp", BtrType::Integer, 0, 2),
-                                FieldEntry(2, 1, "Title", BtrType::String, 2, 12)});
-        MakeFile("groups.dat", {14, {{1, 2, 0, BtrType::Integer}}});
-    }
-
-    static void FillGroups()
-    {
-        TDataSetPtr<TvxTable> groups(new TvxTable(nullptr));
-        groups->SetDatabaseName("vavuz");
-        groups->SetTableName("groups");
-        groups->Open();
-        for (const auto& [number, title] : {std::pair{1, "Fruit"}, std::pair{2, "Vegetables"}})
-            groups->AppendRecord({Variant(SmallInt(number)), Variant(title)});
-    }
-
-    static std::vector<Byte> Row(const std::string& code, SmallInt group)
-    {
-        std::vector<Byte> data(10, ' ');
-        std::memcpy(data.data(), code.data(), code.size());
-        std::memcpy(data.data() + 8, &group, 2);
-        return data;
-    }
-
-    // The items with GRP above :Least (0), the fields CODE and GRP and the calculated Title of their group.
-    static TvxQuery* NewQuery(const std::string& database)
-    {
-        auto* query = new TvxQuery(nullptr);
-        query->SetDatabaseName(database);
-        query->SQL()->Add("SELECT CODE, GRP FROM ITEMS WHERE GRP > :Least");
-        query->ParamByName("Least")->SetAsInteger(0);
-        auto* code = CreateObject<TStringField>(query);
-        code->SetFieldName("CODE");
-        code->SetSize(8);
-        code->SetDataSet(query);
-        auto* group = CreateObject<TSmallintField>(query);
-        group->SetFieldName("GRP");
-        group->SetDataSet(query);
-        auto* title = CreateObject<TStringField>(query);
-        title->SetFieldName("Title");
-        title->SetSize(12);
-        title->SetFieldKind(fkCalculated);
-        title->SetDataSet(query);
-        query->LookupFields()->Add("Title;vavuz;groups;Title; 0 - Grp");
-        query->LookupLinks()->Add("GRP;Grp");
-        return query;
-    }
-
-    Texts Column(const std::string& field)
-    {
-        Texts texts;
-        for (query_->First(); !query_->Eof(); query_->Next()) texts.push_back(query_->FieldByName(field)->AsString());
-        return texts;
-    }
-
-    std::unique_ptr<TMachineRegistryOverride> registry_;
-    TDataSetPtr<TvxQuery> query_;
-};
+class VxQueryOnScriptedRequester : public ScriptedQueryFixture {};
 
 TEST_F(VxQueryOnScriptedRequester, OpensWithItsParametersAndACalculatedLookupField)
 {
@@ -203,58 +87,61 @@ TEST_F(VxQueryOnScriptedRequester, APostOfALiveQueryIsRefusedByItsPictureMask)
 }
 
 // What each dataset reports when it opens: the engine's status, or for a QBE the failure of the opening itself.
+// Without the requester the list of SQL databases is not to be had, so "@DEMO" is unknown; "@SITE", an alias of the
+// machine, is a SQL database whose statements need the requester.
 TEST_F(VxQueryOnScriptedRequester, ARecordFileDatabaseOrAMissingRequesterIsTheEnginesAnswer)
 {
     struct TCase {
         const char* Database;
         bool RequesterInstalled;
         Word Code;
+        std::string Text;  // empty: the engine's text for Code
     };
-    for (const TCase& c : {TCase{"vavuz", true, DBIERR_NOTSUPPORTED}, TCase{"@DEMO", false, DBIERR_UNKNOWNDB}}) {
+    const std::string requesterMissing = "Btrieve Status 2103 - " + BtrieveStatusText(2103) + ".";
+    const TCase cases[] = {{"vavuz", true, DBIERR_NOTSUPPORTED, ""},
+                           {"@DEMO", false, DBIERR_UNKNOWNDB, ""},
+                           {"@SITE", false, 2103, requesterMissing}};
+    ASSERT_NE(BtrieveStatusText(2103), "");
+    for (const TCase& c : cases) {
         SetSqlRequesterDllNames(c.RequesterInstalled ? "sqlfake.dll" : "", "");
         TDataSetPtr<TvxQuery> query(NewQuery(c.Database));
         TDataSetPtr<TvxStoredProc> storedProc(new TvxStoredProc(nullptr));
         storedProc->SetDatabaseName(c.Database);
         storedProc->SetStoredProcName("TOTALS");
-        for (TDBDataSet* dataSet : {static_cast<TDBDataSet*>(query.get()), static_cast<TDBDataSet*>(storedProc.get())}) {
-            try {
-                dataSet->Open();
-                ADD_FAILURE() << c.Database;
-            } catch (const ETDBEngineError& e) {
-                EXPECT_EQ(e.Errors(0).ErrorCode, c.Code) << c.Database;
-                std::string text;
-                BkEngine()->GetErrorString(c.Code, text);
-                EXPECT_NE(std::string(e.Message()).find(text), std::string::npos) << e.Message();
-            }
-        }
+        ExpectOpenRefused(query.get(), c.Code, c.Database, c.Text);
+        ExpectOpenRefused(storedProc.get(), c.Code, c.Database, c.Text);
         TDataSetPtr<TvxQBE> qbe(new TvxQBE(nullptr));
         qbe->SetDatabaseName(c.Database);
         qbe->QBE()->Add("Query");
-        if (c.RequesterInstalled)
-            EXPECT_THROW(qbe->Open(), ENoResultSet) << "the engine's refusal fails the opening";
-        else
+        if (c.Code == DBIERR_UNKNOWNDB)
             EXPECT_THROW(qbe->Open(), ETDBEngineError) << "no database";
+        else
+            EXPECT_THROW(qbe->Open(), ENoResultSet) << "the engine's refusal fails the opening";
         EXPECT_FALSE(qbe->Active());
         BkDefaultSession()->SetActive(false);
     }
 }
 
-// ---- query by example through a database of its own ----
+// ---- statements on a database of its own ----
 
-// A statement that keeps the properties set on it and runs without a result set.
+// A statement that keeps the properties set on it; it runs with the result its database makes, or without one.
 class TRecordingStmt : public TSqlStmt {
 public:
     using TSqlStmt::TSqlStmt;
     void SetProp(Cardinal property, uintptr_t value) override { Props.push_back({property, value}); }
     void SetParams(const TDatabaseOptions&) override {}
-    void Execute(TBaseTable** result) override { *result = nullptr; }
+    void Execute(TBaseTable** result) override
+    {
+        if (result) *result = MakeResult ? MakeResult() : nullptr;
+    }
     std::vector<std::pair<Cardinal, uintptr_t>> Props;
+    std::function<TBaseTable*()> MakeResult;
 };
 
-// A database that takes query-by-example statements; each prepare answers the next of PrepareResults (0 at last).
-class TQBEDatabase : public TBaseDatabase {
+// A database that takes statements of any language; each prepare answers the next of PrepareResults (0 at last).
+class TStatementDatabase : public TBaseDatabase {
 public:
-    TQBEDatabase(TBaseSession* session)
+    TStatementDatabase(TBaseSession* session)
         : TBaseDatabase(session, session->Databases(), nullptr, 0, 0, "QBEDB", TDatabaseOptions{})
     {
     }
@@ -265,6 +152,7 @@ public:
     {
         Languages.push_back(language);
         Last = CreateObject<TRecordingStmt>(this, 0, nullptr, &statements_);
+        Last->MakeResult = MakeResult;
         return Last;
     }
     void PrepareStatement(Word, const std::string& text, TSqlStmt*&, SmallInt) override
@@ -287,10 +175,46 @@ public:
     std::vector<std::string> Texts;
     std::vector<std::pair<Cardinal, uintptr_t>> LastProps;
     TRecordingStmt* Last = nullptr;
+    std::function<TBaseTable*()> MakeResult;
 
 private:
     static TBaseTable* Refuse() { RaiseEngineError(DBIERR_NOTSUPPORTED); }
     TBoreaCollection statements_;
+};
+
+// Two items (CODE) in a cursor that refuses every filter.
+class TUnfilterableItems : public TMemTable {
+public:
+    explicit TUnfilterableItems(TBaseDatabase* database)
+        : TMemTable(database, nullptr, &Code(), 0, 1, "items", database->Tables())
+    {
+    }
+    void AfterCreate() override
+    {
+        TMemTable::AfterCreate();
+        for (const char* code : {"ANN", "BOB"}) {
+            std::vector<Byte> record(GetRecordBufferSize(), 0);
+            std::memcpy(record.data(), code, std::strlen(code));
+            AppendRecord(record.data());
+        }
+    }
+    TFilterListItem* AddFilter(uintptr_t, Word, bool, const Byte*, TFilterCallback) override
+    {
+        RaiseEngineError(DBIERR_NOTSUPPORTED);
+    }
+
+private:
+    static const FLDDesc& Code()
+    {
+        static const FLDDesc code = [] {
+            FLDDesc descriptor{};
+            std::strcpy(descriptor.szName, "CODE");
+            descriptor.iFldType = fldZSTRING;
+            descriptor.iUnits1 = 8;
+            return descriptor;
+        }();
+        return code;
+    }
 };
 
 class VxQBEOnItsDatabase : public ::testing::Test {
@@ -298,7 +222,7 @@ protected:
     void SetUp() override
     {
         BkDefaultSession()->SetActive(true);
-        database_ = CreateObject<TQBEDatabase>(BkEngine()->CurrentSession());
+        database_ = CreateObject<TStatementDatabase>(BkEngine()->CurrentSession());
         component_ = new TbkDatabase(nullptr);
         component_->SetDatabaseName("QBEDB");
         component_->SetHandle(database_);
@@ -312,7 +236,7 @@ protected:
         BkDefaultSession()->SetActive(false);
     }
 
-    TQBEDatabase* database_ = nullptr;
+    TStatementDatabase* database_ = nullptr;
     TbkDatabase* component_ = nullptr;
     TDataSetPtr<TvxQBE> qbe_;
 };
@@ -352,6 +276,46 @@ TEST_F(VxQBEOnItsDatabase, MissingRightsAskForAPasswordAsOftenAsOneIsGiven)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(qbe_->Active());
     BkDefaultSession()->OnPassword = nullptr;
+}
+
+// An engine that cannot filter the result: assigning the event to the open dataset warns once with the dataset's own
+// text and leaves every record in sight; opening again installs nothing and says nothing.
+TEST_F(VxQBEOnItsDatabase, AFilterTheEngineRefusesWarnsOnce)
+{
+    database_->MakeResult = [this] { return CreateObject<TUnfilterableItems>(database_); };
+    TDataSetPtr<TvxQuery> query(new TvxQuery(nullptr));
+    query->SetDatabaseName("QBEDB");
+    query->RequestLive = true;
+    query->SQL()->Add("SELECT CODE FROM ITEMS WHERE CODE > 'A'");
+    qbe_->QBE()->Add("Query");
+    struct TCase {
+        TDBDataSet* DataSet;
+        std::function<void()> AssignFilter;
+        std::string Warning;
+    };
+    const TCase cases[] = {
+        {query.get(), [&] { query->SetOnFilter([](TvxQuery*, bool& accept) { accept = false; }); },
+         "Local filtering is not supported on a Live-Query which contains a Where clause in the SQL string. To "
+         "perform a local filter on this query, you will need to set its RequestLive property to False."},
+        {qbe_.get(), [&] { qbe_->SetOnFilter([](TvxQBE*, bool& accept) { accept = false; }); },
+         "Local Filtering is not supported on this QBE."},
+    };
+    for (const TCase& c : cases) {
+        TScriptedDialogs dialogs;
+        c.DataSet->Open();
+        c.AssignFilter();
+        ASSERT_EQ(dialogs.Shown.size(), 1u) << c.Warning;
+        EXPECT_EQ(dialogs.Shown[0].Text, c.Warning);
+        EXPECT_EQ(dialogs.Shown[0].Type, mtWarning);
+        EXPECT_EQ(dialogs.Shown[0].Buttons, TMsgDlgButtons{mbOK});
+        c.DataSet->Close();
+        c.DataSet->Open();
+        Integer records = 0;
+        for (c.DataSet->First(); !c.DataSet->Eof(); c.DataSet->Next()) ++records;
+        EXPECT_EQ(records, 2) << c.Warning;
+        EXPECT_EQ(dialogs.Shown.size(), 1u) << c.Warning;
+        c.DataSet->Close();
+    }
 }
 
 TEST(VxQueryFamily, TheFilterEventOptionsAndMasksOfTheFamily)

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/bk/BkSession.h"
-#include "engine/components/BseMainErr.h"
 #include "engine/core/BseError.h"
 #include "engine/sql/BtrSqlLoad.h"
 #include "engine/tests/sql/sqlfake/SqlScript.h"
+#include "engine/tests/support/EngineRefusal.h"
 
 namespace {
 
@@ -218,15 +218,7 @@ TEST_F(StatementDataSets, TheEnginesRefusalIsWhatOpeningReports)
         storedProc->SetStoredProcName("TOTALS");
         for (TStatementDataSet* dataSet : {static_cast<TStatementDataSet*>(query.get()),
                                            static_cast<TStatementDataSet*>(storedProc.get())}) {
-            try {
-                dataSet->Open();
-                ADD_FAILURE() << c.Database;
-            } catch (const ETDBEngineError& e) {
-                EXPECT_EQ(e.Errors(0).ErrorCode, c.Code) << c.Database;
-                std::string text;
-                BkEngine()->GetErrorString(c.Code, text);
-                EXPECT_NE(std::string(e.Message()).find(text), std::string::npos) << e.Message();
-            }
+            ExpectOpenRefused(dataSet, c.Code, c.Database);
             EXPECT_FALSE(dataSet->Prepared());
         }
         BkDefaultSession()->SetActive(false);
