@@ -40,6 +40,7 @@ void TvxQBE::Publish(TPublisher<TvxQBE>& p)
     p.Property("AuxiliaryTables", &TvxQBE::AuxiliaryTables);
     p.Property("BlankAsZero", &TvxQBE::BlankAsZero);
     p.Property("PictureMasks", &TvxQBE::PictureMasks, &TvxQBE::SetPictureMasks);
+    p.Property("UpdateObject", &TvxQBE::UpdateObject, &TvxQBE::SetUpdateObject);
     vxPublishFilterEvents(p);
 }
 

@@ -26,7 +26,7 @@ const TDatasetUnitStartup unitStartup;
 
 TbqBDEDataset::TbqBDEDataset(TComponent* owner) : TDataSet(owner) {}
 
-TbqBDEDataset::~TbqBDEDataset() = default;
+TbqBDEDataset::~TbqBDEDataset() { SetUpdateObject(nullptr); }
 
 void TbqBDEDataset::Publish(TPublisher<TbqBDEDataset>& p)
 {
@@ -395,6 +395,27 @@ void TbqBDEDataset::DataEvent(TDataEvent event, intptr_t info)
 void TbqBDEDataset::SetCachedUpdates(bool value)
 {
     if (value) DatabaseError("Cached updates are not available on this dataset", this);
+}
+
+void TbqBDEDataset::SetUpdateObject(TTDataSetUpdateObject* value)
+{
+    if (value == updateObject_) return;
+    if (updateObject_) {
+        if (updateObject_->GetDataSet() == this) updateObject_->SetDataSet(nullptr);
+        updateObject_->RemoveFreeNotification(this);
+    }
+    updateObject_ = value;
+    if (!value) return;
+    value->FreeNotification(this);
+    auto* previous = dynamic_cast<TbqBDEDataset*>(value->GetDataSet());
+    if (previous && previous != this) previous->SetUpdateObject(nullptr);
+    value->SetDataSet(this);
+}
+
+void TbqBDEDataset::Notification(TComponent* component, TOperation operation)
+{
+    TDataSet::Notification(component, operation);
+    if (operation == opRemove && component == updateObject_) updateObject_ = nullptr;
 }
 
 Variant TbqBDEDataset::GetStateFieldValue(TDataSetState, TField*)

@@ -38,6 +38,20 @@ constexpr Cardinal curMAKECRACK = 0x50014;
 constexpr Cardinal curGETHIDDENCOLUMNS = 0x4050004;
 constexpr Cardinal curDELAYUPDGETOLDRECORD = 0x5050004;
 
+// The kinds of cached update an update object applies.
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+
+// An update object applies the cached updates of its dataset, one record at a time. No class of the system derives
+// from it.
+class TTDataSetUpdateObject : public TComponent {
+    DUN_CLASS(TTDataSetUpdateObject, TComponent)
+public:
+    using TComponent::TComponent;
+    virtual TDataSet* GetDataSet() = 0;
+    virtual void SetDataSet(TDataSet* value) = 0;
+    virtual void Apply(TUpdateKind kind) = 0;
+};
+
 class TbqBDEDataset : public TDataSet {
     DUN_CLASS(TbqBDEDataset, TDataSet)
 public:
@@ -56,6 +70,10 @@ public:
     // Cached updates are not available: switching them on raises.
     bool CachedUpdates() const { return false; }
     void SetCachedUpdates(bool value);
+    // The object attaches itself to this dataset (taken from the dataset it served before); the object it replaces
+    // is detached when it served this one.
+    TTDataSetUpdateObject* UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TTDataSetUpdateObject* value);
 
     // TDataSet.
     bool GetFieldData(TField* field, void* buffer) override;
@@ -104,6 +122,8 @@ public:
     Word KeySize() const { return keySize_; }
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
     // Cursor life: CreateHandle makes the cursor (none here), DestroyHandle closes it.
     virtual TBaseTable* CreateHandle() { return nullptr; }
     virtual void DestroyHandle();
@@ -225,6 +245,7 @@ private:
     static Word __stdcall FilterCallback(uintptr_t clientData, void* record, Integer physicalRecord);
 
     TBaseTable* handle_ = nullptr;
+    TTDataSetUpdateObject* updateObject_ = nullptr;
     RECProps recProps_{};
     Word recordSize_ = 0;
     bool canModify_ = false;

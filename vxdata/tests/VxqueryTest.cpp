@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "classes/ClassRegistry.h"
 #include "classes/DataModule.h"
 #include "classes/FormResource.h"
 #include "classes/TypInfo.h"
@@ -354,6 +355,38 @@ TEST(VxQueryFamily, QBEVariablesAreSubstituted)
     BkDefaultSession()->SetActive(false);
 }
 
+// An update object that only keeps its dataset.
+class TKeptUpdateObject : public TTDataSetUpdateObject {
+    DUN_CLASS(TKeptUpdateObject, TTDataSetUpdateObject)
+public:
+    using TTDataSetUpdateObject::TTDataSetUpdateObject;
+    TDataSet* GetDataSet() override { return dataSet_; }
+    void SetDataSet(TDataSet* value) override { dataSet_ = value; }
+    void Apply(TUpdateKind) override {}
+
+private:
+    TDataSet* dataSet_ = nullptr;
+};
+
+const bool KeptUpdateObjectRegistered = (RegisterClasses<TKeptUpdateObject>(), true);
+
+TEST(VxQueryFamily, AnUpdateObjectServesOneDatasetAtATime)
+{
+    TDataSetPtr<TvxQBE> first(new TvxQBE(nullptr));
+    TDataSetPtr<TvxQBE> second(new TvxQBE(nullptr));
+    auto* update = new TKeptUpdateObject(nullptr);
+    first->SetUpdateObject(update);
+    EXPECT_EQ(update->GetDataSet(), first.get());
+    second->SetUpdateObject(update);
+    EXPECT_EQ(first->UpdateObject(), nullptr) << "taken from the dataset it served";
+    EXPECT_EQ(update->GetDataSet(), second.get());
+    second.reset();
+    EXPECT_EQ(update->GetDataSet(), nullptr) << "a freed dataset lets its object go";
+    first->SetUpdateObject(update);
+    update->Free();
+    EXPECT_EQ(first->UpdateObject(), nullptr) << "a freed object is let go";
+}
+
 TEST(VxQueryFamily, AFormFileHoldsEachOfTheLibrarysDatasets)
 {
     std::unique_ptr<TDataModule> module(CreateObject<TDataModule>(nullptr));
@@ -386,6 +419,9 @@ TEST(VxQueryFamily, AFormFileHoldsEachOfTheLibrarysDatasets)
                                      "    QBE.Strings = ('Query' 'groups | Grp')\n"
                                      "    AnswerTable = 'answer'\n"
                                      "    AuxiliaryTables = False\n"
+                                     "    UpdateObject = Update1\n"
+                                     "  end\n"
+                                     "  object Update1: TKeptUpdateObject\n"
                                      "  end\n"
                                      "end\n");
     auto* table = dynamic_cast<TvxTable*>(module->FindComponent("Table1"));
@@ -406,9 +442,14 @@ TEST(VxQueryFamily, AFormFileHoldsEachOfTheLibrarysDatasets)
     EXPECT_EQ(qbe->QBE()->Count(), 2);
     EXPECT_EQ(qbe->AnswerTable, "answer");
     EXPECT_FALSE(qbe->AuxiliaryTables);
+    auto* update = dynamic_cast<TKeptUpdateObject*>(module->FindComponent("Update1"));
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(qbe->UpdateObject(), update);
+    EXPECT_EQ(update->GetDataSet(), qbe);
     const std::string written = WriteComponentText(module.get());
     for (const char* line : {"object Table1: TvxTable", "object Query1: TvxQuery", "object StoredProc1: TvxStoredProc",
-                             "object QBE1: TvxQBE", "StoredProcName = 'TOTALS'", "RequestLive = True"})
+                             "object QBE1: TvxQBE", "StoredProcName = 'TOTALS'", "RequestLive = True",
+                             "UpdateObject = Update1"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
 }
 
