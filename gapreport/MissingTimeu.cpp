@@ -311,7 +311,8 @@ void TMissingTimef::LoadEmpsIntoList(TStringList* list)
     for (const auto& [table, failure] : {std::pair{FeeTable, "Unable to open Fee file"},
                                          std::pair{HFeeTable, "Unable to open HFee file"}}) {
         OpenFeeTable(table, failure);
-        for (table->First(); !table->Eof(); table->Next()) list->Add(FieldText(table, "Employee Code"));
+        TField* code = table->FieldByName("Employee Code");
+        for (table->First(); !table->Eof(); table->Next()) list->Add(code->AsString());
     }
 }
 
@@ -327,11 +328,17 @@ void TMissingTimef::GetEmpData(bool& noTime)
 void TMissingTimef::SumFeeFile(TvxBkTable* table, const std::string& failure, bool history, bool& noTime)
 {
     OpenFeeRange(table, failure);
+    // The fields are looked up once: a look-up by name compares names as the system's collation does, which
+    // would cost more than reading the record.
+    TField* type = table->FieldByName("Type");
+    TField* hndr = table->FieldByName("HNDR");
+    TField* actualHours = table->FieldByName("Actual Hours");
+    TField* transactionDate = table->FieldByName("Transaction Date");
     for (; !table->Eof(); table->Next()) {
-        if (FieldText(table, "Type") != "F" || FieldText(table, "HNDR") == "R") continue;
-        const double hours = table->FieldByName("Actual Hours")->AsFloat();
+        if (type->AsString() != "F" || hndr->AsString() == "R") continue;
+        const double hours = actualHours->AsFloat();
         if (hours != 0) {
-            Hours.AddHours(CurrentEmployee, Rows.RowOf(FieldText(table, "Transaction Date")), hours);
+            Hours.AddHours(CurrentEmployee, Rows.RowOf(transactionDate->AsString()), hours);
         } else {
             noTime = !history || IsEmployeeActive(CurrentEmployee);
         }
