@@ -15,6 +15,7 @@
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/Vxdbgrid.h"
+#include "vxcontrols/tests/LookupComboFace.h"
 #include "vxcontrols/vxdblook.h"
 #include "vxdata/vxDataSource.h"
 
@@ -102,18 +103,6 @@ TStringField* AddStringField(TDataSet* dataSet, const std::string& name, Integer
     field->SetFieldKind(kind);
     field->SetDataSet(dataSet);
     return field;
-}
-
-// What the combo paints on its own, recorded.
-std::vector<TCanvasDrawing> PaintFace(TvxDBCustomLookupCombo* combo)
-{
-    TCanvasRecorder recorder;
-    combo->PaintCanvas()->SetListener(&recorder);
-    HDC dc = GetDC(combo->Handle());
-    combo->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-    ReleaseDC(combo->Handle(), dc);
-    combo->PaintCanvas()->SetListener(nullptr);
-    return recorder.Drawings;
 }
 
 // Three accounts whose customer code and region are plain fields, with the customer's name as a lookup field
@@ -526,9 +515,7 @@ TEST_F(LookupComboInGrid, PaintsHighlightedInAFocusedGridAndARowsNameAsACopy)
     // The grid drawing another account's row with the combo: that account's name, plain.
     data->Next();
     combo->SetText("typed");
-    combo->SetControlState(combo->ControlState() + TControlState{csPaintCopy});
-    drawn = PaintFace(combo);
-    combo->SetControlState(combo->ControlState() - TControlState{csPaintCopy});
+    drawn = PaintCopy(combo);
     ASSERT_EQ(DrawingKinds(drawn), (std::vector<std::string>{"FillRect", "TextRect"}));
     EXPECT_EQ(drawn[1].Text, "Name 6");
     EXPECT_NE(drawn[1].BrushColor, clHighlight);
@@ -538,9 +525,7 @@ TEST_F(LookupComboInGrid, PaintsHighlightedInAFocusedGridAndARowsNameAsACopy)
     // A value the lookup table lacks shows no name, not the name of the record the table happens to stand on.
     data->Edit();
     data->FieldByName("CustCode")->SetAsString("C99");
-    combo->SetControlState(combo->ControlState() + TControlState{csPaintCopy});
-    drawn = PaintFace(combo);
-    combo->SetControlState(combo->ControlState() - TControlState{csPaintCopy});
+    drawn = PaintCopy(combo);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[1].Text, "");
 }
