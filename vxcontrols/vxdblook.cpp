@@ -1127,6 +1127,7 @@ bool TvxDBCustomLookupCombo::SequentialSearch(const std::string& value, const st
     if (!vxIntl()->UseLocateMethodForSearch())
         return vxLocateFieldValue(table, searched, fieldName, matchType, caseSensitive);
     if (vxIsCalculatedOrLookup(field)) return vxLocateFieldValue(table, searched, fieldName, matchType, false);
+    const TCursor cursor = Screen->Cursor();
     Screen->SetCursor(crHourGlass);
     try {
         bool found;
@@ -1138,10 +1139,10 @@ bool TvxDBCustomLookupCombo::SequentialSearch(const std::string& value, const st
             if (partial) options.Include(loPartialKey);
             found = table->Locate(fieldName, Variant(searched), options);
         }
-        Screen->SetCursor(crDefault);
+        Screen->SetCursor(cursor);
         return found;
     } catch (...) {
-        Screen->SetCursor(crDefault);
+        Screen->SetCursor(cursor);
         throw;
     }
 }
@@ -1799,6 +1800,10 @@ void TvxDBCustomLookupCombo::DropDown()
 {
     if (!LookupTable() || !LookupTable()->Active()) {
         MessageDlg(LookupTable() ? LookupTableInactive : NoLookupTable, mtWarning, TMsgDlgButtons{mbOK}, 0);
+        button_->SetEnabled(false);  // the button flashes
+        button_->Repaint();
+        button_->SetEnabled(true);
+        button_->Repaint();
         return;
     }
     if (IsDroppedDown() || Width() <= 20) return;
@@ -2221,6 +2226,7 @@ void TvxDBCustomLookupCombo::DoEnter()
 {
     grid_->SetDisplayValueText(Text());
     TCustomEdit::DoEnter();
+    if (ParentDBGrid()) SelectAll();
     if (!inNotInList_) SetModified(false);
     if (!IsDroppedDown() && !inNotInList_) {
         savedText_ = Text();

@@ -16,7 +16,7 @@
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/tests/LookupComboFace.h"
+#include "vxcontrols/tests/PaintRecording.h"
 #include "vxcontrols/vxdblook.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxtable.h"
