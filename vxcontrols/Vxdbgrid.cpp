@@ -163,6 +163,11 @@ void TvxDBGrid::ApplyFixedCols()
     for (Integer col = 0; col <= fixed; ++col) SetTabStops(col, false);
 }
 
+TColor TvxDBGrid::GetColumnColor(Integer col)
+{
+    return col <= fixedCols_ ? titleColor_ : Color();
+}
+
 void TvxDBGrid::SetMemoAttributes(TvxMemoAttributes value)
 {
     memoAttributes_ = value;
@@ -181,9 +186,8 @@ void TvxDBGrid::LinkActive(bool value)
 
 void TvxDBGrid::ApplySettings()
 {
-    // A grid without Selected lines has no settings: it stays exactly as the link laid it out.
     TDataSet* dataSet = DataLink()->DataSet();
-    if (applyingSettings_ || Selected()->Count() == 0 || !dataSet) return;
+    if (applyingSettings_ || !dataSet) return;
     if (!vxIsCompatibleDataSet(dataSet)) {
         MessageDlg(IncompatibleDataSet, mtInformation, TMsgDlgButtons{mbOK}, 0);
         TvxCustomDBGrid::SetDataSource(nullptr);
@@ -196,7 +200,8 @@ void TvxDBGrid::ApplySettings()
                              vxGetControlTypes(dataSet));
         vxPruneCustomControlTypes(SearchForm(), dataSet);
     }
-    if (!AnyFieldCalculated()) {
+    // Without Selected lines the grid stays exactly as the link laid it out.
+    if (Selected()->Count() > 0 && !AnyFieldCalculated()) {
         TFlagScope scope(applyingSettings_);
         dataSet->DisableControls();
         try {
@@ -484,6 +489,7 @@ void TvxDBGrid::DrawCell(Integer col, Integer row, TRect rect, TGridDrawState st
     if (PlaceEmbeddedControl(col, row, rect, state)) return;
     if (!designing && EmbeddedControlShown() && SameRect(embeddedControl_->BoundsRect(), rect)) {
         embeddedControl_->Refresh();
+        embeddedControl_->Update();
         ValidateRect(Handle(), &rect);
         return;
     }

@@ -1929,8 +1929,6 @@ bool TvxCustomDBGrid::DrawControlCell(Integer col, Integer row, const TRect& rec
             DrawCheckBoxCell(field, parameters);
         else if (imageList_ && (dynamic_cast<TIntegerField*>(field) || dynamic_cast<TFloatField*>(field)))
             DrawImageIndexCell(field, parameters);
-        else  // no image to show: the cell still gets its background
-            PaintControlCellBackground(field, false);
     }
     DrawCellLines(rect, col, state, row);
     return true;

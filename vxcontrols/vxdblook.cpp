@@ -5,10 +5,12 @@
 
 #include "classes/ClassRegistry.h"
 #include "classes/TypInfo.h"
+#include "db/DBTables.h"
 #include "db/DataLinks.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "engine/components/BseBDEDataset.h"
+#include "engine/components/BseDatabase.h"
 #include "rtl/FlagRaised.h"
 #include "rtl/Format.h"
 #include "rtl/IntConv.h"
@@ -73,6 +75,20 @@ bool FindKeyTexts(TvxTable* table, const std::vector<std::string>& texts)
 bool HasMasterSource(TvxTable* table)
 {
     return table && table->MasterSource();
+}
+
+// A library table that narrows its records to the search text, by NarrowSearch or by an SQL range.
+bool NarrowsToTheSearch(TvxTable* table)
+{
+    return table && (table->NarrowSearch ||
+                     (table->SyncSQLByRange && table->Database() && table->Database()->IsSQLBased()));
+}
+
+// A table opened read-only, into which a combo writes no key values.
+bool IsReadOnlyTable(TDataSet* dataSet)
+{
+    auto* table = dynamic_cast<TTable*>(dataSet);
+    return table && table->ReadOnly();
 }
 
 // Raises a counter for the lifetime of the object.
@@ -1111,6 +1127,7 @@ bool TvxDBCustomLookupCombo::SequentialSearch(const std::string& value, const st
     if (!vxIntl()->UseLocateMethodForSearch())
         return vxLocateFieldValue(table, searched, fieldName, matchType, caseSensitive);
     if (vxIsCalculatedOrLookup(field)) return vxLocateFieldValue(table, searched, fieldName, matchType, false);
+    const TCursor cursor = Screen->Cursor();
     Screen->SetCursor(crHourGlass);
     try {
         bool found;
@@ -1122,10 +1139,10 @@ bool TvxDBCustomLookupCombo::SequentialSearch(const std::string& value, const st
             if (partial) options.Include(loPartialKey);
             found = table->Locate(fieldName, Variant(searched), options);
         }
-        Screen->SetCursor(crDefault);
+        Screen->SetCursor(cursor);
         return found;
     } catch (...) {
-        Screen->SetCursor(crDefault);
+        Screen->SetCursor(cursor);
         throw;
     }
 }
@@ -1368,7 +1385,7 @@ void TvxDBCustomLookupCombo::TakeListSelection(TObject*)
     if (source && !fieldLink_->Editing() && !Modified()) return;
     fieldLink_->Edit();
     if (source && !fieldLink_->Editing() && !IsLookupFieldBound()) return;
-    if (IsLookupFieldBound() && ReadOnly()) return;
+    if (IsLookupFieldBound() && (ReadOnly() || (source && IsReadOnlyTable(source->DataSet())))) return;
     fieldLink_->Modified();
     SetText(grid_->DisplayValue());
     SelectAllIfEditable();
@@ -1546,7 +1563,7 @@ void TvxDBCustomLookupCombo::WriteLookupFields(bool& modified)
                (grid_->LookupFields(3) && differs(2));
     if (modified) {
         TFlagRaised internal(internalUpdate_);
-        if (!ReadOnly()) {
+        if (!ReadOnly() && !IsReadOnlyTable(dataSet)) {
             dataSet->Edit();
             const size_t first = HasMasterSource(LookupTvxTable()) && !keys.empty() ? keys.size() - 1 : 0;
             if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
@@ -1783,6 +1800,10 @@ void TvxDBCustomLookupCombo::DropDown()
 {
     if (!LookupTable() || !LookupTable()->Active()) {
         MessageDlg(LookupTable() ? LookupTableInactive : NoLookupTable, mtWarning, TMsgDlgButtons{mbOK}, 0);
+        button_->SetEnabled(false);  // the button flashes
+        button_->Repaint();
+        button_->SetEnabled(true);
+        button_->Repaint();
         return;
     }
     if (IsDroppedDown() || Width() <= 20) return;
@@ -1821,11 +1842,12 @@ void TvxDBCustomLookupCombo::DropDown()
 }
 
 // A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar; the bar is switched
-// (and the window re-created) only when it changes.
+// (and the window re-created) only when it changes. A table narrowed to the typed text keeps the rows, as its
+// records change with every key.
 void TvxDBCustomLookupCombo::FitToRecords()
 {
     const Integer records = grid_->DataLink()->RecordCount();
-    const bool fewer = records < rowsShown_;
+    const bool fewer = records < rowsShown_ && !NarrowsToTheSearch(LookupTvxTable());
     const bool barChanges = fewer == grid_->ShowVertScrollBar();
     if (!fewer && !barChanges) return;
     const std::string text = Text();
@@ -2204,6 +2226,7 @@ void TvxDBCustomLookupCombo::DoEnter()
 {
     grid_->SetDisplayValueText(Text());
     TCustomEdit::DoEnter();
+    if (ParentDBGrid()) SelectAll();
     if (!inNotInList_) SetModified(false);
     if (!IsDroppedDown() && !inNotInList_) {
         savedText_ = Text();
@@ -2550,6 +2573,8 @@ std::string TvxDBCustomLookupCombo::PaintedText()
     TField* field = fieldLink_->Field();
     if (!vxIsPaintCopy(ControlState()) || !field) return Text();
     if (grid_->DisplayIsLookupField() || field->IsNull() || !grid_->DisplayField()) return field->DisplayText();
+    // A drop-down may have left the table on the index of the shown field.
+    if (TvxTable* table = LookupTvxTable()) table->SelectIndexForFields(LookupField());
     const bool found = grid_->DataLink()->Active() &&
                        grid_->SearchLookupTable(field->AsString(), seqSearchOptions_.Contains(ssoCaseSensitive));
     return found ? grid_->DisplayField()->AsString() : std::string();

@@ -69,6 +69,7 @@ public:
     using TvxCustomDBGrid::DrawCellLines;
     using TvxCustomDBGrid::GetCellText;
     using TvxCustomDBGrid::TimedScroll;
+    using TvxDBGrid::GetColumnColor;
 
     void LayoutChanged() override
     {

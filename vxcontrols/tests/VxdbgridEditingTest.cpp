@@ -289,7 +289,6 @@ TEST_F(GridEditing, AnIncompatibleDatasetIsRefusedOnce)
     other->Open();
     auto otherSource = std::make_unique<TvxDataSource>(nullptr);
     otherSource->SetDataSet(other.get());
-    grid->Selected()->Add("Id\t4\tId");
     grid->SetDataSource(otherSource.get());
     PumpMessages();
     ASSERT_EQ(dialogs.Shown.size(), 1u);
@@ -297,6 +296,38 @@ TEST_F(GridEditing, AnIncompatibleDatasetIsRefusedOnce)
     EXPECT_EQ(dialogs.Shown[0].Type, mtInformation);
     EXPECT_EQ(grid->DataSource(), nullptr);
     EXPECT_EQ(grid->DataLink()->DataSource(), nullptr);
+}
+
+TEST_F(GridEditing, ActivatingTheLinkWithoutSelectedLinesPrunesTheLinesOfMissingFields)
+{
+    ControlTypes({"Gone;CheckBox;Y;N", "Active;CheckBox;Y;N"});
+    ASSERT_EQ(grid->Selected()->Count(), 0);
+    Attach();
+    ASSERT_EQ(table->ControlType()->Count(), 1);
+    EXPECT_EQ(table->ControlType()->Strings(0), "Active;CheckBox;Y;N");
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_F(GridEditing, ARichTextCellShowsThePlainTextOfItsBlob)
+{
+    UseTable([](TGridTable* t) {
+        t->FieldDefs()->Add("Id", ftInteger);
+        t->FieldDefs()->Add("Doc", ftBlob);
+    });
+    ControlTypes({"Doc;RichEdit;DocEditor"});
+    table->AppendRecord({Variant(1), Variant(std::string("{\\rtf1\\ansi Hello {\\b bold} text}"))});
+    Attach();
+    EXPECT_EQ(grid->CellText(1, 0), "Hello bold text");
+}
+
+TEST_F(GridEditing, TheFixedColumnsTakeTheTitleColour)
+{
+    Attach();
+    grid->SetTitleColor(clYellow);
+    grid->SetFixedCols(1);
+    EXPECT_EQ(grid->GetColumnColor(0), clYellow) << "the indicator";
+    EXPECT_EQ(grid->GetColumnColor(1), clYellow);
+    EXPECT_EQ(grid->GetColumnColor(2), grid->Color());
 }
 
 TEST_F(GridEditing, SelectedLinesAreNotAppliedWhenAFieldIsCalculated)

@@ -373,9 +373,9 @@ TEST_F(GridCells, ImagesByTheFieldsNumber)
     drawn = Draw(3, 1);
     ASSERT_EQ(OfKind(drawn, "StretchDraw").size(), 1u);
     EXPECT_RECT(OfKind(drawn, "StretchDraw")[0].Rect, target);
-    // Without an image list the cell shows its background (a white one has no 3-D lines).
+    // Without an image list the cell draws only its lines (none in a white grid), over what the grid filled it with.
     grid->SetImageList(nullptr);
-    EXPECT_EQ(DrawingKinds(Draw(3, 1)), Kinds{"ExtTextOut"});
+    EXPECT_EQ(DrawingKinds(Draw(3, 1)), Kinds{});
 }
 
 TEST_F(GridCells, CheckBoxesInBothStyles)

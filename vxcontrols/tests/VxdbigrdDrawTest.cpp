@@ -325,6 +325,28 @@ TEST_F(GridDrawing, ImageWithAnOpenEditor)
     TypeText(" B");
     PumpMessages();
     ASSERT_TRUE(SaveWindowToPng(form->Handle(), "vxdbigrd-editing.png"));
+    // The editor stands inside the second person's name cell, with the typed text on the window's colour.
+    TInplaceEdit* editor = grid->InplaceEditor();
+    ASSERT_TRUE(IsWindowVisible(editor->Handle()));
+    const std::string text = editor->Text();
+    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, " B") == 0) << text;
+    const TRect cell = grid->CellRect(2, 2);
+    RECT shown;
+    GetWindowRect(editor->Handle(), &shown);
+    MapWindowPoints(nullptr, grid->Handle(), reinterpret_cast<POINT*>(&shown), 2);
+    EXPECT_GE(shown.left, cell.left);
+    EXPECT_LE(shown.right, cell.right);
+    EXPECT_GE(shown.top, cell.top);
+    EXPECT_LE(shown.bottom, cell.bottom);
+    HDC editorDC = GetDC(editor->Handle());
+    EXPECT_EQ(GetPixel(editorDC, (shown.right - shown.left) - 3, (shown.bottom - shown.top) / 2), ColorToRGB(clWindow));
+    ReleaseDC(editor->Handle(), editorDC);
+    // The title row is two lines high and shows the buttons' face.
+    EXPECT_GE(grid->RowHeights(0), 2 * TitleTextHeight("Amount"));
+    const TRect title = grid->CellRect(1, 0);
+    HDC gridDC = GetDC(grid->Handle());
+    EXPECT_EQ(GetPixel(gridDC, title.right - 4, title.top + 3), ColorToRGB(clBtnFace));
+    ReleaseDC(grid->Handle(), gridDC);
     TypeKey(VK_ESCAPE);
     TypeKey(VK_ESCAPE);
 }

@@ -23,6 +23,7 @@
 #include "vcl/TestHelpers.h"
 #include "vxdata/Vxintl.h"
 #include "vxcontrols/Vxdbgrid.h"
+#include "vxcontrols/tests/PaintRecording.h"
 #include "vxcontrols/vxdbdatetimepicker.h"
 
 namespace {
@@ -700,16 +701,7 @@ protected:
     }
 
     // What the picker paints on its own, recorded.
-    std::vector<TCanvasDrawing> Paint(TvxDBDateTimePicker* p)
-    {
-        TCanvasRecorder recorder;
-        p->Canvas()->SetListener(&recorder);
-        HDC dc = GetDC(p->Handle());
-        p->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-        ReleaseDC(p->Handle(), dc);
-        p->Canvas()->SetListener(nullptr);
-        return recorder.Drawings;
-    }
+    std::vector<TCanvasDrawing> Paint(TvxDBDateTimePicker* p) { return RecordPaint(p, p->Canvas()); }
 
     TScriptedDialogs dialogs;
     TMemDataSet* data = nullptr;

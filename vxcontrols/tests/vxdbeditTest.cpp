@@ -27,7 +27,8 @@
 
 namespace {
 
-// A dataset publishing the library's PictureMasks line, mask validation and the invalid-value event.
+// A dataset publishing the library's PictureMasks and ControlType lines (a data grid refuses a dataset without
+// them), mask validation and the invalid-value event.
 class TMaskedData : public TMemDataSet {
     DUN_CLASS(TMaskedData, TMemDataSet)
 public:
@@ -35,18 +36,22 @@ public:
 
     TStrings* PictureMasks() const { return pictureMasks_.get(); }
     void SetPictureMasks(TStrings* value) { pictureMasks_->Assign(value); }
+    TStrings* ControlType() const { return controlType_.get(); }
+    void SetControlType(TStrings* value) { controlType_->Assign(value); }
     bool ValidateWithMask = true;
     TvxInvalidValueEvent OnInvalidValue;
 
     static void Publish(TPublisher<TMaskedData>& p)
     {
         p.Property("PictureMasks", &TMaskedData::PictureMasks, &TMaskedData::SetPictureMasks);
+        p.Property("ControlType", &TMaskedData::ControlType, &TMaskedData::SetControlType);
         p.Property("ValidateWithMask", &TMaskedData::ValidateWithMask);
         p.Property("OnInvalidValue", &TMaskedData::OnInvalidValue);
     }
 
 private:
     std::unique_ptr<TStringList> pictureMasks_ = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> controlType_ = std::make_unique<TStringList>();
 };
 
 TDateTime DT(Word y, Word m, Word d, Word h, Word n, Word s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }

@@ -15,6 +15,7 @@
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/Vxdbgrid.h"
+#include "vxcontrols/tests/PaintRecording.h"
 #include "vxcontrols/vxdblook.h"
 #include "vxdata/vxDataSource.h"
 
@@ -30,8 +31,9 @@ std::string Region(Integer i)
     return i % 2 ? "North" : "South";
 }
 
-// A dataset with the library's lookup lines (LookupFields, LookupLinks) and, for the query paths, a request-live
-// flag, a data source and a read-only switch; it keeps the options of each Locate.
+// A dataset with the library's lookup and control lines (LookupFields, LookupLinks, ControlType: a data grid refuses a
+// dataset without them) and, for the query paths, a request-live flag, a data source and a read-only switch; it
+// keeps the options of each Locate.
 class TLinkedData : public TMemDataSet {
     DUN_CLASS(TLinkedData, TMemDataSet)
 public:
@@ -41,6 +43,8 @@ public:
     void SetLookupFields(TStrings* value) { lookupFields_->Assign(value); }
     TStrings* LookupLinks() const { return lookupLinks_.get(); }
     void SetLookupLinks(TStrings* value) { lookupLinks_->Assign(value); }
+    TStrings* ControlType() const { return controlType_.get(); }
+    void SetControlType(TStrings* value) { controlType_->Assign(value); }
     TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(TDataSource* value) { dataSource_ = value; }
     bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override
@@ -57,6 +61,7 @@ public:
     {
         p.Property("LookupFields", &TLinkedData::LookupFields, &TLinkedData::SetLookupFields);
         p.Property("LookupLinks", &TLinkedData::LookupLinks, &TLinkedData::SetLookupLinks);
+        p.Property("ControlType", &TLinkedData::ControlType, &TLinkedData::SetControlType);
         p.Property("DataSource", &TLinkedData::DataSource, &TLinkedData::SetDataSource);
         p.Property("RequestLive", &TLinkedData::RequestLive);
     }
@@ -67,6 +72,7 @@ protected:
 private:
     std::unique_ptr<TStringList> lookupFields_ = std::make_unique<TStringList>();
     std::unique_ptr<TStringList> lookupLinks_ = std::make_unique<TStringList>();
+    std::unique_ptr<TStringList> controlType_ = std::make_unique<TStringList>();
     TDataSource* dataSource_ = nullptr;
 };
 
@@ -102,18 +108,6 @@ TStringField* AddStringField(TDataSet* dataSet, const std::string& name, Integer
     field->SetFieldKind(kind);
     field->SetDataSet(dataSet);
     return field;
-}
-
-// What the combo paints on its own, recorded.
-std::vector<TCanvasDrawing> PaintFace(TvxDBCustomLookupCombo* combo)
-{
-    TCanvasRecorder recorder;
-    combo->PaintCanvas()->SetListener(&recorder);
-    HDC dc = GetDC(combo->Handle());
-    combo->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-    ReleaseDC(combo->Handle(), dc);
-    combo->PaintCanvas()->SetListener(nullptr);
-    return recorder.Drawings;
 }
 
 // Three accounts whose customer code and region are plain fields, with the customer's name as a lookup field
@@ -293,19 +287,40 @@ TEST_F(LookupComboBound, AutoDropDownOpensTheListOnTheFirstKey)
     EXPECT_EQ(combo->LookupValue(), Code(10));
 }
 
-TEST_F(LookupComboBound, AnInvisibleComboStillHidesItsList)
+// A combo that counts the changes of its visibility.
+class TVisibilityLog : public TvxDBLookupCombo {
+public:
+    using TvxDBLookupCombo::TvxDBLookupCombo;
+    Integer Changes = 0;
+
+protected:
+    void VisibleChanging() override
+    {
+        ++Changes;
+        TvxDBLookupCombo::VisibleChanging();
+    }
+};
+
+TEST_F(LookupComboBound, AnInvisibleComboShowsForTheMomentItsListIsHidden)
 {
-    combo->SetLookupTable(codes);
-    combo->SetLookupField("Code");
-    combo->SetFocus();
-    combo->DropDown();
+    auto* logged = new TVisibilityLog(form);
+    logged->SetParent(form);
+    logged->SetBounds(200, 40, 160, 24);
+    logged->SetLookupTable(codes);
+    logged->SetLookupField("Code");
+    logged->SetFocus();
+    logged->DropDown();
     PumpMessages();
-    combo->SetVisible(false);
-    combo->CloseUp(true);
+    // Hidden, it loses the focus and closes its list: shown for that moment and hidden again.
+    logged->Changes = 0;
+    logged->SetVisible(false);
+    logged->CloseUp(true);
     PumpMessages();
-    EXPECT_FALSE(IsWindowVisible(combo->DropDownGrid()->Handle()));
-    EXPECT_FALSE(combo->Visible());
-    EXPECT_FALSE(IsWindowVisible(combo->Handle()));
+    EXPECT_EQ(logged->Changes, 3);
+    EXPECT_FALSE(logged->IsDroppedDown());
+    EXPECT_FALSE(IsWindowVisible(logged->DropDownGrid()->Handle()));
+    EXPECT_FALSE(logged->Visible());
+    EXPECT_FALSE(IsWindowVisible(logged->Handle()));
 }
 
 TEST_F(LookupComboBound, AListOnlyComboPaintsItsTextHighlightedWhileFocused)
@@ -495,6 +510,29 @@ TEST_F(LookupComboInGrid, F2AndOtherKeysFireTheGridsOnKeyDown)
     EXPECT_TRUE(combo->Focused());
 }
 
+TEST_F(LookupComboInGrid, AltDownInTheGridOpensTheListOfTheCellsCombo)
+{
+    combo->SetName("CodeCombo");
+    data->ControlType()->Add("CustCode;LookupCombo;CodeCombo");
+    grid->SetFocus();
+    grid->SetCol(1);
+    grid->Invalidate();
+    PumpMessages();
+    ASSERT_TRUE(grid->Focused());
+    ASSERT_TRUE(IsWindowVisible(combo->Handle())) << "the cell's control is shown";
+    TypeKey(VK_DOWN, {ssAlt});
+    EXPECT_TRUE(PumpUntil([this] { return combo->IsDroppedDown(); }));
+    EXPECT_TRUE(combo->Focused());
+    EXPECT_EQ(Value("CustCode"), Code(5));
+}
+
+TEST_F(LookupComboInGrid, EnteringTheCellSelectsTheText)
+{
+    combo->SetAutoSelect(false);
+    EnterCell();
+    EXPECT_EQ(combo->SelText(), "Name 5");
+}
+
 TEST_F(LookupComboInGrid, EnterWithTheListOpenTakesTheRowInTheCell)
 {
     EnterCell();
@@ -526,9 +564,7 @@ TEST_F(LookupComboInGrid, PaintsHighlightedInAFocusedGridAndARowsNameAsACopy)
     // The grid drawing another account's row with the combo: that account's name, plain.
     data->Next();
     combo->SetText("typed");
-    combo->SetControlState(combo->ControlState() + TControlState{csPaintCopy});
-    drawn = PaintFace(combo);
-    combo->SetControlState(combo->ControlState() - TControlState{csPaintCopy});
+    drawn = PaintCopy(combo);
     ASSERT_EQ(DrawingKinds(drawn), (std::vector<std::string>{"FillRect", "TextRect"}));
     EXPECT_EQ(drawn[1].Text, "Name 6");
     EXPECT_NE(drawn[1].BrushColor, clHighlight);
@@ -538,9 +574,7 @@ TEST_F(LookupComboInGrid, PaintsHighlightedInAFocusedGridAndARowsNameAsACopy)
     // A value the lookup table lacks shows no name, not the name of the record the table happens to stand on.
     data->Edit();
     data->FieldByName("CustCode")->SetAsString("C99");
-    combo->SetControlState(combo->ControlState() + TControlState{csPaintCopy});
-    drawn = PaintFace(combo);
-    combo->SetControlState(combo->ControlState() - TControlState{csPaintCopy});
+    drawn = PaintCopy(combo);
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[1].Text, "");
 }

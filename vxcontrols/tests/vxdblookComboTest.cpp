@@ -1,6 +1,7 @@
 // The lookup combo on a real form with default and cancel buttons, over an in-memory lookup table of 20 codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -339,6 +340,37 @@ TEST_F(LookupComboTest, AFewRecordsShrinkTheDropDownWithoutAScrollBarAtEveryOpen
     }
 }
 
+TEST_F(LookupComboTest, TheDropDownsWidthAlignmentAndHorizontalScrollBar)
+{
+    // The first column is wider than the combo: a grid no wider than it scrolls sideways.
+    combo->Selected()->Add("Name\t60\tName");
+    combo->Selected()->Add("Code\t4\tCode");
+    const Integer originX = ScreenClientRect(combo->Handle()).left, width = combo->Width();
+    const Integer rowHeight = combo->DropDownGrid()->DefaultRowHeight();
+    const Integer scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    const struct {
+        Integer dropDownWidth;
+        TAlignment alignment;
+        Integer left, right, height;
+    } cases[] = {
+        {600, taLeftJustify, originX, originX + 600, rowHeight * 8 + 5},
+        {600, taRightJustify, 3, originX + 1 + width, scrollBar + rowHeight * 8 + 5},  // as wide as fits left of the combo
+        {100, taLeftJustify, originX, originX + width - 4, scrollBar + rowHeight * 8 + 5},  // never narrower
+    };
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropDownWidth + (c.alignment == taLeftJustify ? 0 : 1));
+        combo->SetDropDownWidth(c.dropDownWidth);
+        combo->SetDropDownAlignment(c.alignment);
+        combo->DropDown();
+        PumpMessages();
+        EXPECT_EQ(GridRect().left, c.left);
+        EXPECT_EQ(GridRect().right, c.right);
+        EXPECT_EQ(GridRect().bottom - GridRect().top, c.height);
+        combo->CloseUp(false);
+    }
+}
+
 TEST_F(LookupComboTest, TheDropDownOpensBelowOrAboveTheCombo)
 {
     Enter();
@@ -472,6 +504,99 @@ TEST_F(LookupComboTest, ACommittedSearchKeepsTheActiveRecordInsideTheLink)
     combo->CommitPendingSearch();
     EXPECT_EQ(combo->DropDownGrid()->DataLink()->ActiveRecord(), 0);
     EXPECT_EQ(combo->DropDownGrid()->DisplayValue(), Code(1));
+}
+
+TEST_F(LookupComboTest, CancelModeFromAnotherControlTakesTheSearchedRow)
+{
+    Enter();
+    combo->DropDown();
+    PumpMessages();
+    combo->SelectAll();
+    TypeText(Code(7));
+    combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(combo->DropDownGrid()));
+    EXPECT_TRUE(combo->IsDroppedDown()) << "a press in the combo's own grid";
+    combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(combo->Text(), Code(7));
+    EXPECT_EQ(combo->LookupValue(), Code(7));
+    EXPECT_EQ(closeUps, std::vector<std::string>{"modified"});
+}
+
+TEST_F(LookupComboTest, LeavingAClosedComboWithAnUnknownTextAsksNotInList)
+{
+    std::vector<std::string> asked;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        combo->OnNotInList = [&](TObject*, TDataSet* lookupTable, const std::string& value, bool& accepted) {
+            EXPECT_EQ(lookupTable, table);
+            asked.push_back(value);
+            accepted = accept;
+        };
+        combo->SetText("");
+        Enter();
+        TypeText("ZZ");
+        first->SetFocus();
+        PumpMessages();
+        EXPECT_FALSE(combo->IsDroppedDown());
+        EXPECT_EQ(combo->Text(), accept ? "ZZ" : "");
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"ZZ", "ZZ"}));
+}
+
+TEST_F(LookupComboTest, ASearchGivesBackTheCursorThatWasThere)
+{
+    Screen->SetCursor(crHandPoint);
+    combo->SetText(Code(7));
+    combo->PerformSearch();
+    EXPECT_TRUE(combo->LastSearchFound());
+    EXPECT_GT(table->Searches, 0);
+    EXPECT_EQ(Screen->Cursor(), crHandPoint);
+    Screen->SetCursor(crDefault);
+}
+
+// A combo that notes, at each paint of its button, whether the button was enabled.
+class TButtonPaintLog : public TvxDBLookupCombo {
+public:
+    using TvxDBLookupCombo::TvxDBLookupCombo;
+    void PaintButton(TCanvas* canvas, const TRect& rect, bool& defaultPaint, TControlState controlState,
+                     bool pressed) override
+    {
+        EnabledAtPaint.push_back(Button()->Enabled());
+        TvxDBLookupCombo::PaintButton(canvas, rect, defaultPaint, controlState, pressed);
+    }
+    std::vector<bool> EnabledAtPaint;
+};
+
+TEST_F(LookupComboTest, ADropDownWithoutAnActiveTableWarnsAndFlashesTheButton)
+{
+    auto* logged = new TButtonPaintLog(form);
+    logged->SetParent(form);
+    logged->SetBounds(200, 40, 160, 24);
+    std::unique_ptr<TCountingTable> closed(MakeTable(3));
+    closed->Close();
+    const struct {
+        TDataSet* lookupTable;
+        const char* warning;
+    } cases[] = {{nullptr, "No lookup table specified!"}, {closed.get(), "Lookup table is not active!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.warning);
+        logged->SetLookupTable(c.lookupTable);
+        PumpMessages();
+        dialogs.Shown.clear();
+        logged->EnabledAtPaint.clear();
+        logged->DropDown();
+        PumpMessages();
+        ASSERT_EQ(dialogs.Shown.size(), 1u);
+        EXPECT_EQ(dialogs.Shown[0].Text, c.warning);
+        EXPECT_EQ(dialogs.Shown[0].Type, mtWarning);
+        EXPECT_EQ(dialogs.Shown[0].Buttons, TMsgDlgButtons{mbOK});
+        EXPECT_FALSE(logged->IsDroppedDown());
+        ASSERT_GE(logged->EnabledAtPaint.size(), 2u);
+        EXPECT_FALSE(logged->EnabledAtPaint[0]) << "painted disabled first";
+        EXPECT_EQ(std::count(logged->EnabledAtPaint.begin(), logged->EnabledAtPaint.end(), false), 1);
+        EXPECT_TRUE(logged->Button()->Enabled());
+    }
+    logged->SetLookupTable(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/tests/PaintRecording.h"
 #include "vxcontrols/vxdblook.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxtable.h"
@@ -290,6 +291,52 @@ TEST_F(LookupComboOnLibraryTable, TheListStandsOnTheRecordOfAllLookupValues)
     EXPECT_EQ(HighlightedCode(), "B2");
 }
 
+// ---- a grid row drawn with the combo
+
+TEST_F(LookupComboOnLibraryTable, ARowDrawnAfterADropDownShowsTheNameOfItsValue)
+{
+    orders_->Open();
+    items_->Open();
+    combo_->SetLookupTable(items_);
+    combo_->SetLookupField("Code");
+    combo_->Selected()->Add("Name\t14\tName");
+    combo_->SetDataSource(ordersSource_);
+    combo_->SetDataField("Code");
+    ShowForm();
+    orders_->Next();
+    OpenGrid();
+    TypeKey(VK_ESCAPE);
+    PumpMessages();
+    ASSERT_EQ(items_->IndexName(), " 2 - Name") << "the list was ordered by the shown field";
+    const std::vector<TCanvasDrawing> drawn = PaintCopy(combo_);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].Text, "Jones");
+}
+
+// ---- the height of the drop-down
+
+TEST_F(LookupComboOnLibraryTable, ANarrowedListKeepsItsRowsWhereAnotherShrinksToItsRecords)
+{
+    items_->Open();
+    combo_->SetLookupTable(items_);
+    combo_->SetLookupField("Code");
+    combo_->Selected()->Add("Name\t14\tName");
+    ShowForm();
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow);
+        items_->NarrowSearch = narrow;
+        OpenGrid();
+        RECT bounds;
+        GetWindowRect(combo_->DropDownGrid()->Handle(), &bounds);
+        const Integer rows = narrow ? combo_->DropDownCount() : 5;
+        EXPECT_EQ(combo_->RowsShown(), rows);
+        EXPECT_EQ(bounds.bottom - bounds.top, combo_->DropDownGrid()->DefaultRowHeight() * rows + 5);
+        EXPECT_EQ(combo_->DropDownGrid()->ShowVertScrollBar(), narrow);
+        TypeKey(VK_ESCAPE);
+        PumpMessages();
+    }
+}
+
 // ---- master-detail lookups
 
 class DetailLookupCombo : public LookupComboOnLibraryTable {
@@ -348,26 +395,32 @@ TEST_F(DetailLookupCombo, TheListShowsAndSearchesTheItemsOfTheOrdersGroup)
 
 // ---- a calculated field synchronised through the lookup lines
 
-TEST_F(LookupComboOnLibraryTable, ACalculatedFieldSynchronisesTheTableOnAnExactRange)
+// The orders' fields with ItemName, the item's name calculated through the lookup lines; the tables opened.
+void AddItemNameAndOpen(TvxTable* orders, TvxTable* items)
 {
     for (const char* name : {"No", "Grp"}) {
-        auto* field = CreateObject<TSmallintField>(orders_);
+        auto* field = CreateObject<TSmallintField>(orders);
         field->SetFieldName(name);
-        field->SetDataSet(orders_);
+        field->SetDataSet(orders);
     }
-    auto* code = CreateObject<TStringField>(orders_);
+    auto* code = CreateObject<TStringField>(orders);
     code->SetFieldName("Code");
     code->SetSize(8);
-    code->SetDataSet(orders_);
-    auto* itemName = CreateObject<TStringField>(orders_);
+    code->SetDataSet(orders);
+    auto* itemName = CreateObject<TStringField>(orders);
     itemName->SetFieldName("ItemName");
     itemName->SetSize(12);
     itemName->SetFieldKind(fkCalculated);
-    itemName->SetDataSet(orders_);
-    orders_->LookupFields()->Add("ItemName;vavuz;items;Name; 0 - Code");
-    orders_->LookupLinks()->Add("Code;Code");
-    orders_->Open();
-    items_->Open();
+    itemName->SetDataSet(orders);
+    orders->LookupFields()->Add("ItemName;vavuz;items;Name; 0 - Code");
+    orders->LookupLinks()->Add("Code;Code");
+    orders->Open();
+    items->Open();
+}
+
+TEST_F(LookupComboOnLibraryTable, ACalculatedFieldSynchronisesTheTableOnAnExactRange)
+{
+    AddItemNameAndOpen(orders_, items_);
     std::vector<bool> exactWhileMoving;
     items_->BeforeScroll = [&](TDataSet*) { exactWhileMoving.push_back(items_->UseExactRange); };
     combo_->SetLookupTable(items_);
@@ -392,6 +445,26 @@ TEST_F(LookupComboOnLibraryTable, ACalculatedFieldSynchronisesTheTableOnAnExactR
     PumpMessages();
     EXPECT_EQ(Trim(orders_->FieldByName("Code")->AsString()), "E5");
     EXPECT_EQ(combo_->Text(), "Smythe");
+}
+
+TEST_F(LookupComboOnLibraryTable, AReadOnlyTableKeepsItsKeyWhenARowIsTaken)
+{
+    TScriptedDialogs dialogs;
+    orders_->SetReadOnly(true);
+    AddItemNameAndOpen(orders_, items_);
+    combo_->SetLookupTable(items_);
+    combo_->SetDataField("ItemName");
+    combo_->SetDataSource(ordersSource_);
+    ShowForm();
+    OpenGrid();
+    Type("Smy");
+    TypeKey(VK_RETURN);
+    PumpMessages();
+    EXPECT_FALSE(combo_->IsDroppedDown());
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.Shown[0].Text;
+    EXPECT_EQ(orders_->State(), dsBrowse);
+    EXPECT_EQ(Trim(orders_->FieldByName("Code")->AsString()), "C3");
+    EXPECT_EQ(combo_->Text(), "smithers");
 }
 
 }  // namespace
