@@ -6,6 +6,7 @@
 #include <richedit.h>
 
 #include "vcl/Printers.h"
+#include "vcl/RichEditPages.h"
 
 namespace {
 
@@ -563,6 +564,7 @@ void TCustomRichEdit::CreateWnd()
 // The text survives the window being made again.
 void TCustomRichEdit::DestroyWnd()
 {
+    pages_.reset();
     if (!state_.Contains(csDestroying)) {
         savedContents_ = std::make_unique<TMemoryStream>();
         StreamOut(savedContents_.get(), SF_RTF);
@@ -790,6 +792,26 @@ void TCustomRichEdit::Notify(TMessage& message)
     default:
         break;
     }
+}
+
+// A window that lays out nothing of the text on a page (as Wine's does) gets the page laid out by the control; a
+// request without a range releases what was laid out.
+void TCustomRichEdit::FormatRange(TMessage& message)
+{
+    const auto* range = reinterpret_cast<const FORMATRANGE*>(message.LParam);
+    if (!range) {
+        pages_.reset();
+        return;
+    }
+    if (message.Result > range->chrg.cpMin) return;
+    if (!pages_) pages_ = std::make_unique<TRichEditPages>(handle_);
+    message.Result = pages_->FormatRange(*range, message.WParam != 0);
+}
+
+void TCustomRichEdit::DefaultHandler(TMessage& message)
+{
+    TCustomEdit::DefaultHandler(message);
+    if (message.Msg == EM_FORMATRANGE && handle_) FormatRange(message);
 }
 
 void TCustomRichEdit::Dispatch(TMessage& message)

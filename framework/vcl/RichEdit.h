@@ -11,6 +11,7 @@
 #include "vcl/StdCtrls.h"
 
 class TCustomRichEdit;
+class TRichEditPages;
 
 class EOutOfResources : public EOutOfMemory { public: using EOutOfMemory::EOutOfMemory; };
 
@@ -195,6 +196,7 @@ public:
     // Prints the text on the program's printer as a document of that title, one page after the other.
     virtual void Print(const std::string& caption);
     void Dispatch(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
 
     // The converter streaming uses unless one is given.
     static TConversionClass DefaultConverter;
@@ -225,12 +227,14 @@ protected:
 private:
     void Notify(TMessage& message);
     void SetEventMask();
+    void FormatRange(TMessage& message);
 
     std::unique_ptr<TRichEditStrings> lines_;
     std::unique_ptr<TTextAttributes> selAttributes_;
     std::unique_ptr<TTextAttributes> defAttributes_;
     std::unique_ptr<TParaAttributes> paragraph_;
     std::unique_ptr<TMemoryStream> savedContents_;  // the text while the window is recreated
+    std::unique_ptr<TRichEditPages> pages_;         // the text laid out for pages, until the request to release it
     bool plainText_ = false;
     bool hideSelection_ = true;
     bool hideScrollBars_ = true;
