@@ -1,7 +1,9 @@
 #include "vcl/RichEdit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include <richedit.h>
 
@@ -41,6 +43,60 @@ DWORD CALLBACK StreamOutCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG*
         *done = 0;
         return 1;
     }
+}
+
+DWORD CALLBACK AppendCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG* done)
+{
+    reinterpret_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
+    *done = size;
+    return 0;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A control word at `at` (a backslash and letters, maybe a number and a blank): its word and number, and where the
+// next begins; false when none is there.
+bool ReadControlWord(const std::string& rtf, size_t& at, std::string& word, Integer& number)
+{
+    if (at + 1 >= rtf.size() || rtf[at] != '\\' || !IsLetter(rtf[at + 1])) return false;
+    size_t end = at + 1;
+    while (end < rtf.size() && IsLetter(rtf[end])) ++end;
+    word = rtf.substr(at + 1, end - at - 1);
+    const size_t digits = end;
+    if (end < rtf.size() && rtf[end] == '-') ++end;
+    while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9') ++end;
+    number = end > digits ? Integer(std::strtol(rtf.c_str() + digits, nullptr, 10)) : 0;
+    at = end < rtf.size() && rtf[end] == ' ' ? end + 1 : end;
+    return true;
+}
+
+// Wine's window writes a paragraph's offset as its left indent and its first line's indent as the first-line
+// indent; rich text means the indent of the lines after the first, and the first line's indent relative to it.
+std::string WithRichTextIndents(const std::string& rtf)
+{
+    if (rtf.find("{\\*\\generator Wine") == std::string::npos) return rtf;
+    std::string fixed;
+    size_t copied = 0;
+    for (size_t pard = rtf.find("\\pard"); pard != std::string::npos; pard = rtf.find("\\pard", pard + 1)) {
+        size_t at = pard;
+        std::string word, words;
+        Integer number = 0, offset = 0, firstLine = 0;
+        if (pard > 0 && rtf[pard - 1] == '\\') continue;
+        ReadControlWord(rtf, at, word, number);
+        if (word != "pard") continue;
+        for (size_t next = at; ReadControlWord(rtf, next, word, number) && word != "par" && word != "pard"; at = next) {
+            if (word == "li")
+                offset = number;
+            else if (word == "fi")
+                firstLine = number;
+            else
+                words += rtf.substr(at, next - at);
+        }
+        fixed += rtf.substr(copied, pard - copied) + "\\pard\\li" + std::to_string(firstLine + offset) + "\\fi" +
+                 std::to_string(-offset) + " " + words;
+        copied = at;
+    }
+    return fixed + rtf.substr(copied);
 }
 
 Integer ScreenPixelsPerInch()
@@ -593,9 +649,36 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
     return edit.dwError == 0;
 }
 
+namespace {
+
+// False when the window reported an error.
+bool StreamRichTextOut(HWND window, UINT format, std::string& rtf)
+{
+    EDITSTREAM edit{DWORD_PTR(&rtf), 0, &AppendCallback};
+    SendMessageA(window, EM_STREAMOUT, format | SF_RTF, LPARAM(&edit));
+    rtf = WithRichTextIndents(rtf);
+    return edit.dwError == 0;
+}
+
+}  // namespace
+
+std::string WindowRichText(HWND window, UINT format)
+{
+    std::string rtf;
+    StreamRichTextOut(window, format, rtf);
+    return rtf;
+}
+
 bool TCustomRichEdit::StreamOut(TStream* stream, UINT format)
 {
     std::unique_ptr<TConversion> converter = DefaultConverter();
+    if (format & SF_RTF) {
+        std::string rtf;
+        const bool streamed = StreamRichTextOut(Handle(), format, rtf);
+        for (Integer at = 0, written = 1; at < Integer(rtf.size()) && written > 0; at += written)
+            written = converter->ConvertWriteStream(stream, rtf.data() + at, Integer(rtf.size()) - at);
+        return streamed;
+    }
     TStreamCookie cookie{converter.get(), stream, nullptr};
     EDITSTREAM edit{DWORD_PTR(&cookie), 0, &StreamOutCallback};
     SendMessageA(Handle(), EM_STREAMOUT, format, LPARAM(&edit));

@@ -19,6 +19,10 @@ class EOutOfResources : public EOutOfMemory { public: using EOutOfMemory::EOutOf
 // cannot be loaded. Each call holds one more reference, which FreeLibrary gives back.
 HMODULE LoadRichEditLibrary();
 
+// The rich text of a rich edit window (SF_RTF and the other flags of the window's stream-out request), its
+// paragraphs' indents as rich text means them whoever wrote it.
+std::string WindowRichText(HWND window, UINT format);
+
 // Moves the bytes between a stream and the window while the rich edit streams in or out; descendants convert.
 class TConversion : public TObject {
     DUN_CLASS(TConversion, TObject)

@@ -1,5 +1,7 @@
 #include "vcl/RichEditPages.h"
 
+#include "vcl/RichEdit.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -9,13 +11,6 @@ namespace {
 constexpr Integer TwipsPerInch = 1440;
 constexpr Integer DefaultTabTwips = 720;
 constexpr char Bullet[] = "\x95";
-
-DWORD CALLBACK AppendStreamOut(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
-{
-    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), size);
-    *done = size;
-    return 0;
-}
 
 struct TStreamSource {
     const std::string& Text;
@@ -47,9 +42,7 @@ public:
         defaults.cbSize = sizeof defaults;
         SendMessageA(window, EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
         SendMessageA(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
-        std::string rtf;
-        EDITSTREAM out{DWORD_PTR(&rtf), 0, &AppendStreamOut};
-        SendMessageA(window, EM_STREAMOUT, SF_RTF, LPARAM(&out));
+        const std::string rtf = WindowRichText(window, SF_RTF);
         TStreamSource source{rtf};
         EDITSTREAM in{DWORD_PTR(&source), 0, &ReadStreamIn};
         SendMessageA(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);

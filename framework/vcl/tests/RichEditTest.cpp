@@ -183,6 +183,30 @@ TEST_F(RichEditTest, ParagraphFormatsAreSetReportedAndSurviveANewWindow)
     EXPECT_THROW(paragraph->Tab(MaxTabStops), EListError);
 }
 
+// The first line's indent and the other lines' come back from the saved rich text as they were.
+TEST_F(RichEditTest, ParagraphIndentsSurviveSavingAndLoading)
+{
+    struct Case {
+        LONG Start, Offset;
+    };
+    auto* copy = MakeEdit<TRichEdit>();
+    for (const Case& c : {Case{735, -735}, Case{0, 735}, Case{720, 360}, Case{720, 0}, Case{0, 0}}) {
+        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 an indented paragraph\\par}");
+        PARAFORMAT2 format{};
+        format.cbSize = sizeof format;
+        format.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+        format.dxStartIndent = c.Start;
+        format.dxOffset = c.Offset;
+        SendMessageA(edit->Handle(), EM_SETPARAFORMAT, 0, LPARAM(&format));
+        Load(copy, Save(edit));
+        format = PARAFORMAT2{};
+        format.cbSize = sizeof format;
+        SendMessageA(copy->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+        EXPECT_EQ(format.dxStartIndent, c.Start) << c.Start << "/" << c.Offset;
+        EXPECT_EQ(format.dxOffset, c.Offset) << c.Start << "/" << c.Offset;
+    }
+}
+
 TEST_F(RichEditTest, DefaultAttributesTakeAFontAndGiveItBack)
 {
     std::unique_ptr<TFont> font = std::make_unique<TFont>();
