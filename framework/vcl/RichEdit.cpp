@@ -81,19 +81,21 @@ std::string WithRichTextIndents(const std::string& rtf)
         size_t at = pard;
         std::string word, words;
         Integer number = 0, offset = 0, firstLine = 0;
+        bool indented = false;
         if (pard > 0 && rtf[pard - 1] == '\\') continue;
         ReadControlWord(rtf, at, word, number);
         if (word != "pard") continue;
         for (size_t next = at; ReadControlWord(rtf, next, word, number) && word != "par" && word != "pard"; at = next) {
-            if (word == "li")
-                offset = number;
-            else if (word == "fi")
-                firstLine = number;
-            else
+            if (word == "li" || word == "fi") {
+                (word == "li" ? offset : firstLine) = number;
+                indented = true;
+            } else {
                 words += rtf.substr(at, next - at);
+            }
         }
-        fixed += rtf.substr(copied, pard - copied) + "\\pard\\li" + std::to_string(firstLine + offset) + "\\fi" +
-                 std::to_string(-offset) + " " + words;
+        if (!indented) continue;
+        fixed += rtf.substr(copied, pard - copied) + "\\pard" + words + "\\li" + std::to_string(firstLine + offset) +
+                 "\\fi" + std::to_string(-offset) + " ";
         copied = at;
     }
     return fixed + rtf.substr(copied);
