@@ -1,11 +1,14 @@
 #include "vcl/RichEdit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include <richedit.h>
 
 #include "vcl/Printers.h"
+#include "vcl/RichEditPages.h"
 
 namespace {
 
@@ -40,6 +43,62 @@ DWORD CALLBACK StreamOutCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG*
         *done = 0;
         return 1;
     }
+}
+
+DWORD CALLBACK AppendCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG* done)
+{
+    reinterpret_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
+    *done = size;
+    return 0;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A control word at `at` (a backslash and letters, maybe a number and a blank): its word and number, and where the
+// next begins; false when none is there.
+bool ReadControlWord(const std::string& rtf, size_t& at, std::string& word, Integer& number)
+{
+    if (at + 1 >= rtf.size() || rtf[at] != '\\' || !IsLetter(rtf[at + 1])) return false;
+    size_t end = at + 1;
+    while (end < rtf.size() && IsLetter(rtf[end])) ++end;
+    word = rtf.substr(at + 1, end - at - 1);
+    const size_t digits = end;
+    if (end < rtf.size() && rtf[end] == '-') ++end;
+    while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9') ++end;
+    number = end > digits ? Integer(std::strtol(rtf.c_str() + digits, nullptr, 10)) : 0;
+    at = end < rtf.size() && rtf[end] == ' ' ? end + 1 : end;
+    return true;
+}
+
+// Wine's window writes a paragraph's offset as its left indent and its first line's indent as the first-line
+// indent; rich text means the indent of the lines after the first, and the first line's indent relative to it.
+std::string WithRichTextIndents(const std::string& rtf)
+{
+    if (rtf.find("{\\*\\generator Wine") == std::string::npos) return rtf;
+    std::string fixed;
+    size_t copied = 0;
+    for (size_t pard = rtf.find("\\pard"); pard != std::string::npos; pard = rtf.find("\\pard", pard + 1)) {
+        size_t at = pard;
+        std::string word, words;
+        Integer number = 0, offset = 0, firstLine = 0;
+        bool indented = false;
+        if (pard > 0 && rtf[pard - 1] == '\\') continue;
+        ReadControlWord(rtf, at, word, number);
+        if (word != "pard") continue;
+        for (size_t next = at; ReadControlWord(rtf, next, word, number) && word != "par" && word != "pard"; at = next) {
+            if (word == "li" || word == "fi") {
+                (word == "li" ? offset : firstLine) = number;
+                indented = true;
+            } else {
+                words += rtf.substr(at, next - at);
+            }
+        }
+        if (!indented) continue;
+        fixed += rtf.substr(copied, pard - copied) + "\\pard" + words + "\\li" + std::to_string(firstLine + offset) +
+                 "\\fi" + std::to_string(-offset) + " ";
+        copied = at;
+    }
+    return fixed + rtf.substr(copied);
 }
 
 Integer ScreenPixelsPerInch()
@@ -563,6 +622,7 @@ void TCustomRichEdit::CreateWnd()
 // The text survives the window being made again.
 void TCustomRichEdit::DestroyWnd()
 {
+    pages_.reset();
     if (!state_.Contains(csDestroying)) {
         savedContents_ = std::make_unique<TMemoryStream>();
         StreamOut(savedContents_.get(), SF_RTF);
@@ -591,9 +651,36 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
     return edit.dwError == 0;
 }
 
+namespace {
+
+// False when the window reported an error.
+bool StreamRichTextOut(HWND window, UINT format, std::string& rtf)
+{
+    EDITSTREAM edit{DWORD_PTR(&rtf), 0, &AppendCallback};
+    SendMessageA(window, EM_STREAMOUT, format | SF_RTF, LPARAM(&edit));
+    rtf = WithRichTextIndents(rtf);
+    return edit.dwError == 0;
+}
+
+}  // namespace
+
+std::string WindowRichText(HWND window, UINT format)
+{
+    std::string rtf;
+    StreamRichTextOut(window, format, rtf);
+    return rtf;
+}
+
 bool TCustomRichEdit::StreamOut(TStream* stream, UINT format)
 {
     std::unique_ptr<TConversion> converter = DefaultConverter();
+    if (format & SF_RTF) {
+        std::string rtf;
+        const bool streamed = StreamRichTextOut(Handle(), format, rtf);
+        for (Integer at = 0, written = 1; at < Integer(rtf.size()) && written > 0; at += written)
+            written = converter->ConvertWriteStream(stream, rtf.data() + at, Integer(rtf.size()) - at);
+        return streamed;
+    }
     TStreamCookie cookie{converter.get(), stream, nullptr};
     EDITSTREAM edit{DWORD_PTR(&cookie), 0, &StreamOutCallback};
     SendMessageA(Handle(), EM_STREAMOUT, format, LPARAM(&edit));
@@ -790,6 +877,26 @@ void TCustomRichEdit::Notify(TMessage& message)
     default:
         break;
     }
+}
+
+// A window that lays out nothing of the text on a page (as Wine's does) gets the page laid out by the control; a
+// request without a range releases what was laid out.
+void TCustomRichEdit::FormatRange(TMessage& message)
+{
+    const auto* range = reinterpret_cast<const FORMATRANGE*>(message.LParam);
+    if (!range) {
+        pages_.reset();
+        return;
+    }
+    if (message.Result > range->chrg.cpMin) return;
+    if (!pages_) pages_ = std::make_unique<TRichEditPages>(handle_);
+    message.Result = pages_->FormatRange(*range, message.WParam != 0);
+}
+
+void TCustomRichEdit::DefaultHandler(TMessage& message)
+{
+    TCustomEdit::DefaultHandler(message);
+    if (message.Msg == EM_FORMATRANGE && handle_) FormatRange(message);
 }
 
 void TCustomRichEdit::Dispatch(TMessage& message)

@@ -11,12 +11,17 @@
 #include "vcl/StdCtrls.h"
 
 class TCustomRichEdit;
+class TRichEditPages;
 
 class EOutOfResources : public EOutOfMemory { public: using EOutOfMemory::EOutOfMemory; };
 
 // Loads the Rich Edit 2.0 library from the system directory (no error box when it is missing); nullptr when it
 // cannot be loaded. Each call holds one more reference, which FreeLibrary gives back.
 HMODULE LoadRichEditLibrary();
+
+// The rich text of a rich edit window (SF_RTF and the other flags of the window's stream-out request), its
+// paragraphs' indents as rich text means them whoever wrote it.
+std::string WindowRichText(HWND window, UINT format);
 
 // Moves the bytes between a stream and the window while the rich edit streams in or out; descendants convert.
 class TConversion : public TObject {
@@ -195,6 +200,7 @@ public:
     // Prints the text on the program's printer as a document of that title, one page after the other.
     virtual void Print(const std::string& caption);
     void Dispatch(TMessage& message) override;
+    void DefaultHandler(TMessage& message) override;
 
     // The converter streaming uses unless one is given.
     static TConversionClass DefaultConverter;
@@ -225,12 +231,14 @@ protected:
 private:
     void Notify(TMessage& message);
     void SetEventMask();
+    void FormatRange(TMessage& message);
 
     std::unique_ptr<TRichEditStrings> lines_;
     std::unique_ptr<TTextAttributes> selAttributes_;
     std::unique_ptr<TTextAttributes> defAttributes_;
     std::unique_ptr<TParaAttributes> paragraph_;
     std::unique_ptr<TMemoryStream> savedContents_;  // the text while the window is recreated
+    std::unique_ptr<TRichEditPages> pages_;         // the text laid out for pages, until the request to release it
     bool plainText_ = false;
     bool hideSelection_ = true;
     bool hideScrollBars_ = true;

@@ -2,6 +2,8 @@
 // window opened by Execute over unbound and bound callers, driven with real keys, menus, buttons and the colour menu.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include "db/DBErrors.h"
 #include "db/MemDataSet.h"
 #include "rtl/tests/UsSettings.h"
+#include "vcl/FilePrinterOutput.h"
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
 #include "vcl/TestHelpers.h"
@@ -379,6 +382,45 @@ TEST_F(RichEditForm, FormattingOnlyEditsReachTheCaller)
     }
 }
 
+// A marker dragged on the editor's ruler with the mouse sets an indent that reaches the caller with Save and Exit.
+TEST_F(RichEditForm, RulerDragsReachTheCaller)
+{
+    struct Case {
+        const char* Name;
+        TvxTrackIcon* (TvxRulerPanel::*Marker)() const;
+        Integer Dx;
+        std::function<bool(const PARAFORMAT2&)> Arrived;
+    };
+    const Case cases[] = {
+        {"first-line indent", &TvxRulerPanel::FirstMarker, 50,
+         [](const PARAFORMAT2& format) { return format.dxStartIndent > 0 && format.dxOffset == -format.dxStartIndent; }},
+        {"left indent", &TvxRulerPanel::BodyMarker, 50,
+         [](const PARAFORMAT2& format) { return format.dxStartIndent == 0 && format.dxOffset > 0; }},
+        {"right indent", &TvxRulerPanel::RightMarker, -100,
+         [](const PARAFORMAT2& format) { return format.dxRightIndent > 0; }},
+    };
+    for (const Case& c : cases) {
+        Load(caller, CallerRtf);
+        caller->SetModified(false);
+        bool modified = false;
+        EXPECT_TRUE(Run([&](TvxRichEditForm* form) {
+            form->RichEdit1->SetSelStart(0);
+            TvxTrackIcon* marker = (form->Ruler->*c.Marker)();
+            const TPoint centre{marker->Width() / 2, marker->Height() / 2};
+            MouseDrag(marker, centre, {centre.x + c.Dx, centre.y});
+            PumpMessages();
+            modified = form->RichEdit1->Modified();
+            Click(form->SaveExit1);
+        })) << c.Name;
+        EXPECT_TRUE(modified) << c.Name;
+        EXPECT_TRUE(caller->Modified()) << c.Name;
+        caller->SetSelStart(1);
+        const PARAFORMAT2 format = caller->ParagraphFormat();
+        EXPECT_TRUE(c.Arrived(format)) << c.Name << ": start " << format.dxStartIndent << ", offset "
+                                       << format.dxOffset << ", right " << format.dxRightIndent;
+    }
+}
+
 TEST_F(RichEditForm, ColourMenuIsOwnerDrawnAndSetsTheSelectionsColour)
 {
     caller->Font()->SetColor(clWindowText);
@@ -674,6 +716,18 @@ TEST_F(RichEditFormBound, SaveAndExitWritesRichTextToTheBlobAndPlainTextToAStrin
     EXPECT_TRUE(title->Modified());
     data->Post();
     EXPECT_EQ(data->FieldByName("Title")->AsString(), "Gamma");
+}
+
+TEST_F(RichEditFormBound, PrintFromTheEditorPutsTheTextOnTheFilePrinter)
+{
+    std::remove(FilePrinterOutputPath().c_str());
+    dialogs.AnswerNextCommonDialog(true);
+    Run(notes, [](TvxRichEditForm* form) {
+        TypeAtEnd(form, "typed");
+        Click(form->Print1);
+        Click(form->SaveExit1);
+    });
+    EXPECT_EQ(FilePrinterText(), "first line" "second line" "typed\f");
 }
 
 TEST_F(RichEditFormBound, SaveAndExitThatCannotEditKeepsTheWindowOpenWithTheReason)

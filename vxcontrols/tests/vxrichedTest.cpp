@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +17,7 @@
 #include "db/MemDataSet.h"
 #include "rtl/tests/UsSettings.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FilePrinterOutput.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/Printers.h"
@@ -767,51 +766,18 @@ TEST_F(VxRichEditPrint, EveryPageRequestGetsTheMarginsAndPagesFollowTheMeasuredE
     EXPECT_TRUE(capture.Ended);
 }
 
-// A window that lays out nothing for its text (as Wine's does on a printer) fails the print instead of printing
-// blank pages.
-TEST_F(VxRichEditPrint, AWindowThatLaysOutNothingFailsThePrintAndAbortsIt)
+// Margins that leave no room for a line fail the print instead of printing blank pages.
+TEST_F(VxRichEditPrint, MarginsWithNoRoomForALineFailThePrintAndAbortIt)
 {
     printing->Scripted = false;
+    printing->PrintMargins()->SetTop(5.6);
+    printing->PrintMargins()->SetBottom(5.6);
     EXPECT_THROW(printing->Print("Minutes"), EPrinter);
     ASSERT_EQ(printing->Requests.size(), 1u);
     EXPECT_FALSE(printing->Requests[0].Render);
     EXPECT_TRUE(capture.Aborted);
     EXPECT_FALSE(capture.Ended);
     EXPECT_FALSE(Printer()->Printing());
-}
-
-// ---- on the file printer of the test prefix
-
-std::string PrinterOutputPath()
-{
-    const char* prefix = std::getenv("WINEPREFIX");
-    return prefix ? std::string("Z:") + prefix + "/printer-output.ps" : std::string();
-}
-
-std::string ReadPrinterOutput()
-{
-    std::ifstream file(PrinterOutputPath(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// On the file printer: never a page without the text on it.
-TEST_F(VxRichEdit, TheFilePrinterGetsNoBlankPages)
-{
-    ASSERT_FALSE(PrinterOutputPath().empty());
-    std::remove(PrinterOutputPath().c_str());
-    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Quarterly minutes\\par}");
-    bool printed = false;
-    try {
-        edit->Print("Minutes");
-        printed = true;
-    } catch (const EPrinter&) {
-        EXPECT_FALSE(Printer()->Printing());
-    }
-    const std::string output = ReadPrinterOutput();
-    if (printed)
-        EXPECT_NE(output.find("Quarterly"), std::string::npos) << output;
-    else
-        EXPECT_EQ(output.find("showpage"), std::string::npos) << output;
 }
 
 TEST_F(VxRichEditPrint, PaperSizeReachesThePrinterOnlyWithPrinterWidthWrapping)
@@ -1023,6 +989,15 @@ TEST_F(VxDBRichEdit, ShowsTheRecordAndAnEmptyBlobAsPlainLeftAlignedBlackText)
     EXPECT_EQ(notes->Paragraph()->Alignment(), taLeftJustify);
     EXPECT_EQ(notes->DefAttributes()->Color(), clBlack);
     EXPECT_EQ(title->Text(), "Beta");
+}
+
+// The bound text on the file printer: every line on one page.
+TEST_F(VxDBRichEdit, PrintsTheFieldsTextOnTheFilePrinter)
+{
+    std::remove(FilePrinterOutputPath().c_str());
+    notes->PrintMargins()->SetLeft(2.0);
+    notes->Print("Notes");
+    EXPECT_EQ(FilePrinterText(), "first line" "bold second" "third\f");
 }
 
 TEST_F(VxDBRichEdit, WithoutAutoDisplayTheLabelShowsUntilEnterADoubleClickOrAPaint)

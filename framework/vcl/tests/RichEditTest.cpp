@@ -1,11 +1,16 @@
 // The rich edit: rich text in and out, lines, character and paragraph formats, search, events and printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <richedit.h>
 
+#include "vcl/FilePrinterOutput.h"
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
 #include "vcl/RichEdit.h"
@@ -176,6 +181,30 @@ TEST_F(RichEditTest, ParagraphFormatsAreSetReportedAndSurviveANewWindow)
     check(false);
     EXPECT_EQ(LinesOf(edit), (Lines{"one", "two", "three"}));
     EXPECT_THROW(paragraph->Tab(MaxTabStops), EListError);
+}
+
+// The first line's indent and the other lines' come back from the saved rich text as they were.
+TEST_F(RichEditTest, ParagraphIndentsSurviveSavingAndLoading)
+{
+    struct Case {
+        LONG Start, Offset;
+    };
+    auto* copy = MakeEdit<TRichEdit>();
+    for (const Case& c : {Case{735, -735}, Case{0, 735}, Case{720, 360}, Case{720, 0}, Case{0, 0}}) {
+        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 an indented paragraph\\par}");
+        PARAFORMAT2 format{};
+        format.cbSize = sizeof format;
+        format.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+        format.dxStartIndent = c.Start;
+        format.dxOffset = c.Offset;
+        SendMessageA(edit->Handle(), EM_SETPARAFORMAT, 0, LPARAM(&format));
+        Load(copy, Save(edit));
+        format = PARAFORMAT2{};
+        format.cbSize = sizeof format;
+        SendMessageA(copy->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+        EXPECT_EQ(format.dxStartIndent, c.Start) << c.Start << "/" << c.Offset;
+        EXPECT_EQ(format.dxOffset, c.Offset) << c.Start << "/" << c.Offset;
+    }
 }
 
 TEST_F(RichEditTest, DefaultAttributesTakeAFontAndGiveItBack)
@@ -379,6 +408,147 @@ TEST_F(RichEditPrintTest, PageRectIsPrintedInTwipsAndTheLoopEndsAtTheTextEndOrWh
         ASSERT_FALSE(printing->Requests.empty());
         const RECT expected{1440, 720, 1440 * 4, 1440 * 6};
         EXPECT_TRUE(EqualRect(&printing->Requests[0].Rect, &expected));
+    }
+}
+
+// ---- pages laid out by the control where the window lays out nothing (as Wine's)
+
+struct TDrawnText {
+    std::string Text;
+    POINT At;
+};
+
+int CALLBACK CollectDrawnText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data)
+{
+    if (record->iType != EMR_EXTTEXTOUTW) return 1;
+    const auto* out = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
+    const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + out->emrtext.offString);
+    std::string text;
+    for (DWORD i = 0; i < out->emrtext.nChars; ++i) text += char(chars[i]);
+    reinterpret_cast<std::vector<TDrawnText>*>(data)->push_back({text, {out->emrtext.ptlReference.x, out->emrtext.ptlReference.y}});
+    return 1;
+}
+
+class RichEditPagesTest : public RichEditTest {
+protected:
+    // One page from `from` within the rectangle (twips), drawn into a metafile made for the printer and measured on
+    // the printer; the texts drawn, in printer pixels.
+    std::vector<TDrawnText> DrawPage(const RECT& twips, LONG from, LONG& next)
+    {
+        HDC printer = Printer()->Handle();
+        HDC meta = CreateEnhMetaFileA(printer, nullptr, nullptr, nullptr);
+        FORMATRANGE range{};
+        range.hdc = meta;
+        range.hdcTarget = printer;
+        range.rc = range.rcPage = twips;
+        range.chrg = CHARRANGE{from, -1};
+        next = LONG(SendMessageA(edit->Handle(), EM_FORMATRANGE, TRUE, LPARAM(&range)));
+        SendMessageA(edit->Handle(), EM_FORMATRANGE, 0, 0);
+        HENHMETAFILE file = CloseEnhMetaFile(meta);
+        std::vector<TDrawnText> texts;
+        EnumEnhMetaFile(nullptr, file, CollectDrawnText, &texts, nullptr);
+        DeleteEnhMetaFile(file);
+        return texts;
+    }
+    static Integer Px(Integer twips) { return twips * 600 / 1440; }  // the file printer's 600 dots per inch
+};
+
+std::string Words(const std::vector<TDrawnText>& texts)
+{
+    std::string words;
+    for (const TDrawnText& text : texts) words += text.Text;
+    return words;
+}
+
+TEST_F(RichEditPagesTest, LinesWrapWithinThePageAtWordsAndFollowIndentsAndAlignment)
+{
+    const std::string wrapped = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + wrapped + "\\par\\pard\\qc Centred\\par"
+               "\\pard\\qr Right\\par\\pard\\li720 Indented bold end\\par}");
+    edit->SetSelStart(edit->FindText("bold", 0, edit->GetTextLen(), {}));
+    edit->SetSelLength(4);
+    edit->SelAttributes()->SetStyle(TFontStyles{fsBold});
+    const RECT page{1440, 720, 1440 * 4, 1440 * 10};  // three inches wide
+    LONG next = 0;
+    const std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+    EXPECT_EQ(next, edit->GetTextLen());
+
+    std::map<LONG, std::string> lines;  // by baseline
+    for (const TDrawnText& text : texts) {
+        lines[text.At.y] += text.Text;
+        EXPECT_GE(text.At.x, Px(page.left)) << text.Text;
+        EXPECT_LT(text.At.x, Px(page.right)) << text.Text;
+        EXPECT_GT(text.At.y, Px(page.top)) << text.Text;
+    }
+    std::string joined;
+    for (auto it = lines.begin(); joined.size() < wrapped.size() && it != lines.end(); ++it) {
+        if (!joined.empty()) {
+            EXPECT_EQ(joined.back(), ' ') << "a word split at " << joined;
+        }
+        joined += it->second;
+    }
+    EXPECT_EQ(joined, wrapped);  // no word lost or repeated
+    EXPECT_GE(lines.size(), 6u);  // the first paragraph takes at least three lines
+
+    auto at = [&](const std::string& text) {
+        for (const TDrawnText& drawn : texts)
+            if (drawn.Text.rfind(text, 0) == 0) return drawn.At;
+        ADD_FAILURE() << text << " not drawn";
+        return POINT{};
+    };
+    const Integer middle = Px((page.left + page.right) / 2);
+    EXPECT_GT(at("Centred").x, Px(page.left) + Px(page.right - page.left) / 4);
+    EXPECT_LT(at("Centred").x, middle);
+    EXPECT_GT(at("Right").x, middle);
+    EXPECT_EQ(at("Indented").x, Px(page.left + 720));
+    EXPECT_EQ(at("bold").y, at("Indented").y);
+    EXPECT_GT(at("bold").x, at("Indented").x);
+    EXPECT_GT(at(" end").x, at("bold").x);
+}
+
+TEST_F(RichEditPagesTest, APageEndsAfterTheLastWholeLineAndTheNextBeginsThere)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Line" + std::to_string(i) + "\\par ";
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + text + "}");
+    const RECT page{0, 0, 1440 * 4, 1440};  // an inch: four lines of 12 points and a part
+    LONG next = 0;
+    std::vector<std::string> printed;
+    for (LONG from = 0; from < edit->GetTextLen();) {
+        const std::vector<TDrawnText> texts = DrawPage(page, from, next);
+        ASSERT_GT(next, from);
+        EXPECT_LE(texts.size(), 5u);
+        for (const TDrawnText& drawn : texts) {
+            printed.push_back(drawn.Text);
+            EXPECT_LE(drawn.At.y, Px(page.bottom));
+        }
+        from = next;
+    }
+    ASSERT_EQ(printed.size(), 40u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(printed[i], "Line" + std::to_string(i));
+
+    // A page lower than one line takes nothing and draws nothing.
+    EXPECT_TRUE(DrawPage(RECT{0, 0, 1440 * 4, 100}, 0, next).empty());
+    EXPECT_EQ(next, 0);
+}
+
+TEST_F(RichEditPrintTest, TheFilePrinterGetsEveryPageWithItsText)
+{
+    Printer()->SetCapture(nullptr);
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += "Line " + std::to_string(i) + " of a text longer than one page\r\n";
+    Load(printing, text);
+    std::remove(FilePrinterOutputPath().c_str());
+    printing->Print("Rich text job");
+
+    const std::string printed = FilePrinterText();
+    ASSERT_GE(std::count(printed.begin(), printed.end(), '\f'), 2) << printed;
+    EXPECT_EQ(printed.find("\f\f"), std::string::npos) << "a blank page";
+    size_t at = 0;
+    for (int i = 0; i < 150; ++i) {
+        const size_t found = printed.find("Line " + std::to_string(i) + " of a text longer than one page", at);
+        ASSERT_NE(found, std::string::npos) << i;
+        at = found + 1;
     }
 }
 

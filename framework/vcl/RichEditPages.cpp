@@ -1,0 +1,440 @@
+#include "vcl/RichEditPages.h"
+
+#include "vcl/RichEdit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr Integer TwipsPerInch = 1440;
+constexpr Integer DefaultTabTwips = 720;
+constexpr char Bullet[] = "\x95";
+
+struct TStreamSource {
+    const std::string& Text;
+    size_t At = 0;
+};
+
+DWORD CALLBACK ReadStreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
+{
+    auto* source = reinterpret_cast<TStreamSource*>(cookie);
+    const size_t count = std::min<size_t>(size, source->Text.size() - source->At);
+    std::memcpy(buffer, source->Text.data() + source->At, count);
+    source->At += count;
+    *done = LONG(count);
+    return 0;
+}
+
+// A hidden window of the same class holding the window's rich text, whose selection may move freely.
+class TWindowCopy {
+public:
+    explicit TWindowCopy(HWND window)
+    {
+        char className[64] = "";
+        GetClassNameA(window, className, sizeof className);
+        handle_ = CreateWindowExA(0, className, "", WS_POPUP | ES_MULTILINE, 0, 0, 0, 0, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        if (!handle_) return;
+        // The rich text read in takes what it does not say from the default format (the system font's otherwise).
+        CHARFORMAT2A defaults{};
+        defaults.cbSize = sizeof defaults;
+        SendMessageA(window, EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
+        SendMessageA(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
+        const std::string rtf = WindowRichText(window, SF_RTF);
+        TStreamSource source{rtf};
+        EDITSTREAM in{DWORD_PTR(&source), 0, &ReadStreamIn};
+        SendMessageA(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+        SendMessageA(handle_, EM_STREAMIN, SF_RTF, LPARAM(&in));
+    }
+    ~TWindowCopy()
+    {
+        if (handle_) DestroyWindow(handle_);
+    }
+    TWindowCopy(const TWindowCopy&) = delete;
+    TWindowCopy& operator=(const TWindowCopy&) = delete;
+
+    HWND Handle() const { return handle_; }
+
+private:
+    HWND handle_ = nullptr;
+};
+
+void Select(HWND window, Integer from, Integer to)
+{
+    CHARRANGE range{from, to};
+    SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&range));
+}
+
+std::string WindowText(HWND window)
+{
+    GETTEXTLENGTHEX request{GTL_PRECISE | GTL_NUMCHARS, CP_ACP};
+    const LRESULT length = SendMessageA(window, EM_GETTEXTLENGTHEX, WPARAM(&request), 0);
+    std::string text(std::max<LRESULT>(length, 0) * 2 + 1, '\0');
+    TEXTRANGEA range{{0, LONG(length)}, text.data()};
+    text.resize(std::clamp<LRESULT>(SendMessageA(window, EM_GETTEXTRANGE, 0, LPARAM(&range)), 0, LRESULT(text.size())));
+    return text;
+}
+
+// The fonts of the runs on one device.
+class TDeviceFonts {
+public:
+    explicit TDeviceFonts(HDC dc) : dc_(dc), pixelsPerInch_(GetDeviceCaps(dc, LOGPIXELSY)) {}
+    ~TDeviceFonts()
+    {
+        for (auto& [run, font] : fonts_) DeleteObject(font);
+    }
+    TDeviceFonts(const TDeviceFonts&) = delete;
+    TDeviceFonts& operator=(const TDeviceFonts&) = delete;
+
+    // Selects the run's font into the device.
+    void Select(size_t run, const CHARFORMAT2A& format)
+    {
+        HFONT& font = fonts_[run];
+        if (!font) {
+            LOGFONTA log{};
+            log.lfHeight = -MulDiv(format.yHeight, pixelsPerInch_, TwipsPerInch);
+            log.lfWeight = (format.dwEffects & CFE_BOLD) ? FW_BOLD : FW_NORMAL;
+            log.lfItalic = (format.dwEffects & CFE_ITALIC) != 0;
+            log.lfUnderline = (format.dwEffects & CFE_UNDERLINE) != 0;
+            log.lfStrikeOut = (format.dwEffects & CFE_STRIKEOUT) != 0;
+            log.lfCharSet = format.bCharSet;
+            log.lfPitchAndFamily = format.bPitchAndFamily;
+            lstrcpynA(log.lfFaceName, format.szFaceName, LF_FACESIZE);
+            font = CreateFontIndirectA(&log);
+        }
+        SelectObject(dc_, font);
+    }
+
+private:
+    HDC dc_;
+    Integer pixelsPerInch_;
+    std::map<size_t, HFONT> fonts_;
+};
+
+using TRun = TRichEditPages::TRun;
+using TParagraph = TRichEditPages::TParagraph;
+
+// One line of a paragraph, in pixels of the target device from the page's left edge.
+struct TLine {
+    Integer Start, End;
+    Integer Indent;
+    Integer Ascent = 0, Descent = 0;
+};
+
+// One page laid out in pixels of the target device and drawn on the rendering device.
+class TPageLayout {
+public:
+    TPageLayout(const std::string& text, const std::vector<TRun>& runs, const FORMATRANGE& range)
+        : text_(text), runs_(runs), target_(range.hdcTarget ? range.hdcTarget : range.hdc), render_(range.hdc),
+          targetFonts_(target_), renderFonts_(render_)
+    {
+        pixelsX_ = GetDeviceCaps(target_, LOGPIXELSX);
+        pixelsY_ = GetDeviceCaps(target_, LOGPIXELSY);
+        left_ = MulDiv(range.rc.left, pixelsX_, TwipsPerInch);
+        right_ = MulDiv(range.rc.right, pixelsX_, TwipsPerInch);
+        top_ = MulDiv(range.rc.top, pixelsY_, TwipsPerInch);
+        bottom_ = MulDiv(range.rc.bottom, pixelsY_, TwipsPerInch);
+    }
+
+    Integer Format(const std::vector<TParagraph>& paragraphs, Integer from, Integer to, bool render);
+
+private:
+    size_t RunAt(Integer position) const;
+    template <class F> void ForEachRun(Integer from, Integer to, F each) const;
+    Integer Px(Integer twips) const { return MulDiv(twips, pixelsX_, TwipsPerInch); }
+    Integer Py(Integer twips) const { return MulDiv(twips, pixelsY_, TwipsPerInch); }
+    std::vector<Integer> Widths(const TParagraph& paragraph);
+    Integer TabStop(const PARAFORMAT2& format, Integer x) const;
+    template <class F> void Walk(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths,
+                                 F each) const;
+    std::vector<TLine> BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths);
+    void Measure(TLine& line);
+    Integer LineHeight(const TLine& line, const PARAFORMAT2& format) const;
+    Integer AlignmentShift(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths) const;
+    void Draw(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths, Integer top,
+              Integer to);
+    void DrawPiece(Integer x, Integer baseline, size_t run, const char* text, Integer count);
+
+    const std::string& text_;
+    const std::vector<TRun>& runs_;
+    HDC target_, render_;
+    TDeviceFonts targetFonts_, renderFonts_;
+    Integer pixelsX_, pixelsY_;
+    Integer left_, right_, top_, bottom_;
+};
+
+size_t TPageLayout::RunAt(Integer position) const
+{
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
+                                  [](Integer at, const TRun& run) { return at < run.Start; });
+    return after == runs_.begin() ? 0 : size_t(after - runs_.begin() - 1);
+}
+
+// Calls each(run, from, to) for the pieces of from .. to in one run each.
+template <class F> void TPageLayout::ForEachRun(Integer from, Integer to, F each) const
+{
+    for (Integer at = from; at < to;) {
+        const size_t run = RunAt(at);
+        const Integer end = run + 1 < runs_.size() ? std::min(to, runs_[run + 1].Start) : to;
+        each(run, at, end);
+        at = end;
+    }
+}
+
+std::vector<Integer> TPageLayout::Widths(const TParagraph& paragraph)
+{
+    std::vector<Integer> widths(paragraph.End - paragraph.Start);
+    ForEachRun(paragraph.Start, paragraph.End, [&](size_t run, Integer from, Integer to) {
+        targetFonts_.Select(run, runs_[run].Format);
+        std::vector<INT> ends(to - from);
+        SIZE size;
+        GetTextExtentExPointA(target_, text_.data() + from, to - from, 0, nullptr, ends.data(), &size);
+        for (Integer i = 0; i < to - from; ++i) widths[from - paragraph.Start + i] = ends[i] - (i ? ends[i - 1] : 0);
+    });
+    return widths;
+}
+
+// The first tab stop right of x (pixels from the page's left edge): the paragraph's own, then every half inch.
+Integer TPageLayout::TabStop(const PARAFORMAT2& format, Integer x) const
+{
+    for (Integer i = 0; i < std::min<Integer>(format.cTabCount, MAX_TAB_STOPS); ++i) {
+        const Integer stop = Px(format.rgxTabs[i] & 0x00FFFFFF);
+        if (stop > x) return stop;
+    }
+    const Integer step = std::max(1, Px(DefaultTabTwips));
+    return (x / step + 1) * step;
+}
+
+// Calls each(position, x, advance) for the line's characters, x from the line's indent.
+template <class F>
+void TPageLayout::Walk(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths,
+                       F each) const
+{
+    Integer x = 0;
+    for (Integer at = line.Start; at < line.End; ++at) {
+        const Integer advance = text_[at] == '\t' ? TabStop(paragraph.Format, line.Indent + x) - line.Indent - x
+                                                  : widths[at - paragraph.Start];
+        each(at, x, advance);
+        x += advance;
+    }
+}
+
+// Lines break after blanks and tabs where the next word would pass the right indent, within a word only when it
+// alone is wider than the line; blanks at a line's end may pass it.
+std::vector<TLine> TPageLayout::BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths)
+{
+    const PARAFORMAT2& format = paragraph.Format;
+    const bool bullet = format.wNumbering == PFN_BULLET;
+    std::vector<TLine> lines;
+    Integer start = paragraph.Start;
+    do {
+        const bool first = start == paragraph.Start;
+        TLine line{start, paragraph.End,
+                   std::max(0, Px(format.dxStartIndent + (first && !bullet ? 0 : format.dxOffset)))};
+        const Integer room = right_ - left_ - Px(format.dxRightIndent) - line.Indent;
+        Integer breakAfter = -1;
+        bool full = false;
+        Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
+            const char c = text_[at];
+            if (full) return;
+            if (c != ' ' && c != '\t' && x + advance > room && at > start) {
+                line.End = breakAfter > start ? breakAfter : at;
+                full = true;
+            } else if (c == ' ' || c == '\t') {
+                breakAfter = at + 1;
+            }
+        });
+        Measure(line);
+        lines.push_back(line);
+        start = line.End;
+    } while (start < paragraph.End);
+    return lines;
+}
+
+void TPageLayout::Measure(TLine& line)
+{
+    auto take = [&](size_t run) {
+        targetFonts_.Select(run, runs_[run].Format);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(target_, &metrics);
+        line.Ascent = std::max<Integer>(line.Ascent, metrics.tmAscent);
+        line.Descent = std::max<Integer>(line.Descent, metrics.tmDescent);
+    };
+    if (line.Start == line.End)
+        take(RunAt(line.Start));
+    else
+        ForEachRun(line.Start, line.End, [&](size_t run, Integer, Integer) { take(run); });
+}
+
+Integer TPageLayout::LineHeight(const TLine& line, const PARAFORMAT2& format) const
+{
+    const Integer single = line.Ascent + line.Descent;
+    switch (format.bLineSpacingRule) {
+    case 1: return single * 3 / 2;
+    case 2: return single * 2;
+    case 3: return std::max(single, Py(format.dyLineSpacing));
+    case 4: return Py(format.dyLineSpacing);
+    case 5: return single * format.dyLineSpacing / 20;
+    default: return single;
+    }
+}
+
+Integer TPageLayout::AlignmentShift(const TParagraph& paragraph, const TLine& line,
+                                    const std::vector<Integer>& widths) const
+{
+    const PARAFORMAT2& format = paragraph.Format;
+    if (format.wAlignment != PFA_CENTER && format.wAlignment != PFA_RIGHT) return 0;
+    Integer width = 0;
+    Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
+        if (!std::strchr(" \t\r\n", text_[at])) width = x + advance;
+    });
+    const Integer free = right_ - left_ - Px(format.dxRightIndent) - line.Indent - width;
+    return std::max(0, format.wAlignment == PFA_CENTER ? free / 2 : free);
+}
+
+void TPageLayout::DrawPiece(Integer x, Integer baseline, size_t run, const char* text, Integer count)
+{
+    const CHARFORMAT2A& format = runs_[run].Format;
+    renderFonts_.Select(run, format);
+    SetTextColor(render_, (format.dwEffects & CFE_AUTOCOLOR) ? RGB(0, 0, 0) : format.crTextColor);
+    const Integer renderX = MulDiv(x, GetDeviceCaps(render_, LOGPIXELSX), pixelsX_);
+    const Integer renderY = MulDiv(baseline, GetDeviceCaps(render_, LOGPIXELSY), pixelsY_);
+    TextOutA(render_, renderX, renderY, text, count);
+}
+
+// Each piece of one run between tabs is drawn where the layout put its first character.
+void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths,
+                       Integer top, Integer to)
+{
+    const Integer baseline = top + line.Ascent;
+    const Integer origin = left_ + line.Indent + AlignmentShift(paragraph, line, widths);
+    if (line.Start == paragraph.Start && paragraph.Format.wNumbering == PFN_BULLET && line.Start < line.End)
+        DrawPiece(left_ + Px(paragraph.Format.dxStartIndent), baseline, RunAt(line.Start), Bullet, 1);
+    Integer pieceStart = -1, pieceX = 0;
+    size_t pieceRun = 0;
+    auto flush = [&](Integer end) {
+        if (pieceStart >= 0) DrawPiece(origin + pieceX, baseline, pieceRun, text_.data() + pieceStart, end - pieceStart);
+        pieceStart = -1;
+    };
+    Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer) {
+        if (at >= to) return;
+        const bool drawn = !std::strchr("\t\r\n", text_[at]);
+        const size_t run = RunAt(at);
+        if (pieceStart >= 0 && (!drawn || run != pieceRun)) flush(at);
+        if (drawn && pieceStart < 0) {
+            pieceStart = at;
+            pieceX = x;
+            pieceRun = run;
+        }
+    });
+    flush(std::min(line.End, to));
+}
+
+Integer TPageLayout::Format(const std::vector<TParagraph>& paragraphs, Integer from, Integer to, bool render)
+{
+    const int saved = SaveDC(render_);
+    SetBkMode(render_, TRANSPARENT);
+    SetTextAlign(render_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+    Integer y = top_;
+    bool pageTop = true;
+    Integer next = to;
+    for (const TParagraph& paragraph : paragraphs) {
+        if (paragraph.Next <= from) continue;
+        if (paragraph.Start >= to) break;
+        const std::vector<Integer> widths = Widths(paragraph);
+        bool full = false;
+        for (const TLine& line : BreakLines(paragraph, widths)) {
+            if (line.Start < from) continue;
+            if (line.Start >= to) break;
+            const Integer before = line.Start == paragraph.Start && !pageTop ? Py(paragraph.Format.dySpaceBefore) : 0;
+            const Integer height = LineHeight(line, paragraph.Format);
+            if (y + before + height > bottom_) {
+                next = line.Start;
+                full = true;
+                break;
+            }
+            y += before;
+            if (render) Draw(paragraph, line, widths, y, to);
+            y += height;
+            pageTop = false;
+        }
+        if (full) break;
+        y += Py(paragraph.Format.dySpaceAfter);
+    }
+    RestoreDC(render_, saved);
+    return next;
+}
+
+}  // namespace
+
+TRichEditPages::TRichEditPages(HWND window) : text_(WindowText(window))
+{
+    const TWindowCopy copy(window);
+    if (!copy.Handle()) return;
+    ReadRuns(copy.Handle());
+    ReadParagraphs(copy.Handle());
+}
+
+// The look of from .. to, and whether it is the same throughout.
+bool SameLookThroughout(HWND copy, Integer from, Integer to, CHARFORMAT2A& format)
+{
+    constexpr DWORD look = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_COLOR | CFM_SIZE | CFM_FACE |
+                           CFM_CHARSET;
+    Select(copy, from, to);
+    format = CHARFORMAT2A{};
+    format.cbSize = sizeof format;
+    SendMessageA(copy, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+    return (format.dwMask & look) == look;
+}
+
+// Each run reaches as far as the text looks alike: found by doubling its length, then halving the rest.
+void TRichEditPages::ReadRuns(HWND copy)
+{
+    const Integer end = Integer(text_.size()) + 1;  // with the final paragraph mark
+    CHARFORMAT2A probe;
+    for (Integer start = 0; start < end;) {
+        TRun run{start, {}};
+        SameLookThroughout(copy, start, start + 1, run.Format);
+        Integer alike = start + 1, different = end + 1;
+        for (Integer step = 1; alike < end && different > end; step *= 2) {
+            const Integer to = std::min(end, alike + step);
+            (SameLookThroughout(copy, start, to, probe) ? alike : different) = to;
+        }
+        while (different - alike > 1 && alike < end) {
+            const Integer middle = std::min(end, alike + (different - alike) / 2);
+            (SameLookThroughout(copy, start, middle, probe) ? alike : different) = middle;
+        }
+        runs_.push_back(run);
+        start = alike;
+    }
+}
+
+// A paragraph ends at a carriage return, a line feed or both.
+void TRichEditPages::ReadParagraphs(HWND copy)
+{
+    const Integer length = Integer(text_.size());
+    for (Integer start = 0; start < length;) {
+        Integer end = start;
+        while (end < length && text_[end] != '\r' && text_[end] != '\n') ++end;
+        Integer next = std::min(end + 1, length);
+        if (end + 1 < length && text_[end] == '\r' && text_[end + 1] == '\n') ++next;
+        TParagraph paragraph{start, end, next, {}};
+        paragraph.Format.cbSize = sizeof paragraph.Format;
+        Select(copy, start, start);
+        SendMessageA(copy, EM_GETPARAFORMAT, 0, LPARAM(&paragraph.Format));
+        paragraphs_.push_back(paragraph);
+        start = next;
+    }
+}
+
+Integer TRichEditPages::FormatRange(const FORMATRANGE& range, bool render) const
+{
+    const Integer length = Integer(text_.size());
+    const Integer to = range.chrg.cpMax < 0 ? length : std::min<Integer>(range.chrg.cpMax, length);
+    const Integer from = std::clamp<Integer>(range.chrg.cpMin, 0, length);
+    if (from >= to || !range.hdc) return from;
+    TPageLayout layout(text_, runs_, range);
+    return layout.Format(paragraphs_, from, to, render);
+}

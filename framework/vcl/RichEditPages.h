@@ -1,0 +1,41 @@
+// Pages of a rich edit's text laid out on a device, as the window's format-range request lays them out: the text
+// with its character and paragraph formats is read once from a copy of the window's contents (the window itself
+// keeps its selection), and each request lays out one page within its rectangle, drawing it when asked. The rich
+// edit answers with it where its window lays out nothing (as Wine's does).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rtl/Types.h"
+#include "rtl/WinApi.h"
+
+#include <richedit.h>
+
+class TRichEditPages {
+public:
+    explicit TRichEditPages(HWND window);
+
+    // The page of the request: from chrg.cpMin to chrg.cpMax (-1: the end of the text), within rc (twips of the
+    // device), measured on hdcTarget (or hdc) and drawn on hdc when render is set. Returns the first position that
+    // is not on the page.
+    Integer FormatRange(const FORMATRANGE& range, bool render) const;
+
+    struct TRun {
+        Integer Start;  // up to the next run's start
+        CHARFORMAT2A Format;
+    };
+    struct TParagraph {
+        Integer Start, End;  // End: where its break begins (or the end of the text)
+        Integer Next;        // the position after its break
+        PARAFORMAT2 Format;
+    };
+
+private:
+    void ReadRuns(HWND copy);
+    void ReadParagraphs(HWND copy);
+
+    std::string text_;
+    std::vector<TRun> runs_;
+    std::vector<TParagraph> paragraphs_;
+};
