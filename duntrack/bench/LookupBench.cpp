@@ -1,5 +1,6 @@
-// duntrack_lookup_bench: how long the client lists of the client/case lookup form take to open, the first time and
+// duntrack_lookup_bench: how long each lookup list of the client/case lookup form takes to open, the first time and
 // the second, on the demo data (made afresh in a scratch folder, with a scratch machine registry pointing at it).
+// The form's timers stand still, as in its tests: a running one would keep the message pump from ever going quiet.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tools/mkdemo/HostDataDir.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/TestHelpers.h"
+#include "vcl/TestSeams.h"
 #include "vxcontrols/vxdblook.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,7 @@ int Run()
     TMachineRegistryOverride registry;
     WriteDemoRegistry(folder);
     TScriptedDialogs dialogs;
+    TManualTimers timers;
     DM = CreateObject<TDM>(nullptr);
     DM->DataDirectory = folder;
     TClientCaseLookF* form = CreateObject<TClientCaseLookF>(nullptr);
@@ -60,7 +63,7 @@ int Run()
     ActivateForm(form);
     PumpMessages();
     std::printf("%-12s %10s %10s\n", "list", "first ms", "second ms");
-    for (TvxDBLookupCombo* combo : {form->ClientCode, form->ClientName}) {
+    for (TvxDBLookupCombo* combo : {form->ClientCode, form->ClientName, form->CaseSuffix, form->AlternateID}) {
         const double first = OpenList(combo);
         const double second = OpenList(combo);
         std::printf("%-12s %10.1f %10.1f\n", combo->Name().c_str(), first, second);
