@@ -580,15 +580,19 @@ void TvxDBLookupList::DefineFieldMap()
     if (UseTFields() && GetFieldCount() == 0) DataLink()->AddMapping(lookupFields_[0]->FieldName());
 }
 
-// The last column fills the grid when it is the only one or the others leave more than 15 pixels.
+// The last column fills the grid when it is the only one or the others leave more than 15 pixels. The scroll bars
+// follow the final widths only: the last column's own width may overflow the grid for a moment.
 void TvxDBLookupList::SetColumnAttributes()
 {
-    TvxCustomDBGrid::SetColumnAttributes();
-    const Integer columns = ColCount();
-    if (columns <= 0) return;
-    Integer others = 0;
-    for (Integer col = 0; col < columns - 1; ++col) others += ColWidths(col) + (options_.Contains(loColLines) ? 1 : 0);
-    if (columns == 1 || others < ClientWidth() - 15) SetColWidths(columns - 1, ClientWidth() - others);
+    WithScrollBarsHeld([this] {
+        TvxCustomDBGrid::SetColumnAttributes();
+        const Integer columns = ColCount();
+        if (columns <= 0) return;
+        Integer others = 0;
+        for (Integer col = 0; col < columns - 1; ++col)
+            others += ColWidths(col) + (options_.Contains(loColLines) ? 1 : 0);
+        if (columns == 1 || others < ClientWidth() - 15) SetColWidths(columns - 1, ClientWidth() - others);
+    });
 }
 
 // ---- highlighting and painting

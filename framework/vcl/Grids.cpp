@@ -33,6 +33,24 @@ void MoveItem(std::vector<T>& items, Integer from, Integer to)
     items.insert(items.begin() + to, item);
 }
 
+// Sets a scroll bar's range and position in one step, and only when they change: every redraw of a bar costs a
+// themed paint, and a grid's layout asks for the same values many times over.
+void SetScrollBar(HWND window, int bar, Integer min, Integer max, Integer position)
+{
+    SCROLLINFO current{};
+    current.cbSize = sizeof current;
+    current.fMask = SIF_RANGE | SIF_POS;
+    if (GetScrollInfo(window, bar, &current) && current.nMin == min && current.nMax == max && current.nPos == position)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    info.nMin = min;
+    info.nMax = max;
+    info.nPos = position;
+    SetScrollInfo(window, bar, &info, TRUE);
+}
+
 }  // namespace
 
 // ---- TInplaceEdit
@@ -661,20 +679,29 @@ void TCustomGrid::ClampInView()
     MoveTopLeft(left, top);
 }
 
+void TCustomGrid::WithScrollBarsHeld(const std::function<void()>& change)
+{
+    ++scrollBarsHeld_;
+    try {
+        change();
+    } catch (...) {
+        --scrollBarsHeld_;
+        throw;
+    }
+    --scrollBarsHeld_;
+    UpdateScrollRange();
+}
+
 void TCustomGrid::UpdateScrollRange()
 {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || scrollBarsHeld_ > 0) return;
     const bool horz = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     const bool vert = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     if (horz) {
-        const Integer maxLeft = MaxLeftCol();
-        SetScrollRange(Handle(), SB_HORZ, fixedCols_, maxLeft > fixedCols_ ? maxLeft : fixedCols_, TRUE);
-        SetScrollPos(Handle(), SB_HORZ, topLeft_.X, TRUE);
+        SetScrollBar(Handle(), SB_HORZ, fixedCols_, std::max(MaxLeftCol(), fixedCols_), topLeft_.X);
     }
     if (vert) {
-        const Integer maxTop = MaxTopRow();
-        SetScrollRange(Handle(), SB_VERT, fixedRows_, maxTop > fixedRows_ ? maxTop : fixedRows_, TRUE);
-        SetScrollPos(Handle(), SB_VERT, topLeft_.Y, TRUE);
+        SetScrollBar(Handle(), SB_VERT, fixedRows_, std::max(MaxTopRow(), fixedRows_), topLeft_.Y);
     }
 }
 

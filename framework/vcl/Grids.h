@@ -186,6 +186,9 @@ protected:
     void BeginSelecting();
     // Writes the editor's text to the cell it edits.
     void UpdateText();
+    // Runs a change of several sizes with the scroll bars held and updates them once after: a bar shown for a
+    // moment re-sizes the grid, and a grid that lays out its columns on every size change would go round.
+    void WithScrollBarsHeld(const std::function<void()>& change);
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -235,6 +238,7 @@ private:
     Integer moveIndex_ = 0, movePos_ = 0;
     bool dragTimerOn_ = false;
     bool loadingEditor_ = false;
+    Integer scrollBarsHeld_ = 0;
 };
 
 class TDrawGrid : public TCustomGrid {

@@ -27,7 +27,13 @@ public:
         OnClick = [this](TObject*) { ++Clicks; };
     }
     using TvxDBLookupList::HighlightCell;
+    void Dispatch(TMessage& message) override
+    {
+        if (message.Msg == WM_SIZE) ++Sizes;
+        TvxDBLookupList::Dispatch(message);
+    }
     Integer Clicks = 0;
+    Integer Sizes = 0;
 };
 
 class LookupListTest : public ::testing::Test {
@@ -166,6 +172,23 @@ TEST_F(LookupListTest, TheLastColumnFillsTheGrid)
     list->LayoutChanged();
     EXPECT_EQ(list->ColCount(), 1);
     EXPECT_EQ(list->ColWidths(0), list->ClientWidth());
+}
+
+// The last column's own width overflowing the grid by a few pixels, before it is made to fill it, showed the
+// horizontal bar, whose re-size laid the columns out again, hid the bar, and so on for seconds.
+TEST_F(LookupListTest, ALastColumnOverflowingBeforeItFillsShowsNoHorizontalBar)
+{
+    const Integer others = list->ColWidths(0) + list->ColWidths(1);
+    const Integer lastOwnWidth = 6 * list->Canvas()->TextWidth("0") + 4;
+    list->SetWidth(list->Width() + others + lastOwnWidth - 2 - list->ClientWidth());
+    PumpMessages();
+    ASSERT_EQ(list->ClientWidth(), others + lastOwnWidth - 2);
+    list->Sizes = 0;
+    list->LayoutChanged();
+    PumpMessages();
+    EXPECT_EQ(list->Sizes, 0);
+    EXPECT_EQ(list->ColWidths(2), lastOwnWidth - 2);
+    EXPECT_EQ(GetWindowLongA(list->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
 }
 
 TEST_F(LookupListTest, HighlightsTheRowWhoseLookupFieldsEqualTheValue)
