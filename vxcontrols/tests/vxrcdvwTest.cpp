@@ -378,7 +378,12 @@ TEST_F(RecordView, SizingTheFormRefitsTheControlsAndMovesOKAndCancel)
             const Integer width = shown->Width();
             const Integer expected =
                 width - editColumn - 5 - 20 - (c.LowerThanContent ? GetSystemMetrics(SM_CXHTHUMB) : 0);
-            for (const char* field : {"Name", "City", "Born"}) EXPECT_EQ(ControlOf(field)->Width(), expected) << field;
+            EXPECT_EQ(shown->ScrollBox->VertScrollBar()->IsScrollBarVisible(), c.LowerThanContent);
+            for (const char* field : {"Name", "City", "Born"}) {
+                TWinControl* control = ControlOf(field);
+                EXPECT_EQ(control->Width(), expected) << field;
+                EXPECT_LE(control->Left() + control->Width(), shown->ScrollBox->ClientWidth()) << "under the bar";
+            }
             if (width - 10 < ok->Width() + cancel->Width() + 31) {
                 EXPECT_EQ(ok->Left(), 5);
                 EXPECT_EQ(cancel->Left(), ok->Width() + 18);
@@ -388,6 +393,34 @@ TEST_F(RecordView, SizingTheFormRefitsTheControlsAndMovesOKAndCancel)
             }
         }
         EXPECT_LT(shown->Width(), ok->Width() + cancel->Width() + 41);  // the narrow case was reached
+        TypeKey(VK_ESCAPE);
+    });
+}
+
+// Tabbing down a form taller than the screen scrolls each control into view with 6 pixels to spare below it.
+TEST_F(RecordView, TabbingScrollsTheNextControlIntoViewWithRoomBelowIt)
+{
+    for (Integer i = 0; i < 60; ++i) dialog->Selected()->Add("Name\t10\tField");
+    Run([&](TvxRecordViewForm* shown) {
+        TScrollBox* box = shown->ScrollBox;
+        ASSERT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+        TWinControl *previous = nullptr, *below = nullptr;
+        for (Integer i = 0; i < box->ControlCount() && !below; ++i) {
+            auto* edit = dynamic_cast<TvxDBEdit*>(box->Controls(i));
+            if (!edit) continue;
+            if (edit->Top() + edit->Height() + 6 > box->ClientHeight())
+                below = edit;
+            else
+                previous = edit;
+        }
+        ASSERT_TRUE(previous && below);
+        previous->SetFocus();
+        PumpMessages();
+        EXPECT_EQ(box->VertScrollBar()->Position(), 0);
+        TypeKey(VK_TAB);
+        EXPECT_TRUE(below->Focused());
+        EXPECT_GT(box->VertScrollBar()->Position(), 0);
+        EXPECT_EQ(below->Top() + below->Height() + 6, box->ClientHeight());
         TypeKey(VK_ESCAPE);
     });
 }
