@@ -225,6 +225,22 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
+HWND ThreadDialogBox()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            char name[16] = {};
+            GetClassNameA(window, name, sizeof name);
+            if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void MoveMouseOver(TControl* control)
 {
     const TPoint middle = Point(control->Width() / 2, control->Height() / 2);

@@ -66,20 +66,10 @@ TEST(WindowLayer, OnlyTheMainFormHasATaskbarButton)
 
 HWND boxOwner = nullptr;
 
-BOOL CALLBACK FindBox(HWND window, LPARAM found)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name) != "#32770") return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 // Notes the owner of the open message box of this thread and answers it.
 void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = ThreadDialogBox();
     if (!box) return;
     KillTimer(nullptr, timer);
     boxOwner = GetWindow(box, GW_OWNER);
