@@ -92,6 +92,27 @@ TEST(WindowLayer, AMessageBoxShownInTheBackgroundStandsOverTheFormActiveLast)
     EXPECT_EQ(boxOwner, last->Handle());
 }
 
+TEST(WindowLayer, TheFindBoxIsOwnedByTheFormItSearchesAndStillReportsFinds)
+{
+    std::unique_ptr<TForm> form = ShownForm("Editor", 40);
+    ActivateForm(form.get());
+    TFindDialog find(form.get());
+    find.FindText = "needle";
+    Integer finds = 0;
+    find.OnFind = [&](TObject*) { ++finds; };
+    ASSERT_TRUE(find.Execute());
+    PumpMessages();
+    HWND box = ThreadDialogBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form->Handle());
+    EXPECT_EQ(GetActiveWindow(), box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);  // Find Next
+    PumpMessages();
+    EXPECT_EQ(finds, 1);
+    EXPECT_EQ(find.FindText, "needle");
+    find.CloseDialog();
+}
+
 // ---- the focus leaving a control that can no longer hold it
 
 TEST(WindowLayer, DisablingOrHidingTheFocusedControlMovesTheFocusToTheNextTabStop)
