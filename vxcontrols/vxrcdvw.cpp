@@ -615,6 +615,8 @@ void TvxRecordViewLayout::VerticalLayout()
     ApplyMenu();
     y += margin_->BottomOffset() - spacing->BetweenRow();
     SizeFormHeight(y);
+    box_->VertScrollBar()->SetMargin(6);
+    box_->HorzScrollBar()->SetMargin(6);
     box_->VertScrollBar()->SetIncrement(spacing->BetweenRow() + lastHeight);
     box_->VertScrollBar()->SetRange(y);
     if (form_->RecordPanel->Height() - 12 < y) form_->SetWidth(form_->Width() + GetSystemMetrics(SM_CXHTHUMB));

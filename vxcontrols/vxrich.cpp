@@ -121,7 +121,7 @@ PAGESETUPDLGA TvxPageSetupDialog::PrepareRecord()
 {
     PAGESETUPDLGA record{};
     record.lStructSize = sizeof record;
-    record.hwndOwner = Application ? Application->Handle() : nullptr;
+    record.hwndOwner = OwnerWindow();
     record.hInstance = GetModuleHandleA(nullptr);
     record.lpfnPageSetupHook = &CentringHook;
     record.Flags = PSD_MARGINS | PSD_ENABLEPAGESETUPHOOK;

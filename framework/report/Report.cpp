@@ -223,6 +223,17 @@ void TBandReport::PrintPages()
     const Integer last = PrinterSettings.LastPage > 0 ? std::min(PrinterSettings.LastPage, count) : count;
     if (first > last) return;
     printer->BeginDoc();
+    try {
+        PrintRange(printer, first, last);
+    } catch (...) {
+        if (printer->Printing()) printer->Abort();  // a refused page leaves no job half done
+        throw;
+    }
+    printer->EndDoc();
+}
+
+void TBandReport::PrintRange(TPrinter* printer, Integer first, Integer last)
+{
     const Integer dpiX = GetDeviceCaps(printer->Handle(), LOGPIXELSX);
     const Integer dpiY = GetDeviceCaps(printer->Handle(), LOGPIXELSY);
     const Integer offsetX = GetDeviceCaps(printer->Handle(), PHYSICALOFFSETX);
@@ -231,7 +242,6 @@ void TBandReport::PrintPages()
         if (number > first) printer->NewPage();
         DrawReportPage(printer->Canvas(), pages_[number - 1], dpiX, dpiY, -offsetX, -offsetY);
     }
-    printer->EndDoc();
 }
 
 void TBandReport::Print()

@@ -149,6 +149,7 @@ public:
     void Print();
 
 private:
+    void PrintRange(TPrinter* printer, Integer first, Integer last);
     friend class TReportBand;
     bool NextRecord(Integer& recordCount);
     void PrintDetail(TReportBand* detail);

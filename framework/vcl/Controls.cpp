@@ -89,7 +89,7 @@ TWinControl* FindVCLWindow(HWND window)
 {
     while (window) {
         if (TWinControl* control = FindControl(window)) return control;
-        window = GetParent(window);
+        window = GetWindowLongA(window, GWL_STYLE) & WS_CHILD ? GetParent(window) : nullptr;
     }
     return nullptr;
 }

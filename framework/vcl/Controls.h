@@ -75,7 +75,8 @@ TShiftState GetShiftState();
 
 // The control of a window made by this framework; nullptr for other windows.
 TWinControl* FindControl(HWND window);
-// The innermost framework control at or above a window.
+// The innermost framework control at or above a window, within its top-level window: a box owned by a form is not
+// inside the form, so its keys are not the form's.
 TWinControl* FindVCLWindow(HWND window);
 TCustomForm* GetParentForm(const class TControl* control);
 // The control that has the mouse captured: a graphic control holding its parent's capture, or the window with it.

@@ -540,7 +540,6 @@ TFindDialog::~TFindDialog()
 {
     OnClose = nullptr;
     CloseDialog();
-    if (owner_) DestroyWindow(owner_);
 }
 
 void TFindDialog::CloseDialog()
@@ -549,7 +548,27 @@ void TFindDialog::CloseDialog()
     Application->RemoveDialogWindow(window_);
     DestroyWindow(window_);
     window_ = nullptr;
+    DestroyNoticeWindow();
     if (OnClose) OnClose(this);
+}
+
+// The box's notices go to a hidden child of the form it searches: the box is owned by that form (it stays above it
+// and goes with it), and the notices reach this dialog.
+void TFindDialog::CreateNoticeWindow()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FindOwnerProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DunFindOwner";
+    RegisterClassA(&wc);
+    owner_ = CreateWindowExA(0, "DunFindOwner", "", WS_CHILD, 0, 0, 0, 0, OwnerWindow(), nullptr, wc.hInstance,
+                             nullptr);
+}
+
+void TFindDialog::DestroyNoticeWindow()
+{
+    if (owner_ && IsWindow(owner_)) DestroyWindow(owner_);
+    owner_ = nullptr;
 }
 
 bool TFindDialog::Run()
@@ -558,15 +577,7 @@ bool TFindDialog::Run()
         SetForegroundWindow(window_);
         return true;
     }
-    if (!owner_) {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FindOwnerProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DunFindOwner";
-        RegisterClassA(&wc);
-        owner_ = CreateWindowExA(0, "DunFindOwner", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
-                                 nullptr);
-    }
+    CreateNoticeWindow();
     std::strncpy(findBuffer_, FindText.c_str(), sizeof findBuffer_ - 1);
     std::strncpy(replaceBuffer_, ReplaceText.c_str(), sizeof replaceBuffer_ - 1);
     data_ = FINDREPLACEA{};
@@ -584,7 +595,10 @@ bool TFindDialog::Run()
     if (Options.Contains(frHideWholeWord)) data_.Flags |= FR_HIDEWHOLEWORD;
     if (Options.Contains(frHideUpDown)) data_.Flags |= FR_HIDEUPDOWN;
     window_ = IsReplace() ? ::ReplaceTextA(&data_) : ::FindTextA(&data_);
-    if (!window_) return false;
+    if (!window_) {
+        DestroyNoticeWindow();
+        return false;
+    }
     Application->AddDialogWindow(window_);
     return true;
 }
@@ -604,6 +618,7 @@ void TFindDialog::Notified(const FINDREPLACEA& data)
     if (data.Flags & FR_DIALOGTERM) {
         Application->RemoveDialogWindow(window_);
         window_ = nullptr;
+        DestroyNoticeWindow();
         if (OnClose) OnClose(this);
         return;
     }

@@ -173,6 +173,8 @@ protected:
 
 private:
     friend LRESULT CALLBACK FindOwnerProc(HWND, UINT, WPARAM, LPARAM);
+    void CreateNoticeWindow();
+    void DestroyNoticeWindow();
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
     FINDREPLACEA data_{};

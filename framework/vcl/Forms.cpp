@@ -916,6 +916,7 @@ void TControlScrollBar::Publish(TPublisher<TControlScrollBar>& p)
     p.Property("Position", &TControlScrollBar::Position, &TControlScrollBar::SetPosition).Default(0);
     p.Property("Range", &TControlScrollBar::Range, &TControlScrollBar::SetRange).Default(0);
     p.Property("Increment", &TControlScrollBar::Increment, &TControlScrollBar::SetIncrement).Default(8);
+    p.Property("Margin", &TControlScrollBar::Margin, &TControlScrollBar::SetMargin).Default(0);
     p.Property("Visible", &TControlScrollBar::Visible, &TControlScrollBar::SetVisible).Default(true);
 }
 
@@ -923,6 +924,7 @@ void TControlScrollBar::Assign(TPersistent* source)
 {
     if (auto* bar = dynamic_cast<TControlScrollBar*>(source)) {
         increment_ = bar->increment_;
+        margin_ = bar->margin_;
         visible_ = bar->visible_;
         SetRange(bar->range_);
         SetPosition(bar->position_);
@@ -959,6 +961,12 @@ void TControlScrollBar::SetRange(Integer range)
     range_ = std::max<Integer>(range, 0);
     Update();
     if (position_ > MaxPosition()) SetPosition(MaxPosition());
+}
+
+void TControlScrollBar::SetMargin(Integer margin)
+{
+    margin_ = std::max<Integer>(margin, 0);
+    control_->UpdateScrollBars();
 }
 
 void TControlScrollBar::SetVisible(bool visible)
@@ -1065,8 +1073,8 @@ void TScrollingWinControl::UpdateScrollBars()
             right = std::max(right, control->Left() + control->Width() + horz_->position_);
             bottom = std::max(bottom, control->Top() + control->Height() + vert_->position_);
         }
-        horz_->range_ = right;
-        vert_->range_ = bottom;
+        horz_->range_ = right + horz_->margin_;
+        vert_->range_ = bottom + vert_->margin_;
     }
     horz_->Update();
     vert_->Update();
@@ -1093,6 +1101,7 @@ void TScrollingWinControl::ScrollInView(TControl* control)
     TRect rect = control->BoundsRect();
     for (TControl* parent = control->Parent(); parent && parent != this; parent = parent->Parent())
         OffsetRect(&rect, parent->Left(), parent->Top());
+    InflateRect(&rect, horz_->margin_, vert_->margin_);
     const TRect client = ClientRect();
     if (rect.left < 0)
         horz_->SetPosition(horz_->position_ + rect.left);

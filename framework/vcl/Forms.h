@@ -35,7 +35,8 @@ DUN_ENUM(TScrollBarKind, "sbHorizontal", "sbVertical");
 
 class TScrollingWinControl;
 
-// One scroll bar of a scrolling control: Range is the extent of the contents, Position how far they are scrolled.
+// One scroll bar of a scrolling control: Range is the extent of the contents, Position how far they are scrolled;
+// Margin is the room kept beyond a control scrolled into view (and beyond the children in an automatic range).
 class TControlScrollBar : public TPersistent {
     DUN_CLASS(TControlScrollBar, TPersistent)
 public:
@@ -48,6 +49,8 @@ public:
     void SetRange(Integer range);
     Integer Increment() const { return increment_; }
     void SetIncrement(Integer increment) { increment_ = increment; }
+    Integer Margin() const { return margin_; }
+    void SetMargin(Integer margin);
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
     bool IsScrollBarVisible() const;
@@ -66,6 +69,7 @@ private:
     Integer position_ = 0;
     Integer range_ = 0;
     Integer increment_ = 8;
+    Integer margin_ = 0;
     bool visible_ = true;
 };
 

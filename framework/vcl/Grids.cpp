@@ -796,10 +796,13 @@ void TCustomGrid::MoveColRow(Integer col, Integer row, bool moveAnchor, bool sho
     if (!SelectCell(col, row)) return;
     if (!options_.Contains(goAlwaysShowEditor)) HideEditor();
     else HideEdit();
+    const TGridRect oldSelection = Selection();
     current_ = {col, row};
     if (moveAnchor || !options_.Contains(goRangeSelect)) anchor_ = current_;
     if (show) ClampInView();
-    Invalidate();
+    // The selections hold the cells left and entered (their rows under row selection); a scroll repainted the rest.
+    InvalidateGridRect(oldSelection);
+    InvalidateGridRect(Selection());
     UpdateEdit();
     Click();
 }
@@ -976,6 +979,7 @@ void TCustomGrid::Paint()
         for (Integer col : visibleCells(horz)) {
             const Integer x = horz.Start(col), y = vert.Start(row);
             const TRect rect = Rect(x, y, x + horz.Sizes[col], y + vert.Sizes[row]);
+            if (!RectVisible(canvas->Handle(), &rect)) continue;  // outside what is being repainted
             TGridDrawState state;
             canvas->Font()->Assign(Font());
             if (col < fixedCols_ || row < fixedRows_) {

@@ -225,6 +225,26 @@ void PumpFor(DWORD ms)
     PumpUntil([] { return false; }, ms);
 }
 
+namespace {
+
+BOOL CALLBACK NoteDialogBox(HWND window, LPARAM found)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND ThreadDialogBox()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), NoteDialogBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void MoveMouseOver(TControl* control)
 {
     const TPoint middle = Point(control->Width() / 2, control->Height() / 2);

@@ -43,6 +43,8 @@ void ActivateForm(TCustomForm* form);
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
 // Runs the application's message loop for a while, however busy the queue is.
 void PumpFor(DWORD ms);
+// The dialog box (a message box, a common dialog) this thread shows, or nullptr.
+HWND ThreadDialogBox();
 // Puts the real mouse pointer in the middle of the control and posts the move to its window (no pumping).
 void MoveMouseOver(TControl* control);
 // Posts a key-down straight to a window, as a modal loop (a popup menu) reads it from the queue.

@@ -1,5 +1,5 @@
 // The record view dialog over an in-memory table on an owner form: its refusals, the control chosen per field, both
-// layouts and the form's size, the keys and ways of closing with the warning, automatic post and cancel, borrowed
+// layouts and the form's size, the keys and ways of closing with the warning, automatic post and cancel, a refused post, borrowed
 // controls and the lent navigator going back (also after a failed build), modeless use and the navigator's button.
 #include <gtest/gtest.h>
 
@@ -27,6 +27,53 @@ std::string Place(const TRect& rect)
 {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
            std::to_string(rect.bottom);
+}
+
+// Scripted dialogs that can let message boxes through to the screen, as the user meets them.
+class TDialogsWithRealBoxes : public TScriptedDialogs {
+public:
+    bool RealBoxes = false;
+
+    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override
+    {
+        return RealBoxes ? TDialogService::MessageBox(text, caption, flags)
+                         : TScriptedDialogs::MessageBox(text, caption, flags);
+    }
+};
+
+// A step run from whichever message loop runs (the form's or a box's) every 50 ms until it reports done; after 100
+// tries the test fails and the give-up step ends what is open.
+struct TPolledStep {
+    std::function<bool()> Step;
+    std::function<void()> GiveUp;
+    Integer TriesLeft = 0;
+};
+
+TPolledStep& Polled()
+{
+    static TPolledStep polled;
+    return polled;
+}
+
+void CALLBACK RunPolledStep(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    TPolledStep polled = std::move(Polled());
+    Polled() = {};
+    if (!polled.Step || polled.Step()) return;
+    if (--polled.TriesLeft <= 0) {
+        ADD_FAILURE() << "a step waited in vain";
+        polled.GiveUp();
+        return;
+    }
+    Polled() = std::move(polled);
+    SetTimer(nullptr, 0, 50, RunPolledStep);
+}
+
+void Poll(std::function<bool()> step, std::function<void()> giveUp)
+{
+    Polled() = {std::move(step), std::move(giveUp), 100};
+    SetTimer(nullptr, 0, 50, RunPolledStep);
 }
 
 class RecordView : public ::testing::Test {
@@ -63,6 +110,7 @@ protected:
 
     void TearDown() override
     {
+        Polled() = {};
         delete owner;
         PumpMessages(20);
     }
@@ -150,7 +198,7 @@ protected:
     }
     std::string Name() const { return table->FieldByName("Name")->AsString(); }
 
-    TScriptedDialogs dialogs;
+    TDialogsWithRealBoxes dialogs;
     TForm* owner = nullptr;
     TMemDataSet* table = nullptr;
     TvxDataSource* source = nullptr;
@@ -378,7 +426,12 @@ TEST_F(RecordView, SizingTheFormRefitsTheControlsAndMovesOKAndCancel)
             const Integer width = shown->Width();
             const Integer expected =
                 width - editColumn - 5 - 20 - (c.LowerThanContent ? GetSystemMetrics(SM_CXHTHUMB) : 0);
-            for (const char* field : {"Name", "City", "Born"}) EXPECT_EQ(ControlOf(field)->Width(), expected) << field;
+            EXPECT_EQ(shown->ScrollBox->VertScrollBar()->IsScrollBarVisible(), c.LowerThanContent);
+            for (const char* field : {"Name", "City", "Born"}) {
+                TWinControl* control = ControlOf(field);
+                EXPECT_EQ(control->Width(), expected) << field;
+                EXPECT_LE(control->Left() + control->Width(), shown->ScrollBox->ClientWidth()) << "under the bar";
+            }
             if (width - 10 < ok->Width() + cancel->Width() + 31) {
                 EXPECT_EQ(ok->Left(), 5);
                 EXPECT_EQ(cancel->Left(), ok->Width() + 18);
@@ -388,6 +441,34 @@ TEST_F(RecordView, SizingTheFormRefitsTheControlsAndMovesOKAndCancel)
             }
         }
         EXPECT_LT(shown->Width(), ok->Width() + cancel->Width() + 41);  // the narrow case was reached
+        TypeKey(VK_ESCAPE);
+    });
+}
+
+// Tabbing down a form taller than the screen scrolls each control into view with 6 pixels to spare below it.
+TEST_F(RecordView, TabbingScrollsTheNextControlIntoViewWithRoomBelowIt)
+{
+    for (Integer i = 0; i < 60; ++i) dialog->Selected()->Add("Name\t10\tField");
+    Run([&](TvxRecordViewForm* shown) {
+        TScrollBox* box = shown->ScrollBox;
+        ASSERT_TRUE(box->VertScrollBar()->IsScrollBarVisible());
+        TWinControl *previous = nullptr, *below = nullptr;
+        for (Integer i = 0; i < box->ControlCount() && !below; ++i) {
+            auto* edit = dynamic_cast<TvxDBEdit*>(box->Controls(i));
+            if (!edit) continue;
+            if (edit->Top() + edit->Height() + 6 > box->ClientHeight())
+                below = edit;
+            else
+                previous = edit;
+        }
+        ASSERT_TRUE(previous && below);
+        previous->SetFocus();
+        PumpMessages();
+        EXPECT_EQ(box->VertScrollBar()->Position(), 0);
+        TypeKey(VK_TAB);
+        EXPECT_TRUE(below->Focused());
+        EXPECT_GT(box->VertScrollBar()->Position(), 0);
+        EXPECT_EQ(below->Top() + below->Height() + 6, box->ClientHeight());
         TypeKey(VK_ESCAPE);
     });
 }
@@ -500,6 +581,78 @@ TEST_F(RecordView, TheWarningAsksBeforeChangesAreLostAndItsAnswersDecide)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(Name(), "AnnX");
+}
+
+// A refused post on OK: the error box shows, and once the user closes it the form is still open with the user's
+// values, to be saved again or cancelled.
+TEST_F(RecordView, AFailedPostOnOKShowsTheErrorAndKeepsTheFormWithTheUsersValues)
+{
+    Integer posts = 0;
+    table->BeforePost = [&](TDataSet*) {
+        if (++posts == 1) throw EDatabaseError("Key violation");
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Then;
+        bool Confirmed;
+        const char* NameAfter;
+    } cases[] = {{"OK again saves", [this] { ClickButton("&OK"); }, true, "AnnX"},
+                 {"Cancel throws the change away",
+                  [this] {
+                      dialogs.AnswerNextBox(mrNo);
+                      ClickButton("Cancel");
+                  },
+                  false, "Ann"}};
+    const auto giveUp = [this] {
+        dialogs.RealBoxes = false;
+        if (HWND box = ThreadDialogBox()) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        dialog->SetOptions(dialog->Options() - TvxRecordViewOptions{rvoConfirmCancel});
+        if (TvxRecordViewForm* open = dialog->Form()) open->SetModalResult(mrCancel);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        posts = 0;
+        dialogs.RealBoxes = true;
+        std::string boxText, shownName, fieldName;
+        bool keptOpen = false, editing = false;
+        const auto afterTheBox = [&] {  // in the form's loop again
+            if (ThreadDialogBox()) return false;
+            keptOpen = dialog->Form() == form && IsWindowVisible(form->Handle()) && form->ModalResult() == mrNone;
+            editing = table->State() == dsEdit;
+            shownName = ControlOf("Name")->Text();
+            fieldName = Name();
+            dialogs.RealBoxes = false;
+            c.Then();
+            return true;
+        };
+        const auto closeTheBox = [&] {  // in the box's loop
+            HWND box = ThreadDialogBox();
+            if (!box) return false;
+            char text[128] = {};
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+            boxText = text;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            Poll(afterTheBox, giveUp);
+            return true;
+        };
+        const bool confirmed = Run([&](TvxRecordViewForm*) {
+            TypeInto("Name", "X");
+            Poll(closeTheBox, giveUp);
+            ClickButton("&OK");
+        });
+        EXPECT_EQ(boxText, "Key violation.");
+        EXPECT_TRUE(keptOpen);
+        EXPECT_TRUE(editing);
+        EXPECT_EQ(shownName, "AnnX");
+        EXPECT_EQ(fieldName, "AnnX");
+        EXPECT_EQ(confirmed, c.Confirmed);
+        EXPECT_EQ(table->State(), dsBrowse);
+        EXPECT_EQ(Name(), c.NameAfter);
+        EXPECT_EQ(dialog->Form(), nullptr);
+        table->Edit();
+        table->FieldByName("Name")->SetAsString("Ann");
+        table->Post();
+    }
 }
 
 TEST_F(RecordView, WithEnterToTabEnterMovesOnAndMemosTakeNoReturns)

@@ -52,6 +52,15 @@ protected:
     TAnsweredPageSetup* dialog = nullptr;
 };
 
+TEST_F(PageSetup, TheBoxIsOwnedByTheActiveForm)
+{
+    form->Show();
+    ActivateForm(form.get());
+    PAGESETUPDLGA record = dialog->PrepareRecord();
+    EXPECT_EQ(record.hwndOwner, form->Handle());
+    TvxPageSetupDialog::Release(record);
+}
+
 TEST_F(PageSetup, TheRecordHoldsMarginsInTheUnitAndThePrintersNamesAndMode)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The pages a banded report builds: band order, child bands, cleared print flags, page breaks with the header
-// first, the header and footer options, an empty report, and a report fed by its need-data event.
+// first, the header and footer options, an empty report, a report fed by its need-data event, and a page the
+// printer refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +164,26 @@ TEST_F(ReportTest, BandThatDoesNotFitStartsANewPageHeaderFirst)
         EXPECT_EQ(lines.size() % 2, 1u) << "page " << i + 1;
     }
     EXPECT_EQ(notesSeen, 30u);
+}
+
+// Ends the printer's job behind its back, as a spooler that drops it, once a job prints.
+void CALLBACK DropThePrintingJob(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (Printer()->Printing()) ::EndDoc(Printer()->Handle());
+}
+
+// A page the printer refuses while the job prints (here the job is dropped as the first page spools) raises, and the
+// job is aborted: the printer is free for the next one.
+TEST_F(ReportTest, APageThePrinterRefusesRaisesAndAbortsTheJob)
+{
+    std::vector<TNote> rows;
+    for (int i = 0; i < 30; ++i) rows.push_back({"C" + std::to_string(i), "note " + std::to_string(i)});
+    AddNotes(rows);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5, DropThePrintingJob);  // runs in the abort procedure's loop
+    EXPECT_THROW(report->Print(), EPrinter);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_TRUE(Printer()->Aborted());
 }
 
 TEST_F(ReportTest, HeaderAndFooterOptions)

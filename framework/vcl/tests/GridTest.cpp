@@ -1,7 +1,9 @@
 // String grid on a real window: cell geometry from the client rectangle (also a narrowed one), the in-place editor
-// driven by real keys, column sizing and moving by real mouse input with drag scrolling, keyboard moves and scrolling.
+// driven by real keys, column sizing and moving by real mouse input with drag scrolling, keyboard moves and scrolling,
+// and what a move repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +255,48 @@ TEST_F(StringGrid, KeysMoveTheCurrentCellAndTabSkipsColumnsWithoutTabStop)
     TypeKey(VK_RIGHT, {ssShift});
     TypeKey(VK_DOWN, {ssShift});
     EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 2}));
+}
+
+// A move of the current cell repaints the cells it leaves and enters (their rows under row selection, the grown block
+// under range selection), not the whole grid; what is painted shows the move.
+TEST_F(StringGrid, AMoveRepaintsOnlyTheCellsItChanges)
+{
+    using TCells = std::vector<std::pair<Integer, Integer>>;
+    TCells drawn;
+    grid->OnDrawCell = [&](TObject*, Integer col, Integer row, TRect, TGridDrawState) { drawn.emplace_back(col, row); };
+    const struct {
+        const char* Name;
+        TGridOptions Added;
+        Word Key;
+        TShiftState Shift;
+        TCells Cells;
+    } cases[] = {{"a cell", {}, VK_RIGHT, {}, {{1, 1}, {2, 1}}},
+                 {"a block", {goRangeSelect}, VK_DOWN, {ssShift}, {{1, 1}, {1, 2}}},
+                 {"rows", {goRowSelect}, VK_DOWN, {}, {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}}};
+    const TGridOptions options = grid->Options();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        grid->SetOptions(options + c.Added);
+        grid->SetCol(1);
+        grid->SetRow(1);
+        PumpMessages();
+        UpdateWindow(grid->Handle());
+        drawn.clear();
+        TypeKey(c.Key, c.Shift);
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, c.Cells);
+    }
+    // Under row selection the row left is plain again and the row entered highlighted.
+    const TWindowImage image(form->Handle());
+    const auto middleOf = [&](Integer col, Integer row) {
+        const TRect cell = grid->CellRect(col, row);
+        const TPoint point = grid->ClientToScreen(Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        return image.ScreenPixel(point.x, point.y);
+    };
+    const TColor highlight = TColor(GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(middleOf(3, 1), highlight);
+    EXPECT_EQ(middleOf(3, 2), highlight);
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), "grid_row_moved.png"));
 }
 
 TEST_F(StringGrid, ScrollBarMessagesMoveTheTopLeftCell)

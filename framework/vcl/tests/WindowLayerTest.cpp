@@ -66,20 +66,10 @@ TEST(WindowLayer, OnlyTheMainFormHasATaskbarButton)
 
 HWND boxOwner = nullptr;
 
-BOOL CALLBACK FindBox(HWND window, LPARAM found)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::string(name) != "#32770") return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-}
-
 // Notes the owner of the open message box of this thread and answers it.
 void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&box));
+    HWND box = ThreadDialogBox();
     if (!box) return;
     KillTimer(nullptr, timer);
     boxOwner = GetWindow(box, GW_OWNER);
@@ -100,6 +90,27 @@ TEST(WindowLayer, AMessageBoxShownInTheBackgroundStandsOverTheFormActiveLast)
     TDialogService system;
     EXPECT_EQ(system.MessageBox("Shown in the background", "Box", MB_OK), IDOK);
     EXPECT_EQ(boxOwner, last->Handle());
+}
+
+TEST(WindowLayer, TheFindBoxIsOwnedByTheFormItSearchesAndStillReportsFinds)
+{
+    std::unique_ptr<TForm> form = ShownForm("Editor", 40);
+    ActivateForm(form.get());
+    TFindDialog find(form.get());
+    find.FindText = "needle";
+    Integer finds = 0;
+    find.OnFind = [&](TObject*) { ++finds; };
+    ASSERT_TRUE(find.Execute());
+    PumpMessages();
+    HWND box = ThreadDialogBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form->Handle());
+    EXPECT_EQ(GetActiveWindow(), box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);  // Find Next
+    PumpMessages();
+    EXPECT_EQ(finds, 1);
+    EXPECT_EQ(find.FindText, "needle");
+    find.CloseDialog();
 }
 
 // ---- the focus leaving a control that can no longer hold it
