@@ -80,27 +80,33 @@ bool AskRetry(const std::string& question)
     return MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrYes;
 }
 
-// Shuts the layers down when the program ends. Made at the first start of the record manager, after its binding,
-// so it ends before the binding does.
+// Shuts down the layers still running when the program ends. Made at the first start of the record manager, after
+// its binding, so it ends before the binding does; a layer that ends before it has left the list in its own
+// shut-down, so no ended layer is shut down again.
 class TLayerFinalizer {
 public:
     void Add(THostFileLayer* layer)
     {
         if (std::find(layers_.begin(), layers_.end(), layer) == layers_.end()) layers_.push_back(layer);
     }
+    void Remove(THostFileLayer* layer)
+    {
+        layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());
+    }
     ~TLayerFinalizer()
     {
-        for (THostFileLayer* layer : layers_) layer->Shutdown();
+        const std::vector<THostFileLayer*> running = layers_;
+        for (THostFileLayer* layer : running) layer->Shutdown();
     }
 
 private:
     std::vector<THostFileLayer*> layers_;
 };
 
-void ShutDownAtProgramEnd(THostFileLayer* layer)
+TLayerFinalizer& LayerFinalizer()
 {
     static TLayerFinalizer finalizer;
-    finalizer.Add(layer);
+    return finalizer;
 }
 
 // The status of one call on the caller's buffer.
@@ -207,6 +213,11 @@ THostFileLayer& ProgramLayer()
 
 // ---- THostFileLayer
 
+THostFileLayer::~THostFileLayer()
+{
+    Shutdown();
+}
+
 bool THostFileLayer::LoadBtrieveDll(std::string& errorText, size_t maxLength)
 {
     const SmallInt status = StartBtrieveRequester(nullptr, DefaultRequesterDll);
@@ -214,7 +225,7 @@ bool THostFileLayer::LoadBtrieveDll(std::string& errorText, size_t maxLength)
         errorText = BtrieveStatusText(status).substr(0, maxLength);
         return false;
     }
-    ShutDownAtProgramEnd(this);
+    LayerFinalizer().Add(this);
     requesterLoaded_ = true;
     return true;
 }
@@ -436,8 +447,10 @@ void THostFileLayer::Shutdown()
 {
     for (auto& structure : tagStructures_) structure.reset();
     FreeAllFileSlots();
-    if (requesterLoaded_) StopBtrieveRequester();
+    if (!requesterLoaded_) return;
+    StopBtrieveRequester();
     requesterLoaded_ = false;
+    LayerFinalizer().Remove(this);
 }
 
 // ---- TOVFileStructure

@@ -83,12 +83,14 @@ struct THostFileLayerVariant {
     bool NumberInInvalidFileText = false;
 };
 
-// One set of 256 slots with its own start of the record manager (stopped by Shutdown, or when the program ends).
+// One set of 256 slots with its own start of the record manager, stopped by Shutdown, when the layer ends or when
+// the program ends, whichever comes first.
 class THostFileLayer {
 public:
     explicit THostFileLayer(THostFileLayerVariant variant = {}) : variant_(variant) {}
     THostFileLayer(const THostFileLayer&) = delete;
     THostFileLayer& operator=(const THostFileLayer&) = delete;
+    ~THostFileLayer();
 
     void OpenHostFile(Byte n, const std::string& spec, SmallInt mode);
     void CloseHostFile(Byte n);

@@ -154,6 +154,19 @@ TEST_F(RecordFileLayer, AMissingFileFailsTheOpenAndLeavesTheSlotFree)
     EXPECT_FALSE(HostTagStructure(HostFileTag::FE));
 }
 
+// A layer that ends first closes its files and stops its start of the record manager, leaving nothing for the
+// program's end to shut down again.
+TEST_F(RecordFileLayer, ALayerThatEndsShutsItselfDown)
+{
+    while (IsBtrieveRequesterLoaded()) StopBtrieveRequester();
+    {
+        THostFileLayer layer;
+        layer.OpenHostFile(NoteFile, notes_, 0);
+        ASSERT_TRUE(layer.IsFileOpen(NoteFile));
+    }
+    EXPECT_FALSE(IsBtrieveRequesterLoaded());
+}
+
 TEST_F(RecordFileLayer, ReadsByKeyAndStepsThroughAnAccount)
 {
     OpenNotes();
