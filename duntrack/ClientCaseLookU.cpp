@@ -141,6 +141,7 @@ void TClientCaseLookF1::ScaleForm()
     const Integer buttonFontSize = ButtonEdit->Font()->Size();
     const Integer buttonHeight = ButtonEdit->Height();
     ScaleBy(133, 100);
+    FitCaseFieldsToText();
     const bool largeFonts = Screen->PixelsPerInch() == LargeFontsPixelsPerInch;
     ButtonEdit->Font()->SetSize(buttonFontSize + (largeFonts ? 0 : 1));
     ButtonEdit->SetHeight(buttonHeight + (largeFonts ? 0 : 3));

@@ -37,20 +37,33 @@ const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 const std::string CasePositionFailure =
     "An error was encountered while attempting to obtain a record position in the case file.";
 
-// How much wider the field's text area (its formatting rectangle, left of its button) must be to show a text of
-// the width; 0 when it is wide enough.
-Integer TextRoomLacking(TvxDBCustomLookupCombo* field, Integer textWidth)
+// Width of seven narrow letters in the field's own font.
+Integer SevenLettersWidth(TvxDBCustomLookupCombo* field)
+{
+    const std::string letters = "iiiiiii";
+    HDC dc = GetDC(field->Handle());
+    HGDIOBJ old = SelectObject(dc, field->Font()->Handle());
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, letters.c_str(), Integer(letters.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(field->Handle(), dc);
+    return extent.cx;
+}
+
+// How much wider the field's text area (its formatting rectangle, left of its button) must be to show seven letters
+// of its font; 0 when it is wide enough.
+Integer TextRoomLacking(TvxDBCustomLookupCombo* field)
 {
     const HWND edit = field->Handle();
     RECT room{};
     SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
-    if (HWND button = GetWindow(edit, GW_CHILD); button && IsWindowVisible(button)) {
+    if (HWND button = GetWindow(edit, GW_CHILD); button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) {
         RECT buttonRect;
         GetWindowRect(button, &buttonRect);
         MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&buttonRect), 2);
         room.right = std::min(room.right, buttonRect.left);
     }
-    return std::max(0, textWidth - Integer(room.right - room.left));
+    return std::max(0, SevenLettersWidth(field) - Integer(room.right - room.left));
 }
 
 // Digits, letters, and the minus and period keys as the case suffix's key handler converts them.
@@ -127,26 +140,30 @@ void TClientCaseLookF::FormCreate(TObject*)
 }
 
 // The case suffix is as wide as seven narrow letters of its font and its button; the client code is its twin.
-// Where the edits' margins leave less room than that, both grow by what seven letters lack.
 void TClientCaseLookF::SizeCaseFields()
 {
     TvxPopupGrid* grid = CaseSuffix->DropDownGrid();
     grid->Font()->Assign(CaseSuffix->Font());
     grid->HandleNeeded();
     const Integer button = std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 18);
-    const Integer sevenLetters = grid->Canvas()->TextWidth("iiiiiii");
     ClientCode->Font()->Assign(CaseSuffix->Font());
-    const auto setWidth = [this](Integer width) {
-        const Integer right = CaseSuffix->Left() + CaseSuffix->Width();
-        CaseSuffix->SetBounds(right - width, CaseSuffix->Top(), width, CaseSuffix->Height());
-        ClientCode->SetBounds(CaseSuffix->Left(), ClientCode->Top(), width, ClientCode->Height());
-    };
-    setWidth(sevenLetters + button + 4);
-    const Integer lacking =
-        std::max(TextRoomLacking(CaseSuffix, sevenLetters), TextRoomLacking(ClientCode, sevenLetters));
-    if (lacking > 0) setWidth(CaseSuffix->Width() + lacking);
+    SetCaseFieldsWidth(grid->Canvas()->TextWidth("iiiiiii") + button + 4);
+    FitCaseFieldsToText();
     AlternateID->Font()->SetSize(CaseSuffix->Font()->Size());
     AlternateID->DropDownGrid()->Font()->SetSize(CaseSuffix->Font()->Size() - 1);
+}
+
+void TClientCaseLookF::SetCaseFieldsWidth(Integer width)
+{
+    const Integer right = CaseSuffix->Left() + CaseSuffix->Width();
+    CaseSuffix->SetBounds(right - width, CaseSuffix->Top(), width, CaseSuffix->Height());
+    ClientCode->SetBounds(CaseSuffix->Left(), ClientCode->Top(), width, ClientCode->Height());
+}
+
+void TClientCaseLookF::FitCaseFieldsToText()
+{
+    const Integer lacking = std::max(TextRoomLacking(CaseSuffix), TextRoomLacking(ClientCode));
+    if (lacking > 0) SetCaseFieldsWidth(CaseSuffix->Width() + lacking);
 }
 
 void TClientCaseLookF::FormDestroy(TObject*)

@@ -107,6 +107,9 @@ public:
 
 protected:
     void CreateParams(TCreateParams& params) override;
+    // Client code and case suffix grow by what their text areas lack for seven letters of their own font, as after
+    // the form is scaled.
+    void FitCaseFieldsToText();
 
     bool caseEntryMode_ = false;
     bool caseChosen_ = false;
@@ -114,6 +117,8 @@ protected:
 
 private:
     void SizeCaseFields();
+    // Both fields take the width, keeping the case suffix's right edge.
+    void SetCaseFieldsWidth(Integer width);
     bool ClientTablesOpen() const;
     // The client code, trimmed.
     std::string TypedClient() const;

@@ -2379,6 +2379,10 @@ void TvxDBCustomLookupCombo::Dispatch(TMessage& message)
         TCustomEdit::Dispatch(message);
         UpdateButtonLayout();
         return;
+    case WM_SETFONT:  // the edit lays its text out anew over its whole width, the button's too
+        TCustomEdit::Dispatch(message);
+        SetEditRect();
+        return;
     case WM_PAINT:
         PaintFace(message);
         return;

@@ -75,6 +75,38 @@ TEST_F(TrackingProgram, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
     Screenshot(Main()->Handle(), "duntrack-main-frame.png");
 }
 
+// The client code and the case suffix show all seven characters of a code, left- or right-justified: the text's
+// width in the edit's font fits its formatting rectangle left of the drop-down button.
+TEST_F(TrackingProgram, TheCaseFieldsShowSevenCharacters)
+{
+    Start();
+    for (TvxDBLookupCombo* field : {Account()->ClientCode, Account()->CaseSuffix}) {
+        for (const std::string text : {"DELGADO", "      1"}) {
+            SCOPED_TRACE(field->Name() + " '" + text + "'");
+            field->SetText(text);
+            field->SetSelStart(7);
+            PumpMessages();
+            const HWND edit = field->Handle();
+            RECT shown{};
+            SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+            RECT button{};
+            GetWindowRect(GetWindow(edit, GW_CHILD), &button);
+            MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&button), 2);
+            shown.right = std::min(shown.right, button.left);
+            HDC dc = GetDC(edit);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32A(dc, text.c_str(), Integer(text.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(edit, dc);
+            EXPECT_LE(extent.cx, shown.right - shown.left)
+                << "rect " << shown.left << ".." << shown.right << " client width " << field->ClientWidth();
+            EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        }
+    }
+    Screenshot(Account()->Handle(), "duntrack-case-fields.png");
+}
+
 TEST_F(TrackingProgram, AnUnknownClientOnTheCommandLineIsRefusedAsIfTyped)
 {
     Start({"", "NOSUCH"});
