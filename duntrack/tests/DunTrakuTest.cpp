@@ -107,6 +107,32 @@ TEST_F(TrackingProgram, TheCaseFieldsShowSevenCharacters)
     Screenshot(Account()->Handle(), "duntrack-case-fields.png");
 }
 
+// The first opening of a multi-column list in the program shows the current row's first column, as later openings
+// do: the cell is not of one colour.
+TEST_F(TrackingProgram, TheFirstDropDownShowsTheCurrentRowsFirstColumn)
+{
+    for (const bool byName : {false, true}) {
+        if (byName) Restart();
+        Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+        TvxDBLookupCombo* field = byName ? Account()->ClientName : Account()->ClientCode;
+        SCOPED_TRACE(field->Name());
+        TvxPopupGrid* grid = field->DropDownGrid();
+        field->SetFocus();
+        PumpMessages();
+        TypeKey(VK_DOWN, {ssAlt});
+        PumpMessages(300);
+        ASSERT_TRUE(field->IsDroppedDown());
+        const RECT client = ScreenClientRect(grid->Handle());
+        TRect cell = grid->CellRect(0, grid->Row());
+        OffsetRect(&cell, client.left, client.top);
+        InflateRect(&cell, -1, -1);
+        EXPECT_GT(TWindowImage(grid->Handle()).ColourCount(cell), 1) << "row " << grid->Row();
+        Screenshot(grid->Handle(), "duntrack-first-drop-down-" + field->Name() + ".png");
+        TypeKey(VK_ESCAPE);
+        PumpMessages();
+    }
+}
+
 TEST_F(TrackingProgram, AnUnknownClientOnTheCommandLineIsRefusedAsIfTyped)
 {
     Start({"", "NOSUCH"});

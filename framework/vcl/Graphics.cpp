@@ -1,5 +1,6 @@
 #include "vcl/Graphics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -779,16 +780,20 @@ void TBitmap::Assign(TPersistent* source)
     Changed();
 }
 
+// An empty bitmap keeps the width or height it is given, so that setting the width and then the height makes an
+// image of both.
 void TBitmap::SetSize(Integer width, Integer height)
 {
-    if (bitmap_ && width == width_ && height == height_) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
     FreeImage();
+    width_ = width;
+    height_ = height;
     if (width > 0 && height > 0) {
         HDC screen = GetDC(nullptr);
         bitmap_ = CreateCompatibleBitmap(screen, width, height);
         ReleaseDC(nullptr, screen);
-        width_ = width;
-        height_ = height;
         TCanvas* canvas = Canvas();
         TRect all = Bounds(0, 0, width, height);
         ::FillRect(canvas->Handle(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

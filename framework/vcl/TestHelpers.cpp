@@ -481,6 +481,13 @@ std::vector<TColor> TWindowImage::Region(const RECT& screenRect) const
     return region;
 }
 
+Integer TWindowImage::ColourCount(const RECT& screenRect) const
+{
+    std::vector<TColor> colours = Region(screenRect);
+    std::sort(colours.begin(), colours.end());
+    return Integer(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
 RECT ScreenClientRect(HWND window)
 {
     RECT rect{};

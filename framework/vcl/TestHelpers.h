@@ -116,6 +116,8 @@ public:
     TColor ScreenPixel(Integer x, Integer y) const;
     // The colours of a rectangle in screen coordinates, row by row.
     std::vector<TColor> Region(const RECT& screenRect) const;
+    // How many different colours the rectangle shows (1 for a blank area).
+    Integer ColourCount(const RECT& screenRect) const;
 
 private:
     RECT rect_{};

@@ -371,6 +371,32 @@ TEST_F(LookupComboTest, TheDropDownsWidthAlignmentAndHorizontalScrollBar)
     }
 }
 
+// The first opening after the grids' shared drawing bitmap was made paints every cell's text, the first cell drawn
+// (the highlighted current row's first column) included: no cell of a shown row is of one colour only.
+TEST_F(LookupComboTest, TheFirstOpeningShowsTheTextOfEveryCell)
+{
+    combo->Selected()->Add("Code\t4\tCode");
+    combo->Selected()->Add("Name\t20\tName");
+    combo->SetLookupValue(Code(1));
+    Enter();
+    TypeKey(VK_DOWN, {ssAlt});
+    PumpMessages();
+    TvxPopupGrid* grid = combo->DropDownGrid();
+    ASSERT_TRUE(combo->IsDroppedDown());
+    ASSERT_EQ(grid->ColCount(), 2);
+    const TWindowImage image(grid->Handle());
+    const RECT client = ScreenClientRect(grid->Handle());
+    for (Integer row = 0; row < grid->VisibleRowCount(); ++row) {
+        for (Integer col = 0; col < grid->ColCount(); ++col) {
+            TRect cell = grid->CellRect(col, row);
+            OffsetRect(&cell, client.left, client.top);
+            IntersectRect(&cell, &cell, &client);
+            InflateRect(&cell, -1, -1);
+            EXPECT_GT(image.ColourCount(cell), 1) << "row " << row << " column " << col;
+        }
+    }
+}
+
 TEST_F(LookupComboTest, TheDropDownOpensBelowOrAboveTheCombo)
 {
     Enter();

@@ -55,6 +55,32 @@ TEST(Bitmap, CanvasDrawsIntoItsPixelsAndCopies)
     EXPECT_EQ(copy.TransparentColor(), clRed);
 }
 
+// An empty bitmap given its width and then its height (or the other way round) is an image of both: its canvas
+// draws up to the far corner.
+TEST(Bitmap, WidthAndHeightSetOneAfterTheOtherMakeTheWholeImage)
+{
+    for (const bool widthFirst : {true, false}) {
+        SCOPED_TRACE(widthFirst ? "width first" : "height first");
+        TBitmap bitmap;
+        if (widthFirst) {
+            bitmap.SetWidth(30);
+            EXPECT_EQ(bitmap.Width(), 30);
+            EXPECT_TRUE(bitmap.Empty());
+            bitmap.SetHeight(12);
+        } else {
+            bitmap.SetHeight(12);
+            EXPECT_EQ(bitmap.Height(), 12);
+            EXPECT_TRUE(bitmap.Empty());
+            bitmap.SetWidth(30);
+        }
+        EXPECT_FALSE(bitmap.Empty());
+        EXPECT_EQ(bitmap.Width(), 30);
+        EXPECT_EQ(bitmap.Height(), 12);
+        bitmap.Canvas()->SetPixels(29, 11, clRed);
+        EXPECT_EQ(bitmap.Canvas()->Pixels(29, 11), clRed);
+    }
+}
+
 namespace {
 
 // A 5 x 3 bitmap (rows padded in the file) whose pixels all differ.
