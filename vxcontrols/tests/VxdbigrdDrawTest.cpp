@@ -308,7 +308,23 @@ TEST_F(GridDrawing, IndicatorGlyphOfTheCurrentRecord)
     EXPECT_EQ(drawn[1].Pos.y, (cell.top + cell.bottom - glyph->Height()) / 2);
     EXPECT_EQ(DrawingKinds(Draw(0, 2, {gdFixed})), Kinds{"ExtTextOut"});
     grid->SetIndicatorColor(icYellow);
-    EXPECT_EQ(OfKind(Draw(0, 1, {gdFixed}), "Draw")[0].CopyMode, TCopyMode(SRCCOPY));
+    const TCanvasDrawing yellow = OfKind(Draw(0, 1, {gdFixed}), "Draw")[0];
+    EXPECT_EQ(yellow.CopyMode, TCopyMode(SRCCOPY));
+    // On the screen the glyph's black is yellow and its white the cell's colour; other colours stay.
+    grid->Repaint();
+    const TWindowImage image(grid->Handle());
+    const RECT client = ScreenClientRect(grid->Handle());
+    const TColor cellColour = image.ScreenPixel(client.left + cell.left + 1, client.top + cell.top + 1);
+    Integer wrong = 0;
+    for (Integer y = 0; y < glyph->Height(); ++y) {
+        for (Integer x = 0; x < glyph->Width(); ++x) {
+            const TColor source = vxGridBitmaps().Arrow->Canvas()->Pixels(x, y);
+            const TColor shown = image.ScreenPixel(client.left + yellow.Pos.x + x, client.top + yellow.Pos.y + y);
+            const TColor expected = source == clBlack ? TColor(0x00FFFF) : source == clWhite ? cellColour : source;
+            if (shown != expected) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << glyph->Width() * glyph->Height() << " pixels";
 }
 
 TEST_F(GridDrawing, ImageWithAnOpenEditor)
