@@ -113,6 +113,42 @@ TEST(WindowLayer, TheFindBoxIsOwnedByTheFormItSearchesAndStillReportsFinds)
     find.CloseDialog();
 }
 
+// The box goes with the form's window; once the form has its new window, the box opens over it and its notices
+// still reach the dialog.
+TEST(WindowLayer, TheFindBoxWorksAfterTheFormsWindowIsRecreated)
+{
+    std::unique_ptr<TForm> form = ShownForm("Editor", 40);
+    ActivateForm(form.get());
+    TFindDialog find(form.get());
+    find.FindText = "needle";
+    Integer finds = 0;
+    Integer closes = 0;
+    find.OnFind = [&](TObject*) { ++finds; };
+    find.OnClose = [&](TObject*) { ++closes; };
+    ASSERT_TRUE(find.Execute());
+    PumpMessages();
+    HWND firstBox = ThreadDialogBox();
+    ASSERT_NE(firstBox, nullptr);
+    form->SetBorderStyle(bsSingle);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(firstBox));
+    EXPECT_EQ(closes, 1);
+
+    ActivateForm(form.get());
+    ASSERT_TRUE(find.Execute());
+    PumpMessages();
+    HWND box = ThreadDialogBox();
+    ASSERT_NE(box, nullptr) << "the box opens again";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form->Handle());
+    PostMessageA(box, WM_COMMAND, IDOK, 0);  // Find Next
+    PumpMessages();
+    EXPECT_EQ(finds, 1);
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(closes, 2);
+}
+
 // ---- the focus leaving a control that can no longer hold it
 
 TEST(WindowLayer, DisablingOrHidingTheFocusedControlMovesTheFocusToTheNextTabStop)
