@@ -542,7 +542,7 @@ UINT_PTR CALLBACK FindBoxHook(HWND box, UINT msg, WPARAM, LPARAM lParam)
     if (msg == WM_INITDIALOG) {
         const LPARAM dialog = reinterpret_cast<FINDREPLACEA*>(lParam)->lCustData;
         SetPropA(box, findDialogProperty, reinterpret_cast<HANDLE>(dialog));
-        return TRUE;  // the box shows itself
+        return TRUE;  // the box opens, with the focus where it puts it
     }
     if (msg == WM_DESTROY) {
         auto* dialog = static_cast<TFindDialog*>(RemovePropA(box, findDialogProperty));
