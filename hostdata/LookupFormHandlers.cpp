@@ -7,6 +7,7 @@
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/MessageWindow.h"
 #include "vxcontrols/vxdblook.h"
 
 void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy)
@@ -55,15 +56,7 @@ LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 HWND KeyQueueWindow()
 {
-    static HWND window = [] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = KeyQueueProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "TQueuedKeys";
-        RegisterClassA(&windowClass);
-        return CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               windowClass.hInstance, nullptr);
-    }();
+    static HWND window = AllocateMessageWindow("TQueuedKeys", KeyQueueProc);
     return window;
 }
 

@@ -7,6 +7,7 @@
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/MessageWindow.h"
 #include "vcl/Printers.h"
 #include "vcl/StdCtrls.h"
 
@@ -519,19 +520,39 @@ namespace {
 const UINT findMessage = RegisterWindowMessageA(FINDMSGSTRINGA);
 }
 
-LRESULT CALLBACK FindOwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK FindNoticeProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == findMessage) {
-        auto* data = reinterpret_cast<FINDREPLACEA*>(lParam);
-        auto* dialog = reinterpret_cast<TFindDialog*>(data->lCustData);
+    if (msg != findMessage) return DefWindowProcA(window, msg, wParam, lParam);
+    auto* dialog = MessageWindowObject<TFindDialog>(window);
+    try {
+        dialog->Notified(*reinterpret_cast<FINDREPLACEA*>(lParam));
+    } catch (...) {
+        Application->HandleException(dialog);
+    }
+    return 0;
+}
+
+namespace {
+constexpr const char* findDialogProperty = "DunFindDialog";
+}
+
+// Tells the dialog that its box is gone, however it went: closed, or with the window of the form that owns it.
+UINT_PTR CALLBACK FindBoxHook(HWND box, UINT msg, WPARAM, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG) {
+        const LPARAM dialog = reinterpret_cast<FINDREPLACEA*>(lParam)->lCustData;
+        SetPropA(box, findDialogProperty, reinterpret_cast<HANDLE>(dialog));
+        return TRUE;  // the box opens, with the focus where it puts it
+    }
+    if (msg == WM_DESTROY) {
+        auto* dialog = static_cast<TFindDialog*>(RemovePropA(box, findDialogProperty));
         try {
-            dialog->Notified(*data);
+            if (dialog) dialog->BoxDestroyed(box);
         } catch (...) {
             Application->HandleException(dialog);
         }
-        return 0;
     }
-    return DefWindowProcA(window, msg, wParam, lParam);
+    return 0;
 }
 
 TFindDialog::TFindDialog(TComponent* owner) : TCommonDialog(owner) {}
@@ -540,54 +561,44 @@ TFindDialog::~TFindDialog()
 {
     OnClose = nullptr;
     CloseDialog();
+    if (noticeWindow_) DestroyWindow(noticeWindow_);
 }
 
 void TFindDialog::CloseDialog()
 {
-    if (!window_) return;
+    if (window_) DestroyWindow(window_);
+}
+
+void TFindDialog::BoxDestroyed(HWND box)
+{
+    if (box != window_) return;
     Application->RemoveDialogWindow(window_);
-    DestroyWindow(window_);
     window_ = nullptr;
-    DestroyNoticeWindow();
     if (OnClose) OnClose(this);
 }
 
-// The box's notices go to a hidden child of the form it searches: the box is owned by that form (it stays above it
-// and goes with it), and the notices reach this dialog.
-void TFindDialog::CreateNoticeWindow()
-{
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FindOwnerProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DunFindOwner";
-    RegisterClassA(&wc);
-    owner_ = CreateWindowExA(0, "DunFindOwner", "", WS_CHILD, 0, 0, 0, 0, OwnerWindow(), nullptr, wc.hInstance,
-                             nullptr);
-}
-
-void TFindDialog::DestroyNoticeWindow()
-{
-    if (owner_ && IsWindow(owner_)) DestroyWindow(owner_);
-    owner_ = nullptr;
-}
-
+// The box's notices come to a message-only window of the dialog's own, which outlives the windows of the forms. The
+// box is owned by the form it searches: it stays above it and goes with its window.
 bool TFindDialog::Run()
 {
     if (window_) {
         SetForegroundWindow(window_);
         return true;
     }
-    CreateNoticeWindow();
+    if (!noticeWindow_) noticeWindow_ = AllocateMessageWindow("DunFindNotices", FindNoticeProc, this);
+    HWND form = OwnerWindow();
     std::strncpy(findBuffer_, FindText.c_str(), sizeof findBuffer_ - 1);
     std::strncpy(replaceBuffer_, ReplaceText.c_str(), sizeof replaceBuffer_ - 1);
     data_ = FINDREPLACEA{};
     data_.lStructSize = sizeof data_;
-    data_.hwndOwner = owner_;
+    data_.hwndOwner = noticeWindow_;
     data_.lpstrFindWhat = findBuffer_;
     data_.wFindWhatLen = sizeof findBuffer_;
     data_.lpstrReplaceWith = replaceBuffer_;
     data_.wReplaceWithLen = sizeof replaceBuffer_;
     data_.lCustData = reinterpret_cast<LPARAM>(this);
+    data_.lpfnHook = FindBoxHook;
+    data_.Flags = FR_ENABLEHOOK;
     if (Options.Contains(frDown)) data_.Flags |= FR_DOWN;
     if (Options.Contains(frMatchCase)) data_.Flags |= FR_MATCHCASE;
     if (Options.Contains(frWholeWord)) data_.Flags |= FR_WHOLEWORD;
@@ -595,10 +606,8 @@ bool TFindDialog::Run()
     if (Options.Contains(frHideWholeWord)) data_.Flags |= FR_HIDEWHOLEWORD;
     if (Options.Contains(frHideUpDown)) data_.Flags |= FR_HIDEUPDOWN;
     window_ = IsReplace() ? ::ReplaceTextA(&data_) : ::FindTextA(&data_);
-    if (!window_) {
-        DestroyNoticeWindow();
-        return false;
-    }
+    if (!window_) return false;
+    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(form));
     Application->AddDialogWindow(window_);
     return true;
 }
@@ -615,13 +624,6 @@ void TFindDialog::Notified(const FINDREPLACEA& data)
     if (data.Flags & FR_DOWN) options.Include(frDown);
     if (data.Flags & FR_MATCHCASE) options.Include(frMatchCase);
     if (data.Flags & FR_WHOLEWORD) options.Include(frWholeWord);
-    if (data.Flags & FR_DIALOGTERM) {
-        Application->RemoveDialogWindow(window_);
-        window_ = nullptr;
-        DestroyNoticeWindow();
-        if (OnClose) OnClose(this);
-        return;
-    }
     if (data.Flags & FR_FINDNEXT) {
         options.Include(frFindNext);
         Options = options;

@@ -172,11 +172,11 @@ protected:
     void Notified(const FINDREPLACEA& data);
 
 private:
-    friend LRESULT CALLBACK FindOwnerProc(HWND, UINT, WPARAM, LPARAM);
-    void CreateNoticeWindow();
-    void DestroyNoticeWindow();
+    friend LRESULT CALLBACK FindNoticeProc(HWND, UINT, WPARAM, LPARAM);
+    friend UINT_PTR CALLBACK FindBoxHook(HWND, UINT, WPARAM, LPARAM);
+    void BoxDestroyed(HWND box);
     HWND window_ = nullptr;
-    HWND owner_ = nullptr;
+    HWND noticeWindow_ = nullptr;
     FINDREPLACEA data_{};
     char findBuffer_[256] = {};
     char replaceBuffer_[256] = {};

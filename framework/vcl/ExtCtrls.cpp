@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Forms.h"
+#include "vcl/MessageWindow.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -322,7 +323,7 @@ public:
     static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (msg == WM_TIMER) {
-            if (auto* timer = reinterpret_cast<TTimer*>(GetWindowLongPtrA(window, GWLP_USERDATA))) Tick(timer);
+            if (auto* timer = MessageWindowObject<TTimer>(window)) Tick(timer);
             return 0;
         }
         return DefWindowProcA(window, msg, wParam, lParam);
@@ -348,13 +349,7 @@ TTimerService* SetTimerService(TTimerService* service)
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner)
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = TWindowTimers::WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "DunTimer";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "DunTimer", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = AllocateMessageWindow("DunTimer", TWindowTimers::WindowProc, this);
     UpdateTimer();
 }
 

@@ -5,6 +5,7 @@
 
 #include "classes/Filer.h"
 #include "vcl/Forms.h"
+#include "vcl/MessageWindow.h"
 
 namespace {
 
@@ -38,14 +39,7 @@ LRESULT CALLBACK PopupWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
 // A window that receives the commands of a popup menu while it is tracked.
 HWND PopupWindow()
 {
-    static HWND window = [] {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = PopupWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "DunPopupList";
-        RegisterClassA(&wc);
-        return CreateWindowExA(0, "DunPopupList", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
-    }();
+    static HWND window = AllocateMessageWindow("DunPopupList", PopupWindowProc);
     return window;
 }
 

@@ -8,19 +8,15 @@
 #include "db/DataSource.h"
 #include "db/NumericFields.h"
 #include "db/StringField.h"
-#include "engine/bk/BkSession.h"
-#include "engine/tests/support/RequesterFiles.h"
 #include "rtl/Streams.h"
 #include "rtl/StringRoutines.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxdata/Vxtable.h"
 #include "vxdata/vxDataSource.h"
-#include "vxdata/tests/DictionaryFiles.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
 
 namespace {
 
@@ -46,14 +42,11 @@ public:
     }
 };
 
-class GridLookupPictures : public RequesterFolderTest {
+class GridLookupPictures : public DictionaryFolderTest {
 protected:
     void SetUp() override
     {
-        RequesterFolderTest::SetUp();
-        StartBtrieveRequester(nullptr, nullptr);
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(Directory());
+        DictionaryFolderTest::SetUp();
         MakeFiles();
     }
 
@@ -61,23 +54,16 @@ protected:
     {
         delete form_;
         delete source_;
-        if (orders_) orders_->Free();
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        RequesterFolderTest::TearDown();
+        FreeTable(orders_);
+        DictionaryFolderTest::TearDown();
     }
 
     // pictures: Code (key 0) and the Picture's colour; orders: No (key 0) and Code.
     void MakeFiles()
     {
-        using namespace KeyFlag;
-        MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
-        MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {FileEntry(1, "pictures", "pictures.dat"), FileEntry(2, "orders", "orders.dat")});
-        InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Code", BtrType::String, 0, 8),
-                                FieldEntry(2, 1, "Picture", BtrType::String, 8, 8),
-                                FieldEntry(3, 2, "No", BtrType::Integer, 0, 2),
-                                FieldEntry(4, 2, "Code", BtrType::String, 2, 8)});
+        MakeDictionary({FileEntry(1, "pictures", "pictures.dat"), FileEntry(2, "orders", "orders.dat")},
+                       {FieldEntry(1, 1, "Code", BtrType::String, 0, 8), FieldEntry(2, 1, "Picture", BtrType::String, 8, 8),
+                        FieldEntry(3, 2, "No", BtrType::Integer, 0, 2), FieldEntry(4, 2, "Code", BtrType::String, 2, 8)});
         MakeFile("pictures.dat", {16, {{1, 8, 0, BtrType::String}}});
         MakeFile("orders.dat", {10, {{1, 2, 0, BtrType::Integer}}});
         TvxTable pictures(nullptr);
@@ -92,13 +78,6 @@ protected:
         for (const auto& [number, code] : {std::pair{1, "A1"}, std::pair{2, "B2"}, std::pair{3, "Z9"}})
             orders.AppendRecord({Variant(SmallInt(number)), Variant(code)});
         orders.Close();
-    }
-
-    static void Describe(TvxTable* table, const std::string& name, const std::string& indexName)
-    {
-        table->SetDatabaseName("vavuz");
-        table->SetTableName(name);
-        table->SetIndexName(indexName);
     }
 
     // The orders with the calculated Logo from the pictures; the orders keep the picture table as their lookup
@@ -150,7 +129,6 @@ protected:
         return grid_->Canvas()->Pixels((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
     }
 
-    std::unique_ptr<TMachineRegistryOverride> registry_;
     TvxTable* orders_ = nullptr;
     TvxDataSource* source_ = nullptr;
     TForm* form_ = nullptr;

@@ -9,18 +9,14 @@
 #include "db/DataSource.h"
 #include "db/NumericFields.h"
 #include "db/StringField.h"
-#include "engine/bk/BkSession.h"
-#include "engine/tests/support/RequesterFiles.h"
 #include "rtl/StringRoutines.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/tests/PaintRecording.h"
 #include "vxcontrols/vxdblook.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxtable.h"
-#include "vxdata/tests/DictionaryFiles.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
 
 namespace {
 
@@ -36,15 +32,12 @@ const TItem Items[] = {
     {"A1", "Smith", 1}, {"B2", "Jones", 2}, {"C3", "smithers", 1}, {"D4", "Brown", 3}, {"E5", "Smythe", 2},
 };
 
-class LookupComboOnLibraryTable : public RequesterFolderTest {
+class LookupComboOnLibraryTable : public DictionaryFolderTest {
 protected:
     void SetUp() override
     {
-        RequesterFolderTest::SetUp();
-        StartBtrieveRequester(nullptr, nullptr);
-        MakeDictionary();
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(Directory());
+        DictionaryFolderTest::SetUp();
+        MakeFiles();
         FillTables();
         items_ = NewTable("items", " 0 - Code");
         items_->SetName("Items");
@@ -65,24 +58,17 @@ protected:
         delete ordersSource_;
         FreeTable(orders_);
         FreeTable(items_);
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        RequesterFolderTest::TearDown();
+        DictionaryFolderTest::TearDown();
     }
 
     // items: Code (key 0), Grp and Code (key 1), Name (key 2, case ignored); orders: No (key 0), Grp, Code.
-    void MakeDictionary()
+    void MakeFiles()
     {
         using namespace KeyFlag;
-        MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
-        MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {FileEntry(1, "items", "items.dat"), FileEntry(2, "orders", "orders.dat")});
-        InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Code", BtrType::String, 0, 8),
-                                FieldEntry(2, 1, "Name", BtrType::String, 8, 12),
-                                FieldEntry(3, 1, "Grp", BtrType::Integer, 20, 2),
-                                FieldEntry(4, 2, "No", BtrType::Integer, 0, 2),
-                                FieldEntry(5, 2, "Grp", BtrType::Integer, 2, 2),
-                                FieldEntry(6, 2, "Code", BtrType::String, 4, 8)});
+        MakeDictionary({FileEntry(1, "items", "items.dat"), FileEntry(2, "orders", "orders.dat")},
+                       {FieldEntry(1, 1, "Code", BtrType::String, 0, 8), FieldEntry(2, 1, "Name", BtrType::String, 8, 12),
+                        FieldEntry(3, 1, "Grp", BtrType::Integer, 20, 2), FieldEntry(4, 2, "No", BtrType::Integer, 0, 2),
+                        FieldEntry(5, 2, "Grp", BtrType::Integer, 2, 2), FieldEntry(6, 2, "Code", BtrType::String, 4, 8)});
         MakeFile("items.dat", {22,
                                {{1, 8, 0, BtrType::String},
                                 {21, 2, Duplicates | Modifiable | Segmented, BtrType::Integer},
@@ -103,21 +89,6 @@ protected:
         orders->AppendRecord({Variant(SmallInt(1)), Variant(SmallInt(1)), Variant("C3")});
         orders->AppendRecord({Variant(SmallInt(2)), Variant(SmallInt(2)), Variant("B2")});
         FreeTable(orders);
-    }
-
-    static TvxTable* NewTable(const std::string& name, const std::string& indexName)
-    {
-        auto* table = new TvxTable(nullptr);
-        table->SetDatabaseName("vavuz");
-        table->SetTableName(name);
-        table->SetIndexName(indexName);
-        return table;
-    }
-
-    static void FreeTable(TvxTable*& table)
-    {
-        if (table) table->Free();
-        table = nullptr;
     }
 
     void ShowForm()
@@ -165,7 +136,6 @@ protected:
         return ShownCodes()[size_t(row)];
     }
 
-    std::unique_ptr<TMachineRegistryOverride> registry_;
     TvxTable* items_ = nullptr;
     TvxTable* orders_ = nullptr;
     TDataSource* ordersSource_ = nullptr;

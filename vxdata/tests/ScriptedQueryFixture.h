@@ -13,15 +13,9 @@
 
 #include "db/NumericFields.h"
 #include "db/StringField.h"
-#include "engine/bk/BkSession.h"
-#include "engine/btrieve/BtrDict.h"
-#include "engine/sql/BtrSqlLoad.h"
-#include "engine/tests/sql/sqlfake/SqlScript.h"
-#include "engine/tests/support/RequesterFiles.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
+#include "engine/tests/support/ScriptedSqlRequester.h"
 #include "vxdata/Vxquery.h"
-#include "vxdata/tests/DictionaryFiles.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
 
 template <class T>
 struct TFreeDataSet {
@@ -30,7 +24,7 @@ struct TFreeDataSet {
 template <class T>
 using TDataSetPtr = std::unique_ptr<T, TFreeDataSet<T>>;
 
-class ScriptedQueryFixture : public RequesterFolderTest {
+class ScriptedQueryFixture : public DictionaryFolderTest {
 protected:
     using Texts = std::vector<std::string>;
 
@@ -39,17 +33,9 @@ protected:
 
     void SetUp() override
     {
-        RequesterFolderTest::SetUp();
-        // A session of an earlier test may have checked for a requester and found none.
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        Script().Install("sqlfake.dll");
-        SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
-        Script().LocalNames = {"DEMO"};
-        StartBtrieveRequester(nullptr, nullptr);
-        MakeDictionary();
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(Directory());
+        DictionaryFolderTest::SetUp();
+        requester_ = std::make_unique<TScriptedSqlRequester>();
+        MakeFiles();
         registry_->SetString("\\Software\\Borea\\Btrieve\\Aliases\\@SITE", "PhysicalName", Directory());
         FillGroups();
         AddItems(Selected, {{"ANN", 1}, {"BOB", 2}, {"CID", 1}, {"DAN", 3}});
@@ -59,15 +45,11 @@ protected:
     void TearDown() override
     {
         query_.reset();
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        SetSqlRequesterDllNames("", "");
-        Script().Uninstall();
-        registry_.reset();
-        RequesterFolderTest::TearDown();
+        requester_.reset();
+        DictionaryFolderTest::TearDown();
     }
 
-    static TSqlScript& Script() { return TSqlScript::Instance(); }
+    static TSqlScript& Script() { return TScriptedSqlRequester::Script(); }
 
     // The requester answers the compiled text with these items.
     static void AddItems(const std::string& text, const std::vector<std::pair<std::string, SmallInt>>& items)
@@ -108,29 +90,21 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<TMachineRegistryOverride> registry_;
     TDataSetPtr<TvxQuery> query_;
 
 private:
-    void MakeDictionary()
+    void MakeFiles()
     {
-        using namespace KeyFlag;
-        MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
-        MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {FileEntry(1, "groups", "groups.dat"), FileEntry(2, "items", "items.dat")});
-        InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Grp", BtrType::Integer, 0, 2),
-                                FieldEntry(2, 1, "Title", BtrType::String, 2, 12),
-                                FieldEntry(3, 2, "CODE", BtrType::String, 0, 8),
-                                FieldEntry(4, 2, "GRP", BtrType::Integer, 8, 2)});
+        MakeDictionary({FileEntry(1, "groups", "groups.dat"), FileEntry(2, "items", "items.dat")},
+                       {FieldEntry(1, 1, "Grp", BtrType::Integer, 0, 2), FieldEntry(2, 1, "Title", BtrType::String, 2, 12),
+                        FieldEntry(3, 2, "CODE", BtrType::String, 0, 8), FieldEntry(4, 2, "GRP", BtrType::Integer, 8, 2)});
         MakeFile("groups.dat", {14, {{1, 2, 0, BtrType::Integer}}});
         MakeFile("items.dat", {10, {{1, 8, 0, BtrType::String}}});
     }
 
     static void FillGroups()
     {
-        TDataSetPtr<TvxTable> groups(new TvxTable(nullptr));
-        groups->SetDatabaseName("vavuz");
-        groups->SetTableName("groups");
+        TDataSetPtr<TvxTable> groups(NewTable("groups", ""));
         groups->Open();
         for (const auto& [number, title] : {std::pair{1, "Fruit"}, std::pair{2, "Vegetables"}})
             groups->AppendRecord({Variant(SmallInt(number)), Variant(title)});
@@ -143,4 +117,6 @@ private:
         std::memcpy(data.data() + 8, &group, 2);
         return data;
     }
+
+    std::unique_ptr<TScriptedSqlRequester> requester_;
 };

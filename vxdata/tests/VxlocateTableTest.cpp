@@ -14,15 +14,11 @@
 #include "db/DataSource.h"
 #include "db/NumericFields.h"
 #include "db/StringField.h"
-#include "engine/bk/BkSession.h"
 #include "engine/btrieve/BtrDict.h"
-#include "engine/tests/support/RequesterFiles.h"
 #include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/FloatConv.h"
 #include "rtl/StringRoutines.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
 #include "vxdata/Vxincfind.h"
@@ -30,7 +26,7 @@
 #include "vxdata/Vxlocate.h"
 #include "vxdata/Vxlookup.h"
 #include "vxdata/Vxtable.h"
-#include "vxdata/tests/DictionaryFiles.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
 
 namespace {
 
@@ -65,15 +61,12 @@ struct TMoves {
     Integer Count = 0;
 };
 
-class VxLocateOnDictionaryFiles : public RequesterFolderTest {
+class VxLocateOnDictionaryFiles : public DictionaryFolderTest {
 protected:
     void SetUp() override
     {
-        RequesterFolderTest::SetUp();
-        StartBtrieveRequester(nullptr, nullptr);
-        MakeDictionary();
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(Directory());
+        DictionaryFolderTest::SetUp();
+        MakeFiles();
         FillTables();
         items_ = NewTable("items", " 0 - Code");
         items_->SetName("Items");
@@ -83,29 +76,25 @@ protected:
     void TearDown() override
     {
         FreeTable(items_);
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        RequesterFolderTest::TearDown();
+        DictionaryFolderTest::TearDown();
     }
 
     // items: Code (key 0), Name (key 1, case ignored), Price, Day, At, Flag, Grp (key 2) and Stamp;
     // groups: Grp (key 0) and Title.
-    void MakeDictionary()
+    void MakeFiles()
     {
         using namespace KeyFlag;
-        MakeFile("FILE.DDF", {sizeof(TFileDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 20, Modifiable, BtrType::String}}});
-        MakeFile("FIELD.DDF", {sizeof(TFieldDDFRecord), {{1, 2, 0, BtrType::Integer}, {3, 2, Duplicates, BtrType::Integer}}});
-        InsertRaw("FILE.DDF", {FileEntry(1, "items", "items.dat"), FileEntry(2, "groups", "groups.dat")});
-        InsertRaw("FIELD.DDF", {FieldEntry(1, 1, "Code", BtrType::String, 0, 8),
-                                FieldEntry(2, 1, "Name", BtrType::String, 8, 12),
-                                FieldEntry(3, 1, "Price", BtrType::Float, 20, 8),
-                                FieldEntry(4, 1, "Day", BtrType::Date, 28, 4),
-                                FieldEntry(5, 1, "At", BtrType::Time, 32, 4),
-                                FieldEntry(6, 1, "Flag", BtrType::Logical, 36, 2),
-                                FieldEntry(7, 1, "Grp", BtrType::Integer, 38, 2),
-                                FieldEntry(8, 1, "Stamp", BtrType::TimeStamp, 40, 8),
-                                FieldEntry(10, 2, "Grp", BtrType::Integer, 0, 2),
-                                FieldEntry(11, 2, "Title", BtrType::String, 2, 12)});
+        MakeDictionary({FileEntry(1, "items", "items.dat"), FileEntry(2, "groups", "groups.dat")},
+                       {FieldEntry(1, 1, "Code", BtrType::String, 0, 8),
+                        FieldEntry(2, 1, "Name", BtrType::String, 8, 12),
+                        FieldEntry(3, 1, "Price", BtrType::Float, 20, 8),
+                        FieldEntry(4, 1, "Day", BtrType::Date, 28, 4),
+                        FieldEntry(5, 1, "At", BtrType::Time, 32, 4),
+                        FieldEntry(6, 1, "Flag", BtrType::Logical, 36, 2),
+                        FieldEntry(7, 1, "Grp", BtrType::Integer, 38, 2),
+                        FieldEntry(8, 1, "Stamp", BtrType::TimeStamp, 40, 8),
+                        FieldEntry(10, 2, "Grp", BtrType::Integer, 0, 2),
+                        FieldEntry(11, 2, "Title", BtrType::String, 2, 12)});
         MakeFile("items.dat", {48,
                                {{1, 8, 0, BtrType::String},
                                 {9, 12, Duplicates | Modifiable | NoCase, BtrType::String},
@@ -137,21 +126,6 @@ protected:
         FreeTable(groups);
     }
 
-    static TvxTable* NewTable(const std::string& name, const std::string& indexName)
-    {
-        auto* table = new TvxTable(nullptr);
-        table->SetDatabaseName("vavuz");
-        table->SetTableName(name);
-        table->SetIndexName(indexName);
-        return table;
-    }
-
-    static void FreeTable(TvxTable*& table)
-    {
-        if (table) table->Free();
-        table = nullptr;
-    }
-
     std::string Code() { return Trim(items_->FieldByName("Code")->AsString()); }
 
     Codes AllCodes()
@@ -167,7 +141,6 @@ protected:
         while (!items_->Eof() && Code() != code) items_->Next();
     }
 
-    std::unique_ptr<TMachineRegistryOverride> registry_;
     TvxTable* items_ = nullptr;
 };
 

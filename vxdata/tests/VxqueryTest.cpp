@@ -106,11 +106,7 @@ TEST_F(VxQueryOnScriptedRequester, ARecordFileDatabaseOrAMissingRequesterIsTheEn
     for (const TCase& c : cases) {
         SetSqlRequesterDllNames(c.RequesterInstalled ? "sqlfake.dll" : "", "");
         TDataSetPtr<TvxQuery> query(NewQuery(c.Database));
-        TDataSetPtr<TvxStoredProc> storedProc(new TvxStoredProc(nullptr));
-        storedProc->SetDatabaseName(c.Database);
-        storedProc->SetStoredProcName("TOTALS");
-        ExpectOpenRefused(query.get(), c.Code, c.Database, c.Text);
-        ExpectOpenRefused(storedProc.get(), c.Code, c.Database, c.Text);
+        ExpectStatementsRefused<TvxStoredProc>(query.get(), c.Code, c.Text);
         TDataSetPtr<TvxQBE> qbe(new TvxQBE(nullptr));
         qbe->SetDatabaseName(c.Database);
         qbe->QBE()->Add("Query");

@@ -2,11 +2,12 @@
 // the engine's text in its message.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "db/DataSet.h"
+#include "db/DBTables.h"
 #include "engine/bk/BkSession.h"
 #include "engine/components/BseMainErr.h"
 #include "engine/core/BseEng.h"
@@ -29,5 +30,21 @@ inline void ExpectOpenRefused(TDataSet* dataSet, Word code, const std::string& c
         EXPECT_EQ(e.Errors(0).ErrorCode, code) << context;
         if (text.empty()) text = EngineErrorText(code);
         EXPECT_NE(std::string(e.Message()).find(text), std::string::npos) << context << ": " << e.Message();
+    }
+}
+
+// The query, and the stored procedure "TOTALS" of its database, refuse to open with the engine's error and stay
+// unprepared.
+template <class StoredProc>
+void ExpectStatementsRefused(TStatementDataSet* query, Word code, const std::string& text = "")
+{
+    const std::string database = query->DatabaseName();
+    const auto free = [](TDataSet* dataSet) { dataSet->Free(); };
+    std::unique_ptr<StoredProc, decltype(free)> storedProc(new StoredProc(nullptr), free);
+    storedProc->SetDatabaseName(database);
+    storedProc->SetStoredProcName("TOTALS");
+    for (TStatementDataSet* dataSet : {query, static_cast<TStatementDataSet*>(storedProc.get())}) {
+        ExpectOpenRefused(dataSet, code, database, text);
+        EXPECT_FALSE(dataSet->Prepared()) << database;
     }
 }

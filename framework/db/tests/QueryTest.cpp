@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/bk/BkSession.h"
 #include "engine/core/BseError.h"
-#include "engine/sql/BtrSqlLoad.h"
-#include "engine/tests/sql/sqlfake/SqlScript.h"
 #include "engine/tests/support/EngineRefusal.h"
+#include "engine/tests/support/ScriptedSqlRequester.h"
 
 namespace {
 
@@ -70,12 +68,7 @@ class StatementDataSets : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A session of an earlier test may have checked for a requester and found none.
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        Script().Install("sqlfake.dll");
-        SetSqlRequesterDllNames("sqlfake.dll", "sqlfake.dll");
-        Script().LocalNames = {"DEMO"};
+        requester_ = std::make_unique<TScriptedSqlRequester>();
         for (const std::string& text : {Selected, std::string("EXEC TOTALS")}) {
             TSqlResult& result = Script().Results[text];
             result.Columns = {{"CODE", 0, 8, 0}, {"QTY", 1, 2, 0}};
@@ -83,14 +76,8 @@ protected:
             result.AddRow(Row("BOB", 5));
         }
     }
-    void TearDown() override
-    {
-        BkDefaultSession()->SetActive(false);
-        UnloadSqlRequester();
-        SetSqlRequesterDllNames("", "");
-        Script().Uninstall();
-    }
-    static TSqlScript& Script() { return TSqlScript::Instance(); }
+    void TearDown() override { requester_.reset(); }
+    static TSqlScript& Script() { return TScriptedSqlRequester::Script(); }
 
     static TDataSetPtr<TQuery> NewQuery(const std::string& database)
     {
@@ -114,6 +101,8 @@ protected:
             if (call.Entry == entry) texts.push_back(call.Text);
         return texts;
     }
+
+    std::unique_ptr<TScriptedSqlRequester> requester_;
 };
 
 TEST_F(StatementDataSets, AQueryOpensOnItsStatementWithTheParametersInTextOrder)
@@ -212,15 +201,7 @@ TEST_F(StatementDataSets, TheEnginesRefusalIsWhatOpeningReports)
     const TCase cases[] = {{folder, true, DBIERR_NOTSUPPORTED}, {"@DEMO", false, DBIERR_UNKNOWNDB}};
     for (const TCase& c : cases) {
         SetSqlRequesterDllNames(c.RequesterInstalled ? "sqlfake.dll" : "", "");
-        TDataSetPtr<TQuery> query = NewQuery(c.Database);
-        TDataSetPtr<TStoredProc> storedProc(new TStoredProc(nullptr));
-        storedProc->SetDatabaseName(c.Database);
-        storedProc->SetStoredProcName("TOTALS");
-        for (TStatementDataSet* dataSet : {static_cast<TStatementDataSet*>(query.get()),
-                                           static_cast<TStatementDataSet*>(storedProc.get())}) {
-            ExpectOpenRefused(dataSet, c.Code, c.Database);
-            EXPECT_FALSE(dataSet->Prepared());
-        }
+        ExpectStatementsRefused<TStoredProc>(NewQuery(c.Database).get(), c.Code);
         BkDefaultSession()->SetActive(false);
     }
     fs::remove_all(folder);

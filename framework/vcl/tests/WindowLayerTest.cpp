@@ -92,25 +92,66 @@ TEST(WindowLayer, AMessageBoxShownInTheBackgroundStandsOverTheFormActiveLast)
     EXPECT_EQ(boxOwner, last->Handle());
 }
 
-TEST(WindowLayer, TheFindBoxIsOwnedByTheFormItSearchesAndStillReportsFinds)
+// A form with a Find box dialog that counts its finds and closings.
+class WindowLayerFindBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ActivateForm(form_.get());
+        find_.FindText = "needle";
+        find_.OnFind = [this](TObject*) { ++finds_; };
+        find_.OnClose = [this](TObject*) { ++closes_; };
+    }
+
+    // The box, opened over the active form.
+    HWND OpenBox()
+    {
+        if (!find_.Execute()) return nullptr;
+        PumpMessages();
+        return ThreadDialogBox();
+    }
+
+    std::unique_ptr<TForm> form_ = ShownForm("Editor", 40);
+    TFindDialog find_{form_.get()};
+    Integer finds_ = 0;
+    Integer closes_ = 0;
+};
+
+TEST_F(WindowLayerFindBox, TheBoxIsOwnedByTheFormItSearchesAndStillReportsFinds)
 {
-    std::unique_ptr<TForm> form = ShownForm("Editor", 40);
-    ActivateForm(form.get());
-    TFindDialog find(form.get());
-    find.FindText = "needle";
-    Integer finds = 0;
-    find.OnFind = [&](TObject*) { ++finds; };
-    ASSERT_TRUE(find.Execute());
-    PumpMessages();
-    HWND box = ThreadDialogBox();
+    HWND box = OpenBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(GetWindow(box, GW_OWNER), form->Handle());
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form_->Handle());
     EXPECT_EQ(GetActiveWindow(), box);
     PostMessageA(box, WM_COMMAND, IDOK, 0);  // Find Next
     PumpMessages();
-    EXPECT_EQ(finds, 1);
-    EXPECT_EQ(find.FindText, "needle");
-    find.CloseDialog();
+    EXPECT_EQ(finds_, 1);
+    EXPECT_EQ(find_.FindText, "needle");
+    find_.CloseDialog();
+}
+
+// The box goes with the form's window; once the form has its new window, the box opens over it and its notices
+// still reach the dialog.
+TEST_F(WindowLayerFindBox, TheBoxWorksAfterTheFormsWindowIsRecreated)
+{
+    HWND firstBox = OpenBox();
+    ASSERT_NE(firstBox, nullptr);
+    form_->SetBorderStyle(bsSingle);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(firstBox));
+    EXPECT_EQ(closes_, 1);
+
+    ActivateForm(form_.get());
+    HWND box = OpenBox();
+    ASSERT_NE(box, nullptr) << "the box opens again";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), form_->Handle());
+    PostMessageA(box, WM_COMMAND, IDOK, 0);  // Find Next
+    PumpMessages();
+    EXPECT_EQ(finds_, 1);
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PumpMessages();
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(closes_, 2);
 }
 
 // ---- the focus leaving a control that can no longer hold it
