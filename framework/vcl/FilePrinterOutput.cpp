@@ -12,15 +12,16 @@ std::string FilePrinterOutputPath()
 
 namespace {
 
-// A glyph's character by the glyph's name: a letter names itself.
+// A glyph's character by the glyph's name: a letter names itself. A font whose space is also its no-break space
+// names the glyph by the latter.
 char GlyphCharacter(const std::string& name)
 {
     static const std::map<std::string, char> named = {
-        {"space", ' '},     {"period", '.'},     {"comma", ','},       {"hyphen", '-'},     {"colon", ':'},
-        {"semicolon", ';'}, {"exclam", '!'},     {"question", '?'},    {"quoteright", '\''}, {"parenleft", '('},
-        {"parenright", ')'}, {"bullet", '\x95'}, {"zero", '0'},        {"one", '1'},         {"two", '2'},
-        {"three", '3'},     {"four", '4'},       {"five", '5'},        {"six", '6'},         {"seven", '7'},
-        {"eight", '8'},     {"nine", '9'}};
+        {"space", ' '},      {"uni00A0", ' '},    {"period", '.'},      {"comma", ','},       {"hyphen", '-'},
+        {"colon", ':'},      {"semicolon", ';'},  {"exclam", '!'},      {"question", '?'},    {"quoteright", '\''},
+        {"parenleft", '('},  {"parenright", ')'}, {"bullet", '\x95'},   {"zero", '0'},        {"one", '1'},
+        {"two", '2'},        {"three", '3'},      {"four", '4'},        {"five", '5'},        {"six", '6'},
+        {"seven", '7'},      {"eight", '8'},      {"nine", '9'}};
     if (name.size() == 1) return name[0];
     const auto found = named.find(name);
     return found == named.end() ? '~' : found->second;

@@ -138,11 +138,20 @@ TEST_F(LookupDialogTest, PlacementAndSizeFollowTheMetricsAndTheWorkArea)
         EXPECT_EQ(form->vxDBGrid1->Height(), maxHeight);
         EXPECT_EQ(form->Top(), std::max<Integer>(0, (work.top + work.bottom - (maxHeight + 200)) / 2));
         EXPECT_EQ(form->Left(), (Screen->Width() - form->Width()) / 2);
+        // Both columns are laid out 10 "0"s of the grid's font wide (their titles are shorter). A last column
+        // widened to the minimum width is written back in whole "0"s and laid out from them again.
         TvxDBGrid* grid = form->vxDBGrid1;
-        Integer width = GetSystemMetrics(SM_CXHTHUMB) + 4;
-        for (Integer col = 0; col < grid->ColCount(); ++col) width += grid->ColWidths(col) + grid->GridLineWidth();
+        ASSERT_EQ(grid->ColCount(), 3);
+        grid->Canvas()->Font()->Assign(grid->Font());
+        const Integer zero = grid->Canvas()->TextWidth("0");
+        const Integer column = 10 * zero + 4;
+        EXPECT_EQ(grid->ColWidths(1), column);
+        const Integer width =
+            GetSystemMetrics(SM_CXHTHUMB) + 4 + grid->ColWidths(0) + 2 * column + 3 * grid->GridLineWidth();
         const Integer minimum = form->OKButton->Width() + form->CancelButton->Width() + 18;
         EXPECT_EQ(grid->Width(), std::max(width, minimum));
+        const Integer widened = column + std::max<Integer>(minimum - width, 0);
+        EXPECT_EQ(grid->ColWidths(2), (widened + zero / 2 - 3) / zero * zero + 4);
         EXPECT_EQ(form->Width() - grid->Width(), 344 + (form->Width() - form->ClientWidth()) - 329);
         EXPECT_EQ(grid->Top(), form->vxIncrementalSearch1->Top() + form->vxIncrementalSearch1->Height() + 8);
         // The index chooser is not offered for a dataset without indexes; OK and Cancel sit under the grid.

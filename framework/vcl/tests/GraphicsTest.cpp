@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "rtl/Exceptions.h"
 #include "rtl/Streams.h"
@@ -37,6 +38,53 @@ TEST(Font, SizeAndHeightFollowPixelsPerInch)
     font.SetStyle({fsBold});
     EXPECT_EQ(changes, 1);
     EXPECT_NE(font.Handle(), nullptr);
+}
+
+namespace {
+
+// The face a font of this name and height gets, and the extent of a label's text in it.
+struct TRealizedFont {
+    std::string Face;
+    SIZE Extent;
+};
+
+TRealizedFont Realize(const std::string& name, Integer height)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(1, 1);
+    TCanvas* canvas = bitmap.Canvas();
+    canvas->Font()->SetName(name);
+    canvas->Font()->SetHeight(height);
+    const SIZE extent = canvas->TextExtent("Case Suffix:");
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(canvas->Handle(), sizeof face, face);
+    return {face, extent};
+}
+
+}  // namespace
+
+// The names the forms and controls use have faces of their own or metric-compatible ones; Marlett draws the
+// caption buttons. A missing name falls back to another face: its wider text clipped the labels laid out for the
+// named one, and the caption buttons showed letters.
+TEST(Font, TheFormsFontNamesHaveTheirOwnOrMetricCompatibleFaces)
+{
+    struct Case {
+        const char* Name;
+        const char* SameMetricsAs;
+    } cases[] = {{"MS Sans Serif", nullptr},         {"Courier", nullptr},
+                 {"Marlett", nullptr},               {"Arial", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"}, {"Times New Roman", "Liberation Serif"}};
+    for (const Case& c : cases)
+        for (Integer height : {-11, -13, -16}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(height));
+            const TRealizedFont font = Realize(c.Name, height);
+            EXPECT_EQ(font.Face, c.Name);
+            if (!c.SameMetricsAs) continue;
+            const TRealizedFont substitute = Realize(c.SameMetricsAs, height);
+            EXPECT_EQ(substitute.Face, c.SameMetricsAs);
+            EXPECT_EQ(font.Extent.cx, substitute.Extent.cx);
+            EXPECT_EQ(font.Extent.cy, substitute.Extent.cy);
+        }
 }
 
 TEST(Bitmap, CanvasDrawsIntoItsPixelsAndCopies)
