@@ -9,6 +9,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/tests/FieldTextRoom.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
@@ -250,6 +251,23 @@ TEST_F(MainWindow, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
     const LONG style = GetWindowLongA(account_->Handle(), GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(GetWindowLongA(frame_->ClientHandle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+}
+
+// The client code and the case suffix show all seven characters of a code, left- or right-justified.
+TEST_F(MainWindow, TheCaseFieldsShowSevenCharacters)
+{
+    account_->EnableTopEdits();
+    for (TvxDBLookupCombo* field : {account_->ClientCode, account_->CaseSuffix}) {
+        for (const std::string text : {"DELGADO", "      1"}) {
+            SCOPED_TRACE(field->Name() + " '" + text + "'");
+            field->SetText(text);
+            field->SetSelStart(7);
+            PumpMessages();
+            EXPECT_LE(TextWidthBeyondRoom(field, text), 0) << "client width " << field->ClientWidth();
+            EXPECT_EQ(SendMessageA(field->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+        }
+    }
+    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_case_fields.png"));
 }
 
 TEST_F(MainWindow, TheActionsLeaveEveryActionToItsOwnHandler)
