@@ -1,7 +1,9 @@
-// dunlist.exe itself, once: started with a command line on fixture files, it shows that account; a second copy
-// started while it runs brings the first copy's minimized window back and ends. The program reads the alias from
+// dunlist.exe itself: started with a command line on fixture files, it shows that account; a second copy started
+// while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
+// screen after a message box and after Select Case. The program reads the alias from
 // the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back after.
 #include <functional>
+#include <set>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -47,6 +49,16 @@ private:
     TRegistry registry_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// A fresh data directory of the default fixture rows in the temporary folder.
+std::string MakeFixtureFolder(const std::string& prefix)
+{
+    const std::string folder = (fs::temp_directory_path() / (prefix + std::to_string(GetCurrentProcessId()))).string();
+    fs::remove_all(folder);
+    THostDataDir dir(folder);
+    MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
+    return folder;
+}
 
 std::unique_ptr<TStartedProcess> StartDunlist(const std::string& arguments)
 {
@@ -107,17 +119,88 @@ void EndProcess(DWORD id)
     }
 }
 
+
+struct TBoxSearch {
+    HWND Main;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK NoteBoxOfProgram(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TBoxSearch*>(data);
+    if (window != search->Main && window != GetWindow(search->Main, GW_OWNER) && IsWindowVisible(window) &&
+        ProcessOf(window) == ProcessOf(search->Main))
+        search->Found = window;
+    return !search->Found;
+}
+
+// The box the program shows over its main window, when one shows.
+HWND ProgramBox(HWND main)
+{
+    TBoxSearch search{main};
+    EnumWindows(NoteBoxOfProgram, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+        if (condition()) return true;
+    return condition();
+}
+
+struct TButtonSearch {
+    std::string Caption;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK NoteButtonOfCaption(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TButtonSearch*>(data);
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    std::vector<std::string> text;
+    CollectText(window, reinterpret_cast<LPARAM>(&text));
+    if (std::string(name) == "Button" && text[0] == search->Caption) search->Found = window;
+    return !search->Found;
+}
+
+// The button inside the window with the caption.
+HWND ButtonOf(HWND window, const std::string& caption)
+{
+    TButtonSearch search{caption};
+    EnumChildWindows(window, NoteButtonOfCaption, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// What the screen shows of each window, once two looks a moment apart agree.
+std::vector<std::vector<TColor>> ShownOnScreen(const std::vector<HWND>& windows)
+{
+    const auto look = [&] {
+        const TWindowImage screen(GetDesktopWindow());
+        std::vector<std::vector<TColor>> regions;
+        for (HWND window : windows) {
+            RECT rect{};
+            GetWindowRect(window, &rect);
+            regions.push_back(screen.Region(rect));
+        }
+        return regions;
+    };
+    auto shown = look();
+    for (int i = 0; i < 20; ++i) {
+        Sleep(250);
+        auto again = look();
+        if (again == shown) break;
+        shown = std::move(again);
+    }
+    return shown;
+}
+
 }  // namespace
 
 TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
 {
-    const std::string folder =
-        (fs::temp_directory_path() / ("dunlist_program_" + std::to_string(GetCurrentProcessId()))).string();
-    fs::remove_all(folder);
-    {
-        THostDataDir dir(folder);
-        MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
-    }
+    const std::string folder = MakeFixtureFolder("dunlist_program_");
     TAliasForTest alias(folder);
 
     auto first = StartDunlist("ACME \"Acme, Ann\" 1");
@@ -158,6 +241,73 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     const bool ended = first->WaitFor(15000);
     EXPECT_TRUE(ended) << "closing the main window ends the program";
     if (!ended) EndProcess(firstId);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// Fault mended: after a message box, and after Select Case, the MDI area painted over the button column beside it, so
+// that only the last-clicked button showed. The screen shows each button as it was before the box, and as the button
+// paints itself.
+TEST(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
+{
+    const std::string folder = MakeFixtureFolder("dunlist_column_");
+    TAliasForTest alias(folder);
+    auto program = StartDunlist("ACME \"Acme, Ann\" 1");
+    ASSERT_TRUE(program);
+    const HWND main = WaitForMainWindow(60000);
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    const DWORD id = ProcessOf(main);
+    std::unique_ptr<void, std::function<void(void*)>> end(main, [&](void*) {
+        if (HWND box = ProgramBox(main)) PostMessageA(box, WM_CLOSE, 0, 0);
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        if (!program->WaitFor(15000)) EndProcess(id);
+    });
+    std::vector<HWND> column;
+    for (const char* caption : {"&Save", "&Next", "&Prior", "De&lete", "&Help", "E&xit"}) {
+        column.push_back(ButtonOf(main, caption));
+        ASSERT_TRUE(column.back()) << caption;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+
+    // Next with the mouse until the notes end and the box says so; the box is closed with a click on its button.
+    std::vector<std::vector<TColor>> before;
+    HWND box = nullptr;
+    for (int step = 0; step < 10 && !box; ++step) {
+        before = ShownOnScreen(column);
+        MouseClickWindow(column[1]);
+        WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 3000);
+    }
+    ASSERT_TRUE(box) << "no box at the end of the notes";
+    std::vector<std::string> caption;
+    CollectText(box, reinterpret_cast<LPARAM>(&caption));
+    EXPECT_EQ(caption[0], "Information");
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramBox(main); }, 10000)) << "the box did not close";
+    const auto after = ShownOnScreen(column);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_column_after_box.png");
+    for (size_t i = 0; i < column.size(); ++i) {
+        EXPECT_GT(std::set<TColor>(before[i].begin(), before[i].end()).size(), 2u) << "button " << i;
+        EXPECT_TRUE(after[i] == before[i]) << "button " << i;
+    }
+
+    // Select Case disables the step buttons: each shows what it paints itself, the MDI area left as it is.
+    const HWND selectCase = ButtonOf(main, "Select &Case");
+    ASSERT_TRUE(selectCase);
+    MouseClickWindow(selectCase);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(column[1]); }, 10000));
+    const auto shown = ShownOnScreen(column);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_column_select_case.png");
+    RedrawWindow(GetParent(column[0]), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Sleep(500);
+    const auto painted = ShownOnScreen(column);
+    for (size_t i = 0; i < column.size(); ++i) {
+        EXPECT_GT(std::set<TColor>(painted[i].begin(), painted[i].end()).size(), 2u) << "button " << i;
+        EXPECT_TRUE(shown[i] == painted[i]) << "button " << i;
+    }
+
+    end.reset();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
