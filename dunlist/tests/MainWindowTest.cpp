@@ -253,20 +253,11 @@ TEST_F(MainWindow, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
     EXPECT_EQ(GetWindowLongA(frame_->ClientHandle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
 }
 
-// The client code and the case suffix show all seven characters of a code, left- or right-justified.
+// Fault mended: the case suffix's text area held six of the seven characters of a code.
 TEST_F(MainWindow, TheCaseFieldsShowSevenCharacters)
 {
     account_->EnableTopEdits();
-    for (TvxDBLookupCombo* field : {account_->ClientCode, account_->CaseSuffix}) {
-        for (const std::string text : {"DELGADO", "      1"}) {
-            SCOPED_TRACE(field->Name() + " '" + text + "'");
-            field->SetText(text);
-            field->SetSelStart(7);
-            PumpMessages();
-            EXPECT_LE(TextWidthBeyondRoom(field, text), 0) << "client width " << field->ClientWidth();
-            EXPECT_EQ(SendMessageA(field->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-        }
-    }
+    for (TvxDBLookupCombo* field : {account_->ClientCode, account_->CaseSuffix}) ExpectSevenCharactersShown(field);
     EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_case_fields.png"));
 }
 

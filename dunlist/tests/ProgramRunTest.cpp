@@ -50,16 +50,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// A fresh data directory of the default fixture rows in the temporary folder.
-std::string MakeFixtureFolder(const std::string& prefix)
-{
-    const std::string folder = (fs::temp_directory_path() / (prefix + std::to_string(GetCurrentProcessId()))).string();
-    fs::remove_all(folder);
-    THostDataDir dir(folder);
-    MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
-    return folder;
-}
-
 std::unique_ptr<TStartedProcess> StartDunlist(const std::string& arguments)
 {
     TProcessStart start;
@@ -173,46 +163,90 @@ HWND ButtonOf(HWND window, const std::string& caption)
     return search.Found;
 }
 
-// What the screen shows of each window, once two looks a moment apart agree.
-std::vector<std::vector<TColor>> ShownOnScreen(const std::vector<HWND>& windows)
-{
-    const auto look = [&] {
-        const TWindowImage screen(GetDesktopWindow());
-        std::vector<std::vector<TColor>> regions;
-        for (HWND window : windows) {
-            RECT rect{};
-            GetWindowRect(window, &rect);
-            regions.push_back(screen.Region(rect));
+// dunlist.exe on a fresh data directory of the default fixture rows, named by the machine's alias while the test
+// runs; a copy still running at the end is closed (or ended).
+class DunlistProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = (fs::temp_directory_path() / ("dunlist_program_" + std::to_string(GetCurrentProcessId()))).string();
+        fs::remove_all(folder_);
+        {
+            THostDataDir dir(folder_);
+            MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
         }
-        return regions;
-    };
-    auto shown = look();
-    for (int i = 0; i < 20; ++i) {
-        Sleep(250);
-        auto again = look();
-        if (again == shown) break;
-        shown = std::move(again);
+        alias_ = std::make_unique<TAliasForTest>(folder_);
     }
-    return shown;
-}
+
+    void TearDown() override
+    {
+        if (main_) {
+            if (HWND box = ProgramBox(main_)) PostMessageA(box, WM_CLOSE, 0, 0);
+            Close();
+        }
+        alias_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // Starts the program with the arguments; its main window, nullptr when none appeared.
+    HWND Start(const std::string& arguments)
+    {
+        program_ = StartDunlist(arguments);
+        if (program_) main_ = WaitForMainWindow(60000);
+        if (main_) id_ = ProcessOf(main_);
+        return main_;
+    }
+
+    // What the screen shows of each window once the program answers messages again (it is done with what a click
+    // started) and two looks a moment apart agree.
+    std::vector<std::vector<TColor>> ShownOnScreen(const std::vector<HWND>& windows)
+    {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+        const auto look = [&] {
+            const TWindowImage screen(GetDesktopWindow());
+            std::vector<std::vector<TColor>> regions;
+            for (HWND window : windows) {
+                RECT rect{};
+                GetWindowRect(window, &rect);
+                regions.push_back(screen.Region(rect));
+            }
+            return regions;
+        };
+        auto shown = look();
+        for (int i = 0; i < 20; ++i) {
+            Sleep(250);
+            auto again = look();
+            if (again == shown) break;
+            shown = std::move(again);
+        }
+        return shown;
+    }
+
+    // Closes the main window; whether the program ended (it is ended otherwise).
+    bool Close()
+    {
+        PostMessageA(main_, WM_CLOSE, 0, 0);
+        main_ = nullptr;
+        const bool ended = program_->WaitFor(15000);
+        if (!ended) EndProcess(id_);
+        return ended;
+    }
+
+    std::string folder_;
+    std::unique_ptr<TAliasForTest> alias_;
+    std::unique_ptr<TStartedProcess> program_;
+    HWND main_ = nullptr;
+    DWORD id_ = 0;
+};
 
 }  // namespace
 
-TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
+TEST_F(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
 {
-    const std::string folder = MakeFixtureFolder("dunlist_program_");
-    TAliasForTest alias(folder);
-
-    auto first = StartDunlist("ACME \"Acme, Ann\" 1");
-    ASSERT_TRUE(first);
-    const HWND main = WaitForMainWindow(60000);
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
-    const DWORD firstId = ProcessOf(main);
-    // Whatever fails below, the first copy ends with the test.
-    std::unique_ptr<void, std::function<void(void*)>> endFirst(main, [&](void*) {
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        if (!first->WaitFor(15000)) EndProcess(firstId);
-    });
     std::vector<std::string> texts;
     for (int i = 0; i < 300 && !Contains(texts, "case one second"); ++i) {
         Sleep(100);
@@ -236,32 +270,16 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     EXPECT_FALSE(IsIconic(owner)) << "the first copy's window is restored";
     EXPECT_EQ(FindWindowA("TDelinqF", "Delinquent Accounts"), main) << "the first copy keeps running";
 
-    endFirst.release();
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    const bool ended = first->WaitFor(15000);
-    EXPECT_TRUE(ended) << "closing the main window ends the program";
-    if (!ended) EndProcess(firstId);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EXPECT_TRUE(Close()) << "closing the main window ends the program";
 }
 
 // Fault mended: after a message box, and after Select Case, the MDI area painted over the button column beside it, so
 // that only the last-clicked button showed. The screen shows each button as it was before the box, and as the button
 // paints itself.
-TEST(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
+TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
 {
-    const std::string folder = MakeFixtureFolder("dunlist_column_");
-    TAliasForTest alias(folder);
-    auto program = StartDunlist("ACME \"Acme, Ann\" 1");
-    ASSERT_TRUE(program);
-    const HWND main = WaitForMainWindow(60000);
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
-    const DWORD id = ProcessOf(main);
-    std::unique_ptr<void, std::function<void(void*)>> end(main, [&](void*) {
-        if (HWND box = ProgramBox(main)) PostMessageA(box, WM_CLOSE, 0, 0);
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        if (!program->WaitFor(15000)) EndProcess(id);
-    });
     std::vector<HWND> column;
     for (const char* caption : {"&Save", "&Next", "&Prior", "De&lete", "&Help", "E&xit"}) {
         column.push_back(ButtonOf(main, caption));
@@ -306,8 +324,4 @@ TEST(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
         EXPECT_GT(std::set<TColor>(painted[i].begin(), painted[i].end()).size(), 2u) << "button " << i;
         EXPECT_TRUE(shown[i] == painted[i]) << "button " << i;
     }
-
-    end.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }

@@ -81,16 +81,7 @@ TEST_F(TrackingProgram, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
 TEST_F(TrackingProgram, TheCaseFieldsShowSevenCharacters)
 {
     Start();
-    for (TvxDBLookupCombo* field : {Account()->ClientCode, Account()->CaseSuffix}) {
-        for (const std::string text : {"DELGADO", "      1"}) {
-            SCOPED_TRACE(field->Name() + " '" + text + "'");
-            field->SetText(text);
-            field->SetSelStart(7);
-            PumpMessages();
-            EXPECT_LE(TextWidthBeyondRoom(field, text), 0) << "client width " << field->ClientWidth();
-            EXPECT_EQ(SendMessageA(field->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-        }
-    }
+    for (TvxDBLookupCombo* field : {Account()->ClientCode, Account()->CaseSuffix}) ExpectSevenCharactersShown(field);
     Screenshot(Account()->Handle(), "duntrack-case-fields.png");
 }
 

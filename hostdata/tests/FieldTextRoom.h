@@ -1,11 +1,8 @@
-// What a lookup field shows of a text: its text area is the edit's formatting rectangle left of its button.
+// What a lookup field shows of a code: its text area is the edit's formatting rectangle left of its button.
 #pragma once
-
-#include <string>
-
-#include "vcl/Controls.h"
 
 class TvxDBCustomLookupCombo;
 
-// How many pixels the text, in the field's font, is wider than the field's text area; 0 or less when it fits.
-Integer TextWidthBeyondRoom(TvxDBCustomLookupCombo* field, const std::string& text);
+// The field shows all seven characters of a code, left- or right-justified ("DELGADO", "      1"), with the caret
+// after the seventh and the text not scrolled.
+void ExpectSevenCharactersShown(TvxDBCustomLookupCombo* field);
