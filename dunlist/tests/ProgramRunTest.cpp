@@ -301,6 +301,11 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
     std::vector<std::string> caption;
     CollectText(box, reinterpret_cast<LPARAM>(&caption));
     EXPECT_EQ(caption[0], "Information");
+    // The box stands over the column, as where a person drags it, before it is closed.
+    RECT columnRect{};
+    GetWindowRect(GetParent(column[0]), &columnRect);
+    SetWindowPos(box, nullptr, columnRect.left - 40, columnRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShownOnScreen(column);
     MouseClickWindow(ButtonOf(box, "OK"));
     ASSERT_TRUE(WaitUntil([&] { return !ProgramBox(main); }, 10000)) << "the box did not close";
     const auto after = ShownOnScreen(column);
