@@ -118,16 +118,21 @@ void TClientCaseLookF::FormCreate(TObject*)
 }
 
 // The case suffix is as wide as seven narrow letters of its font and its button; the client code is its twin.
+// Where their text areas leave less room than that, both grow by what they lack.
 void TClientCaseLookF::SizeCaseFields()
 {
     TvxPopupGrid* grid = CaseSuffix->DropDownGrid();
     grid->Font()->Assign(CaseSuffix->Font());
     grid->HandleNeeded();
     const Integer button = std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 18);
-    const Integer width = grid->Canvas()->TextWidth("iiiiiii") + button + 4;
-    CaseSuffix->SetWidth(width);
-    ClientCode->SetWidth(width);
     ClientCode->Font()->Assign(CaseSuffix->Font());
+    const auto setWidth = [this](Integer width) {
+        CaseSuffix->SetWidth(width);
+        ClientCode->SetWidth(width);
+    };
+    const Integer width = grid->Canvas()->TextWidth("iiiiiii") + button + 4;
+    setWidth(width);
+    setWidth(width + CaseFieldsRoomLacking(ClientCode, CaseSuffix));
 }
 
 void TClientCaseLookF::FormDestroy(TObject*)

@@ -37,35 +37,6 @@ const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 const std::string CasePositionFailure =
     "An error was encountered while attempting to obtain a record position in the case file.";
 
-// Width of seven narrow letters in the field's own font.
-Integer SevenLettersWidth(TvxDBCustomLookupCombo* field)
-{
-    const std::string letters = "iiiiiii";
-    HDC dc = GetDC(field->Handle());
-    HGDIOBJ old = SelectObject(dc, field->Font()->Handle());
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, letters.c_str(), Integer(letters.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(field->Handle(), dc);
-    return extent.cx;
-}
-
-// How much wider the field's text area (its formatting rectangle, left of its button) must be to show seven letters
-// of its font; 0 when it is wide enough.
-Integer TextRoomLacking(TvxDBCustomLookupCombo* field)
-{
-    const HWND edit = field->Handle();
-    RECT room{};
-    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
-    if (HWND button = GetWindow(edit, GW_CHILD); button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) {
-        RECT buttonRect;
-        GetWindowRect(button, &buttonRect);
-        MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&buttonRect), 2);
-        room.right = std::min(room.right, buttonRect.left);
-    }
-    return std::max(0, SevenLettersWidth(field) - Integer(room.right - room.left));
-}
-
 // Digits, letters, and the minus and period keys as the case suffix's key handler converts them.
 bool IsSuffixCharacterKey(Word key)
 {
@@ -162,7 +133,7 @@ void TClientCaseLookF::SetCaseFieldsWidth(Integer width)
 
 void TClientCaseLookF::FitCaseFieldsToText()
 {
-    const Integer lacking = std::max(TextRoomLacking(CaseSuffix), TextRoomLacking(ClientCode));
+    const Integer lacking = CaseFieldsRoomLacking(ClientCode, CaseSuffix);
     if (lacking > 0) SetCaseFieldsWidth(CaseSuffix->Width() + lacking);
 }
 

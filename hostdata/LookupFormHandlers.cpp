@@ -1,5 +1,6 @@
 #include "hostdata/LookupFormHandlers.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "db/DataSet.h"
@@ -91,6 +92,44 @@ void ExplainCoverEdit(TObject* coverEdit, TWinControl* next)
     MessageDlg(std::string(fieldNames[tag - 1]) + " cannot be changed here.\rUse Global Change utility instead",
                mtInformation, {mbOK}, 0);
     next->SetFocus();
+}
+
+namespace {
+
+// Width of seven narrow letters in the field's own font.
+Integer SevenLettersWidth(TvxDBCustomLookupCombo* field)
+{
+    const std::string letters = "iiiiiii";
+    HDC dc = GetDC(field->Handle());
+    HGDIOBJ old = SelectObject(dc, field->Font()->Handle());
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, letters.c_str(), Integer(letters.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(field->Handle(), dc);
+    return extent.cx;
+}
+
+// How much wider the field's text area (its formatting rectangle, left of its button) must be to show seven letters
+// of its font; 0 when it is wide enough.
+Integer TextRoomLacking(TvxDBCustomLookupCombo* field)
+{
+    const HWND edit = field->Handle();
+    RECT room{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    if (HWND button = GetWindow(edit, GW_CHILD); button && (GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) {
+        RECT buttonRect;
+        GetWindowRect(button, &buttonRect);
+        MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&buttonRect), 2);
+        room.right = std::min(room.right, buttonRect.left);
+    }
+    return std::max(0, SevenLettersWidth(field) - Integer(room.right - room.left));
+}
+
+}  // namespace
+
+Integer CaseFieldsRoomLacking(TvxDBCustomLookupCombo* clientCode, TvxDBCustomLookupCombo* caseSuffix)
+{
+    return std::max(TextRoomLacking(clientCode), TextRoomLacking(caseSuffix));
 }
 
 void SetAltIDCharCase(TvxDBCustomLookupCombo* alternateID, const std::string& altIDCaption)

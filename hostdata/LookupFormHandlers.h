@@ -1,5 +1,6 @@
 // What the programs' client/case lookup forms do alike: their message boxes beside a combo, the Tab queued when a
-// field is full, the cover edits' message, the alternate identifier's character case and the hourglass.
+// field is full, the room the case fields lack, the cover edits' message, the alternate identifier's character case
+// and the hourglass.
 #pragma once
 
 #include <string>
@@ -22,6 +23,9 @@ bool WholeTextSelected(TvxDBCustomLookupCombo* combo);
 void TabWhenClientCodeFull(TvxDBCustomLookupCombo* clientCode);
 // A cover edit (Tag 1-3) was clicked: the box naming its field; then the focus goes to next.
 void ExplainCoverEdit(TObject* coverEdit, TWinControl* next);
+// How much wider the client code and case suffix must both grow for their text areas (formatting rectangles, left
+// of their buttons) to show seven narrow letters of their own fonts; 0 when they are wide enough.
+Integer CaseFieldsRoomLacking(TvxDBCustomLookupCombo* clientCode, TvxDBCustomLookupCombo* caseSuffix);
 // The alternate identifier is upper case exactly when the caption setting is "Y".
 void SetAltIDCharCase(TvxDBCustomLookupCombo* alternateID, const std::string& altIDCaption);
 

@@ -9,6 +9,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/tests/FieldTextRoom.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
@@ -250,6 +251,14 @@ TEST_F(MainWindow, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
     const LONG style = GetWindowLongA(account_->Handle(), GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0);
     EXPECT_EQ(GetWindowLongA(frame_->ClientHandle(), GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+}
+
+// Fault mended: the case suffix's text area held six of the seven characters of a code.
+TEST_F(MainWindow, TheCaseFieldsShowSevenCharacters)
+{
+    account_->EnableTopEdits();
+    for (TvxDBLookupCombo* field : {account_->ClientCode, account_->CaseSuffix}) ExpectSevenCharactersShown(field);
+    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_case_fields.png"));
 }
 
 TEST_F(MainWindow, TheActionsLeaveEveryActionToItsOwnHandler)

@@ -1,7 +1,9 @@
-// dunlist.exe itself, once: started with a command line on fixture files, it shows that account; a second copy
-// started while it runs brings the first copy's minimized window back and ends. The program reads the alias from
+// dunlist.exe itself: started with a command line on fixture files, it shows that account; a second copy started
+// while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
+// screen after a message box and after Select Case. The program reads the alias from
 // the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back after.
 #include <functional>
+#include <set>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -107,29 +109,144 @@ void EndProcess(DWORD id)
     }
 }
 
+
+struct TBoxSearch {
+    HWND Main;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK NoteBoxOfProgram(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TBoxSearch*>(data);
+    if (window != search->Main && window != GetWindow(search->Main, GW_OWNER) && IsWindowVisible(window) &&
+        ProcessOf(window) == ProcessOf(search->Main))
+        search->Found = window;
+    return !search->Found;
+}
+
+// The box the program shows over its main window, when one shows.
+HWND ProgramBox(HWND main)
+{
+    TBoxSearch search{main};
+    EnumWindows(NoteBoxOfProgram, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+        if (condition()) return true;
+    return condition();
+}
+
+struct TButtonSearch {
+    std::string Caption;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK NoteButtonOfCaption(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TButtonSearch*>(data);
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    std::vector<std::string> text;
+    CollectText(window, reinterpret_cast<LPARAM>(&text));
+    if (std::string(name) == "Button" && text[0] == search->Caption) search->Found = window;
+    return !search->Found;
+}
+
+// The button inside the window with the caption.
+HWND ButtonOf(HWND window, const std::string& caption)
+{
+    TButtonSearch search{caption};
+    EnumChildWindows(window, NoteButtonOfCaption, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// dunlist.exe on a fresh data directory of the default fixture rows, named by the machine's alias while the test
+// runs; a copy still running at the end is closed (or ended).
+class DunlistProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = (fs::temp_directory_path() / ("dunlist_program_" + std::to_string(GetCurrentProcessId()))).string();
+        fs::remove_all(folder_);
+        {
+            THostDataDir dir(folder_);
+            MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
+        }
+        alias_ = std::make_unique<TAliasForTest>(folder_);
+    }
+
+    void TearDown() override
+    {
+        if (main_) {
+            if (HWND box = ProgramBox(main_)) PostMessageA(box, WM_CLOSE, 0, 0);
+            Close();
+        }
+        alias_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // Starts the program with the arguments; its main window, nullptr when none appeared.
+    HWND Start(const std::string& arguments)
+    {
+        program_ = StartDunlist(arguments);
+        if (program_) main_ = WaitForMainWindow(60000);
+        if (main_) id_ = ProcessOf(main_);
+        return main_;
+    }
+
+    // What the screen shows of each window once the program answers messages again (it is done with what a click
+    // started) and two looks a moment apart agree.
+    std::vector<std::vector<TColor>> ShownOnScreen(const std::vector<HWND>& windows)
+    {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+        const auto look = [&] {
+            const TWindowImage screen(GetDesktopWindow());
+            std::vector<std::vector<TColor>> regions;
+            for (HWND window : windows) {
+                RECT rect{};
+                GetWindowRect(window, &rect);
+                regions.push_back(screen.Region(rect));
+            }
+            return regions;
+        };
+        auto shown = look();
+        for (int i = 0; i < 20; ++i) {
+            Sleep(250);
+            auto again = look();
+            if (again == shown) break;
+            shown = std::move(again);
+        }
+        return shown;
+    }
+
+    // Closes the main window; whether the program ended (it is ended otherwise).
+    bool Close()
+    {
+        PostMessageA(main_, WM_CLOSE, 0, 0);
+        main_ = nullptr;
+        const bool ended = program_->WaitFor(15000);
+        if (!ended) EndProcess(id_);
+        return ended;
+    }
+
+    std::string folder_;
+    std::unique_ptr<TAliasForTest> alias_;
+    std::unique_ptr<TStartedProcess> program_;
+    HWND main_ = nullptr;
+    DWORD id_ = 0;
+};
+
 }  // namespace
 
-TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
+TEST_F(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
 {
-    const std::string folder =
-        (fs::temp_directory_path() / ("dunlist_program_" + std::to_string(GetCurrentProcessId()))).string();
-    fs::remove_all(folder);
-    {
-        THostDataDir dir(folder);
-        MakeNoteViewerFiles(dir, DefaultClients(), DefaultCases(), DefaultNotes(), "C");
-    }
-    TAliasForTest alias(folder);
-
-    auto first = StartDunlist("ACME \"Acme, Ann\" 1");
-    ASSERT_TRUE(first);
-    const HWND main = WaitForMainWindow(60000);
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
-    const DWORD firstId = ProcessOf(main);
-    // Whatever fails below, the first copy ends with the test.
-    std::unique_ptr<void, std::function<void(void*)>> endFirst(main, [&](void*) {
-        PostMessageA(main, WM_CLOSE, 0, 0);
-        if (!first->WaitFor(15000)) EndProcess(firstId);
-    });
     std::vector<std::string> texts;
     for (int i = 0; i < 300 && !Contains(texts, "case one second"); ++i) {
         Sleep(100);
@@ -153,11 +270,63 @@ TEST(DunlistProgram, ShowsTheCommandLinesAccountAndASecondCopyBringsItBack)
     EXPECT_FALSE(IsIconic(owner)) << "the first copy's window is restored";
     EXPECT_EQ(FindWindowA("TDelinqF", "Delinquent Accounts"), main) << "the first copy keeps running";
 
-    endFirst.release();
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    const bool ended = first->WaitFor(15000);
-    EXPECT_TRUE(ended) << "closing the main window ends the program";
-    if (!ended) EndProcess(firstId);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    EXPECT_TRUE(Close()) << "closing the main window ends the program";
+}
+
+// Fault mended: after a message box, and after Select Case, the MDI area painted over the button column beside it, so
+// that only the last-clicked button showed. The screen shows each button as it was before the box, and as the button
+// paints itself.
+TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
+{
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    std::vector<HWND> column;
+    for (const char* caption : {"&Save", "&Next", "&Prior", "De&lete", "&Help", "E&xit"}) {
+        column.push_back(ButtonOf(main, caption));
+        ASSERT_TRUE(column.back()) << caption;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+
+    // Next with the mouse until the notes end and the box says so; the box is closed with a click on its button.
+    std::vector<std::vector<TColor>> before;
+    HWND box = nullptr;
+    for (int step = 0; step < 10 && !box; ++step) {
+        before = ShownOnScreen(column);
+        MouseClickWindow(column[1]);
+        WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 3000);
+    }
+    ASSERT_TRUE(box) << "no box at the end of the notes";
+    std::vector<std::string> caption;
+    CollectText(box, reinterpret_cast<LPARAM>(&caption));
+    EXPECT_EQ(caption[0], "Information");
+    // The box stands over the column, as where a person drags it, before it is closed.
+    RECT columnRect{};
+    GetWindowRect(GetParent(column[0]), &columnRect);
+    SetWindowPos(box, nullptr, columnRect.left - 40, columnRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShownOnScreen(column);
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !ProgramBox(main); }, 10000)) << "the box did not close";
+    const auto after = ShownOnScreen(column);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_column_after_box.png");
+    for (size_t i = 0; i < column.size(); ++i) {
+        EXPECT_GT(std::set<TColor>(before[i].begin(), before[i].end()).size(), 2u) << "button " << i;
+        EXPECT_TRUE(after[i] == before[i]) << "button " << i;
+    }
+
+    // Select Case disables the step buttons: each shows what it paints itself, the MDI area left as it is.
+    const HWND selectCase = ButtonOf(main, "Select &Case");
+    ASSERT_TRUE(selectCase);
+    MouseClickWindow(selectCase);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(column[1]); }, 10000));
+    const auto shown = ShownOnScreen(column);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_column_select_case.png");
+    RedrawWindow(GetParent(column[0]), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    Sleep(500);
+    const auto painted = ShownOnScreen(column);
+    for (size_t i = 0; i < column.size(); ++i) {
+        EXPECT_GT(std::set<TColor>(painted[i].begin(), painted[i].end()).size(), 2u) << "button " << i;
+        EXPECT_TRUE(shown[i] == painted[i]) << "button " << i;
+    }
 }

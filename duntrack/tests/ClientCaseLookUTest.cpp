@@ -13,6 +13,7 @@
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "tools/mkdemo/DemoData.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/DBText.h"
 #include "vxcontrols/vxdblook.h"
@@ -251,6 +252,44 @@ TEST_F(AccountForm, AnotherCaseOfTheClientShowsItsOwnAlternateIdentifier)
     TypeCase("2");
     EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("10.00"));
     EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-LEASE");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// Message dialogs shown for real, each answered by a click on its OK button from inside its modal loop; their texts
+// are kept. A box that the click does not close is cancelled, so no test waits on it.
+class TClickedBoxes : public TScriptedDialogs {
+public:
+    std::vector<std::string> Texts;
+
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, Integer x,
+                            Integer y) override
+    {
+        AnswerNextModalForm([this](TCustomForm* box) {
+            Texts.push_back(static_cast<TLabel*>(box->FindComponent("Message"))->Caption());
+            auto* ok = static_cast<TControl*>(box->FindComponent("OK"));
+            MouseClick(ok, Point(ok->Width() / 2, ok->Height() / 2));
+            if (box->ModalResult() == mrNone) box->SetModalResult(mrCancel);
+        });
+        return TDialogService::MessageDlg(text, type, buttons, x, y);
+    }
+};
+
+// Fault mended: when the alternate-identifier list could not move to the case (its cursor kept the range of the
+// case shown before, which does not hold the case chosen now), it was moved outside its range without a word.
+TEST_F(AccountForm, ACaseTheAlternateIdentifierListCannotReachIsReportedAndLeftEmpty)
+{
+    Browse("ACME", "1");
+    form_->CaseSuffix->SetFocus();
+    PumpMessages();
+    AltIDRangeSet = false;  // the list keeps case 1's range: case 2 is not in it
+    TClickedBoxes boxes;
+    TypeCase("2");
+    ASSERT_EQ(boxes.Texts.size(), 1u);
+    EXPECT_EQ(boxes.Texts[0].find("An error was encountered while attempting to obtain a record position in the case "
+                                  "file."),
+              0u)
+        << boxes.Texts[0];
+    EXPECT_EQ(Trim(form_->AlternateID->Text()), "");
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 

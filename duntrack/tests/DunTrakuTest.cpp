@@ -7,6 +7,7 @@
 
 #include "duntrack/HostMessages.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
+#include "hostdata/tests/FieldTextRoom.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringRoutines.h"
@@ -80,30 +81,7 @@ TEST_F(TrackingProgram, TheAccountFormHasNoCaptionOrFrameAndTheAreaNoScrollBars)
 TEST_F(TrackingProgram, TheCaseFieldsShowSevenCharacters)
 {
     Start();
-    for (TvxDBLookupCombo* field : {Account()->ClientCode, Account()->CaseSuffix}) {
-        for (const std::string text : {"DELGADO", "      1"}) {
-            SCOPED_TRACE(field->Name() + " '" + text + "'");
-            field->SetText(text);
-            field->SetSelStart(7);
-            PumpMessages();
-            const HWND edit = field->Handle();
-            RECT shown{};
-            SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
-            RECT button{};
-            GetWindowRect(GetWindow(edit, GW_CHILD), &button);
-            MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&button), 2);
-            shown.right = std::min(shown.right, button.left);
-            HDC dc = GetDC(edit);
-            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(edit, WM_GETFONT, 0, 0)));
-            SIZE extent{};
-            GetTextExtentPoint32A(dc, text.c_str(), Integer(text.size()), &extent);
-            SelectObject(dc, old);
-            ReleaseDC(edit, dc);
-            EXPECT_LE(extent.cx, shown.right - shown.left)
-                << "rect " << shown.left << ".." << shown.right << " client width " << field->ClientWidth();
-            EXPECT_EQ(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-        }
-    }
+    for (TvxDBLookupCombo* field : {Account()->ClientCode, Account()->CaseSuffix}) ExpectSevenCharactersShown(field);
     Screenshot(Account()->Handle(), "duntrack-case-fields.png");
 }
 

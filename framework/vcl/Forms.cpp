@@ -822,10 +822,17 @@ void TCustomForm::Dispatch(TMessage& message)
     case CM_RELEASE:
         delete this;
         return;
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
         DefaultHandler(message);
-        if (formStyle_ != fsMDIChild) SetActive(LOWORD(message.WParam) != WA_INACTIVE);
+        const bool active = LOWORD(message.WParam) != WA_INACTIVE;
+        // The frame's default handling has given the focus to its active child, which puts it back on its own
+        // control; a control of the frame must not take it from there.
+        if (formStyle_ == fsMDIForm && active && ActiveMDIChild())
+            active_ = true;
+        else if (formStyle_ != fsMDIChild)
+            SetActive(active);
         return;
+    }
     case WM_MDIACTIVATE:
         DefaultHandler(message);
         if (formStyle_ == fsMDIChild) SetActive(reinterpret_cast<HWND>(message.LParam) == handle_);

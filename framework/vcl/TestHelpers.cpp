@@ -169,6 +169,17 @@ void MouseClick(TControl* control, TPoint at, TMouseButton button, TShiftState s
                MouseEvent(ButtonFlags(button, false), screen), ModifierKeys(shift, false)});
 }
 
+void MouseClickWindow(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const TPoint centre = Point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    for (DWORD flags : {DWORD(0), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
+        MouseEvent(flags, centre)();
+        Sleep(50);
+    }
+}
+
 void MouseDoubleClick(TControl* control, TPoint at, TShiftState shift)
 {
     const TPoint screen = control->ClientToScreen(at);

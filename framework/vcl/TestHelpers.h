@@ -37,6 +37,9 @@ void MouseRelease(TControl* control, TPoint at, TMouseButton button = mbLeft, TS
 // ends with the button's release. (No window manager draws the borders here, so a press on them reaches no window:
 // the loop starts from its system command, as a press on the border starts it.)
 void SizeFormByMouse(TCustomForm* form, Integer dx, Integer dy);
+// A real left click in the middle of a window, also another program's: the cursor moves there and the button is
+// pressed and released through the input queue. Nothing is pumped: the window's own thread handles the click.
+void MouseClickWindow(HWND window);
 // Brings the form to the front and gives it the input focus.
 void ActivateForm(TCustomForm* form);
 // Runs the application's message loop until the condition holds (true) or timeoutMs pass (false).

@@ -361,6 +361,12 @@ TEST_F(BkTables, TableNameAndSearchesFollowTheTableState)
     ASSERT_TRUE(clients_->FindKey({Key("DELTA")}));
     other->GotoCurrent(clients_);
     EXPECT_EQ(Trim(other->FieldByName("Client Code")->AsString()), "DELTA");
+    // A record outside the table's range is not reached: the move fails instead of leaving the range.
+    other->SetRange({Key("ACME")}, {Key("CARTER")});
+    EXPECT_THROW(other->GotoCurrent(clients_), EDatabaseError);
+    other->CancelRange();
+    other->GotoCurrent(clients_);
+    EXPECT_EQ(Trim(other->FieldByName("Client Code")->AsString()), "DELTA");
     cases_->Open();
     EXPECT_THROW(other->GotoCurrent(cases_), EDatabaseError);
     other->Free();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "vcl/Dialogs.h"
@@ -61,6 +62,34 @@ TEST(Mdi, FrameHoldsOneVisibleChildWhoseEditTakesTypedKeys)
     EXPECT_THROW(child->Hide(), EInvalidOperation);
     delete child;
     EXPECT_EQ(frame->MDIChildCount(), 0);
+    delete frame;
+}
+
+// Fault mended: the frame, active again after a box, gave the focus to the first control of its own (a button
+// beside the MDI area) instead of the child's control that had it.
+TEST(Mdi, TheChildsControlHasTheFocusAgainAfterABoxCloses)
+{
+    auto* frame = Application->CreateForm<TFrameForm>();
+    auto* button = new TButton(frame);
+    button->SetParent(frame);
+    button->SetAlign(alTop);
+    auto* child = Application->CreateForm<TChildForm>();
+    frame->Show();
+    ActivateForm(frame);
+    child->edit->SetFocus();
+    PumpMessages();
+    ASSERT_EQ(GetFocus(), child->edit->Handle());
+
+    std::thread closer([] {
+        HWND box = nullptr;
+        for (int i = 0; i < 100 && !box; ++i, Sleep(50)) box = FindWindowA("#32770", "Mdi box");
+        if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxA(frame->Handle(), "Closed by the test", "Mdi box", MB_OK);
+    closer.join();
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), child->edit->Handle());
+    delete child;
     delete frame;
 }
 
