@@ -54,7 +54,10 @@ private:
     std::unique_ptr<TStringList> controlType_ = std::make_unique<TStringList>();
 };
 
-TDateTime DateTimeAt(Word y, Word m, Word d, Word h, Word n, Word s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }
+TDateTime DateTimeAt(Word y, Word m, Word d, Word h, Word n, Word s = 0)
+{
+    return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
+}
 
 // A form with two edits, shown and active; the clock stands at 11 December 2026 09:30:15.
 class EditOnForm : public UsSettings {
