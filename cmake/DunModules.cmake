@@ -41,9 +41,54 @@ function(dun_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# Test programs compile their sources in batches: each batch is one translation unit that includes up to
+# DUN_TEST_BATCH of them, so that GoogleTest's and the framework's headers, most of a test source's compile time,
+# are parsed once a batch. A batch names its sources relative to the checkout, as the compiler cache needs to find
+# it again from another clone.
+set(DUN_TEST_BATCH 8)
+
+# Sets var to the sources of test program exe, its C++ sources gathered into batch files.
+function(dun_test_batches var exe)
+  set(kept)
+  set(batch)
+  set(batches 0)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.cpp$")
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+    string(APPEND batch "#include \"${source}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL DUN_TEST_BATCH)
+      dun_write_batch(kept ${exe} ${batches} "${batch}")
+      math(EXPR batches "${batches} + 1")
+      set(batch)
+      set(count 0)
+    endif()
+  endforeach()
+  if(batch)
+    dun_write_batch(kept ${exe} ${batches} "${batch}")
+  endif()
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Writes a batch file (only when its text changes) and appends it to the list var.
+function(dun_write_batch var exe number text)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_batches/batch${number}.cpp)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+  set(${var} ${${var}} ${file} PARENT_SCOPE)
+endfunction()
+
 function(dun_test label exe)
   cmake_parse_arguments(ARG "DESKTOP" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${exe} ${ARG_SOURCES})
+  dun_test_batches(sources ${exe} ${ARG_SOURCES})
+  add_executable(${exe} ${sources})
+  # A source in a batch is an included file to the compiler, which would warn of its test classes deriving from
+  # fixtures in its anonymous namespace.
+  target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} gmock gtest_main)
   # Without their debug information test programs link in a third less time and take half the room: nothing
   # debugs them (a crash fails the test at once).

@@ -13,7 +13,7 @@ namespace {
 using F = TAccountFigure;
 using Texts = std::map<F, std::string>;
 
-const std::string S1 = Suffix("1"), S2 = Suffix("2"), SA = Suffix("A000001");
+const std::string Case1 = Suffix("1"), Case2 = Suffix("2"), CaseA = Suffix("A000001");
 
 struct TRecordingTarget : TAccountFigureTarget {
     void ShowFigure(TAccountFigure figure, const std::string& text) override { Figures[figure] = text; }
@@ -51,34 +51,34 @@ protected:
                   {"BOLT", "1", "", {{"CTD act fees", 10}}},
                   {"BOLT", "2", "", {{"CTD act fees", 20}}},
                   {"BOLT", "A000001", "", {{"CTD act fees", 40}}}});
-        AddFees(dir, "fee.qf", {{"ACME", S1, "F", "", Ago(40), 0, 0, 0, 150, "00000001"},
-                                {"ACME", S1, "F", "", Ago(3), 0, 0, 0, 80},
-                                {"ACME", S1, "C", "D", Ago(40), 0, 0, 0, 40, "00000001"},
-                                {"ACME", S1, "C", "I", Ago(3), 0, 0, 0, 25},
-                                {"ACME", S1, "T", "", Ago(3), 0, 0, 0, 999},
-                                {"ACME", S2, "F", "", Ago(3), 0, 0, 0, 7777}});
+        AddFees(dir, "fee.qf", {{"ACME", Case1, "F", "", Ago(40), 0, 0, 0, 150, "00000001"},
+                                {"ACME", Case1, "F", "", Ago(3), 0, 0, 0, 80},
+                                {"ACME", Case1, "C", "D", Ago(40), 0, 0, 0, 40, "00000001"},
+                                {"ACME", Case1, "C", "I", Ago(3), 0, 0, 0, 25},
+                                {"ACME", Case1, "T", "", Ago(3), 0, 0, 0, 999},
+                                {"ACME", Case2, "F", "", Ago(3), 0, 0, 0, 7777}});
         AddBills(dir, "bill.qf",
                  {// invoice 1, listed twice, 45 days old: 160 fees and 40 direct costs, paid 100 and 40
-                  {"ACME", S1, "B", Ago(45), "", "00000001", {150, 40}},
-                  {"ACME", S1, "B", Ago(45), "", "00000001", {10}},
-                  {"ACME", S1, "P", Ago(20), "", "00000001", {-100, -40}},
+                  {"ACME", Case1, "B", Ago(45), "", "00000001", {150, 40}},
+                  {"ACME", Case1, "B", Ago(45), "", "00000001", {10}},
+                  {"ACME", Case1, "P", Ago(20), "", "00000001", {-100, -40}},
                   // invoice 2, held: out of the billings, 80 receivable under 30 days
-                  {"ACME", S1, "B", Ago(10), "H", "00000002", {80}},
+                  {"ACME", Case1, "B", Ago(10), "H", "00000002", {80}},
                   // invoice 3, paid in full
-                  {"ACME", S1, "B", Ago(200), "P", "00000003", {70, 0, 5}},
-                  {"ACME", S1, "P", Ago(150), "", "00000003", {-70, 0, -5}},
+                  {"ACME", Case1, "B", Ago(200), "P", "00000003", {70, 0, 5}},
+                  {"ACME", Case1, "P", Ago(150), "", "00000003", {-70, 0, -5}},
                   // invoice 4, billed on an impossible date: billed, but never aged
-                  {"ACME", S1, "B", "461301", "", "00000004", {55}},
+                  {"ACME", Case1, "B", "461301", "", "00000004", {55}},
                   // unapplied retainers
-                  {"ACME", S1, "P", Ago(20), "", "", {0, 0, 0, 0, 0, -15}},
-                  {"ACME", S1, "A", Ago(5), "", "", {0, 0, 0, 0, 0, -25}},
-                  {"BOLT", S1, "P", Ago(30), "", "00000099", {-5}},
-                  {"BOLT", S2, "B", Ago(100), "", "00000021", {300}},
-                  {"BOLT", S2, "P", Ago(10), "", "00000099", {-50}},
-                  {"BOLT", SA, "B", Ago(130), "", "00000031", {9}},
-                  {"BOLT", SA, "P", Ago(10), "", "00000099", {-20}}});
-        AddBills(dir, "hbill.qf", {{"ACME", S1, "P", Ago(20), "", "00000001", {-30}},
-                                   {"ACME", S1, "P", Ago(300), "", "00000005", {-999}}});
+                  {"ACME", Case1, "P", Ago(20), "", "", {0, 0, 0, 0, 0, -15}},
+                  {"ACME", Case1, "A", Ago(5), "", "", {0, 0, 0, 0, 0, -25}},
+                  {"BOLT", Case1, "P", Ago(30), "", "00000099", {-5}},
+                  {"BOLT", Case2, "B", Ago(100), "", "00000021", {300}},
+                  {"BOLT", Case2, "P", Ago(10), "", "00000099", {-50}},
+                  {"BOLT", CaseA, "B", Ago(130), "", "00000031", {9}},
+                  {"BOLT", CaseA, "P", Ago(10), "", "00000099", {-20}}});
+        AddBills(dir, "hbill.qf", {{"ACME", Case1, "P", Ago(20), "", "00000001", {-30}},
+                                   {"ACME", Case1, "P", Ago(300), "", "00000005", {-999}}});
     }
 
     void SetUp() override
@@ -115,7 +115,7 @@ TEST_F(AccountFigures, AgeBucketCountsWholeDaysInThirties)
 
 TEST_F(AccountFigures, CaseLevelShowsTheSixteenFiguresOfTheCase)
 {
-    PositionCase("ACME", S1);
+    PositionCase("ACME", Case1);
     figures_->CaseLevel("ACME", "1      ", false);
     // CTD fees 1000 + 230 - 50 + 20; CTD costs 200 + 65 - 10 + 5 + 100 - 4 + 2; fee billings 160 + 55 + 500;
     // cost billings 40 + 60 + 40; payments -(-170 - 300) and -(-45 - 50); last payment 140 + 15 + 30 on 10 June;
@@ -130,7 +130,7 @@ TEST_F(AccountFigures, CaseLevelShowsTheSixteenFiguresOfTheCase)
 
 TEST_F(AccountFigures, PrintModeWritesOnlyTheReportLabels)
 {
-    PositionCase("ACME", S1);
+    PositionCase("ACME", Case1);
     figures_->CaseLevel("ACME", "1", true);
     EXPECT_EQ(print_.Figures.at(F::TotalAR), "100.00");
     EXPECT_TRUE(screen_.Figures.empty());

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string Suffix = "\r\rPlease call KDV, Inc. for assistance.";
+const std::string CallSuffix = "\r\rPlease call KDV, Inc. for assistance.";
 
 struct TLocale {
     std::string Format;
@@ -91,7 +91,7 @@ TEST_F(NoteViewerDates, ShortDisplayOfAnUnusableYearKeepsTheOutput)
     dunlist::HostDateToShortDisplayDate("  0101", display);
     EXPECT_EQ(display, "kept");
     EXPECT_TRUE(dunlist::HostDateError);
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Invalid OV date format M/d/yy" + Suffix});
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Invalid OV date format M/d/yy" + CallSuffix});
 }
 
 TEST_F(NoteViewerDates, FormatsTheConversionCannotFollowAreReportedEvenWhenQuiet)
@@ -106,9 +106,9 @@ TEST_F(NoteViewerDates, FormatsTheConversionCannotFollowAreReportedEvenWhenQuiet
     Use({"M d yy", ' '});
     EXPECT_EQ(dunlist::HostDateToDate("010203", true), dunlist::FallbackDate);
     EXPECT_TRUE(dunlist::HostDateError);
-    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Invalid global date format gg/M/d" + Suffix,
-                                                      "Invalid global date format gg/M/d" + Suffix,
-                                                      "Invalid date format - no date separator M d yy" + Suffix}));
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Invalid global date format gg/M/d" + CallSuffix,
+                                                      "Invalid global date format gg/M/d" + CallSuffix,
+                                                      "Invalid date format - no date separator M d yy" + CallSuffix}));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string S1 = Suffix("1");
+const std::string Case1 = Suffix("1");
 
 // The host definitions with a transaction-description file, which the host files' keys leave out.
 const THostFileDefs& DescriptionFileDefs()
@@ -65,7 +65,7 @@ protected:
                          {"PADDED", " Ann", " Lee"}});
         dir.MakeFile("ycase.qf");
         THostRecord matter = dir.NewRecord("ycase.qf");
-        matter.Set("Client Code", "BOTH").Set("Case Suffix", S1).Set("LeftJustCaseSuffix", "1");
+        matter.Set("Client Code", "BOTH").Set("Case Suffix", Case1).Set("LeftJustCaseSuffix", "1");
         dir.Insert("ycase.qf", matter);
         AddCodes(dir, {{"O", "AB", "Abstracts"}, {"O", "CD", ""}, {"O", "", "Other"}, {"O", "", ""},
                        {"L", "XY", "Lawsuit"}});
@@ -297,9 +297,9 @@ class LockRetry : public DataModuleTest {
 protected:
     void MakeFiles(THostDataDir& dir) override
     {
-        AddFees(dir, "fee.qf", {{"ACME", S1, "F", "", "850110", 1, 1, 100, 100, ""},
-                                {"ACME", S1, "F", "", "850111", 1, 1, 200, 200, ""}});
-        AddBills(dir, "bill.qf", {{"ACME", S1, "B", "850131", " ", "00000101", {100}}});
+        AddFees(dir, "fee.qf", {{"ACME", Case1, "F", "", "850110", 1, 1, 100, 100, ""},
+                                {"ACME", Case1, "F", "", "850111", 1, 1, 200, 200, ""}});
+        AddBills(dir, "bill.qf", {{"ACME", Case1, "B", "850131", " ", "00000101", {100}}});
     }
     void TearDown() override
     {
@@ -307,7 +307,7 @@ protected:
         DataModuleTest::TearDown();
     }
 
-    void OpenFees() { ASSERT_TRUE(dm_->OpenFees("fee.qf", "", "", "", "ACME", S1)); }
+    void OpenFees() { ASSERT_TRUE(dm_->OpenFees("fee.qf", "", "", "", "ACME", Case1)); }
 
     // A second requester client locks the first fee record.
     void LockFirstFeeByOther()

@@ -21,7 +21,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts FileLines(const std::string& file)
+Texts OutputFileLines(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     Texts lines;
@@ -95,7 +95,7 @@ TEST(ProgramRun, TheReportIsWrittenTheViewerStartedAndTheProgramEnds)
     }
     EXPECT_EQ(exitCode, 0u);
 
-    const Texts report = FileLines((data / "RPT00123.23").string());
+    const Texts report = OutputFileLines((data / "RPT00123.23").string());
     ASSERT_FALSE(report.empty());
     EXPECT_EQ(report[0], "     ");
     EXPECT_TRUE(HasLineStartingWith(report, "                                 ORDAVANE   Employees' Missing Time"));
@@ -104,7 +104,7 @@ TEST(ProgramRun, TheReportIsWrittenTheViewerStartedAndTheProgramEnds)
     EXPECT_TRUE(HasLineStartingWith(report, "     Feb 2024 "));
     EXPECT_TRUE(HasLineStartingWith(report, "         CD   Dunn"));
     const std::string viewer = "\"" + (programs / "Parvue").string() + "\" " + data.string() + "\\ RPT00123.23 10 W";
-    EXPECT_EQ(FileLines(log), Texts{viewer});
+    EXPECT_EQ(OutputFileLines(log), Texts{viewer});
     EXPECT_FALSE(fs::exists(data / "temp#$.bat"));
 
     std::error_code ignored;

@@ -27,7 +27,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-const std::string RunParameter = "450215  000007";
+const std::string ReportRunParameter = "450215  000007";
 const std::string ViewerDirectory = R"(C:\Host Programs\Ordavane)";
 
 // The settings the expected files are written in: US dates and numbers, English day names.
@@ -103,7 +103,7 @@ protected:
     }
 
     // The report of a request given on the command line, as the host starts it.
-    void Run(const THostRecord& request) { Run(RunParameter, CommandLineRecord(request)); }
+    void Run(const THostRecord& request) { Run(ReportRunParameter, CommandLineRecord(request)); }
 
     void Run(const std::string& runParameter, const std::string& parameterRecord)
     {

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<LONG> Edges(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+std::vector<LONG> EdgesOf(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 // Keeps the text rectangles the combo gives its window.
 class TRectRecordingCombo : public TvxDBCustomCombo {
@@ -131,8 +131,8 @@ TEST_F(ComboOnForm, WindowStyleButtonPlaceAndTextRectangleFollowBorderAndButton)
         TWinControl* container = combo->ButtonContainer();
         const Integer buttonWidth = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
         EXPECT_EQ(container->Visible(), c.showButton);
-        EXPECT_EQ(Edges(container->BoundsRect()),
-                  Edges(Bounds(170 - buttonWidth - c.buttonInset, 0, buttonWidth, combo->ClientHeight())));
+        EXPECT_EQ(EdgesOf(container->BoundsRect()),
+                  EdgesOf(Bounds(170 - buttonWidth - c.buttonInset, 0, buttonWidth, combo->ClientHeight())));
         EXPECT_EQ(combo->Button()->Top(), c.buttonTop);
         EXPECT_EQ(combo->Button()->Height(), container->Height() - c.buttonTop);
 
@@ -304,11 +304,11 @@ TEST_F(ComboOnForm, ButtonStyleChangesOnlyTheFace)
     EXPECT_EQ(faceDrawings(arrow), std::vector<std::string>{"DrawFrameControl"});
 
     const size_t rectsBefore = ellipsis->EditRects.size();
-    const auto containerBefore = Edges(ellipsis->ButtonContainer()->BoundsRect());
+    const auto containerBefore = EdgesOf(ellipsis->ButtonContainer()->BoundsRect());
     ellipsis->SetButtonStyle(cbsDownArrow);
     EXPECT_EQ(faceDrawings(ellipsis), std::vector<std::string>{"DrawFrameControl"});
     EXPECT_EQ(ellipsis->EditRects.size(), rectsBefore);
-    EXPECT_EQ(Edges(ellipsis->ButtonContainer()->BoundsRect()), containerBefore);
+    EXPECT_EQ(EdgesOf(ellipsis->ButtonContainer()->BoundsRect()), containerBefore);
 }
 
 }  // namespace

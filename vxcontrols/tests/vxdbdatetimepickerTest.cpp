@@ -33,7 +33,7 @@ TDateTime DT(Word y, Word m, Word d, Word h, Word n) { return EncodeDate(y, m, d
 TDateTime T(Word h, Word n) { return EncodeTime(h, n, 0, 0); }
 
 bool SameRect(const TRect& a, const TRect& b) { return EqualRect(&a, &b) != 0; }
-#define EXPECT_RECT(actual, expected) EXPECT_PRED2(SameRect, actual, expected)
+#define EXPECT_SAME_RECT(actual, expected) EXPECT_PRED2(SameRect, actual, expected)
 
 // English names and formats; an unbound picker without a window.
 class PickerLogic : public UsSettings {
@@ -843,13 +843,13 @@ TEST_F(BoundPicker, PaintsItsTextUnfocusedAlignedLikeTheField)
     const TRect client = bound->ClientRect();
     std::vector<TCanvasDrawing> drawn = Paint(bound);
     ASSERT_EQ(DrawingKinds(drawn), (std::vector<std::string>{"FillRect", "TextRect"}));
-    EXPECT_RECT(drawn[0].Rect, client);
+    EXPECT_SAME_RECT(drawn[0].Rect, client);
     EXPECT_EQ(drawn[0].BrushColor, clWindow);
     const TCanvasDrawing& text = drawn[1];
     EXPECT_EQ(text.Text, "3/5/2004 2:30:00 PM");
-    EXPECT_RECT(text.Rect, client);
+    EXPECT_SAME_RECT(text.Rect, client);
     // The edit clips its children: the button host at the right is left out.
-    EXPECT_RECT(text.ClipRect, (TRect{0, 0, bound->ButtonLeft() + 1, client.bottom}));
+    EXPECT_SAME_RECT(text.ClipRect, (TRect{0, 0, bound->ButtonLeft() + 1, client.bottom}));
     EXPECT_EQ(text.Pos.x, bound->ButtonLeft() - bound->Canvas()->TextWidth(text.Text) - 1);
     EXPECT_EQ(text.Pos.y, 1);
     EXPECT_EQ(text.FontColor, bound->Font()->Color());
@@ -884,7 +884,7 @@ TEST_F(BoundPicker, AsTheCellOfAFocusedGridItPaintsHighlightedWithAFocusRectangl
     EXPECT_EQ(drawn[1].FontColor, clHighlightText);
     EXPECT_EQ(drawn[1].Pos.x, 4);
     EXPECT_EQ(drawn[1].Pos.y, 3);
-    EXPECT_RECT(drawn[2].Rect, (TRect{client.left + 1, client.top + 1, client.right, client.bottom - 1}));
+    EXPECT_SAME_RECT(drawn[2].Rect, (TRect{client.left + 1, client.top + 1, client.right, client.bottom - 1}));
 
     // The grid painting its cells with the control: the field's text, plain.
     cell->SetControlState(cell->ControlState() + TControlState{csPaintCopy});

@@ -54,7 +54,10 @@ private:
     std::unique_ptr<TStringList> controlType_ = std::make_unique<TStringList>();
 };
 
-TDateTime DT(Word y, Word m, Word d, Word h, Word n, Word s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }
+TDateTime DateTimeAt(Word y, Word m, Word d, Word h, Word n, Word s = 0)
+{
+    return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
+}
 
 // A form with two edits, shown and active; the clock stands at 11 December 2026 09:30:15.
 class EditOnForm : public UsSettings {
@@ -62,7 +65,7 @@ protected:
     void SetUp() override
     {
         UsSettings::SetUp();
-        SetClock([] { return DT(2026, 12, 11, 9, 30, 15); });
+        SetClock([] { return DateTimeAt(2026, 12, 11, 9, 30, 15); });
         form.reset(CreateObject<TForm>(nullptr));
         form->SetBounds(100, 100, 260, 110);
         edit = NewEdit(8);
@@ -292,7 +295,7 @@ TEST_F(EditOnForm, SpaceFillsMonthFirstDateAndTwentyFourHourTime)
 {
     ShortDateFormat = "M/d/yy";
     TimeAMString = TimePMString = "";
-    SetClock([] { return DT(2026, 3, 4, 21, 5, 7); });
+    SetClock([] { return DateTimeAt(2026, 3, 4, 21, 5, 7); });
     edit->SetUnboundDataType(vxEdtDateTime);
     EXPECT_EQ(Spaces(7), (std::vector<std::string>{"3/", "3/4/", "3/4/26", "3/4/26 ", "3/4/26 21:", "3/4/26 21:05:",
                                                    "3/4/26 21:05:07"}));
@@ -394,7 +397,7 @@ protected:
         data->Open();
         data->Append();
         data->FieldByName("Code")->SetAsString("123");
-        data->FieldByName("When")->SetAsDateTime(DT(2004, 3, 5, 14, 30));
+        data->FieldByName("When")->SetAsDateTime(DateTimeAt(2004, 3, 5, 14, 30));
         data->Post();
         source = new TvxDataSource(nullptr);
         source->SetDataSet(data);

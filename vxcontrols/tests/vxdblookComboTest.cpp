@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Code(Integer i)
+std::string ComboCode(Integer i)
 {
     return (i < 10 ? "C0" : "C") + std::to_string(i);
 }
@@ -41,7 +41,7 @@ TCountingTable* MakeTable(Integer records)
     table->FieldDefs()->Add("Name", ftString, 20);
     table->Open();
     for (Integer i = 1; i <= records; ++i)
-        table->AppendRecord({Variant(Code(i)), Variant("Name " + std::to_string(i))});
+        table->AppendRecord({Variant(ComboCode(i)), Variant("Name " + std::to_string(i))});
     table->First();
     return table;
 }
@@ -134,7 +134,7 @@ TEST_F(LookupComboTest, TypingSearchesOnce333msAfterTheFirstChangingKey)
     EXPECT_EQ(table->Searches, 0);
     timers.Advance(1);
     EXPECT_EQ(table->Searches, 1);
-    EXPECT_EQ(table->FieldByName("Code")->AsString(), Code(10));
+    EXPECT_EQ(table->FieldByName("Code")->AsString(), ComboCode(10));
     timers.Advance(1000);
     EXPECT_EQ(table->Searches, 1);
     // Enter runs a pending search at once and takes its row, without pressing the default button.
@@ -143,8 +143,8 @@ TEST_F(LookupComboTest, TypingSearchesOnce333msAfterTheFirstChangingKey)
     TypeKey(VK_RETURN);
     EXPECT_EQ(table->Searches, 2);
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->Text(), Code(12));
-    EXPECT_EQ(combo->LookupValue(), Code(12));
+    EXPECT_EQ(combo->Text(), ComboCode(12));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(12));
     EXPECT_EQ(okClicks, 0);
     EXPECT_EQ(closeUps, std::vector<std::string>{"modified"});
 }
@@ -158,8 +158,8 @@ TEST_F(LookupComboTest, EnterInAListOpenedOnNoValueTakesTheRowItStandsOn)
     ASSERT_EQ(combo->DropDownGrid()->SelectedRow(), -1);
     TypeKey(VK_RETURN);
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->Text(), Code(1));
-    EXPECT_EQ(combo->LookupValue(), Code(1));
+    EXPECT_EQ(combo->Text(), ComboCode(1));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(1));
     EXPECT_EQ(okClicks, 0);
 }
 
@@ -168,13 +168,13 @@ TEST_F(LookupComboTest, ShowMatchTextCompletesUntilBackspace)
     combo->SetShowMatchText(true);
     Enter();
     TypeText("C1");
-    EXPECT_EQ(combo->Text(), Code(10));
+    EXPECT_EQ(combo->Text(), ComboCode(10));
     EXPECT_EQ(combo->SelStart(), 2);
     EXPECT_EQ(combo->SelLength(), 1);
     TypeKey(VK_BACK);
     EXPECT_EQ(combo->Text(), "C1");
     TypeText("5");
-    EXPECT_EQ(combo->Text(), Code(15));
+    EXPECT_EQ(combo->Text(), ComboCode(15));
     ASSERT_TRUE(SaveWindowToPng(form->Handle(), "vxdblook-combo-matchtext.png"));
 }
 
@@ -187,8 +187,8 @@ TEST_F(LookupComboTest, TabAndAClickTakeARow)
     TypeKey(VK_DOWN);
     TypeKey(VK_TAB);
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->LookupValue(), Code(2));
-    EXPECT_EQ(combo->Text(), Code(2));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(2));
+    EXPECT_EQ(combo->Text(), ComboCode(2));
     EXPECT_EQ(GetFocus(), okButton->Handle());
 
     Enter();
@@ -197,21 +197,21 @@ TEST_F(LookupComboTest, TabAndAClickTakeARow)
     ASSERT_TRUE(SaveWindowToPng(combo->DropDownGrid()->Handle(), "vxdblook-combo-dropdown.png"));
     MouseClick(combo->DropDownGrid(), GridRowPoint(4));
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->Text(), Code(5));
+    EXPECT_EQ(combo->Text(), ComboCode(5));
     EXPECT_EQ(GetFocus(), combo->Handle());
 }
 
 TEST_F(LookupComboTest, EscapeRestoresTheTextOrReachesTheCancelButton)
 {
-    combo->SetLookupValue(Code(5));
+    combo->SetLookupValue(ComboCode(5));
     Enter();
     combo->DropDown();
     PumpMessages();
     TypeText("C1");
     TypeKey(VK_ESCAPE);
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->Text(), Code(5));
-    EXPECT_EQ(combo->LookupValue(), Code(5));
+    EXPECT_EQ(combo->Text(), ComboCode(5));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(5));
     EXPECT_EQ(cancelClicks, 0);
     EXPECT_EQ(closeUps, std::vector<std::string>{"unmodified"});
 
@@ -263,7 +263,7 @@ TEST_F(LookupComboTest, CloseUpOutcomesOfAnUnboundCombo)
                 EXPECT_EQ(text, "ZZ");
                 accept = c.notInList == Accept;
             };
-        combo->SetLookupValue(Code(5));
+        combo->SetLookupValue(ComboCode(5));
         Enter();
         combo->DropDown();
         combo->SetText(c.typed);
@@ -429,22 +429,22 @@ TEST_F(LookupComboTest, AClickOutsideClosesTakingTheRowAndOneInsideDoesNot)
     EXPECT_TRUE(combo->IsDroppedDown());
     MouseClick(form, Point(300, 200));
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->LookupValue(), Code(3));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(3));
     EXPECT_EQ(TvxDBCustomLookupCombo::MouseHook(), nullptr);
 }
 
 TEST_F(LookupComboTest, AReleaseOnTheTitleRowTakesNothing)
 {
     combo->SetOptions({loTitles});
-    combo->SetLookupValue(Code(5));
+    combo->SetLookupValue(ComboCode(5));
     Enter();
     combo->DropDown();
     PumpMessages();
     const TRect title = combo->DropDownGrid()->CellRect(0, 0);
     MouseClick(combo->DropDownGrid(), Point(title.left + 5, (title.top + title.bottom) / 2));
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->LookupValue(), Code(5));
-    EXPECT_EQ(combo->Text(), Code(5));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(5));
+    EXPECT_EQ(combo->Text(), ComboCode(5));
 }
 
 TEST_F(LookupComboTest, TwoCombosShareOneHookAndFreeingOneKeepsTheOther)
@@ -468,7 +468,7 @@ TEST_F(LookupComboTest, TwoCombosShareOneHookAndFreeingOneKeepsTheOther)
     TypeKey(VK_DOWN);
     MouseClick(form, Point(300, 200));
     EXPECT_FALSE(second->IsDroppedDown());
-    EXPECT_EQ(second->LookupValue(), Code(1));
+    EXPECT_EQ(second->LookupValue(), ComboCode(1));
     EXPECT_EQ(TvxDBCustomLookupCombo::MouseHook(), nullptr);
 }
 
@@ -477,20 +477,20 @@ TEST_F(LookupComboTest, ACloseUpWhoseFieldRefusesTheValueIsNoChange)
     auto* data = new TMemDataSet(nullptr);
     data->FieldDefs()->Add("Code", ftString, 4);
     data->Open();
-    data->AppendRecord({Variant(Code(5))});
+    data->AppendRecord({Variant(ComboCode(5))});
     data->FieldByName("Code")->OnValidate = [](TField*) { throw EDatabaseError("Code refused"); };
     auto* source = new TDataSource(nullptr);
     source->SetDataSet(data);
     combo->SetDataSource(source);
     combo->SetDataField("Code");
-    EXPECT_EQ(combo->Text(), Code(5));
+    EXPECT_EQ(combo->Text(), ComboCode(5));
     Enter();
     combo->DropDown();
     PumpMessages();
     TypeKey(VK_DOWN);
     TypeKey(VK_RETURN);
-    EXPECT_EQ(combo->Text(), Code(5));
-    EXPECT_EQ(combo->LookupValue(), Code(5));
+    EXPECT_EQ(combo->Text(), ComboCode(5));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(5));
     EXPECT_EQ(closeUps, std::vector<std::string>{"unmodified"});
     ASSERT_FALSE(dialogs.Shown.empty());
     EXPECT_EQ(dialogs.Shown.back().Text, "Code refused.");
@@ -529,7 +529,7 @@ TEST_F(LookupComboTest, ACommittedSearchKeepsTheActiveRecordInsideTheLink)
     combo->DropDownGrid()->SetSelectedRow(40);
     combo->CommitPendingSearch();
     EXPECT_EQ(combo->DropDownGrid()->DataLink()->ActiveRecord(), 0);
-    EXPECT_EQ(combo->DropDownGrid()->DisplayValue(), Code(1));
+    EXPECT_EQ(combo->DropDownGrid()->DisplayValue(), ComboCode(1));
 }
 
 TEST_F(LookupComboTest, CancelModeFromAnotherControlTakesTheSearchedRow)
@@ -538,13 +538,13 @@ TEST_F(LookupComboTest, CancelModeFromAnotherControlTakesTheSearchedRow)
     combo->DropDown();
     PumpMessages();
     combo->SelectAll();
-    TypeText(Code(7));
+    TypeText(ComboCode(7));
     combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(combo->DropDownGrid()));
     EXPECT_TRUE(combo->IsDroppedDown()) << "a press in the combo's own grid";
     combo->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(first));
     EXPECT_FALSE(combo->IsDroppedDown());
-    EXPECT_EQ(combo->Text(), Code(7));
-    EXPECT_EQ(combo->LookupValue(), Code(7));
+    EXPECT_EQ(combo->Text(), ComboCode(7));
+    EXPECT_EQ(combo->LookupValue(), ComboCode(7));
     EXPECT_EQ(closeUps, std::vector<std::string>{"modified"});
 }
 
@@ -572,7 +572,7 @@ TEST_F(LookupComboTest, LeavingAClosedComboWithAnUnknownTextAsksNotInList)
 TEST_F(LookupComboTest, ASearchGivesBackTheCursorThatWasThere)
 {
     Screen->SetCursor(crHandPoint);
-    combo->SetText(Code(7));
+    combo->SetText(ComboCode(7));
     combo->PerformSearch();
     EXPECT_TRUE(combo->LastSearchFound());
     EXPECT_GT(table->Searches, 0);

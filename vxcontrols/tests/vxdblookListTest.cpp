@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Code(Integer i)
+std::string ListCode(Integer i)
 {
     return (i < 10 ? "C0" : "C") + std::to_string(i);
 }
@@ -46,7 +46,7 @@ protected:
         table->FieldDefs()->Add("Region", ftString, 6);
         table->Open();
         for (Integer i = 1; i <= 20; ++i)
-            table->AppendRecord({Variant(Code(i)), Variant("Name " + std::to_string(i)),
+            table->AppendRecord({Variant(ListCode(i)), Variant("Name " + std::to_string(i)),
                                  Variant(i % 2 ? "North" : "South")});
         table->First();
         form = CreateObject<TForm>(nullptr);
@@ -194,13 +194,13 @@ TEST_F(LookupListTest, ALastColumnOverflowingBeforeItFillsShowsNoHorizontalBar)
 TEST_F(LookupListTest, HighlightsTheRowWhoseLookupFieldsEqualTheValue)
 {
     list->SetLookupField("Code;Region");
-    list->SetValue(Code(3));
-    EXPECT_EQ(list->DisplayValue(), Code(3));
+    list->SetValue(ListCode(3));
+    EXPECT_EQ(list->DisplayValue(), ListCode(3));
     EXPECT_EQ(list->SelectedRow(), -1);
     list->SetLookupValueText(2, "North");
-    EXPECT_EQ(HighlightedCodes(), std::vector<std::string>{Code(3)});
+    EXPECT_EQ(HighlightedCodes(), std::vector<std::string>{ListCode(3)});
     EXPECT_EQ(list->SelectedRow(), 2);
-    EXPECT_EQ(ActiveCode(), Code(1)) << "the active record comes back";
+    EXPECT_EQ(ActiveCode(), ListCode(1)) << "the active record comes back";
     list->Invalidate();
     list->Update();
     ASSERT_TRUE(SaveWindowToPng(form->Handle(), "vxdblook-list.png"));
@@ -232,11 +232,11 @@ TEST_F(LookupListTest, TheActiveRecordComesBackWhenReadingARowRaises)
     code->SetSize(4);
     code->SetDataSet(failing);
     failing->Open();
-    for (Integer i = 1; i <= 4; ++i) failing->AppendRecord({Variant(Code(i))});
+    for (Integer i = 1; i <= 4; ++i) failing->AppendRecord({Variant(ListCode(i))});
     failing->First();
     list->SetLookupTable(failing);
     list->SetLookupField("Code");
-    list->SetValue(Code(2));
+    list->SetValue(ListCode(2));
     code->Failing = true;
     EXPECT_THROW(list->HighlightCell(0, 3, {}, ""), EDatabaseError);
     EXPECT_EQ(list->DataLink()->ActiveRecord(), 0);
@@ -257,7 +257,7 @@ TEST_F(LookupListTest, TheLinkRefusesAnActiveRecordOutsideItsRecords)
 
 TEST_F(LookupListTest, SelectedRowFollowsScrollingByLinePageAndThumb)
 {
-    list->SetValue(Code(3));
+    list->SetValue(ListCode(3));
     list->Update();
     ASSERT_EQ(list->SelectedRow(), 2);
     const Integer visible = list->VisibleRowCount();
@@ -266,11 +266,11 @@ TEST_F(LookupListTest, SelectedRowFollowsScrollingByLinePageAndThumb)
     PostMessageA(list->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
     PumpMessages();
     EXPECT_EQ(list->SelectedRow(), 1);
-    EXPECT_EQ(ActiveCode(), Code(visible + 1));
+    EXPECT_EQ(ActiveCode(), ListCode(visible + 1));
     PostMessageA(list->Handle(), WM_VSCROLL, SB_LINEUP, 0);
     PumpMessages();
     EXPECT_EQ(list->SelectedRow(), 2);
-    EXPECT_EQ(ActiveCode(), Code(1));
+    EXPECT_EQ(ActiveCode(), ListCode(1));
     // A page scrolls the row out of view; scrolling back finds it again.
     PostMessageA(list->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
     PumpMessages();
@@ -292,16 +292,16 @@ TEST_F(LookupListTest, CursorKeysWithoutARowStartAtTheFirstRecord)
     PumpMessages();
     ASSERT_EQ(list->SelectedRow(), -1);
     TypeKey(VK_DOWN);
-    EXPECT_EQ(ActiveCode(), Code(1));
-    EXPECT_EQ(list->LookupValue(), Code(1));
+    EXPECT_EQ(ActiveCode(), ListCode(1));
+    EXPECT_EQ(list->LookupValue(), ListCode(1));
     EXPECT_EQ(list->Row(), 0);
     EXPECT_GE(list->Clicks, 1);
     TypeKey(VK_DOWN);
     TypeKey(VK_DOWN);
-    EXPECT_EQ(list->LookupValue(), Code(3));
+    EXPECT_EQ(list->LookupValue(), ListCode(3));
     EXPECT_EQ(list->SelectedRow(), 2);
     TypeKey(VK_END);
-    EXPECT_EQ(list->LookupValue(), Code(20));
+    EXPECT_EQ(list->LookupValue(), ListCode(20));
 }
 
 TEST_F(LookupListTest, AClickTakesTheRowUnderTheMouse)
@@ -309,14 +309,14 @@ TEST_F(LookupListTest, AClickTakesTheRowUnderTheMouse)
     list->SetOptions({loTitles});
     PumpMessages();
     MouseClick(list, RowPoint(3));
-    EXPECT_EQ(list->LookupValue(), Code(4));
-    EXPECT_EQ(list->DisplayValue(), Code(4));
+    EXPECT_EQ(list->LookupValue(), ListCode(4));
+    EXPECT_EQ(list->DisplayValue(), ListCode(4));
     EXPECT_EQ(list->SelectedRow(), 3);
     EXPECT_EQ(list->Clicks, 1);
     // The title row takes nothing.
     const TRect title = list->CellRect(0, 0);
     MouseClick(list, Point(title.left + 5, (title.top + title.bottom) / 2));
-    EXPECT_EQ(list->LookupValue(), Code(4));
+    EXPECT_EQ(list->LookupValue(), ListCode(4));
     EXPECT_EQ(list->Clicks, 1);
 }
 
@@ -334,7 +334,7 @@ TEST_F(LookupListTest, ARowWithoutARecordTakesNothing)
     EXPECT_EQ(list->Clicks, 0);
     EXPECT_EQ(list->LookupValue(), "");
     MouseDrag(list, RowPoint(1), Point(20, 3 * rowHeight + rowHeight / 2));
-    EXPECT_EQ(list->LookupValue(), Code(2));
+    EXPECT_EQ(list->LookupValue(), ListCode(2));
 }
 
 TEST_F(LookupListTest, AListWithItsOwnFieldShowsAndWritesIt)
@@ -342,19 +342,19 @@ TEST_F(LookupListTest, AListWithItsOwnFieldShowsAndWritesIt)
     auto* data = new TMemDataSet(nullptr);
     data->FieldDefs()->Add("Code", ftString, 4);
     data->Open();
-    data->AppendRecord({Variant(Code(5))});
+    data->AppendRecord({Variant(ListCode(5))});
     auto* source = new TDataSource(nullptr);
     source->SetDataSet(data);
     list->SetDataSource(source);
     list->SetDataField("Code");
-    EXPECT_EQ(list->LookupValue(), Code(5));
+    EXPECT_EQ(list->LookupValue(), ListCode(5));
     list->Update();
     EXPECT_EQ(list->SelectedRow(), 4);
 
     MouseClick(list, RowPoint(1));
     EXPECT_EQ(data->State(), dsEdit);
     data->Post();
-    EXPECT_EQ(data->FieldByName("Code")->AsString(), Code(2));
+    EXPECT_EQ(data->FieldByName("Code")->AsString(), ListCode(2));
 
     list->SetDataSource(nullptr);
     source->Free();

@@ -22,7 +22,7 @@
 
 namespace {
 
-TDateTime D(Word y, Word m, Word d) { return EncodeDate(y, m, d); }
+TDateTime DateOf(Word y, Word m, Word d) { return EncodeDate(y, m, d); }
 
 // Posts keys to the popup menu once it is open, and ends a menu still open after five seconds so that a test whose
 // keys did not reach it fails instead of hanging.
@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         UsSettings::SetUp();
-        SetClock([] { return D(2026, 5, 20) + EncodeTime(9, 30, 0, 0); });
+        SetClock([] { return DateOf(2026, 5, 20) + EncodeTime(9, 30, 0, 0); });
         form = CreateObject<TForm>(nullptr);
         form->SetBounds(60, 60, 320, 260);
         form->SetCaption("Calendar");
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(MonthCalendar, CompanionsAndPublishedDefaults)
 {
-    EXPECT_DOUBLE_EQ(calendar->Date(), D(2026, 5, 20) + EncodeTime(9, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(calendar->Date(), DateOf(2026, 5, 20) + EncodeTime(9, 30, 0, 0));
     EXPECT_EQ(calendar->Options(), TvxMonthOptions{mdoDayState});
     EXPECT_EQ(calendar->FirstDayOfWeek(), vxdowLocaleDefault);
     EXPECT_EQ(calendar->MaxSelectCount(), 31);
@@ -180,19 +180,19 @@ TEST_F(MonthCalendar, CompanionsAndPublishedDefaults)
 TEST_F(MonthCalendar, LimitsRefuseWithTheirTextsAndShowTheOldDateAgain)
 {
     ShowForm();
-    calendar->SetMinDate(D(2026, 5, 1));
-    calendar->SetMaxDate(D(2026, 6, 15));
+    calendar->SetMinDate(DateOf(2026, 5, 1));
+    calendar->SetMaxDate(DateOf(2026, 6, 15));
     const TDateTime before = calendar->Date();
     const struct {
         const char* Name;
         std::function<void()> Step;
         const char* Error;
     } cases[] = {
-        {"date above", [&] { calendar->SetDate(D(2026, 6, 16)); }, "Date exceeds maximum of 6/15/2026"},
-        {"date below", [&] { calendar->SetDate(D(2026, 4, 30)); }, "Date is less than minimum of 5/1/2026"},
-        {"maximum below the minimum", [&] { calendar->SetMaxDate(D(2026, 4, 1)); },
+        {"date above", [&] { calendar->SetDate(DateOf(2026, 6, 16)); }, "Date exceeds maximum of 6/15/2026"},
+        {"date below", [&] { calendar->SetDate(DateOf(2026, 4, 30)); }, "Date is less than minimum of 5/1/2026"},
+        {"maximum below the minimum", [&] { calendar->SetMaxDate(DateOf(2026, 4, 1)); },
          "Date is less than minimum of 5/1/2026"},
-        {"minimum above the maximum", [&] { calendar->SetMinDate(D(2026, 7, 1)); },
+        {"minimum above the maximum", [&] { calendar->SetMinDate(DateOf(2026, 7, 1)); },
          "Date exceeds maximum of 6/15/2026"},
     };
     for (const auto& c : cases) {
@@ -207,28 +207,28 @@ TEST_F(MonthCalendar, LimitsRefuseWithTheirTextsAndShowTheOldDateAgain)
         SYSTEMTIME shown{};
         SendMessageA(calendar->Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
         EXPECT_EQ(shown.wDay, 20);
-        EXPECT_DOUBLE_EQ(calendar->MinDate(), D(2026, 5, 1));
-        EXPECT_DOUBLE_EQ(calendar->MaxDate(), D(2026, 6, 15));
+        EXPECT_DOUBLE_EQ(calendar->MinDate(), DateOf(2026, 5, 1));
+        EXPECT_DOUBLE_EQ(calendar->MaxDate(), DateOf(2026, 6, 15));
     }
     // A date keeps its time; the same day with another time changes nothing.
-    calendar->SetDate(D(2026, 6, 1) + 0.75);
-    EXPECT_DOUBLE_EQ(calendar->Date(), D(2026, 6, 1) + EncodeTime(9, 30, 0, 0));
+    calendar->SetDate(DateOf(2026, 6, 1) + 0.75);
+    EXPECT_DOUBLE_EQ(calendar->Date(), DateOf(2026, 6, 1) + EncodeTime(9, 30, 0, 0));
     calendar->SetTime(EncodeTime(18, 0, 0, 0));
-    EXPECT_DOUBLE_EQ(calendar->Date(), D(2026, 6, 1) + 0.75);
+    EXPECT_DOUBLE_EQ(calendar->Date(), DateOf(2026, 6, 1) + 0.75);
     // 0 removes either limit whatever the other is.
     calendar->SetMaxDate(0);
     calendar->SetMinDate(0);
-    calendar->SetMaxDate(D(2026, 6, 15));
+    calendar->SetMaxDate(DateOf(2026, 6, 15));
     calendar->SetMinDate(0);
-    EXPECT_DOUBLE_EQ(calendar->MaxDate(), D(2026, 6, 15));
+    EXPECT_DOUBLE_EQ(calendar->MaxDate(), DateOf(2026, 6, 15));
     EXPECT_DOUBLE_EQ(calendar->MinDate(), 0);
     // A limit removed leaves the window too: the control takes a date beyond it.
     calendar->SetMaxDate(0);
-    calendar->SetDate(D(2026, 7, 1));
+    calendar->SetDate(DateOf(2026, 7, 1));
     SYSTEMTIME shown{};
     SendMessageA(calendar->Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
     EXPECT_EQ(shown.wMonth, 7);
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 7, 1));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 7, 1));
     // Without a lower limit a date before the first day is shown as 31 December 1899.
     calendar->SetDateInternal(-5);
     EXPECT_DOUBLE_EQ(calendar->Date(), 1);
@@ -242,11 +242,11 @@ TEST_F(MonthCalendar, PageKeysAndArrowsMoveTheValueWithTheDayLimited)
         Word Key;
         TDateTime To;
     } cases[] = {
-        {D(2024, 1, 31), VK_NEXT, D(2024, 2, 29)}, {D(2025, 1, 31), VK_NEXT, D(2025, 2, 28)},
-        {D(2025, 3, 31), VK_PRIOR, D(2025, 2, 28)}, {D(2025, 12, 15), VK_NEXT, D(2026, 1, 15)},
-        {D(2026, 1, 15), VK_PRIOR, D(2025, 12, 15)}, {D(2026, 3, 1), VK_LEFT, D(2026, 2, 28)},
-        {D(2026, 3, 1), VK_UP, D(2026, 2, 22)},     {D(2026, 3, 31), VK_RIGHT, D(2026, 4, 1)},
-        {D(2026, 3, 31), VK_DOWN, D(2026, 4, 7)},
+        {DateOf(2024, 1, 31), VK_NEXT, DateOf(2024, 2, 29)}, {DateOf(2025, 1, 31), VK_NEXT, DateOf(2025, 2, 28)},
+        {DateOf(2025, 3, 31), VK_PRIOR, DateOf(2025, 2, 28)}, {DateOf(2025, 12, 15), VK_NEXT, DateOf(2026, 1, 15)},
+        {DateOf(2026, 1, 15), VK_PRIOR, DateOf(2025, 12, 15)}, {DateOf(2026, 3, 1), VK_LEFT, DateOf(2026, 2, 28)},
+        {DateOf(2026, 3, 1), VK_UP, DateOf(2026, 2, 22)},     {DateOf(2026, 3, 31), VK_RIGHT, DateOf(2026, 4, 1)},
+        {DateOf(2026, 3, 31), VK_DOWN, DateOf(2026, 4, 7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(DateToStr(c.From) + " key " + std::to_string(c.Key));
@@ -260,18 +260,18 @@ TEST_F(MonthCalendar, PageKeysAndArrowsMoveTheValueWithTheDayLimited)
         EXPECT_DOUBLE_EQ(EncodeDate(shown.wYear, shown.wMonth, shown.wDay), c.To);
     }
     // A key past a limit reaches the application's handler with the limit's text; the date stays.
-    calendar->SetDate(D(2026, 4, 1));
-    calendar->SetMaxDate(D(2026, 4, 3));
+    calendar->SetDate(DateOf(2026, 4, 1));
+    calendar->SetMaxDate(DateOf(2026, 4, 3));
     TypeKey(VK_DOWN);
     EXPECT_EQ(ShownError(), "Date exceeds maximum of 4/3/2026.");
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 4, 1));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 4, 1));
 }
 
 TEST_F(MonthCalendar, ShiftArrowsExtendAMultiSelection)
 {
     calendar->SetOptions({mdoMultiSelect});
     ShowForm();
-    calendar->SetDate(D(2026, 5, 20));
+    calendar->SetDate(DateOf(2026, 5, 20));
     TypeKey(VK_RIGHT, {ssShift});
     TypeKey(VK_DOWN, {ssShift});
     SYSTEMTIME range[2]{};
@@ -283,7 +283,7 @@ TEST_F(MonthCalendar, ShiftArrowsExtendAMultiSelection)
     EXPECT_EQ(range[1].wDay, 27);
     // With a range selected the page keys do nothing.
     TypeKey(VK_NEXT);
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 5, 20));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 20));
 }
 
 TEST_F(MonthCalendar, BoldDaysAreAskedForTheShownMonthsAcrossTheYear)
@@ -294,7 +294,7 @@ TEST_F(MonthCalendar, BoldDaysAreAskedForTheShownMonthsAcrossTheYear)
         if (day == 1) asked.push_back({year, month});
         accept = day == 13;
     };
-    calendar->SetDate(D(2025, 12, 10));
+    calendar->SetDate(DateOf(2025, 12, 10));
     ShowForm();
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(std::find(asked.begin(), asked.end(), std::make_pair(2025, 12)), asked.end());
@@ -328,8 +328,8 @@ TEST_F(MonthCalendar, BoldDaysAreAskedForTheShownMonthsAcrossTheYear)
 
 TEST_F(MonthCalendar, MouseEventsCarryTheDateAndClicksOnDisabledDatesAreSwallowed)
 {
-    calendar->SetDate(D(2026, 5, 20));
-    calendar->SetMaxDate(D(2026, 5, 25));
+    calendar->SetDate(DateOf(2026, 5, 20));
+    calendar->SetMaxDate(DateOf(2026, 5, 25));
     ShowForm();
     std::vector<std::string> log;
     calendar->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer, Integer m, Integer d, Integer y) {
@@ -342,16 +342,16 @@ TEST_F(MonthCalendar, MouseEventsCarryTheDateAndClicksOnDisabledDatesAreSwallowe
     calendar->OnMouseMove = [&](TObject*, TShiftState, Integer, Integer, Integer m, Integer d, Integer) {
         if (m == 5 && d == 12) ++moves;
     };
-    MouseClick(calendar, Find(MCHT_CALENDARDATE, D(2026, 5, 12)));
+    MouseClick(calendar, Find(MCHT_CALENDARDATE, DateOf(2026, 5, 12)));
     EXPECT_EQ(log, (std::vector<std::string>{"down 2026-5-12", "up 2026-5-12"}));
     EXPECT_GT(moves, 0);
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 5, 12));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 12));
 
     // A day after the maximum: the press sets the maximum, the control never selects the day.
     log.clear();
-    MouseClick(calendar, Find(MCHT_CALENDARDATE, D(2026, 5, 28)));
+    MouseClick(calendar, Find(MCHT_CALENDARDATE, DateOf(2026, 5, 28)));
     EXPECT_EQ(log, (std::vector<std::string>{"down 2026-5-28", "up 2026-5-28"}));
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 5, 25));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 25));
     SYSTEMTIME shown{};
     SendMessageA(calendar->Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
     EXPECT_EQ(shown.wDay, 25);
@@ -360,9 +360,9 @@ TEST_F(MonthCalendar, MouseEventsCarryTheDateAndClicksOnDisabledDatesAreSwallowe
 
 TEST_F(MonthCalendar, TitleButtonsStepTheDateAndStopAtTheLimits)
 {
-    calendar->SetDate(D(2026, 3, 31));
-    calendar->SetMinDate(D(2025, 12, 10));
-    calendar->SetMaxDate(D(2026, 5, 10));
+    calendar->SetDate(DateOf(2026, 3, 31));
+    calendar->SetMinDate(DateOf(2025, 12, 10));
+    calendar->SetMaxDate(DateOf(2026, 5, 10));
     ShowForm();
     const TPoint prev = Find(MCHT_TITLEBTNPREV), next = Find(MCHT_TITLEBTNNEXT);
     const struct {
@@ -371,16 +371,16 @@ TEST_F(MonthCalendar, TitleButtonsStepTheDateAndStopAtTheLimits)
         TDateTime Date;
         Word ShownMonth;
     } steps[] = {
-        {"previous from 31 March", prev, D(2026, 2, 28), 2},
-        {"previous", prev, D(2026, 1, 28), 1},
-        {"previous into December", prev, D(2025, 12, 28), 12},
-        {"previous past the minimum stops there", prev, D(2025, 12, 10), 12},
-        {"next", next, D(2026, 1, 10), 1},
-        {"next", next, D(2026, 2, 10), 2},
-        {"next", next, D(2026, 3, 10), 3},
-        {"next", next, D(2026, 4, 10), 4},
-        {"next", next, D(2026, 5, 10), 5},
-        {"next past the maximum stops there", next, D(2026, 5, 10), 5},
+        {"previous from 31 March", prev, DateOf(2026, 2, 28), 2},
+        {"previous", prev, DateOf(2026, 1, 28), 1},
+        {"previous into December", prev, DateOf(2025, 12, 28), 12},
+        {"previous past the minimum stops there", prev, DateOf(2025, 12, 10), 12},
+        {"next", next, DateOf(2026, 1, 10), 1},
+        {"next", next, DateOf(2026, 2, 10), 2},
+        {"next", next, DateOf(2026, 3, 10), 3},
+        {"next", next, DateOf(2026, 4, 10), 4},
+        {"next", next, DateOf(2026, 5, 10), 5},
+        {"next past the maximum stops there", next, DateOf(2026, 5, 10), 5},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.Name);
@@ -395,8 +395,8 @@ TEST_F(MonthCalendar, TitleButtonsStepTheDateAndStopAtTheLimits)
 
 TEST_F(MonthCalendar, TheMonthMenuChecksTheMonthDisablesOutOfRangeAndMovesThere)
 {
-    calendar->SetDate(D(2026, 5, 20));
-    calendar->SetMaxDate(D(2026, 6, 15));
+    calendar->SetDate(DateOf(2026, 5, 20));
+    calendar->SetMaxDate(DateOf(2026, 6, 15));
     ShowForm();
     const TPoint month = Find(MCHT_TITLEMONTH);
     std::vector<bool> checked, enabled;
@@ -426,17 +426,17 @@ TEST_F(MonthCalendar, TheMonthMenuChecksTheMonthDisablesOutOfRangeAndMovesThere)
     EXPECT_LT(firstItem.top, nameBottomRight.y + 20);
     EXPECT_LT(firstItem.right, nameBottomRight.x + 40);
     EXPECT_FALSE(calendar->IsMenuActive());
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 5, 20));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 20));
 
     // Choose February: the date moves there with the day limited; the display follows.
-    calendar->SetDate(D(2026, 3, 31));
+    calendar->SetDate(DateOf(2026, 3, 31));
     PumpMessages();
     changes = 0;
     {
         TMenuKeys keys({VK_HOME, VK_DOWN, VK_RETURN}, form->Handle());
         MouseClick(calendar, Find(MCHT_TITLEMONTH));
     }
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 2, 28));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 2, 28));
     EXPECT_EQ(FirstVisible().wMonth, 2);
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(SaveWindowToPng(form->Handle(), "vxmonthcalendar-february.png"));
@@ -458,13 +458,13 @@ TEST_F(MonthCalendar, ASecondClickOnTheTitleClosesTheMenu)
         EXPECT_EQ(keys.Opened, 1);
     }
     EXPECT_FALSE(calendar->IsMenuActive());
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2026, 5, 20));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 20));
 }
 
 TEST_F(MonthCalendar, TheYearMenuHasColumnsAnEditEntryAndDisabledYears)
 {
-    calendar->SetDate(D(2026, 2, 15));
-    calendar->SetMinDate(D(2000, 3, 1));
+    calendar->SetDate(DateOf(2026, 2, 15));
+    calendar->SetMinDate(DateOf(2000, 3, 1));
     calendar->PopupYearOptions()->ShowEditYear = true;
     ShowForm();
     {
@@ -502,7 +502,7 @@ TEST_F(MonthCalendar, TheYearMenuHasColumnsAnEditEntryAndDisabledYears)
         MouseClick(calendar, Find(MCHT_TITLEYEAR));
     }
     EXPECT_TRUE(menu->Items()->Items(8)->Checked());  // 2026
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2022, 2, 15));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2022, 2, 15));
     EXPECT_EQ(FirstVisible().wYear, 2022);
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(SaveWindowToPng(form->Handle(), "vxmonthcalendar-2022.png"));
@@ -510,9 +510,9 @@ TEST_F(MonthCalendar, TheYearMenuHasColumnsAnEditEntryAndDisabledYears)
 
 TEST_F(MonthCalendar, TheYearBoxAsksAgainForAYearOutOfRangeAndEndsOnCancel)
 {
-    calendar->SetDate(D(2024, 2, 29));
-    calendar->SetMinDate(D(2000, 3, 1));
-    calendar->SetMaxDate(D(2030, 1, 31));
+    calendar->SetDate(DateOf(2024, 2, 29));
+    calendar->SetMinDate(DateOf(2000, 3, 1));
+    calendar->SetMaxDate(DateOf(2030, 1, 31));
     calendar->PopupYearOptions()->ShowEditYear = true;
     ShowForm();
     const auto editYear = [&] {
@@ -530,13 +530,13 @@ TEST_F(MonthCalendar, TheYearBoxAsksAgainForAYearOutOfRangeAndEndsOnCancel)
         EXPECT_EQ(box.Text, "Enter New Year:");
     }
     // 29 February in a year without it is the 28th.
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2025, 2, 28));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2025, 2, 28));
 
     dialogs.Shown.clear();
     dialogs.AnswerNextInput(false);
     editYear();
     EXPECT_EQ(dialogs.Shown.size(), 1u);
-    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), D(2025, 2, 28));
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2025, 2, 28));
 
     // Without limits the box has no range; with no acceptable year it is shown once.
     const struct {
@@ -546,9 +546,9 @@ TEST_F(MonthCalendar, TheYearBoxAsksAgainForAYearOutOfRangeAndEndsOnCancel)
         size_t Shown;
         TDateTime Date;
     } cases[] = {
-        {0, 0, {"2031"}, "Enter Valid Year", 1, D(2031, 2, 28)},
-        {0, D(2040, 1, 1), {"2041", "2039"}, "Enter Valid Year (<=2039)", 2, D(2039, 2, 28)},
-        {D(2039, 3, 1), D(2039, 3, 31), {"2039"}, "Enter Valid Year (2040-2039)", 1, D(2039, 2, 28)},
+        {0, 0, {"2031"}, "Enter Valid Year", 1, DateOf(2031, 2, 28)},
+        {0, DateOf(2040, 1, 1), {"2041", "2039"}, "Enter Valid Year (<=2039)", 2, DateOf(2039, 2, 28)},
+        {DateOf(2039, 3, 1), DateOf(2039, 3, 31), {"2039"}, "Enter Valid Year (2040-2039)", 1, DateOf(2039, 2, 28)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Caption);

@@ -65,11 +65,11 @@ public:
 };
 
 // Components go through Free, which lets a dataset close before it is destroyed.
-struct TFreeObject {
+struct TFreeData {
     void operator()(TObject* object) const { object->Free(); }
 };
 template <class T>
-using TOwned = std::unique_ptr<T, TFreeObject>;
+using TOwned = std::unique_ptr<T, TFreeData>;
 
 template <class T>
 TOwned<T> MakeData()

@@ -15,7 +15,7 @@ namespace {
 using namespace filterdialog;
 using Texts = std::vector<std::string>;
 
-Texts TextsOf(TStrings* lines)
+Texts LinesOf(TStrings* lines)
 {
     Texts texts;
     for (Integer i = 0; i < lines->Count(); ++i) texts.push_back(lines->Strings(i));
@@ -199,7 +199,7 @@ protected:
         SetCriteria(dialog, criteria);
         TStringList lines;
         EXPECT_TRUE(vxBuildConditionLines(dialog, &lines));
-        return TextsOf(&lines);
+        return LinesOf(&lines);
     }
 };
 
@@ -287,13 +287,13 @@ TEST_F(QueryModify, TheQueryIsReopenedOnTheModifiedText)
     SetCriteria(dialog, {Value("LASTNAME", fdMatchExact, "x", true)});
     ASSERT_TRUE(vxApplyQueryModify(dialog));
     EXPECT_TRUE(data->Active());
-    EXPECT_EQ(TextsOf(data->SQL()), (Texts{"select * from customer", "Where", "(" + LastName + "='x')"}));
-    EXPECT_EQ(TextsOf(dialog->SavedSql()), Texts{"select * from customer"});
+    EXPECT_EQ(LinesOf(data->SQL()), (Texts{"select * from customer", "Where", "(" + LastName + "='x')"}));
+    EXPECT_EQ(LinesOf(dialog->SavedSql()), Texts{"select * from customer"});
     EXPECT_EQ(Names(), Texts{"Smythe"});  // the pending edit was posted
     // The next modification starts again from the saved text.
     SetCriteria(dialog, {Value("AMOUNT", fdMatchExact, "3")});
     ASSERT_TRUE(vxApplyQueryModify(dialog));
-    EXPECT_EQ(TextsOf(data->SQL()), (Texts{"select * from customer", "Where", "(" + Amount + "=3)"}));
+    EXPECT_EQ(LinesOf(data->SQL()), (Texts{"select * from customer", "Where", "(" + Amount + "=3)"}));
 }
 
 TEST_F(QueryModify, ARefusedCriterionReopensTheSavedText)
@@ -314,7 +314,7 @@ TEST_F(QueryModify, ARefusedCriterionReopensTheSavedText)
         ASSERT_EQ(boxes.Shown.size(), 1u);
         EXPECT_EQ(boxes.Shown[0].Text, c.Warning);
         EXPECT_TRUE(data->Active());
-        EXPECT_EQ(TextsOf(data->SQL()), Texts{"select * from customer"});
+        EXPECT_EQ(LinesOf(data->SQL()), Texts{"select * from customer"});
     }
 }
 
@@ -365,7 +365,7 @@ TEST_P(WhereLines, GoIntoTheText)
     TStringList lines;
     SetTexts(&lines, {"C1", " and", "C2"});
     vxInsertWhereLines(&sql, &lines);
-    EXPECT_EQ(TextsOf(&sql), GetParam().Result);
+    EXPECT_EQ(LinesOf(&sql), GetParam().Result);
 }
 
 INSTANTIATE_TEST_SUITE_P(

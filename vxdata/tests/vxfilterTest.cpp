@@ -32,7 +32,7 @@ T Load(const std::vector<Byte>& block, size_t at)
 }
 
 template <typename T>
-std::string Hex(T value)
+std::string HexText(T value)
 {
     std::string text;
     const auto* bytes = reinterpret_cast<const Byte*>(&value);
@@ -248,7 +248,7 @@ TEST_F(FilterCompiler, TextsCompileToTheirTrees)
         // A field of a type without constants: the right side is a field node named after the text.
         {"Id = 5", "= 28 14 | field 2 5 | field 1 Id"},
         // A minus sign before a digit reads a number.
-        {"Amount > -2.5", "> 28 14 | float " + Hex(-2.5) + " | field 1 Amount"},
+        {"Amount > -2.5", "> 28 14 | float " + HexText(-2.5) + " | field 1 Amount"},
     };
     for (const auto& [text, tree] : cases) EXPECT_EQ(Compiled(text), tree) << text;
 }
@@ -265,13 +265,13 @@ TEST_F(FilterCompiler, ConstantsTakeTheTypeOfTheFieldOnTheLeft)
         {"Small = -7", "int16 F9FF"},
         {"Count = 65535", "uint16 FFFF"},
         {"Qty = 70000", "int32 70110100"},
-        {"Amount = 2.5", "float " + Hex(2.5)},
-        {"Price = 12", "float " + Hex(12.0)},
+        {"Amount = 2.5", "float " + HexText(2.5)},
+        {"Price = 12", "float " + HexText(12.0)},
         {"Total = 10.25", "bcd " + bcdHex},
-        {"Day = \"3/1/2024\"", "date " + Hex(DateTimeToTimeStamp(day).Date)},
-        {"Hour = \"08:30:00\"", "time " + Hex(Integer(8.5 * 3600000))},
-        {"Stamp = \"3/1/2024 08:30:00\"", "stamp " + Hex(TimeStampToMSecs(DateTimeToTimeStamp(stamp)))},
-        {"Stamp = \"3/1/2024\"", "stamp " + Hex(TimeStampToMSecs(DateTimeToTimeStamp(day)))},
+        {"Day = \"3/1/2024\"", "date " + HexText(DateTimeToTimeStamp(day).Date)},
+        {"Hour = \"08:30:00\"", "time " + HexText(Integer(8.5 * 3600000))},
+        {"Stamp = \"3/1/2024 08:30:00\"", "stamp " + HexText(TimeStampToMSecs(DateTimeToTimeStamp(stamp)))},
+        {"Stamp = \"3/1/2024\"", "stamp " + HexText(TimeStampToMSecs(DateTimeToTimeStamp(day)))},
         {"Paid = True", "bool FFFF"},
         {"Paid = t", "bool FFFF"},
         {"Paid = \"True\"", "bool FFFF"},

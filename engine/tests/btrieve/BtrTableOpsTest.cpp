@@ -21,7 +21,7 @@ constexpr Integer kRecords = 200;
 
 using TBtrTablePtr = std::unique_ptr<TBtrTable, TFreeObject>;
 
-std::vector<Byte> CardinalBytes(Cardinal value)
+std::vector<Byte> BytesOfCardinal(Cardinal value)
 {
     std::vector<Byte> bytes(4);
     std::memcpy(bytes.data(), &value, 4);
@@ -89,17 +89,17 @@ TEST_F(BtrTableOps, SequenceNumbersGoThroughPercentages)
     Script().Queue(0, StatReply(40, 1, {{0, 0}}, kRecords));
     table->SetToSeqNo(50);
     ASSERT_EQ(Script().Operations(), (std::vector<Word>{15, kGetByPercentage}));
-    EXPECT_EQ(std::vector<Byte>(Call(1).DataIn.begin(), Call(1).DataIn.begin() + 4), CardinalBytes(2500));
+    EXPECT_EQ(std::vector<Byte>(Call(1).DataIn.begin(), Call(1).DataIn.begin() + 4), BytesOfCardinal(2500));
     EXPECT_EQ(table->State(), curOnRecord);
 
     Script().Calls.clear();
     Script().Queue(0, StatReply(40, 1, {{0, 0}}, kRecords));
     table->SetToSeqNo(kRecords);
-    EXPECT_EQ(std::vector<Byte>(Call(1).DataIn.begin(), Call(1).DataIn.begin() + 4), CardinalBytes(10000));
+    EXPECT_EQ(std::vector<Byte>(Call(1).DataIn.begin(), Call(1).DataIn.begin() + 4), BytesOfCardinal(10000));
 
     // The first record is at 0 hundredths of a percent.
-    Script().Queue(0, CardinalBytes(1234));
-    Script().Queue(0, CardinalBytes(0));
+    Script().Queue(0, BytesOfCardinal(1234));
+    Script().Queue(0, BytesOfCardinal(0));
     Script().Queue(0);
     Script().Queue(0, StatReply(40, 1, {{0, 0}}, kRecords));
     Integer number = 0;

@@ -99,59 +99,59 @@ public:
 };
 
 // The driver classes of these tests: one engine object, one list and one default session.
-struct TWorld {
+struct TTableWorld {
     TVirtEng* Engine = nullptr;
     TbqSessionlist* List = nullptr;
     TbqSession* Default = nullptr;
 };
-TWorld world;
+TTableWorld tableWorld;
 
-class TtSessionList : public TbqSessionlist {
-    DUN_CLASS(TtSessionList, TbqSessionlist)
+class TtTableSessionList : public TbqSessionlist {
+    DUN_CLASS(TtTableSessionList, TbqSessionlist)
 public:
-    TVirtEng* EngineObject() override { return world.Engine; }
-    TbqSession* DefaultSession() override { return world.Default; }
+    TVirtEng* EngineObject() override { return tableWorld.Engine; }
+    TbqSession* DefaultSession() override { return tableWorld.Default; }
     TClass SessionClass() override;
     void CreateListLock() override {}
     void DeleteListLock() override {}
 };
 
-class TtDatabase : public TbqDatabase {
-    DUN_CLASS(TtDatabase, TbqDatabase)
+class TtTableDatabase : public TbqDatabase {
+    DUN_CLASS(TtTableDatabase, TbqDatabase)
 public:
-    explicit TtDatabase(TComponent* owner) : TbqDatabase(owner) {}
+    explicit TtTableDatabase(TComponent* owner) : TbqDatabase(owner) {}
     bool LoginPromptDefault() override { return false; }
-    TVirtEng* Engine() override { return world.Engine; }
-    void SetSessionList() override { BindSessionList(world.List); }
-    TbqSession* DefaultSession() override { return world.Default; }
+    TVirtEng* Engine() override { return tableWorld.Engine; }
+    void SetSessionList() override { BindSessionList(tableWorld.List); }
+    TbqSession* DefaultSession() override { return tableWorld.Default; }
 };
 
 class TtTable : public TbqTable {
     DUN_CLASS(TtTable, TbqTable)
 public:
     explicit TtTable(TComponent* owner) : TbqTable(owner) { SetSessionList(); }
-    TVirtEng* Engine() const override { return world.Engine; }
-    void SetSessionList() override { BindSessionList(world.List); }
-    TbqSession* DefaultSession() override { return world.Default; }
+    TVirtEng* Engine() const override { return tableWorld.Engine; }
+    void SetSessionList() override { BindSessionList(tableWorld.List); }
+    TbqSession* DefaultSession() override { return tableWorld.Default; }
     TClass GetBatchMoveClass() override { return nullptr; }
 };
 
-class TtSession : public TbqSession {
-    DUN_CLASS(TtSession, TbqSession)
+class TtTableSession : public TbqSession {
+    DUN_CLASS(TtTableSession, TbqSession)
 public:
-    explicit TtSession(TComponent* owner) : TbqSession(owner) {}
-    TVirtEng* Engine() override { return world.Engine; }
-    void SetEngineObject(TVirtEng* engine) override { world.Engine = engine; }
+    explicit TtTableSession(TComponent* owner) : TbqSession(owner) {}
+    TVirtEng* Engine() override { return tableWorld.Engine; }
+    void SetEngineObject(TVirtEng* engine) override { tableWorld.Engine = engine; }
     void CriticalSectionStart() override {}
     void CriticalSectionEnd() override {}
-    void SetSessionList() override { BindSessionList(world.List); }
+    void SetSessionList() override { BindSessionList(tableWorld.List); }
     TSessionClass GetEngineClass() override { return &MakeSession<TCodeSession>; }
-    TbqSession* DefaultSession() override { return world.Default; }
-    TClass GetDatabaseClass() override { return TtDatabase::StaticClass(); }
+    TbqSession* DefaultSession() override { return tableWorld.Default; }
+    TClass GetDatabaseClass() override { return TtTableDatabase::StaticClass(); }
     TClass GetTableClass() override { return TtTable::StaticClass(); }
 };
 
-TClass TtSessionList::SessionClass() { return TtSession::StaticClass(); }
+TClass TtTableSessionList::SessionClass() { return TtTableSession::StaticClass(); }
 
 class TableComponentTest : public ::testing::Test {
 protected:
@@ -159,9 +159,9 @@ protected:
     {
         faults = TFaults{};
         aliases.Add("CODES", {{"PhysicalName", "c:\\codes"}});
-        world.List = CreateObject<TtSessionList>();
-        world.Default = CreateObject<TtSession>(nullptr);
-        world.Default->SetSessionName("Default");
+        tableWorld.List = CreateObject<TtTableSessionList>();
+        tableWorld.Default = CreateObject<TtTableSession>(nullptr);
+        tableWorld.Default->SetSessionName("Default");
         table = new TtTable(nullptr);
         table->SetDatabaseName("codes");
         table->SetTableName("codes.dat");
@@ -169,8 +169,8 @@ protected:
     void TearDown() override
     {
         table->Free();
-        world.List->Free();
-        world = TWorld{};
+        tableWorld.List->Free();
+        tableWorld = TTableWorld{};
     }
 
     TTestAliases aliases;
@@ -188,7 +188,7 @@ TEST_F(TableComponentTest, AReadOnlyFileOpensReadOnly)
 TEST_F(TableComponentTest, AGrantedPasswordRetriesTheOpenAndARefusedOneRaises)
 {
     Integer asked = 0;
-    world.Default->OnPassword = [&](TObject*, bool& continueFlag) {
+    tableWorld.Default->OnPassword = [&](TObject*, bool& continueFlag) {
         ++asked;
         continueFlag = true;
     };
@@ -198,7 +198,7 @@ TEST_F(TableComponentTest, AGrantedPasswordRetriesTheOpenAndARefusedOneRaises)
     EXPECT_TRUE(table->Active());
     table->Close();
 
-    world.Default->OnPassword = [&](TObject*, bool& continueFlag) { continueFlag = false; };
+    tableWorld.Default->OnPassword = [&](TObject*, bool& continueFlag) { continueFlag = false; };
     faults.PasswordsWanted = 1;
     EXPECT_THROW(table->Open(), ETDBEngineError);
     EXPECT_FALSE(table->Active());

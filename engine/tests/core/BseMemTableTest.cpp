@@ -53,7 +53,7 @@ Integer BookmarkNumberAt(TMemTable& table, Integer index)
     return number;
 }
 
-std::vector<std::string> Names(TMemTable& table)
+std::vector<std::string> NamesIn(TMemTable& table)
 {
     std::vector<std::string> names;
     for (Integer i = 0; i < table.Records()->Count(); ++i)
@@ -113,7 +113,7 @@ TEST(MemTable, InsertedRecordGoesInFrontOfTheCurrentOneAndIsSkippedByBookmarks)
     std::vector<Byte> record = Row(*table, "new");
     table->InsertRecord(dbiNOLOCK, record.data());
 
-    EXPECT_EQ(Names(*table), (std::vector<std::string>{"ann", "new", "bob", "cy"}));
+    EXPECT_EQ(NamesIn(*table), (std::vector<std::string>{"ann", "new", "bob", "cy"}));
     TMemTableRecord* inserted = table->Records()->Record(1);
     EXPECT_EQ(BookmarkNumberAt(*table, 1), 4);
     EXPECT_EQ(inserted->Properties.iRecStatus, mrsInserted);
@@ -219,7 +219,7 @@ TEST(MemTable, AReadLendsTheCursorItsBufferForTheCallOnly)
         EXPECT_EQ(table->GetRecordBuffer(), before);
     }
     Append(*table, "bob");
-    EXPECT_EQ(Names(*table), (std::vector<std::string>{"ann", "bob"}));
+    EXPECT_EQ(NamesIn(*table), (std::vector<std::string>{"ann", "bob"}));
 }
 
 TEST(MemTable, CacheOperationsKeepStatusesAndVisibility)
@@ -278,7 +278,7 @@ TEST(MemTable, ApplyCacheWritesEveryChangeItCanAndThenReportsTheFirstFailure)
     cache->InsertRecord(dbiNOLOCK, fresh.data());
 
     EXPECT_EQ(ErrorOf([&] { cache->ApplyCache(); }), DBIERR_EOF) << "ghost has no record in the source";
-    EXPECT_EQ(Names(*source), (std::vector<std::string>{"bobby", "cy", "fresh"}));
+    EXPECT_EQ(NamesIn(*source), (std::vector<std::string>{"bobby", "cy", "fresh"}));
     EXPECT_EQ(NameOf(cache->Records()->Record(0)->Data), "fresh");
     std::vector<Byte> applied;
     for (Integer i = 0; i < cache->Records()->Count(); ++i) applied.push_back(cache->Records()->Record(i)->Applied);
@@ -287,13 +287,13 @@ TEST(MemTable, ApplyCacheWritesEveryChangeItCanAndThenReportsTheFirstFailure)
 
     // Applying again writes only what is still unwritten, and a record changed again is unwritten.
     EXPECT_EQ(ErrorOf([&] { cache->ApplyCache(); }), DBIERR_EOF);
-    EXPECT_EQ(Names(*source), (std::vector<std::string>{"bobby", "cy", "fresh"})) << "nothing is written twice";
+    EXPECT_EQ(NamesIn(*source), (std::vector<std::string>{"bobby", "cy", "fresh"})) << "nothing is written twice";
     std::vector<Byte> rob = Row(*cache, "rob", 2);
     cache->ModifyRecordAt(rob.data(), reinterpret_cast<const Byte*>(&two));
 
     // Clearing keeps the changes that were not written.
     cache->ClearCache();
-    EXPECT_EQ(Names(*cache), (std::vector<std::string>{"rob", "ghost"}));
+    EXPECT_EQ(NamesIn(*cache), (std::vector<std::string>{"rob", "ghost"}));
 }
 
 TEST(MemTable, SequenceNumbersAreAllZero)

@@ -17,7 +17,7 @@ struct TFreeSession {
 };
 using TSessionPtr = std::unique_ptr<TBaseSession, TFreeSession>;
 
-TSessionPtr MakeSession()
+TSessionPtr NewSession()
 {
     return TSessionPtr(CreateObject<TTestSession>(nullptr, "", "Test", nullptr));
 }
@@ -73,7 +73,7 @@ TEST(AliasParams, PairsQuotesAndDroppedPairs)
 
 TEST(ConfigRecords, AddAliasKeepsAnExistingRecordAndGetCopiesIt)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddAlias(false, "A", "", "PATH:\"c:\\one\";USER NAME:\"u\"");
     session->AddAlias(false, "A", "", "PATH:\"c:\\two\"");
     Integer count = 0;
@@ -92,7 +92,7 @@ TEST(ConfigRecords, AddAliasKeepsAnExistingRecordAndGetCopiesIt)
 
 TEST(ConfigRecords, APathExistsWhenARecordsPathContainsIt)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddAlias(false, "SALES", "", "PATH:\"c:\\sales\"");
     EXPECT_EQ(CodeOf([&] { session->ConfigPathExists("\\DATABASES\\SALES\\DB INFO"); }), 0);
     EXPECT_EQ(CodeOf([&] { session->ConfigPathExists("\\DATABASES\\SAL"); }), 0);
@@ -101,7 +101,7 @@ TEST(ConfigRecords, APathExistsWhenARecordsPathContainsIt)
 
 TEST(ConfigRecords, ASessionAliasIsDeletedByItsName)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddAlias(false, "A", "", "PATH:\"c:\\a\"");
     session->AddAlias(false, "AB", "", "PATH:\"c:\\ab\"");
     session->DeleteAlias("A");
@@ -112,7 +112,7 @@ TEST(ConfigRecords, ASessionAliasIsDeletedByItsName)
 
 TEST(ConfigRecords, DeleteMatchesThePathExactly)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddAlias(false, "A", "", "PATH:\"c:\\a\"");
     session->AddAlias(false, "AB", "", "PATH:\"c:\\ab\"");
     EXPECT_EQ(CodeOf([&] { session->DeleteConfigRecords("\\DATABASES\\A"); }), DBIERR_RECNOTFOUND);
@@ -128,7 +128,7 @@ TEST(DatabaseList, RecordsFirstThenRegistryAliasesThenEnd)
     aliases.Add("REG1", {{"PhysicalName", "c:\\reg1"}, {"Description", "one"}});
     aliases.Add("REG2", {{"PhysicalName", "c:\\reg2\\"}});
     aliases.Add("REG3", {{"Description", "no path"}});
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddAlias(false, "CFG1", "", "PATH:\"c:\\cfg1\"");
     session->AddAlias(false, "CFG2", "", "PhysicalName:\"c:\\cfg2\"");
     std::vector<std::string> physical;
@@ -139,7 +139,7 @@ TEST(DatabaseList, RecordsFirstThenRegistryAliasesThenEnd)
 
 TEST(DatabaseList, OpensReadOnlyAndExclusive)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     TBaseTable* list = session->OpenDatabaseList();
     EXPECT_EQ(list->OpenMode(), OpenReadOnly);
     EXPECT_EQ(list->ShareMode(), ShareExclusive);
@@ -152,7 +152,7 @@ TEST(DatabaseList, AnUnreadableAliasKeyDoesNotHideTheAliasesAfterIt)
     aliases.Add("GOOD1", {{"PhysicalName", "c:\\g1"}});
     aliases.AddInteger("BAD2", "PhysicalName", 7);
     aliases.Add("GOOD3", {{"PhysicalName", "c:\\g3"}});
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     EXPECT_EQ(ListNames(session.get()), (std::vector<std::string>{"GOOD1", "GOOD3"}));
 }
 
@@ -160,7 +160,7 @@ TEST(DatabaseDesc, PathsAliasesAndUnknownNames)
 {
     TTestAliases aliases;
     aliases.Add("vavuz", {{"PhysicalName", "c:\\host"}, {"Description", "host data"}});
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     DBDesc description{};
     session->GetDatabaseDescByName("C:\\DATA", description);
     EXPECT_STREQ(description.szName, "PATH");
@@ -186,7 +186,7 @@ TEST(DatabaseDesc, PathsAliasesAndUnknownNames)
 TEST(RegistryAliases, AddWritesTheValuesDeleteRemovesTheKeyAFailedWriteIsReported)
 {
     TTestAliases aliases;
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     session->AddRegistryAlias("NEWALIAS", "PhysicalName:\"c:\\new\";Description:\"d\"");
     TRightsRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -203,7 +203,7 @@ TEST(RegistryAliases, AddWritesTheValuesDeleteRemovesTheKeyAFailedWriteIsReporte
 
 TEST(SessionInfo, CountsDatabasesAndCursors)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     const TDatabaseOptions none;
     TBaseDatabase* first = session->OpenDatabase("c:\\one", nullptr, 0, 0, nullptr, none);
     TBaseDatabase* second = session->OpenDatabase("c:\\two", nullptr, 0, 0, nullptr, none);
@@ -221,7 +221,7 @@ TEST(SessionInfo, CountsDatabasesAndCursors)
 
 TEST(SessionTranslation, CopiesWhenTheFlagIsSetTranslatesOtherwise)
 {
-    TSessionPtr session = MakeSession();
+    TSessionPtr session = NewSession();
     const char oem[] = "\x81\x84";  // u and a with diaeresis in the OEM set
     char ansi[3] = {};
     bool loss = true;

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 const std::string AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\SQLDRIVERTEST";
 
-Word ErrorCode(const std::function<void()>& action)
+Word DbErrorCode(const std::function<void()>& action)
 {
     try {
         action();
@@ -310,7 +310,7 @@ TEST_F(SqlDatabaseTest, OnlySqlTextIsPrepared)
 {
     TBtrSqlDatabase* database = OpenNamed();
     TSqlStmt* statement = nullptr;
-    EXPECT_EQ(ErrorCode([&] { database->PrepareStatement(1, "SELECT 1", statement, 0); }), DBIERR_NOTSUPPORTED);
+    EXPECT_EQ(DbErrorCode([&] { database->PrepareStatement(1, "SELECT 1", statement, 0); }), DBIERR_NOTSUPPORTED);
     EXPECT_EQ(statement, nullptr);
     EXPECT_EQ(Script().CountOf("_XQLLogin"), 0);
 }
@@ -321,7 +321,7 @@ TEST_F(SqlDatabaseTest, TransactionsOfALoggedInDatabaseAreSqlTexts)
     database->Login();
     database->BeginTran();
     EXPECT_EQ(database->TranState, 1);
-    EXPECT_EQ(ErrorCode([&] { database->BeginTran(); }), DBIERR_ACTIVETRAN);
+    EXPECT_EQ(DbErrorCode([&] { database->BeginTran(); }), DBIERR_ACTIVETRAN);
     database->EndTran(xendABORT);
     EXPECT_EQ(database->TranState, 0);
     database->BeginTran();
@@ -338,7 +338,7 @@ TEST_F(SqlDatabaseTest, TransactionsWithoutLoginAreBtrieveTransactions)
     TBtrSqlDatabase* database = OpenDirectory();
     database->BeginTran();
     EXPECT_EQ(database->TranState, 1);
-    EXPECT_EQ(ErrorCode([&] { database->BeginTran(); }), DBIERR_ACTIVETRAN);
+    EXPECT_EQ(DbErrorCode([&] { database->BeginTran(); }), DBIERR_ACTIVETRAN);
     database->EndTran(xendABORT);
     EXPECT_EQ(database->TranState, 0);
     EXPECT_TRUE(Script().Calls.empty());

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string WithoutCarriageReturns(std::string text)
+std::string StripCarriageReturns(std::string text)
 {
     std::erase(text, '\r');
     return text;
@@ -12,7 +12,7 @@ std::string WithoutCarriageReturns(std::string text)
 
 std::string Reprint(const std::string& text)
 {
-    return WithoutCarriageReturns(FormTokensToText(ParseFormText(text)));
+    return StripCarriageReturns(FormTokensToText(ParseFormText(text)));
 }
 
 // The single value of property P of a one-property object.
@@ -115,7 +115,7 @@ TEST(FormText, PrintedStringsEscapeControlAndHighCharacters)
 {
     TFormTokens tokens = ParseFormText("object X: TX\n  P = 'x'\nend\n");
     tokens[2].Text = std::string("a\tb\xe9'c");
-    EXPECT_EQ(WithoutCarriageReturns(FormTokensToText(tokens)), "object X: TX\n  P = 'a'#9'b'#233'''c'\nend\n");
+    EXPECT_EQ(StripCarriageReturns(FormTokensToText(tokens)), "object X: TX\n  P = 'a'#9'b'#233'''c'\nend\n");
 }
 
 TEST(FormText, SyntaxErrorsNameTheLine)

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kModuleText =
+const char* const kPeopleModuleText =
     "object Module: TDataModule\n"
     "  OldCreateOrder = False\n"
     "  Left = 0\n"
@@ -46,7 +46,7 @@ TEST(DataSetFormFile, PersistentFieldsAndDataSourceReadAndWriteBack)
     RegisterDBClasses();
     RegisterClass(TMemDataSet::StaticClass());
     TDataModule* module = CreateObject<TDataModule>(nullptr);
-    ReadComponentText(module, kModuleText);
+    ReadComponentText(module, kPeopleModuleText);
 
     auto* people = dynamic_cast<TMemDataSet*>(module->FindComponent("People"));
     auto* source = dynamic_cast<TDataSource*>(module->FindComponent("PeopleSource"));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Outcomes.h"
+
 namespace {
 
 void* P(intptr_t n) { return reinterpret_cast<void*>(n); }
@@ -26,17 +28,6 @@ std::vector<intptr_t> Items(const TList& list)
     std::vector<intptr_t> result;
     for (Integer i = 0; i < list.Count(); ++i) result.push_back(reinterpret_cast<intptr_t>(list.Items(i)));
     return result;
-}
-
-template <class F>
-std::string ListErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EListError& e) {
-        return e.Message();
-    }
-    return "no error";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "rtl/Strings.h"
 
+#include "Outcomes.h"
+
 namespace {
 
 const char* const TestKey = "\\Software\\dunsys-test";
@@ -16,17 +18,6 @@ protected:
     // A registry whose current key is the (new) test key.
     static void OpenTestKey(TRegistry& reg) { ASSERT_TRUE(reg.OpenKey(TestKey, true)); }
 };
-
-template <class F>
-std::string RegistryErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const ERegistryException& e) {
-        return e.Message();
-    }
-    return "no error";
-}
 
 std::string Joined(const TStringList& list)
 {
@@ -70,10 +61,10 @@ TEST_F(RegistryTest, MissingAndMistypedValues)
     reg.WriteString("Text", "12");
     reg.WriteInteger("Number", 12);
     EXPECT_EQ(reg.ReadString("Missing"), "");
-    EXPECT_EQ(RegistryErrorOf([&] { reg.ReadInteger("Missing"); }), "Failed to get data for 'Missing'");
-    EXPECT_EQ(RegistryErrorOf([&] { reg.ReadInteger("Text"); }), "Invalid data type for 'Text'");
-    EXPECT_EQ(RegistryErrorOf([&] { reg.ReadBool("Text"); }), "Invalid data type for 'Text'");
-    EXPECT_EQ(RegistryErrorOf([&] { reg.ReadString("Number"); }), "Invalid data type for 'Number'");
+    EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.ReadInteger("Missing"); }), "Failed to get data for 'Missing'");
+    EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.ReadInteger("Text"); }), "Invalid data type for 'Text'");
+    EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.ReadBool("Text"); }), "Invalid data type for 'Text'");
+    EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.ReadString("Number"); }), "Invalid data type for 'Number'");
 }
 
 TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
@@ -83,7 +74,7 @@ TEST_F(RegistryTest, ReadOnlyKeyRefusesWrites)
     EXPECT_EQ(reg.Access(), LongWord(KEY_ALL_ACCESS));
     ASSERT_TRUE(reg.OpenKeyReadOnly(TestKey));
     EXPECT_EQ(reg.Access(), LongWord(KEY_READ));
-    EXPECT_EQ(RegistryErrorOf([&] { reg.WriteString("X", "y"); }), "Failed to set data for 'X'");
+    EXPECT_EQ(ErrorOf<ERegistryException>([&] { reg.WriteString("X", "y"); }), "Failed to set data for 'X'");
     EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software\\dunsys-test\\Missing"));
 }
 

@@ -4,6 +4,8 @@
 
 #include "rtl/WinApi.h"
 
+#include "Outcomes.h"
+
 namespace {
 
 std::string TempFile(const char* name)
@@ -24,17 +26,6 @@ std::string ReadAll(TStream& stream)
 std::string Contents(const TMemoryStream& stream)
 {
     return std::string(static_cast<const char*>(stream.Memory()), size_t(const_cast<TMemoryStream&>(stream).Size()));
-}
-
-template <class E, class F>
-std::string ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return "no error";
 }
 
 class FileStreamTest : public testing::Test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "Outcomes.h"
 
-int Sign(int n) { return (n > 0) - (n < 0); }
+namespace {
 
 TEST(StringRoutinesTest, CaseConversion)
 {

@@ -7,6 +7,8 @@
 #include "rtl/Streams.h"
 #include "rtl/WinApi.h"
 
+#include "Outcomes.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -21,17 +23,6 @@ Lines LinesOf(const TStrings& list)
 void Fill(TStringList& list, const Lines& lines)
 {
     for (const std::string& s : lines) list.Add(s);
-}
-
-template <class F>
-std::string ListErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const EListError& e) {
-        return e.Message();
-    }
-    return "no error";
 }
 
 TObject* Tag(intptr_t n) { return reinterpret_cast<TObject*>(n); }

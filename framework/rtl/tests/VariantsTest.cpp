@@ -5,18 +5,9 @@
 #include "rtl/SysUtils.h"
 #include "UsSettings.h"
 
-namespace {
+#include "Outcomes.h"
 
-template <class E, class F>
-std::string ErrorOf(F f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return "no error";
-}
+namespace {
 
 class VariantTest : public UsSettings {};
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-bool SameRect(const TRect& a, const TRect& b) { return EqualRect(&a, &b) != 0; }
+bool RectsEqual(const TRect& a, const TRect& b) { return EqualRect(&a, &b) != 0; }
 
-#define EXPECT_RECT(actual, expected) EXPECT_PRED2(SameRect, actual, expected)
+#define EXPECT_RECT(actual, expected) EXPECT_PRED2(RectsEqual, actual, expected)
 
 using Kinds = std::vector<std::string>;
 
@@ -98,7 +98,7 @@ TEST_F(DrawingRecorder, AGridCellReadsBackAsRecords)
     EXPECT_EQ(text.Canvas, grid->Canvas());
 
     EXPECT_RECT(drawn[3].Rect, cell);
-    EXPECT_FALSE(SameRect(drawn[3].ClipRect, cell));  // the cell's clipping ended with its drawing
+    EXPECT_FALSE(RectsEqual(drawn[3].ClipRect, cell));  // the cell's clipping ended with its drawing
 
     // The cell below drew only its background.
     EXPECT_EQ(DrawingKinds(recorder.Within(grid->CellRect(1, 2))), Kinds{"FillRect"});

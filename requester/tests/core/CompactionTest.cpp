@@ -10,7 +10,7 @@ using namespace reqtest;
 
 namespace {
 
-std::string Rec(int32_t id, int16_t group, int32_t payload) {
+std::string CompactionRec(int32_t id, int16_t group, int32_t payload) {
   std::string r(12, '\0');
   std::memcpy(r.data(), &id, 4);
   std::memcpy(r.data() + 4, &group, 2);
@@ -42,7 +42,7 @@ class Compaction : public ::testing::Test {
     TestFile f;
     ASSERT_EQ(0, f.Create(path, IdGroupSpec()));
     ASSERT_EQ(0, f.Open(path));
-    for (int id = 0; id < 100; ++id) ASSERT_EQ(0, f.Insert(Rec(id, static_cast<int16_t>(id % 7), 0)));
+    for (int id = 0; id < 100; ++id) ASSERT_EQ(0, f.Insert(CompactionRec(id, static_cast<int16_t>(id % 7), 0)));
     sizeInserted = std::filesystem::file_size(path);
     Churn(f);
     for (int id = 0; id < 100; id += 3) {
@@ -62,7 +62,7 @@ class Compaction : public ::testing::Test {
       for (int id = 1 + round % 2; id < 100; id += 2) {
         if (id % 3 == 0) continue;
         ASSERT_EQ(0, f.GetEqual(std::string(reinterpret_cast<char*>(&id), 4)));
-        ASSERT_EQ(0, f.Update(Rec(id, static_cast<int16_t>((id + round) % 7), round)));
+        ASSERT_EQ(0, f.Update(CompactionRec(id, static_cast<int16_t>((id + round) % 7), round)));
       }
     }
     ASSERT_EQ(0, f.Call(Op::EndTransaction));
@@ -83,7 +83,7 @@ TEST_F(Compaction, ChurnReusesPagesAndOpeningAloneKeepsEverything) {
   ASSERT_EQ(0, f.Open(path));
   EXPECT_EQ(sizeBefore, std::filesystem::file_size(path));
   EXPECT_EQ(before, Read(f));
-  ASSERT_EQ(0, f.Insert(Rec(500, 3, 1)));
+  ASSERT_EQ(0, f.Insert(CompactionRec(500, 3, 1)));
   uint32_t fresh = f.Position();
   EXPECT_GT(fresh, before.physical.back().first);
   CoreStop();

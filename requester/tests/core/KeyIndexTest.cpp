@@ -13,7 +13,7 @@ using namespace reqtest;
 
 namespace {
 
-std::string KeyOf(uint32_t value) {
+std::string EntryKeyOf(uint32_t value) {
   return KeyIndex::EntryKey(std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)}, 0);
 }
 
@@ -45,24 +45,24 @@ TEST(KeyIndex, MatchesAnOrderedMapThroughSplitsAndEmptiedLeaves) {
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 6000; ++i) {
       uint32_t v = rng() % 20000;
-      if (reference.emplace(KeyOf(v), v + 1).second) index.Insert(KeyOf(v), v + 1);
+      if (reference.emplace(EntryKeyOf(v), v + 1).second) index.Insert(EntryKeyOf(v), v + 1);
     }
     ExpectSameOrder(index, reference);
     // Erase a dense range, emptying whole leaves, and some scattered keys.
     for (uint32_t v = 3000 + 5000u * round; v < 7000 + 5000u * round; ++v) {
-      index.Erase(KeyOf(v));
-      reference.erase(KeyOf(v));
+      index.Erase(EntryKeyOf(v));
+      reference.erase(EntryKeyOf(v));
     }
     for (int i = 0; i < 1000; ++i) {
       uint32_t v = rng() % 20000;
-      index.Erase(KeyOf(v));
-      reference.erase(KeyOf(v));
+      index.Erase(EntryKeyOf(v));
+      reference.erase(EntryKeyOf(v));
     }
     ExpectSameOrder(index, reference);
   }
   for (int i = 0; i < 2000; ++i) {
     uint32_t v = rng() % 21000;
-    std::string probe = KeyOf(v);
+    std::string probe = EntryKeyOf(v);
     auto lower = reference.lower_bound(probe);
     auto upper = reference.upper_bound(probe);
     auto p = index.LowerBound(probe);
@@ -92,8 +92,8 @@ TEST(KeyIndex, OutOfOrderInsertsAndEmptying) {
     KeyIndex index(file, meta.records, 4);
     for (uint32_t i = 0; i < 5000; i += 3) {
       uint32_t v = (i * 7919) % 5003;  // out of order
-      index.Insert(KeyOf(v), v);
-      reference[KeyOf(v)] = v;
+      index.Insert(EntryKeyOf(v), v);
+      reference[EntryKeyOf(v)] = v;
     }
   });
   auto reader = f.OpenReader();

@@ -17,7 +17,7 @@ namespace {
 
 using Model = std::map<std::string, std::string>;
 
-std::string KeyOf(uint32_t n) {
+std::string TreeKeyOf(uint32_t n) {
   std::string key(4, '\0');
   for (int i = 0; i < 4; ++i) key[i] = static_cast<char>(n >> (24 - 8 * i));
   return key + std::string(n % 13, 'k');  // lengths vary
@@ -48,7 +48,7 @@ void ExpectSame(const PageTree& tree, const Model& model) {
 
 void ExpectBounds(const PageTree& tree, const Model& model, std::mt19937& rng) {
   for (int i = 0; i < 500; ++i) {
-    std::string probe = KeyOf(rng() % 30000);
+    std::string probe = TreeKeyOf(rng() % 30000);
     probe.resize(rng() % (probe.size() + 1));
     auto match = tree.Find(probe);
     auto found = model.find(probe);
@@ -87,14 +87,14 @@ TEST(PageTree, MatchesAnOrderedMapAcrossCommitsSplitsAndMerges) {
         uint32_t n = rng() % 30000;
         if (growing || rng() % 4 == 0) {
           std::string value = ValueOf(n, round);
-          EXPECT_EQ(model.count(KeyOf(n)) == 0, tree.Put(KeyOf(n), value));
-          model[KeyOf(n)] = value;
+          EXPECT_EQ(model.count(TreeKeyOf(n)) == 0, tree.Put(TreeKeyOf(n), value));
+          model[TreeKeyOf(n)] = value;
         } else {
-          EXPECT_EQ(model.erase(KeyOf(n)) == 1, tree.Erase(KeyOf(n)));
+          EXPECT_EQ(model.erase(TreeKeyOf(n)) == 1, tree.Erase(TreeKeyOf(n)));
         }
       }
       if (round == 10) {  // a dense range, emptying whole subtrees
-        for (uint32_t n = 5000; n < 25000; ++n) EXPECT_EQ(model.erase(KeyOf(n)) == 1, tree.Erase(KeyOf(n)));
+        for (uint32_t n = 5000; n < 25000; ++n) EXPECT_EQ(model.erase(TreeKeyOf(n)) == 1, tree.Erase(TreeKeyOf(n)));
       }
     });
     auto reader = f.OpenReader();
@@ -111,7 +111,7 @@ TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   auto fill = [&](int round) {
     f.Commit([&](PageFile& file, Meta& meta) {
       PageTree tree(file, meta.records);
-      for (uint32_t n = 0; n < 20000; ++n) tree.Put(KeyOf(n).substr(0, 4), std::string(60, char('a' + round)));
+      for (uint32_t n = 0; n < 20000; ++n) tree.Put(TreeKeyOf(n).substr(0, 4), std::string(60, char('a' + round)));
     });
   };
   fill(0);
@@ -130,10 +130,10 @@ TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   auto reader = f.OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
   EXPECT_EQ(20000u, tree.Size());
-  for (uint32_t n = 0; n < 20000; ++n) ASSERT_EQ(std::string(60, 'f'), tree.Find(KeyOf(n).substr(0, 4)).value) << n;
-  for (uint32_t n : {20000u, 20001u, 99999u}) EXPECT_EQ(nullptr, tree.Find(KeyOf(n).substr(0, 4)).page) << n;
-  EXPECT_EQ(std::string(60, 'f'), tree.LowerBound(KeyOf(777).substr(0, 4)).Value());
-  EXPECT_EQ(KeyOf(778).substr(0, 4), tree.UpperBound(KeyOf(777).substr(0, 4)).Key());
+  for (uint32_t n = 0; n < 20000; ++n) ASSERT_EQ(std::string(60, 'f'), tree.Find(TreeKeyOf(n).substr(0, 4)).value) << n;
+  for (uint32_t n : {20000u, 20001u, 99999u}) EXPECT_EQ(nullptr, tree.Find(TreeKeyOf(n).substr(0, 4)).page) << n;
+  EXPECT_EQ(std::string(60, 'f'), tree.LowerBound(TreeKeyOf(777).substr(0, 4)).Value());
+  EXPECT_EQ(TreeKeyOf(778).substr(0, 4), tree.UpperBound(TreeKeyOf(777).substr(0, 4)).Key());
 }
 
 TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
@@ -144,14 +144,14 @@ TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
   std::shuffle(order.begin(), order.end(), std::mt19937(5));
   f.Commit([&](PageFile& file, Meta& meta) {
     PageTree tree(file, meta.records);
-    for (uint32_t n : order) tree.Put(KeyOf(n).substr(0, 4), std::string(60, 'v'));
+    for (uint32_t n : order) tree.Put(TreeKeyOf(n).substr(0, 4), std::string(60, 'v'));
   });
   // About 340 pages when full; split pages left half full would take 680.
   EXPECT_LT(f.meta.pageCount, 480u);
   auto reader = f.OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
   uint32_t expected = 0;
-  for (auto at = tree.First(); !at.AtEnd(); tree.Next(at)) ASSERT_EQ(KeyOf(expected++).substr(0, 4), at.Key());
+  for (auto at = tree.First(); !at.AtEnd(); tree.Next(at)) ASSERT_EQ(TreeKeyOf(expected++).substr(0, 4), at.Key());
   EXPECT_EQ(20000u, expected);
 }
 
@@ -161,13 +161,13 @@ TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
   Model model;
   f.Commit([&](PageFile& file, Meta& meta) {
     PageTree tree(file, meta.records);
-    for (uint32_t n = 0; n < 5000; ++n) tree.Put(KeyOf(n), model[KeyOf(n)] = ValueOf(n, 0));
+    for (uint32_t n = 0; n < 5000; ++n) tree.Put(TreeKeyOf(n), model[TreeKeyOf(n)] = ValueOf(n, 0));
   });
   auto reader = f.OpenReader();
   for (int round = 1; round <= 3; ++round) {
     f.Commit([&](PageFile& file, Meta& meta) {
       PageTree tree(file, meta.records);
-      for (uint32_t n = 0; n < 5000; n += 2) tree.Put(KeyOf(n), ValueOf(n, round));
+      for (uint32_t n = 0; n < 5000; n += 2) tree.Put(TreeKeyOf(n), ValueOf(n, round));
     });
   }
   reader->cache.SetBudget(0);  // every page from the disk

@@ -16,7 +16,7 @@ using namespace reqtest;
 
 namespace {
 
-std::string KeyOf(int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); }
+std::string RaceKeyOf(int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); }
 
 // Large records, so that the log soon grows large enough for a lone opener to rewrite it.
 std::string Counter(int32_t id, int32_t value) {
@@ -37,7 +37,7 @@ int16_t Increment(const std::string& path) {
   TestFile f;
   if (int16_t status = f.Open(path); status != 0) return status;
   for (;;) {
-    if (int16_t status = f.GetEqual(KeyOf(0)); status != 0) return status;
+    if (int16_t status = f.GetEqual(RaceKeyOf(0)); status != 0) return status;
     int16_t status = f.Update(Counter(0, ValueOf(f.Record()) + 1));
     if (status != Status::RecordChanged) return status;
   }
@@ -62,7 +62,7 @@ TEST(Race, OpenerThatRewritesTheLogKeepsTheCommitOfAClosingWriter) {
       for (int32_t id = 1; id <= 500 && status == 0; ++id) status = f.Insert(Counter(id, 0));
       for (int32_t value = 1; value <= 19 && status == 0; ++value) {
         for (int32_t id = 1; id <= 500 && status == 0; ++id) {
-          status = f.GetEqual(KeyOf(id));
+          status = f.GetEqual(RaceKeyOf(id));
           if (status == 0) status = f.Update(Counter(id, value));
         }
       }
@@ -88,7 +88,7 @@ TEST(Race, OpenerThatRewritesTheLogKeepsTheCommitOfAClosingWriter) {
     CoreStop();
     TestFile check;
     ASSERT_EQ(0, check.Open(path));
-    EXPECT_EQ(0, check.GetEqual(KeyOf(100000))) << "the writer's insert is lost in round " << round;
+    EXPECT_EQ(0, check.GetEqual(RaceKeyOf(100000))) << "the writer's insert is lost in round " << round;
     CoreStop();
   }
 }
@@ -124,7 +124,7 @@ TEST(Race, ProcessesThatOpenIncrementAndCloseLoseNoIncrement) {
   }
   TestFile f;
   ASSERT_EQ(0, f.Open(path));
-  ASSERT_EQ(0, f.GetEqual(KeyOf(0)));
+  ASSERT_EQ(0, f.GetEqual(RaceKeyOf(0)));
   EXPECT_EQ(Processes * Increments, ValueOf(f.Record()));
   CoreStop();
 }

@@ -11,19 +11,19 @@ using namespace reqtest;
 
 namespace {
 
-std::string Rec(int32_t id, char tag = 'a') {
+std::string SharedRec(int32_t id, char tag = 'a') {
   std::string r(8, tag);
   std::memcpy(r.data(), &id, 4);
   return r;
 }
 
-int32_t IdOf(const std::string& r) {
+int32_t SharedIdOf(const std::string& r) {
   int32_t id;
   std::memcpy(&id, r.data(), 4);
   return id;
 }
 
-std::string KeyOf(int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); }
+std::string SharedKeyOf(int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); }
 
 class Sharing : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class Sharing : public ::testing::Test {
     ASSERT_EQ(0, maker.Create(path, CreateSpec(8, {{{1, 4, 0, KeyType::Integer}}})));
     ASSERT_EQ(0, a.Open(path));
     ASSERT_EQ(0, b.Open(path));
-    for (int id : {1, 2, 3}) ASSERT_EQ(0, a.Insert(Rec(id)));
+    for (int id : {1, 2, 3}) ASSERT_EQ(0, a.Insert(SharedRec(id)));
   }
   void TearDown() override { CoreStop(); }
 
@@ -47,34 +47,34 @@ class Sharing : public ::testing::Test {
 }  // namespace
 
 TEST_F(Sharing, RecordLockBlocksOtherClientsLockingReadsAndWrites) {
-  ASSERT_EQ(0, a.GetEqual(KeyOf(2)));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(2)));
   a.data.assign(64, 0);
-  a.SetKey(KeyOf(2).data(), 4);
+  a.SetKey(SharedKeyOf(2).data(), 4);
   ASSERT_EQ(0, a.Call(Op::GetEqual + Op::LockBias));
-  EXPECT_EQ(0, b.GetEqual(KeyOf(2)));  // plain read passes
-  b.SetKey(KeyOf(2).data(), 4);
+  EXPECT_EQ(0, b.GetEqual(SharedKeyOf(2)));  // plain read passes
+  b.SetKey(SharedKeyOf(2).data(), 4);
   b.data.assign(64, 0);
   EXPECT_EQ(Status::RecordLocked, b.Call(Op::GetEqual + Op::LockBias));
-  EXPECT_EQ(Status::RecordLocked, b.Update(Rec(2, 'b')));
+  EXPECT_EQ(Status::RecordLocked, b.Update(SharedRec(2, 'b')));
   EXPECT_EQ(Status::RecordLocked, b.Call(Op::Delete));
   // The lock holder's own plain read keeps the lock; its update releases it.
-  ASSERT_EQ(0, a.GetEqual(KeyOf(2)));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(2)));
   EXPECT_EQ(Status::RecordLocked, b.Call(Op::GetEqual + Op::LockBias));
-  ASSERT_EQ(0, a.Update(Rec(2, 'c')));
-  EXPECT_EQ(Status::RecordChanged, b.Update(Rec(2, 'b')));  // b read the record before a changed it
-  ASSERT_EQ(0, b.GetEqual(KeyOf(2)));
-  EXPECT_EQ(Rec(2, 'c'), b.Record());
-  EXPECT_EQ(0, b.Update(Rec(2, 'b')));
+  ASSERT_EQ(0, a.Update(SharedRec(2, 'c')));
+  EXPECT_EQ(Status::RecordChanged, b.Update(SharedRec(2, 'b')));  // b read the record before a changed it
+  ASSERT_EQ(0, b.GetEqual(SharedKeyOf(2)));
+  EXPECT_EQ(SharedRec(2, 'c'), b.Record());
+  EXPECT_EQ(0, b.Update(SharedRec(2, 'b')));
 }
 
 TEST_F(Sharing, UnlockAndNextLockingReadReleaseTheLock) {
-  a.SetKey(KeyOf(1).data(), 4);
+  a.SetKey(SharedKeyOf(1).data(), 4);
   a.data.assign(64, 0);
   ASSERT_EQ(0, a.Call(Op::GetEqual + Op::LockBias));
   uint32_t locked = a.Position();
   a.data.assign(64, 0);
   ASSERT_EQ(0, a.Call(Op::GetNext + Op::LockBias));  // moves the lock to record 2
-  b.SetKey(KeyOf(1).data(), 4);
+  b.SetKey(SharedKeyOf(1).data(), 4);
   b.data.assign(64, 0);
   EXPECT_EQ(0, b.Call(Op::GetEqual + Op::LockBias));
   b.data.assign(4, 0);
@@ -85,18 +85,18 @@ TEST_F(Sharing, UnlockAndNextLockingReadReleaseTheLock) {
   a.data.assign(4, 0);
   std::memcpy(a.data.data(), &second, 4);
   EXPECT_EQ(0, a.Call(Op::Unlock));
-  b.SetKey(KeyOf(2).data(), 4);
+  b.SetKey(SharedKeyOf(2).data(), 4);
   b.data.assign(64, 0);
   EXPECT_EQ(0, b.Call(Op::GetEqual + Op::LockBias));
 }
 
 TEST_F(Sharing, CloseAndStopDropLocks) {
-  a.SetKey(KeyOf(1).data(), 4);
+  a.SetKey(SharedKeyOf(1).data(), 4);
   a.data.assign(64, 0);
   ASSERT_EQ(0, a.Call(Op::GetEqual + Op::LockBias));
   ASSERT_EQ(0, a.Call(Op::Stop));
   EXPECT_EQ(Status::FileNotOpen, a.Read(Op::GetFirst, 0));
-  b.SetKey(KeyOf(1).data(), 4);
+  b.SetKey(SharedKeyOf(1).data(), 4);
   b.data.assign(64, 0);
   EXPECT_EQ(0, b.Call(Op::GetEqual + Op::LockBias));
 }
@@ -104,13 +104,13 @@ TEST_F(Sharing, CloseAndStopDropLocks) {
 TEST_F(Sharing, TransactionIsolatesAndLocksOutOtherWriters) {
   ASSERT_EQ(0, a.Call(Op::BeginTransaction));
   EXPECT_EQ(Status::TransactionActive, a.Call(Op::BeginTransaction + Op::ConcurrentTransaction));
-  ASSERT_EQ(0, a.Insert(Rec(10)));
-  ASSERT_EQ(0, a.GetEqual(KeyOf(10)));  // the writer sees its own change
-  EXPECT_EQ(Status::KeyNotFound, b.GetEqual(KeyOf(10)));  // others see only committed data
-  EXPECT_EQ(Status::FileLocked, b.Insert(Rec(11)));
+  ASSERT_EQ(0, a.Insert(SharedRec(10)));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(10)));  // the writer sees its own change
+  EXPECT_EQ(Status::KeyNotFound, b.GetEqual(SharedKeyOf(10)));  // others see only committed data
+  EXPECT_EQ(Status::FileLocked, b.Insert(SharedRec(11)));
   ASSERT_EQ(0, a.Call(Op::EndTransaction));
-  EXPECT_EQ(0, b.GetEqual(KeyOf(10)));
-  EXPECT_EQ(0, b.Insert(Rec(11)));
+  EXPECT_EQ(0, b.GetEqual(SharedKeyOf(10)));
+  EXPECT_EQ(0, b.Insert(SharedRec(11)));
   EXPECT_EQ(Status::NoTransaction, a.Call(Op::EndTransaction));
 }
 
@@ -119,13 +119,13 @@ TEST_F(Sharing, TransactionLargerThanTheCacheCommitsOrAbortsWhole) {
   SetPageCacheBytes(8 * 4096);
   for (bool commit : {false, true}) {
     ASSERT_EQ(0, a.Call(Op::BeginTransaction));
-    for (int32_t id = 100; id < 3000; ++id) ASSERT_EQ(0, a.Insert(Rec((id * 7919) % 2900 + 100, 'c')));
+    for (int32_t id = 100; id < 3000; ++id) ASSERT_EQ(0, a.Insert(SharedRec((id * 7919) % 2900 + 100, 'c')));
     ASSERT_EQ(0, a.Call(commit ? Op::EndTransaction : Op::AbortTransaction));
     int count = 0;
     int32_t previous = 0;
     for (int16_t s = b.Read(Op::GetFirst, 0); s == 0; s = b.Read(Op::GetNext, 0), ++count) {
-      EXPECT_LT(previous, IdOf(b.Record()));
-      previous = IdOf(b.Record());
+      EXPECT_LT(previous, SharedIdOf(b.Record()));
+      previous = SharedIdOf(b.Record());
     }
     EXPECT_EQ(commit ? 2903 : 3, count) << commit;
   }
@@ -133,26 +133,26 @@ TEST_F(Sharing, TransactionLargerThanTheCacheCommitsOrAbortsWhole) {
 }
 
 TEST_F(Sharing, AbortUndoesEveryChangeButKeepsPositionsUsed) {
-  ASSERT_EQ(0, a.GetEqual(KeyOf(3)));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(3)));
   uint32_t last = a.Position();
   ASSERT_EQ(0, a.Call(Op::BeginTransaction));
-  ASSERT_EQ(0, a.Insert(Rec(20)));
-  ASSERT_EQ(0, a.GetEqual(KeyOf(1)));
+  ASSERT_EQ(0, a.Insert(SharedRec(20)));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(1)));
   ASSERT_EQ(0, a.Call(Op::Delete));
-  ASSERT_EQ(0, a.GetEqual(KeyOf(2)));
-  ASSERT_EQ(0, a.Update(Rec(2, 'z')));
+  ASSERT_EQ(0, a.GetEqual(SharedKeyOf(2)));
+  ASSERT_EQ(0, a.Update(SharedRec(2, 'z')));
   ASSERT_EQ(0, a.Call(Op::AbortTransaction));
   std::vector<std::string> records;
   for (int16_t s = a.Read(Op::GetFirst, 0); s == 0; s = a.Read(Op::GetNext, 0)) records.push_back(a.Record());
-  EXPECT_EQ((std::vector<std::string>{Rec(1), Rec(2), Rec(3)}), records);
-  ASSERT_EQ(0, b.Insert(Rec(21)));
+  EXPECT_EQ((std::vector<std::string>{SharedRec(1), SharedRec(2), SharedRec(3)}), records);
+  ASSERT_EQ(0, b.Insert(SharedRec(21)));
   EXPECT_GT(b.Position(), last + 1);
   // A fresh connection agrees.
   CoreStop();
   TestFile c;
   ASSERT_EQ(0, c.Open(path));
   ASSERT_EQ(0, c.Read(Op::GetLast, 0));
-  EXPECT_EQ(21, IdOf(c.Record()));
+  EXPECT_EQ(21, SharedIdOf(c.Record()));
   EXPECT_GT(c.Position(), last + 1);
 }
 
@@ -167,8 +167,8 @@ TEST_F(Sharing, OpenModes) {
   EXPECT_EQ(Status::FileLocked, y.Open(path, OpenMode::Exclusive));
   ASSERT_EQ(0, x.Close());
   ASSERT_EQ(0, y.Open(path, OpenMode::ReadOnly));
-  EXPECT_EQ(Status::AccessDenied, y.Insert(Rec(9)));
-  ASSERT_EQ(0, y.GetEqual(KeyOf(1)));
+  EXPECT_EQ(Status::AccessDenied, y.Insert(SharedRec(9)));
+  ASSERT_EQ(0, y.GetEqual(SharedKeyOf(1)));
   EXPECT_EQ(Status::AccessDenied, y.Call(Op::Delete));
 }
 
@@ -179,16 +179,16 @@ TEST_F(Sharing, NextAfterOtherClientDeletesOrRekeysCurrent) {
   TestFile r{Client(5)}, w{Client(6)};
   ASSERT_EQ(0, r.Open(p));
   ASSERT_EQ(0, w.Open(p));
-  for (int id : {1, 2, 3, 4}) ASSERT_EQ(0, w.Insert(Rec(id)));
-  ASSERT_EQ(0, r.GetEqual(KeyOf(2)));
-  ASSERT_EQ(0, w.GetEqual(KeyOf(2)));
+  for (int id : {1, 2, 3, 4}) ASSERT_EQ(0, w.Insert(SharedRec(id)));
+  ASSERT_EQ(0, r.GetEqual(SharedKeyOf(2)));
+  ASSERT_EQ(0, w.GetEqual(SharedKeyOf(2)));
   ASSERT_EQ(0, w.Call(Op::Delete));
   ASSERT_EQ(0, r.Read(Op::GetNext, 0));
-  EXPECT_EQ(3, IdOf(r.Record()));
-  ASSERT_EQ(0, w.GetEqual(KeyOf(3)));
-  ASSERT_EQ(0, w.Update(Rec(9)));
+  EXPECT_EQ(3, SharedIdOf(r.Record()));
+  ASSERT_EQ(0, w.GetEqual(SharedKeyOf(3)));
+  ASSERT_EQ(0, w.Update(SharedRec(9)));
   ASSERT_EQ(0, r.Read(Op::GetNext, 0));
-  EXPECT_EQ(4, IdOf(r.Record()));
+  EXPECT_EQ(4, SharedIdOf(r.Record()));
   ASSERT_EQ(0, r.Read(Op::GetPrevious, 0));
-  EXPECT_EQ(1, IdOf(r.Record()));
+  EXPECT_EQ(1, SharedIdOf(r.Record()));
 }

@@ -9,9 +9,9 @@
 namespace reqshell {
 namespace {
 
-constexpr int16_t kOk = 0;
-constexpr int16_t kRecordLocked = 84;
-constexpr DWORD kChildTimeoutMs = 30000;
+constexpr int16_t kLockOk = 0;
+constexpr int16_t kLockedStatus = 84;
+constexpr DWORD kHolderTimeoutMs = 30000;
 
 class ChildProcess {
  public:
@@ -21,7 +21,7 @@ class ChildProcess {
   void Kill() {
     if (!process_) return;
     TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, kChildTimeoutMs);
+    WaitForSingleObject(process_, kHolderTimeoutMs);
     CloseHandle(process_);
     process_ = nullptr;
   }
@@ -43,22 +43,22 @@ void ExpectRecordLockHeldByChild(const std::string& holder, DllFile& file, const
   ChildProcess child(StartProgram(holder, "\"" + path + "\" 1 " + eventName));
   ASSERT_NE(child.Handle(), nullptr) << "cannot start " << holder;
   const HANDLE waits[] = {ready, child.Handle()};
-  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kChildTimeoutMs);
+  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kHolderTimeoutMs);
   CloseHandle(ready);
   DWORD childExit = 0;
   GetExitCodeProcess(child.Handle(), &childExit);
   ASSERT_EQ(woken, WAIT_OBJECT_0) << "the child did not lock the record; its exit code: " << childExit;
 
   std::vector<uint8_t> record;
-  EXPECT_EQ(file.GetEqual(1, record, true), kRecordLocked);
-  EXPECT_EQ(file.GetEqual(1, record), kOk);
-  EXPECT_EQ(file.Update(record), kRecordLocked);
-  EXPECT_EQ(file.GetEqual(2, record, true), kOk);
+  EXPECT_EQ(file.GetEqual(1, record, true), kLockedStatus);
+  EXPECT_EQ(file.GetEqual(1, record), kLockOk);
+  EXPECT_EQ(file.Update(record), kLockedStatus);
+  EXPECT_EQ(file.GetEqual(2, record, true), kLockOk);
 
   child.Kill();
-  EXPECT_EQ(file.GetEqual(1, record, true), kOk);
+  EXPECT_EQ(file.GetEqual(1, record, true), kLockOk);
   record[20] ^= 0xFF;
-  EXPECT_EQ(file.Update(record), kOk);
+  EXPECT_EQ(file.Update(record), kLockOk);
 }
 
 TEST(LockContention, ALockOfAnotherProcessHoldsUntilThatProcessDies) {
@@ -67,12 +67,12 @@ TEST(LockContention, ALockOfAnotherProcessHoldsUntilThatProcessDies) {
   TempFolder folder;
   const std::string path = folder.File("shared.dat");
   DllFile file(dll);
-  ASSERT_EQ(file.Create(path, AccountSpec()), kOk);
-  ASSERT_EQ(file.Open(path), kOk);
-  for (int32_t id = 1; id <= 2; ++id) ASSERT_EQ(file.Insert(AccountRecord(id, "N")), kOk);
+  ASSERT_EQ(file.Create(path, AccountSpec()), kLockOk);
+  ASSERT_EQ(file.Open(path), kLockOk);
+  for (int32_t id = 1; id <= 2; ++id) ASSERT_EQ(file.Insert(AccountRecord(id, "N")), kLockOk);
 
   ASSERT_NO_FATAL_FAILURE(ExpectRecordLockHeldByChild("reqshell_lock_holder.exe", file, path));
-  EXPECT_EQ(file.Close(), kOk);
+  EXPECT_EQ(file.Close(), kLockOk);
   dll.stop();
 }
 
@@ -92,11 +92,11 @@ TEST(LockContention, AClientOfTheOtherArchitectureSharesTheFileAndItsLocks) {
   ASSERT_TRUE(dll.Loaded());
   const std::string path = folder.File("shared.dat");
   DllFile file(dll);
-  ASSERT_EQ(file.Open(path), kOk);
-  for (int32_t id = 1; id <= 2; ++id) ASSERT_EQ(file.Insert(AccountRecord(id, "N")), kOk);
+  ASSERT_EQ(file.Open(path), kLockOk);
+  for (int32_t id = 1; id <= 2; ++id) ASSERT_EQ(file.Insert(AccountRecord(id, "N")), kLockOk);
 
   ASSERT_NO_FATAL_FAILURE(ExpectRecordLockHeldByChild(peerHolder, file, path));
-  EXPECT_EQ(file.Close(), kOk);
+  EXPECT_EQ(file.Close(), kLockOk);
   dll.stop();
 }
 
