@@ -399,6 +399,8 @@ void TClientCaseLookF1::ViewData()
                 target = edit;
                 break;
             }
+    // The lines are seen from the first: the box may still stand where the focus last took it.
+    NoteScrollBox->VertScrollBar()->SetPosition(0);
     if (target->CanFocus()) target->SetFocus();
 }
 

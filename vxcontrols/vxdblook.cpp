@@ -1978,7 +1978,8 @@ bool TvxDBCustomLookupCombo::CNKeyDown(TMessage& message)
         CommitPendingSearch();
         if (lastSearchFound_) TakeListSelection();
         CloseUp(true);
-        SelectAllIfEditable();
+        // The close-up handler may have moved on: a field left behind keeps its text in sight from its start.
+        if (Focused()) SelectAllIfEditable();
     }
     if (key != VK_TAB && key != VK_RETURN) return false;
     if (IsDroppedDown()) return true;
@@ -2101,7 +2102,7 @@ void TvxDBCustomLookupCombo::KeyPress(char& key)
         CommitPendingSearch();
         if (lastSearchFound_) TakeListSelection();
         CloseUp(true);
-        SelectAllIfEditable();
+        if (Focused()) SelectAllIfEditable();
         ShowCaret(Handle());
     }
     if (key == 27) {

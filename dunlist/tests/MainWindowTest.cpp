@@ -322,6 +322,29 @@ TEST_F(LookupFields, ACaseOfTheClientIsChosenAndShown)
     EXPECT_EQ(Lines(), (Texts{"case one first", "case one second"}));
 }
 
+// A case taken from the opened list with Down and Enter is shown, its suffix's first character in sight.
+TEST_F(LookupFields, ACaseTakenFromTheListShowsItsSuffix)
+{
+    ChooseAccountFrom(account_->ClientCode);
+    TypeText("ACME");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    ASSERT_TRUE(Focused(account_->CaseSuffix));
+    account_->CaseSuffix->DropDown();
+    PumpMessages();
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RETURN);
+    PumpMessages();
+    ASSERT_EQ(Account(), "ACME/1");
+
+    const HWND edit = account_->CaseSuffix->Handle();
+    RECT room{};
+    SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    const int x = short(LOWORD(SendMessageA(edit, EM_POSFROMCHAR, 0, 0)));
+    EXPECT_GE(x, room.left);
+    EXPECT_LT(x, room.right - 4);
+}
+
 // Without a client, typed suffix characters are completed from the list of every case at the timer's tick.
 TEST_F(LookupFields, TypedSuffixCharactersAreCompletedAtTheTimersTick)
 {

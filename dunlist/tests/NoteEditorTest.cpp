@@ -163,6 +163,30 @@ TEST_F(NoteEditorOnManyNotes, ShowsTheFirst36AndRefusesToSave)
     EXPECT_EQ(Lines()[0], "changed");
 }
 
+class NoteEditorOnLongerAccounts : public NoteEditor {
+protected:
+    std::vector<TNoteRow> Notes() const override
+    {
+        std::vector<TNoteRow> notes;
+        for (const char* client : {"ACME", "BOLT"})
+            for (size_t i = 0; i < 5; ++i) notes.push_back({client, "", NoteNumbers.substr(i, 1), "n" + std::to_string(i)});
+        return notes;
+    }
+};
+
+// Walking with Next and Prior, each account's notes are seen from its first line, the focus on the line after them.
+TEST_F(NoteEditorOnLongerAccounts, EachAccountIsSeenFromItsFirstNote)
+{
+    for (const char* step : {"next", "prior", "next"}) {
+        step == std::string("next") ? Next() : Prior();
+        RECT box{}, first{};
+        GetWindowRect(account_->NoteScrollBox->Handle(), &box);
+        GetWindowRect(account_->NoteEdits[0]->Handle(), &first);
+        EXPECT_GE(first.top, box.top) << step << " to " << Account();
+        EXPECT_EQ(GetFocus(), account_->NoteEdits[5]->Handle()) << step;
+    }
+}
+
 class NoteEditorOnUnknownClient : public NoteEditor {
 protected:
     std::vector<TNoteRow> Notes() const override { return {{"ACMEX", "", "0", "nobody's note"}}; }

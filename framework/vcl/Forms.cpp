@@ -863,7 +863,10 @@ void TCustomForm::Dispatch(TMessage& message)
             return;
         break;
     case WM_SIZE:
+        // The frame's default handling stretches the MDI client over the whole client area (the first showing sends
+        // WM_SIZE alone): it goes back beside the aligned controls.
         DefaultHandler(message);
+        if (formStyle_ == fsMDIForm) AlignControls();
         if (OnResize) OnResize(this);
         return;
     case WM_GETMINMAXINFO:

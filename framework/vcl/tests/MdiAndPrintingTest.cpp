@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
 #include "vcl/StdCtrls.h"
@@ -89,6 +90,39 @@ TEST(Mdi, TheChildsControlHasTheFocusAgainAfterABoxCloses)
     closer.join();
     PumpMessages();
     EXPECT_EQ(GetFocus(), child->edit->Handle());
+    delete child;
+    delete frame;
+}
+
+// Coloured bars aligned to the frame's edges stay on screen beside the MDI client from the first showing on.
+TEST(Mdi, ClientAreaLeavesTheFramesAlignedBarsVisible)
+{
+    auto* frame = Application->CreateForm<TFrameForm>();
+    auto bar = [frame](TAlign align, TColor colour) {
+        auto* panel = new TPanel(frame);
+        panel->SetParent(frame);
+        panel->SetAlign(align);
+        panel->SetHeight(4);
+        panel->SetBevelOuter(bvNone);
+        panel->SetColor(colour);
+        return panel;
+    };
+    TPanel* top = bar(alTop, clRed);
+    TPanel* bottom = bar(alBottom, clNavy);
+    auto* child = Application->CreateForm<TChildForm>();
+    frame->Show();
+    ActivateForm(frame);
+    PumpMessages();
+
+    const RECT client = ScreenClientRect(frame->Handle());
+    RECT mdi{};
+    GetWindowRect(frame->ClientHandle(), &mdi);
+    EXPECT_EQ(mdi.top, client.top + top->Height());
+    EXPECT_EQ(mdi.bottom, client.bottom - bottom->Height());
+    const TWindowImage image(frame->Handle());
+    const Integer middle = (client.left + client.right) / 2;
+    EXPECT_EQ(image.ScreenPixel(middle, client.top + 1), clRed);
+    EXPECT_EQ(image.ScreenPixel(middle, client.bottom - 2), clNavy);
     delete child;
     delete frame;
 }
