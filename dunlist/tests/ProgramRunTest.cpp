@@ -1,7 +1,8 @@
 // dunlist.exe itself: started with a command line on fixture files, it shows that account; a second copy started
 // while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
-// screen after a message box and after Select Case. The program reads the alias from
-// the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back after.
+// screen after a message box and after Select Case, and its note lines show their text after Next and Prior. The
+// program reads the alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values
+// written are put back after.
 #include <functional>
 #include <set>
 #include <memory>
@@ -139,50 +140,41 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     return condition();
 }
 
-struct TButtonSearch {
-    std::string Caption;
+struct TChildSearch {
+    std::string ClassName;
+    std::string Text;
     HWND Found = nullptr;
 };
 
-BOOL CALLBACK NoteButtonOfCaption(HWND window, LPARAM data)
+BOOL CALLBACK ChildOfClassAndText(HWND window, LPARAM data)
 {
-    auto* search = reinterpret_cast<TButtonSearch*>(data);
+    auto* search = reinterpret_cast<TChildSearch*>(data);
     char name[32] = {};
     GetClassNameA(window, name, sizeof name);
     std::vector<std::string> text;
     CollectText(window, reinterpret_cast<LPARAM>(&text));
-    if (std::string(name) == "Button" && text[0] == search->Caption) search->Found = window;
+    if (lstrcmpiA(name, search->ClassName.c_str()) == 0 && text[0] == search->Text) search->Found = window;
     return !search->Found;
+}
+
+// The window of the class and text inside the window.
+HWND ChildWithText(HWND window, const std::string& className, const std::string& text)
+{
+    TChildSearch search{className, text};
+    EnumChildWindows(window, ChildOfClassAndText, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 // The button inside the window with the caption.
 HWND ButtonOf(HWND window, const std::string& caption)
 {
-    TButtonSearch search{caption};
-    EnumChildWindows(window, NoteButtonOfCaption, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return ChildWithText(window, "Button", caption);
 }
 
 // The note line (an edit inside the note box) showing the text.
 HWND NoteLineOf(HWND main, const std::string& text)
 {
-    struct TSearch {
-        std::string Text;
-        HWND Found = nullptr;
-    } search{text};
-    EnumChildWindows(
-            main,
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* search = reinterpret_cast<TSearch*>(data);
-                char name[32] = {};
-                GetClassNameA(window, name, sizeof name);
-                std::vector<std::string> texts;
-                CollectText(window, reinterpret_cast<LPARAM>(&texts));
-                if (lstrcmpiA(name, "Edit") == 0 && texts[0] == search->Text) search->Found = window;
-                return !search->Found;
-            },
-            reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return ChildWithText(main, "Edit", text);
 }
 
 // Where the line's text stands on the screen: from its first character to a letter's width past the start of its
