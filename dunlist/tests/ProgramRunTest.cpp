@@ -327,12 +327,13 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
 {
     const HWND main = Start("ACME \"Acme, Ann\" 1");
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    // The buttons are looked for once the account shows: the main window appears before its children are made.
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
     std::vector<HWND> column;
     for (const char* caption : {"&Save", "&Next", "&Prior", "De&lete", "&Help", "E&xit"}) {
         column.push_back(ButtonOf(main, caption));
         ASSERT_TRUE(column.back()) << caption;
     }
-    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
 
