@@ -399,7 +399,8 @@ void TClientCaseLookF1::ViewData()
                 target = edit;
                 break;
             }
-    // The lines are seen from the first: the box may still stand where the focus last took it.
+    // The box shows its first lines again: focusing a line scrolls only as far as that line, so lines above it that
+    // were scrolled away would stay out of view and the account would look as if it had no notes.
     NoteScrollBox->VertScrollBar()->SetPosition(0);
     if (target->CanFocus()) target->SetFocus();
 }
@@ -435,7 +436,9 @@ void TClientCaseLookF1::SetStepButtonsEnabled(bool enabled)
 
 void TClientCaseLookF1::SetNoteEditsEnabled(bool enabled)
 {
-    for (TEdit* edit : NoteEdits) edit->SetEnabled(enabled);
+    // From the last line up, so that a focused line never hands the focus down to the lines below it: passed on line
+    // by line, it scrolled the box to its end.
+    for (auto edit = NoteEdits.rbegin(); edit != NoteEdits.rend(); ++edit) (*edit)->SetEnabled(enabled);
 }
 
 // ---- Select Case

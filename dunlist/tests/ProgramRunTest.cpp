@@ -1,7 +1,8 @@
 // dunlist.exe itself: started with a command line on fixture files, it shows that account; a second copy started
 // while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
-// screen after a message box and after Select Case. The program reads the alias from
-// the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back after.
+// screen after a message box and after Select Case, and its note lines show their text after Next and Prior. The
+// program reads the alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values
+// written are put back after.
 #include <functional>
 #include <set>
 #include <memory>
@@ -139,28 +140,74 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     return condition();
 }
 
-struct TButtonSearch {
-    std::string Caption;
+struct TChildSearch {
+    std::string ClassName;
+    std::string Text;
     HWND Found = nullptr;
 };
 
-BOOL CALLBACK NoteButtonOfCaption(HWND window, LPARAM data)
+BOOL CALLBACK ChildOfClassAndText(HWND window, LPARAM data)
 {
-    auto* search = reinterpret_cast<TButtonSearch*>(data);
+    auto* search = reinterpret_cast<TChildSearch*>(data);
     char name[32] = {};
     GetClassNameA(window, name, sizeof name);
     std::vector<std::string> text;
     CollectText(window, reinterpret_cast<LPARAM>(&text));
-    if (std::string(name) == "Button" && text[0] == search->Caption) search->Found = window;
+    if (lstrcmpiA(name, search->ClassName.c_str()) == 0 && text[0] == search->Text) search->Found = window;
     return !search->Found;
+}
+
+// The window of the class and text inside the window.
+HWND ChildWithText(HWND window, const std::string& className, const std::string& text)
+{
+    TChildSearch search{className, text};
+    EnumChildWindows(window, ChildOfClassAndText, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
 }
 
 // The button inside the window with the caption.
 HWND ButtonOf(HWND window, const std::string& caption)
 {
-    TButtonSearch search{caption};
-    EnumChildWindows(window, NoteButtonOfCaption, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
+    return ChildWithText(window, "Button", caption);
+}
+
+// The note line (an edit inside the note box) showing the text.
+HWND NoteLineOf(HWND main, const std::string& text)
+{
+    return ChildWithText(main, "Edit", text);
+}
+
+// Where the line's text stands on the screen: from its first character to a letter's width past the start of its
+// last, down to the bottom of the line's client area.
+RECT TextExtentOnScreen(HWND line, const std::string& text)
+{
+    DWORD_PTR first = 0, last = 0;
+    SendMessageTimeoutA(line, EM_POSFROMCHAR, 0, 0, SMTO_ABORTIFHUNG, 2000, &first);
+    SendMessageTimeoutA(line, EM_POSFROMCHAR, text.size() - 1, 0, SMTO_ABORTIFHUNG, 2000, &last);
+    RECT client{};
+    GetClientRect(line, &client);
+    POINT topLeft{short(LOWORD(first)), short(HIWORD(first))};
+    POINT bottomRight{short(LOWORD(last)) + 5, client.bottom};
+    ClientToScreen(line, &topLeft);
+    ClientToScreen(line, &bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+// A real left click at a point of the screen.
+void ClickScreenPoint(Integer x, Integer y)
+{
+    SetCursorPos(x, y);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+}
+
+bool IsDark(TColor colour)
+{
+    const auto rgb = ColorToRGB(colour);
+    return GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb) < 384;
 }
 
 // dunlist.exe on a fresh data directory of the default fixture rows, named by the machine's alias while the test
@@ -280,12 +327,13 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
 {
     const HWND main = Start("ACME \"Acme, Ann\" 1");
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    // The buttons are looked for once the account shows: the main window appears before its children are made.
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
     std::vector<HWND> column;
     for (const char* caption : {"&Save", "&Next", "&Prior", "De&lete", "&Help", "E&xit"}) {
         column.push_back(ButtonOf(main, caption));
         ASSERT_TRUE(column.back()) << caption;
     }
-    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
 
@@ -328,5 +376,63 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
     for (size_t i = 0; i < column.size(); ++i) {
         EXPECT_GT(std::set<TColor>(painted[i].begin(), painted[i].end()).size(), 2u) << "button " << i;
         EXPECT_TRUE(shown[i] == painted[i]) << "button " << i;
+    }
+}
+
+// Fault mended: after Next or Prior the note box stood scrolled down (disabling the lines passed the focus through
+// each of them, or the user had paged down), so the account's notes lay above its view and the lines looked empty.
+// Each line with a note shows its text inside the box: dark pixels from the text's first character to its last.
+TEST_F(DunlistProgram, TheNoteLinesShowTheirTextOnScreenAfterEachStep)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    struct TStep {
+        const char* Button;
+        std::vector<std::string> Notes;
+        bool ScrolledDown = false;
+    };
+    const std::vector<TStep> steps = {{nullptr, {"acme client note"}},
+                                      {"&Next", {"case one first", "case one second"}},
+                                      {"&Next", {"bolt seven"}},
+                                      {"&Prior", {"case one first", "case one second"}, true}};
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto& notes = steps[step].Notes;
+        if (steps[step].ScrolledDown) {
+            // A click into the first line, then the box scrolled to its end with clicks below the scroll bar's
+            // thumb, as a person pages down.
+            const HWND firstLine = NoteLineOf(main, steps[step - 1].Notes[0]);
+            MouseClickWindow(firstLine);
+            const RECT box = ScreenClientRect(GetParent(firstLine));
+            for (int page = 0; page < 4; ++page) {
+                ClickScreenPoint(box.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                 box.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+                Sleep(200);
+            }
+        }
+        if (steps[step].Button) MouseClickWindow(ButtonOf(main, steps[step].Button));
+        ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), notes.back()); }, 30000)) << "step " << step;
+        for (const std::string& note : notes) {
+            const HWND line = NoteLineOf(main, note);
+            ASSERT_TRUE(line) << note;
+            ShownOnScreen({GetParent(line)});
+            const RECT text = TextExtentOnScreen(line, note);
+            const RECT box = ScreenClientRect(GetParent(line));
+            RECT shown{};
+            IntersectRect(&shown, &text, &box);
+            EXPECT_TRUE(EqualRect(&shown, &text)) << note << " lies outside the note box's view at step " << step;
+            const TWindowImage screen(GetDesktopWindow());
+            Integer firstDark = -1, lastDark = -1;
+            for (Integer x = text.left; x < text.right; ++x)
+                for (Integer y = text.top; y < text.bottom; ++y)
+                    if (IsDark(screen.ScreenPixel(x, y))) {
+                        if (firstDark < 0) firstDark = x;
+                        lastDark = x;
+                    }
+            EXPECT_GE(firstDark, 0) << note << ": no text pixels at step " << step;
+            EXPECT_GE(lastDark - firstDark, text.right - text.left - 8) << note << " at step " << step;
+        }
+        SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_notes_step" + std::to_string(step) + ".png");
     }
 }
