@@ -1,6 +1,5 @@
 // The client/case lookup form on a fixture data directory, driven through its windows: focus moves and keys go
 // through the input queue, message boxes are answered by the test.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +20,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 struct TClient {
     std::string Code, First, Last, Unassigned;
@@ -79,7 +77,9 @@ protected:
             THostDataDir programDir(ProgramFolder());
             MakeProgramDirectoryFiles(programDir);
         }
-        if (!withTemplate_) fs::remove(fs::path(ProgramFolder()) / "Yclient.clo");
+        // A folder in the save file's place makes the copy from the template fail, without taking the template
+        // from the program folder that other test programs share.
+        if (!saveFileCanBeMade_) CreateDirectoryA(Path("ClntSave.qf").c_str(), nullptr);
         timers_ = std::make_unique<TManualTimers>();
         form_ = CreateObject<TClientCaseLookF>(nullptr);
         // The account form's reset unlocks the fields before the user reaches them.
@@ -121,7 +121,7 @@ protected:
 
     std::unique_ptr<TManualTimers> timers_;
     TClientCaseLookF* form_ = nullptr;
-    bool withTemplate_ = true;
+    bool saveFileCanBeMade_ = true;
 };
 
 class LookupFormHidingInactiveClients : public LookupForm {
@@ -129,9 +129,9 @@ protected:
     void Configure() override { HideInactiveClients = true; }
 };
 
-class LookupFormWithoutTemplate : public LookupForm {
+class LookupFormUnableToMakeTheSaveFile : public LookupForm {
 protected:
-    void Configure() override { withTemplate_ = false; }
+    void Configure() override { saveFileCanBeMade_ = false; }
 };
 
 TEST_F(LookupForm, ClientCodeAcceptsAStoredBlankPaddedCodeAndFillsTheName)
@@ -355,7 +355,7 @@ TEST_F(LookupForm, MissingClientSaveFileIsCreatedFromTheTemplate)
     EXPECT_TRUE(ShownTexts().empty());
 }
 
-TEST_F(LookupFormWithoutTemplate, MissingTemplateShowsTheErrorAndTheFormGoesOn)
+TEST_F(LookupFormUnableToMakeTheSaveFile, TheErrorShowsAndTheFormGoesOn)
 {
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Your ClntSave.Qf file is missing and Ordavane was unable\r"
                                                      "to create a new one.\rPlease contact KDV, Inc. for "
