@@ -22,10 +22,6 @@ void PressModifiers(TShiftState shift, bool down)
     if (shift.Contains(ssAlt)) keybd_event(VK_MENU, 0, flags, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The keys a press with the modifiers sends.
 std::vector<BYTE> KeysOf(Word key, TShiftState shift)
 {
@@ -45,12 +41,14 @@ std::vector<SHORT> KeyStates(const std::vector<BYTE>& keys)
 }
 
 // The thread's own key state changes as its queue hands out the key messages: a key's toggle bit flips with its
-// press, its down bit clears with its release. So this holds once the thread has taken every press and release.
+// press, its down bit clears with its release. So this holds once the thread has taken every press and release,
+// also when a handler pressed one of the keys again (its toggle bit flipped back) and the queue holds no key.
 bool PressedAndReleased(const std::vector<BYTE>& keys, const std::vector<SHORT>& before)
 {
     const std::vector<SHORT> now = KeyStates(keys);
+    const bool keysWaiting = HIWORD(GetQueueStatus(QS_KEY)) != 0;
     for (size_t i = 0; i < keys.size(); ++i)
-        if (!((now[i] ^ before[i]) & 1) || (now[i] & 0x8000)) return false;
+        if ((!((now[i] ^ before[i]) & 1) && keysWaiting) || (now[i] & 0x8000)) return false;
     return true;
 }
 
