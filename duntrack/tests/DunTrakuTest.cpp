@@ -187,7 +187,7 @@ TEST_F(TrackingProgram, NumericOrderWaitsWhileACaseIsChosen)
 {
     Start();
     ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "10")));
-    PumpMessages(300);
+    PumpMessages();
     ASSERT_TRUE(Account()->CaseChosen());
     Main()->ListCaseinNumericOrder1->Click();
     EXPECT_FALSE(Main()->ListCaseinNumericOrder1->Checked());

@@ -83,7 +83,7 @@ TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloa
     ASSERT_EQ(Trim(a->ClientCode->Text()), "BARR");
 
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon")));
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "");
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "") << "DELGADO has notes only on its case";
@@ -92,20 +92,20 @@ TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloa
 
     // The same code again, with another name: nothing happens.
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Someone Else")));
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
     EXPECT_NE(Trim(a->ClientName->Text()), "Someone Else");
 
     // Another case: the account is reset and the client-matter browsed.
     ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("DELGADO", "Delgado, Ramon", "1")));
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
     EXPECT_TRUE(a->CaseChosen());
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Settlement expected next quarter; client asks to defer payment.");
 
     ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "10")));
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "10");
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "") << "the notes of the case before are gone";
@@ -113,7 +113,7 @@ TEST_F(TrackingProgram, TheClientMessageLoadsTheClientOnceAndTheCaseMessageReloa
 
     // A client atom with the code alone.
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, "ELM"));
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "ELM");
     EXPECT_EQ(Trim(a->CaseSuffix->Text()), "");
     Screenshot(Main()->Handle(), "duntrack-main-host-message.png");
@@ -125,7 +125,7 @@ TEST_F(TrackingProgram, MessagesWithoutAnAccountAndUnreadableAtomsChangeNothing)
     ASSERT_TRUE(SendHostMessage(BringAcctStatToFrontName, ""));
     ASSERT_TRUE(SendHostMessage(AccountStatusRefreshName, ""));
     SendMessageA(Main()->Handle(), RegisterWindowMessageA(JustCalledFromClientName), 0, 0);
-    PumpMessages(200);
+    PumpMessages();
     EXPECT_EQ(Trim(Account()->ClientCode->Text()), "BARR");
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
@@ -164,7 +164,7 @@ TEST_F(TrackingProgram, InNumericOrderATypedSuffixIsRightJustifiedBeforeTabLeave
     PumpMessages();
     TypeText("12");
     TypeKey(VK_TAB);
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_EQ(a->CaseSuffix->Text(), "     12");
     EXPECT_FALSE(HasFocus(a->CaseSuffix));
     EXPECT_TRUE(a->CaseChosen());
@@ -177,12 +177,12 @@ TEST_F(TrackingProgram, AClickOnADropDownRowTakesItAndLeavesTheField)
     TClientCaseLookF1* a = Account();
     ASSERT_TRUE(HasFocus(a->ClientCode));
     a->ClientCode->DropDown();
-    PumpMessages(300);
+    PumpMessages();
     ASSERT_TRUE(a->ClientCode->IsDroppedDown());
     TvxPopupGrid* grid = a->ClientCode->DropDownGrid();
     const TRect row = grid->CellRect(0, 2);
     MouseClick(grid, TPoint{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
-    PumpMessages(300);
+    PumpMessages();
     EXPECT_FALSE(a->ClientCode->IsDroppedDown());
     EXPECT_EQ(Trim(a->ClientCode->Text()), "CASTLE");
     EXPECT_FALSE(HasFocus(a->ClientCode));

@@ -82,7 +82,7 @@ void TrackingProgram::Start(std::vector<std::string> parameters)
     CreateTrackingForms();
     DunTrakF->Show();
     ActivateForm(DunTrakF);
-    PumpMessages(300);
+    PumpMessages();
 }
 
 void TrackingProgram::SetHostSetting(const std::string& name, const std::string& value)

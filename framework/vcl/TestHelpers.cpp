@@ -7,19 +7,9 @@
 
 // ---- pumping and input
 
-void PumpMessages(DWORD quietMs)
+void PumpMessages()
 {
-    DWORD lastMessage = GetTickCount();
-    for (;;) {
-        MSG peek;
-        if (PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
-            Application->ProcessMessages();
-            lastMessage = GetTickCount();
-            continue;
-        }
-        if (GetTickCount() - lastMessage >= quietMs) return;
-        Sleep(5);
-    }
+    Application->ProcessMessages();
 }
 
 namespace {
@@ -32,14 +22,47 @@ void PressModifiers(TShiftState shift, bool down)
     if (shift.Contains(ssAlt)) keybd_event(VK_MENU, 0, flags, 0);
 }
 
+// The keys a press with the modifiers sends.
+std::vector<BYTE> KeysOf(Word key, TShiftState shift)
+{
+    std::vector<BYTE> keys;
+    if (shift.Contains(ssShift)) keys.push_back(VK_SHIFT);
+    if (shift.Contains(ssCtrl)) keys.push_back(VK_CONTROL);
+    if (shift.Contains(ssAlt)) keys.push_back(VK_MENU);
+    keys.push_back(BYTE(key));
+    return keys;
+}
+
+std::vector<SHORT> KeyStates(const std::vector<BYTE>& keys)
+{
+    std::vector<SHORT> states;
+    for (BYTE key : keys) states.push_back(GetKeyState(key));
+    return states;
+}
+
+// The thread's own key state changes as its queue hands out the key messages: a key's toggle bit flips with its
+// press, its down bit clears with its release. So this holds once the thread has taken every press and release,
+// also when a handler pressed one of the keys again (its toggle bit flipped back) and the queue holds no key.
+bool PressedAndReleased(const std::vector<BYTE>& keys, const std::vector<SHORT>& before)
+{
+    const std::vector<SHORT> now = KeyStates(keys);
+    const bool keysWaiting = HIWORD(GetQueueStatus(QS_KEY)) != 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if ((!((now[i] ^ before[i]) & 1) && keysWaiting) || (now[i] & 0x8000)) return false;
+    return true;
+}
+
 }  // namespace
 
 void TypeKey(Word key, TShiftState shift)
 {
+    const std::vector<BYTE> keys = KeysOf(key, shift);
+    const std::vector<SHORT> before = KeyStates(keys);
     PressModifiers(shift, true);
     keybd_event(BYTE(key), 0, 0, 0);
     keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
     PressModifiers(shift, false);
+    PumpUntil([&] { return PressedAndReleased(keys, before); });
     PumpMessages();
 }
 
@@ -116,8 +139,8 @@ std::deque<TInputStep>& PendingSteps()
     return steps;
 }
 
-// The timer ends itself with the last step: a modal loop that a step starts may outlive the caller's wait, and a
-// timer left ticking there would keep every pump from ever seeing a quiet queue.
+// The timer ends itself with the last step: a modal loop that a step starts may outlive the caller's wait, which
+// then cannot kill it.
 void CALLBACK SendNextStep(HWND, UINT, UINT_PTR timer, DWORD)
 {
     if (PendingSteps().empty()) {
@@ -138,7 +161,7 @@ void SendSteps(const std::vector<TInputStep>& steps)
     PumpUntil([] { return PendingSteps().empty(); }, 10000);
     KillTimer(nullptr, timer);
     PendingSteps().clear();
-    PumpMessages(20);  // short: a control's own timer (a drag scrolling) may tick on
+    PumpMessages();
 }
 
 }  // namespace

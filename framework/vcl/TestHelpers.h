@@ -10,9 +10,10 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
-// Runs the application's message loop (message filter, dialog keys and all) until no message came for quietMs.
-void PumpMessages(DWORD quietMs = 60);
-// Presses and releases a key (with Shift/Ctrl/Alt held as asked) through the input queue, then pumps.
+// Runs the application's message loop (message filter, dialog keys and all) until the queue is empty.
+void PumpMessages();
+// Presses and releases a key (with Shift/Ctrl/Alt held as asked) through the input queue, pumps until this thread
+// has taken the key messages, then until the queue is empty.
 void TypeKey(Word key, TShiftState shift = {});
 // Types letters, digits and blanks (upper-case letters with Shift).
 void TypeText(const std::string& text);
@@ -22,7 +23,7 @@ void ClickControl(TControl* control);
 // Real mouse input: SendInput moves the real cursor and presses real buttons (Shift, Ctrl and Alt held through the
 // input queue as asked), so mouse hooks, capture and GetCursorPos loops see what a person's mouse does. Points are in
 // the control's client coordinates (a graphic control's own; they may lie outside it). Each event is handled before
-// the next is sent, also inside a modal loop that the gesture starts; the queue is pumped until quiet at the end.
+// the next is sent, also inside a modal loop that the gesture starts; the queue is pumped until empty at the end.
 void MouseClick(TControl* control, TPoint at, TMouseButton button = mbLeft, TShiftState shift = {});
 void MouseDoubleClick(TControl* control, TPoint at, TShiftState shift = {});
 // Presses the left button at from, moves to `to` in steps, releases there: also a drag that starts a modal loop

@@ -153,7 +153,7 @@ protected:
     {
         HoverWatchedControl = nullptr;
         form_->Hide();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TEdit* AddEdit(const std::string& name, int top)

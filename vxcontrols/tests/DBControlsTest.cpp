@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TScriptedDialogs dialogs;

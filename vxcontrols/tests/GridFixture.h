@@ -168,7 +168,7 @@ protected:
         delete form;
         source->Free();
         table->Free();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     // Puts a table of other fields (defined by the function) in the place of the people.
@@ -214,7 +214,7 @@ protected:
     void PostScroll(Word code, Integer position = 0)
     {
         PostMessageA(grid->Handle(), WM_VSCROLL, MAKEWPARAM(code, position), 0);
-        PumpMessages(30);
+        PumpMessages();
     }
     std::string Current() { return table->FieldByName("Name")->AsString(); }
 

@@ -39,10 +39,10 @@ Integer BaseFixedCols(TvxDBGrid* grid)
 void RealClick(POINT point)
 {
     SetCursorPos(point.x, point.y);
-    PumpMessages(30);
+    PumpMessages();
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    PumpMessages(100);
+    PumpMessages();
 }
 
 class GridFormTest : public GridFixture {

@@ -38,7 +38,7 @@ protected:
         delete form;
         source->Free();
         table->Free();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     // Runs the dialog with the script inside its window; the window seen is kept for the checks.

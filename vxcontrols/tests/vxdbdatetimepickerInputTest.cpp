@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         ResetClock();
         UsSettings::TearDown();
     }

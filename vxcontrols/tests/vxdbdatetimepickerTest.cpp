@@ -666,7 +666,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         delete source;
         data->Free();
         PickerLogic::TearDown();

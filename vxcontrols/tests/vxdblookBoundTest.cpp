@@ -161,7 +161,7 @@ protected:
         delete form;
         data->Free();
         codes->Free();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     // Binds the combo to the field (in the order of a form file); the names show in the list and the edit.

@@ -77,7 +77,7 @@ protected:
         if (combo && combo->IsDroppedDown()) combo->CloseUp(false);
         delete form;
         table->Free();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TvxDBLookupCombo* MakeCombo(Integer top)

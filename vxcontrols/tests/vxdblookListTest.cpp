@@ -65,7 +65,7 @@ protected:
     {
         delete form;
         table->Free();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     // The codes of the rows the list paints highlighted.

@@ -112,7 +112,7 @@ protected:
     {
         Polled() = {};
         delete owner;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     template <class T>

@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         UsSettings::TearDown();
     }
     // Puts the caret into the box, replaces its text by typing, as a person does.
@@ -86,7 +86,7 @@ protected:
     {
         box->SetFocus();
         box->SelectAll();
-        PumpMessages(10);
+        PumpMessages();
         TypeKey(VK_DELETE);
         TypeText(text);
     }

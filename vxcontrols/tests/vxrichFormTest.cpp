@@ -164,7 +164,7 @@ protected:
     void TearDown() override
     {
         delete host;
-        PumpMessages(20);
+        PumpMessages();
         UsSettings::TearDown();
     }
 
@@ -677,7 +677,7 @@ protected:
     {
         delete host;
         host = nullptr;
-        PumpMessages(20);
+        PumpMessages();
         delete source;
         data->Free();
         UsSettings::TearDown();

@@ -205,7 +205,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         UsSettings::TearDown();
     }
     static TPoint Centre(TvxTrackIcon* marker) { return {marker->Width() / 2, marker->Height() / 2}; }

@@ -349,7 +349,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         UsSettings::TearDown();
     }
     void Select(Integer start, Integer length)

@@ -934,7 +934,7 @@ protected:
     void TearDown() override
     {
         delete dbForm;
-        PumpMessages(20);
+        PumpMessages();
         delete source;
         data->Free();
         UsSettings::TearDown();

@@ -170,7 +170,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         UsSettings::TearDown();
     }
     // Opens the context menu from the keyboard; the action runs while it is open.

@@ -121,7 +121,7 @@ protected:
     void TearDown() override
     {
         forms.clear();
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TScriptedDialogs dialogs;

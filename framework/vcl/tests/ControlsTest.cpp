@@ -436,7 +436,7 @@ protected:
         Application->SetShowHint(true);
         Application->SetHintColor(clInfoBk);
         delete form;
-        PumpMessages(20);
+        PumpMessages();
         EXPECT_EQ(ShownTexts(dialogs), "");
     }
 

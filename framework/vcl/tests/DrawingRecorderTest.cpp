@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TForm* MakeForm()

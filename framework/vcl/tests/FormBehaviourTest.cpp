@@ -57,7 +57,7 @@ protected:
     {
         Application->OnMessage = nullptr;
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     static std::string Name(TObject* sender) { return static_cast<TComponent*>(sender)->Name(); }
@@ -75,7 +75,7 @@ TEST_F(FormBehaviour, FreeingTheFocusedFormLeavesTheScreenWithoutIt)
     ASSERT_TRUE(edits[0]->Focused());
     delete form;
     form = nullptr;
-    PumpMessages(20);
+    PumpMessages();
     EXPECT_EQ(Screen->ActiveForm(), nullptr);
     EXPECT_EQ(Screen->ActiveControl(), nullptr);
 }

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TScriptedDialogs dialogs;
@@ -227,9 +227,7 @@ TEST_F(StringGrid, DraggingATitleBeyondTheEdgeScrollsTheColumns)
     const TPoint outside = Point(grid->ClientWidth() + 30, 10);
     MousePress(grid, Point(100, 10));
     MouseMoveTo(grid, outside, 3);
-    const DWORD until = GetTickCount() + 600;
-    while (GetTickCount() < until) PumpMessages(20);
-    EXPECT_GT(grid->LeftCol(), 3);
+    EXPECT_TRUE(PumpUntil([&] { return grid->LeftCol() > 3; })) << "the columns scroll beyond the edge";
     MouseRelease(grid, outside);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0].first, 1);

@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     void Retype(const std::string& mask)

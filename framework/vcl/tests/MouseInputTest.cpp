@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         delete form;
-        PumpMessages(20);
+        PumpMessages();
     }
 
     TScriptedDialogs dialogs;

@@ -247,7 +247,7 @@ TEST(WindowLayer, AMenusOnClickRunsAsItsPopupOpensAndSetsItsItemsInPlace)
     PostMessageA(form->Handle(), WM_SYSCOMMAND, SC_KEYMENU, 'e');
     PostKeyDown(form->Handle(), VK_RETURN);
     const UINT_PTR watchdog = SetTimer(nullptr, 0, 3000, EndOpenMenu);
-    PumpMessages(200);
+    PumpMessages();
     KillTimer(nullptr, watchdog);
 
     EXPECT_EQ(log, (std::vector<std::string>{"edit", "paste"}));
