@@ -98,7 +98,7 @@ TEST_F(TrackingProgram, TheFirstDropDownShowsTheCurrentRowsFirstColumn)
         field->SetFocus();
         PumpMessages();
         TypeKey(VK_DOWN, {ssAlt});
-        PumpMessages(300);
+        PumpMessages();
         ASSERT_TRUE(field->IsDroppedDown());
         const RECT client = ScreenClientRect(grid->Handle());
         TRect cell = grid->CellRect(0, grid->Row());
