@@ -453,13 +453,6 @@ protected:
     static Integer Px(Integer twips) { return twips * 600 / 1440; }  // the file printer's 600 dots per inch
 };
 
-std::string Words(const std::vector<TDrawnText>& texts)
-{
-    std::string words;
-    for (const TDrawnText& text : texts) words += text.Text;
-    return words;
-}
-
 TEST_F(RichEditPagesTest, LinesWrapWithinThePageAtWordsAndFollowIndentsAndAlignment)
 {
     const std::string wrapped = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
