@@ -99,14 +99,10 @@ namespace {
 // Width of seven narrow letters in the field's own font.
 Integer SevenLettersWidth(TvxDBCustomLookupCombo* field)
 {
-    const std::string letters = "iiiiiii";
-    HDC dc = GetDC(field->Handle());
-    HGDIOBJ old = SelectObject(dc, field->Font()->Handle());
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, letters.c_str(), Integer(letters.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(field->Handle(), dc);
-    return extent.cx;
+    TControlCanvas canvas;
+    canvas.SetControl(field);
+    canvas.Font()->Assign(field->Font());
+    return canvas.TextWidth("iiiiiii");
 }
 
 // How much wider the field's text area (its formatting rectangle, left of its button) must be to show seven letters
