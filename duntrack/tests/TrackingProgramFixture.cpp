@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "duntrack/AccountNotes.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BkSession.h"
 #include "rtl/Clock.h"
@@ -107,4 +108,35 @@ std::string TrackingProgram::Screenshot(HWND window, const std::string& name)
     const std::string path = (fs::temp_directory_path() / name).string();
     EXPECT_TRUE(SaveWindowToPng(window, path));
     return path;
+}
+
+std::vector<std::string> TrackingProgram::ShownFigures() const
+{
+    const TClientCaseLookF1* a = Account();
+    std::vector<std::string> figures;
+    for (TLabel* label : {a->WIPFees, a->WIPCosts, a->LessThirty, a->ThirtyOneSixty, a->SixtyOneNinety,
+                          a->NinetyOneOneTwenty, a->MoreThanOneTwenty, a->TotalAR, a->CTDFeeDollars,
+                          a->CTDFeeBillings, a->CTDFeePayments, a->CTDCostDollars, a->CTDCostBillings,
+                          a->CTDCostPayments, a->LabelPmtDate, a->LabelPmtAmt, a->LabelNumCases})
+        figures.push_back(label->Caption());
+    return figures;
+}
+
+std::vector<std::string> TrackingProgram::NoteFileRecords() const
+{
+    EXPECT_TRUE(OpenNoteFile(folder_));
+    std::vector<std::string> records;
+    TDynCharArr record(NoteRecordLength);
+    bool endOfFile = false;
+    for (GetFirstRecord(NoteFileNumber, record, endOfFile, false); !endOfFile;
+         GetNextRecord(NoteFileNumber, record, endOfFile, false))
+        records.emplace_back(record.begin() + 4, record.end());
+    return records;
+}
+
+void TrackingProgram::ScriptNextDialog(std::function<void(TCustomForm* form)> script)
+{
+    dialogs_.reset();
+    dialogs_ = std::make_unique<TScriptedDialogs>();
+    dialogs_->AnswerNextModalForm(std::move(script));
 }
