@@ -4,9 +4,13 @@
 // clicks and keys, then reads what the form shows and what the note file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "duntrack/AccountNotes.h"
 #include "duntrack/AddNoteU.h"
+#include "duntrack/HostMessages.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
+#include "tools/hostmsg/HostMsgSend.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Grids.h"
 #include "vxcontrols/DBText.h"
@@ -92,6 +96,112 @@ TEST_F(AccountPaths, ACaseTakenFromItsListIsShownBrowsedAndNotedAsItsSuffix)
         EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
         if (way == "click") Screenshot(Main()->Handle(), "duntrack-case-from-list.png");
     }
+}
+
+// Fault mended: the start-up's queued Tabs walked the form's tab order past the note grid to "Delete These Notes",
+// where Enter, Enter deleted every note of the account.
+TEST_F(AccountPaths, AfterTheHostsStartTheFocusIsOnTheNoteGridAndEnterDeletesNothing)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    const std::vector<std::string> notes = AccountNoteRecords("ACME", "1");
+    ASSERT_FALSE(notes.empty());
+    TWinControl* focused = FindControl(GetFocus());
+    EXPECT_TRUE(HasFocus(a->StringGrid1)) << (focused ? focused->Name() : "no control");
+    TypeKey(VK_RETURN);
+    TypeKey(VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(AccountNoteRecords("ACME", "1"), notes);
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), Trim(notes[0].substr(AccountKeyLength + 1)));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: started on a case, the client's phone and CCA stayed hidden until the client was left once.
+TEST_F(AccountPaths, StartedOnACaseTheClientsPhoneShowsAtOnce)
+{
+    Start({"", "HALE", "Hale, Victor"});
+    const std::string phone = Account()->Phone->Caption(), cca = Account()->CCA->Caption();
+    ASSERT_TRUE(Account()->Phone->Visible());
+    ASSERT_FALSE(phone.empty());
+    Restart();
+    Start({"x", "HALE", "Hale, Victor", "12", "HALE-TRUST"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_TRUE(a->CaseChosen());
+    EXPECT_TRUE(a->Phone->Visible());
+    EXPECT_TRUE(a->CCA->Visible());
+    EXPECT_EQ(a->Phone->Caption(), phone);
+    EXPECT_EQ(a->CCA->Caption(), cca);
+    EXPECT_EQ(Trim(a->Phone->DataSource()->DataSet()->FieldByName("Client Code")->AsString()), "HALE")
+        << "the texts are the client's";
+}
+
+// Fault mended: the step past an account below the minimum ran inside that account's browse, and the account it
+// landed on showed no alternate identifier (nor printed one).
+TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifier)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    // BARR owes about a thousand, ACME/1 and DELGADO/1 more than two.
+    MouseClick(a->EditMinAR, Point(5, 5));
+    TypeKey(VK_HOME);
+    TypeKey(VK_DELETE);
+    TypeText("2000");
+    ASSERT_EQ(a->EditMinAR->Text(), "2000");
+    MouseClick(a->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "DEL-2024-17");
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Settlement expected next quarter; client asks to defer payment.");
+    MouseClick(a->PriorBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-GEN");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    Screenshot(Main()->Handle(), "duntrack-minimum-step.png");
+}
+
+// Fault mended: after a step the grid kept the scroll of the account before, so an account's first notes could sit
+// above the visible rows.
+TEST_F(AccountPaths, AfterAStepTheAccountsNotesShowFromTheFirst)
+{
+    Start({"x", "DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_GT(a->StringGrid1->TopRow(), 0) << "five notes: the grid scrolled to the last";
+    MouseClick(a->PriorBitBtn, Point(10, 10));
+    PumpMessages();
+    ASSERT_EQ(Trim(a->ClientCode->Text()), "BARR");
+    EXPECT_EQ(a->StringGrid1->TopRow(), 0);
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Client traveling; executor to settle after probate closes.");
+    Screenshot(Main()->Handle(), "duntrack-step-notes.png");
+}
+
+// Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
+// place of "No such case.": the search past the end of the client's range of cases raised the end of data.
+TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
+{
+    const auto onlyNoSuchCase = [this] {
+        const std::vector<std::string> shown = ShownTexts();
+        return !shown.empty() && std::all_of(shown.begin(), shown.end(), [](const std::string& text) {
+            return text == "No such case.";
+        });
+    };
+    Start({"x", "ACME", "Acme Tooling Co.", "99"});
+    EXPECT_TRUE(onlyNoSuchCase()) << ShownTexts().front();
+    dialogs_->Shown.clear();
+    ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "98")));
+    PumpMessages();
+    EXPECT_TRUE(onlyNoSuchCase());
+    dialogs_->Shown.clear();
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    a->CaseSuffix->SelectAll();
+    TypeText("97");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_TRUE(onlyNoSuchCase());
 }
 
 }  // namespace
