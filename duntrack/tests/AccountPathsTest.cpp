@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "duntrack/AccountNotes.h"
 #include "duntrack/AddNoteU.h"
 #include "duntrack/HostMessages.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
 #include "tools/hostmsg/HostMsgSend.h"
+#include "vcl/FilePrinterOutput.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Grids.h"
 #include "vxcontrols/DBText.h"
@@ -202,6 +204,25 @@ TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
     TypeKey(VK_TAB);
     PumpMessages();
     EXPECT_TRUE(onlyNoSuchCase());
+}
+
+// Fault mended: the summary's font was set at the screen's resolution and kept its pixel height on the printer's
+// canvas: the summary printed about 1.6 points high.
+TEST_F(AccountPaths, TheSummaryPrintedFromTheFileMenuIsTenPointsHigh)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    std::remove(FilePrinterOutputPath().c_str());
+    // Alt+F, P: the File menu's Print, the keys all in the input queue before the menu's loop reads them.
+    for (const auto& [key, flags] : std::vector<std::pair<BYTE, DWORD>>{
+             {VK_MENU, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}, {'P', 0}, {'P', KEYEVENTF_KEYUP}})
+        keybd_event(key, 0, flags, 0);
+    ASSERT_TRUE(PumpUntil([] { return FilePrinterText().find("ORDAVANE DELINQUENT ACCOUNT TRACKING") != std::string::npos; },
+                          30000));
+    EXPECT_NE(FilePrinterText().find("Case Suffix: 1   Alternate Identifier: ACME-GEN"), std::string::npos);
+    const std::vector<double> sizes = FilePrinterFontSizes();
+    ASSERT_FALSE(sizes.empty());
+    for (const double size : sizes) EXPECT_NEAR(size, 10, 0.25);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 }  // namespace
