@@ -1,19 +1,19 @@
 // The paths a collector takes every day, in-process on the demo data as the host starts the program: picking a case
 // from its list by click and by keys, the focus after the host's start, stepping past accounts below a minimum,
-// the notes shown after a step, the client's texts, and the refusals of a host's case message. Each drives real
-// clicks and keys, then reads what the form shows and what the note file holds.
+// the notes shown after a step, the client's texts, a case after the client's last, and the printed summary. Each
+// drives real clicks and keys, then reads what the form shows, what the note file holds and what was printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "duntrack/AccountNotes.h"
-#include "duntrack/AddNoteU.h"
 #include "duntrack/HostMessages.h"
+#include "duntrack/tests/NoteFileRecords.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
+#include "rtl/StringRoutines.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/FilePrinterOutput.h"
-#include "rtl/StringRoutines.h"
 #include "vcl/Grids.h"
 #include "vxcontrols/DBText.h"
 #include "vxcontrols/vxdblook.h"
@@ -45,10 +45,7 @@ protected:
     // The note file's records of one account.
     std::vector<std::string> AccountNoteRecords(const std::string& client, const std::string& suffix) const
     {
-        std::vector<std::string> records;
-        for (const std::string& record : NoteFileRecords())
-            if (record.substr(0, AccountKeyLength) == AccountKey(client, suffix)) records.push_back(record);
-        return records;
+        return AccountRecordsOf(NoteFileRecords(), client, suffix);
     }
 };
 

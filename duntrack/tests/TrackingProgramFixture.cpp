@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-#include "duntrack/AccountNotes.h"
+#include "duntrack/tests/NoteFileRecords.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BkSession.h"
+#include "hostdata/BFilesU2.h"
 #include "rtl/Clock.h"
 #include "rtl/FormatSettings.h"
 #include "tools/mkdemo/DemoData.h"
@@ -36,6 +37,8 @@ void TrackingProgram::SetUpTestSuite()
 
 void TrackingProgram::TearDownTestSuite()
 {
+    // The note file stays open in the record-file layer after the forms are gone.
+    ShutdownHostFiles();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -122,17 +125,7 @@ std::vector<std::string> TrackingProgram::ShownFigures() const
     return figures;
 }
 
-std::vector<std::string> TrackingProgram::NoteFileRecords() const
-{
-    EXPECT_TRUE(OpenNoteFile(folder_));
-    std::vector<std::string> records;
-    TDynCharArr record(NoteRecordLength);
-    bool endOfFile = false;
-    for (GetFirstRecord(NoteFileNumber, record, endOfFile, false); !endOfFile;
-         GetNextRecord(NoteFileNumber, record, endOfFile, false))
-        records.emplace_back(record.begin() + 4, record.end());
-    return records;
-}
+std::vector<std::string> TrackingProgram::NoteFileRecords() const { return ::NoteFileRecords(folder_); }
 
 void TrackingProgram::ScriptNextDialog(std::function<void(TCustomForm* form)> script)
 {
