@@ -6,6 +6,7 @@
 #include "duntrack/EdtNoteU.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
@@ -32,7 +33,7 @@ void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, 
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
 
-TClientCaseLookF1::~TClientCaseLookF1() = default;
+TClientCaseLookF1::~TClientCaseLookF1() { ForgetQueuedCalls(this); }
 
 void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
 {
@@ -223,6 +224,16 @@ void TClientCaseLookF1::ShowClientTexts()
     Phone->SetVisible(true);
 }
 
+// A case settled without leaving the client field (the start-up, the host): the client list moves to the client,
+// whose texts then show.
+void TClientCaseLookF1::ShowClientTextsOfCase()
+{
+    const std::string client = Trim(ClientCode->Text());
+    if (Client1 && Client1->Active() && Trim(FieldText(Client1, "Client Code")) != client)
+        Client1->FindKey({ClientKey(client)});
+    ShowClientTexts();
+}
+
 void TClientCaseLookF1::ClientCodeExit(TObject*)
 {
     if (StartUpInProgress) return;
@@ -268,6 +279,7 @@ void TClientCaseLookF1::CaseSuffixExit(TObject*)
     bool addRequested = false;
     ValidateCaseSuffix(addRequested);
     if (CaseChosen()) {
+        ShowClientTextsOfCase();
         if (!editsShown_) FixAlternateID(true);
         ShowAccount();
     }
@@ -279,6 +291,7 @@ void TClientCaseLookF1::AlternateIDExit(TObject*)
     if (StartUpInProgress) return;
     ValidateAlternateID();
     if (!CaseChosen()) return;
+    ShowClientTextsOfCase();
     if (!editsShown_) FixAlternateID(false);
     ShowAccount();
 }
@@ -343,7 +356,8 @@ void TClientCaseLookF1::ApplyMinimumAR()
 {
     switch (notes_->ApplyMinimumAR(totalARForMinimum_, ShownAccountKey())) {
     case TMinimumARAction::StepAgain:
-        StepButton()->Click();
+        // Once this account's exit has ended: a step nested in it would leave its fields behind.
+        CallWhenQueuedKeysHandled(this, [this] { StepButton()->Click(); });
         break;
     case TMinimumARAction::Stop:
         StepButton()->SetFocus();
@@ -372,7 +386,11 @@ void TClientCaseLookF1::ShowNotes(Integer row)
 {
     const TAccountNotes::TRows& rows = notes_->Rows();
     for (Integer i = 0; i < MaxNotes; ++i) StringGrid1->SetCells(0, i, rows[size_t(i)]);
-    if (row >= 0) StringGrid1->SetRow(row);
+    // Cleared rows are seen from the first, so that the next account's notes scroll only as far as its last.
+    if (row >= 0)
+        StringGrid1->SetRow(row);
+    else
+        StringGrid1->SetTopRow(0);
     PlaceEditButton(StringGrid1->Row());
 }
 

@@ -99,12 +99,13 @@ private:
     void PrepareNotes();
     void ShowStatusTexts(const TAccountStatusTexts& texts);
     void ShowClientTexts();
+    void ShowClientTextsOfCase();
     // Switches the alternate identifier's search and button off once a case is chosen.
     void FixAlternateID(bool moveFocus);
     // The notes of the shown account into the grid; false when the note file is not open.
     bool ShowAccountNotes();
     void ApplyMinimumAR();
-    // The grid shows the notes' rows; row (when not -1) becomes the current one.
+    // The grid shows the notes' rows; row becomes the current one, or with -1 the grid scrolls to the first row.
     void ShowNotes(Integer row);
     void PlaceEditButton(Integer row);
     void GoToAccount(const TStep& step);

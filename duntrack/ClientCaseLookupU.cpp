@@ -571,6 +571,9 @@ bool TClientCaseLookF::ValidateCaseSuffix(bool& addRequested)
 {
     addRequested = false;
     if (Case1 && Case1->State() == dsInsert) return true;
+    // A row taken from the list leaves the list's whole value (suffix and client) however the field is left: the
+    // field keeps the suffix, which the browse and the note key use.
+    if (CaseSuffix->Text().size() > 7) CaseSuffix->SetText(CaseSuffix->Text().substr(0, 7));
     const std::string text = CaseSuffix->Text();
     if (Trim(text).empty()) {
         AlternateID->SetText("");

@@ -11,6 +11,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -155,6 +156,7 @@ void TDunTrakF::FormShow(TObject*)
     ApplyEntryMode();
     FocusByEntryMode();
     ApplyCommandLine();
+    FocusNotesAfterStartUp();
     StartUpInProgress = false;
     Application->SetHintHidePause(5000);
     Application->OnIdle = [this](TObject* sender, bool& done) { AppIdle(sender, done); };
@@ -294,6 +296,16 @@ void TDunTrakF::ApplyCommandLine()
         QueueKeyPress(VK_TAB);
         QueueKeyPress(VK_TAB);
     }
+}
+
+// A case passed on the command line ends on the note grid, whatever the tab order its queued Tabs walk.
+void TDunTrakF::FocusNotesAfterStartUp()
+{
+    if (PassedParameter(4).empty()) return;
+    TClientCaseLookF1* account = ClientCaseLookF1;
+    CallWhenQueuedKeysHandled(account, [account] {
+        if (account->CaseChosen() && account->StringGrid1->CanFocus()) account->StringGrid1->SetFocus();
+    });
 }
 
 void TDunTrakF::HookPassedValues()

@@ -82,6 +82,7 @@ private:
     void ApplyEntryMode();
     void FocusByEntryMode();
     void ApplyCommandLine();
+    void FocusNotesAfterStartUp();
     // The account form's lookup fields put the passed values back when they are entered.
     void HookPassedValues();
     void ApplyPassedClientValues();

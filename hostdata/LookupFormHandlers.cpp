@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 #include "db/DataSet.h"
 #include "rtl/Format.h"
@@ -26,7 +27,27 @@ constexpr Integer MaxKeyDeferrals = 100;
 std::deque<Word> QueuedKeys;
 Integer KeyDeferrals = 0;
 
+struct TQueuedCall {
+    const void* Owner;
+    std::function<void()> Call;
+};
+std::deque<TQueuedCall> QueuedCalls;
+
 bool OtherMessagesPosted() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) != 0; }
+
+// The calls waiting for the queued keys, in order; a call may queue keys, after which the rest wait again.
+void RunQueuedCalls()
+{
+    while (QueuedKeys.empty() && !QueuedCalls.empty()) {
+        const std::function<void()> call = std::move(QueuedCalls.front().Call);
+        QueuedCalls.pop_front();
+        try {
+            call();
+        } catch (...) {
+            Application->HandleException(nullptr);
+        }
+    }
+}
 
 // The key's press and release, posted to the window that has the focus now.
 void PostKeyToFocus(Word key)
@@ -43,15 +64,20 @@ void PostKeyToFocus(Word key)
 LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_DELIVERQUEUEDKEY) return DefWindowProcA(window, message, wParam, lParam);
-    if (QueuedKeys.empty()) return 0;
+    if (QueuedKeys.empty() && QueuedCalls.empty()) return 0;
     if (OtherMessagesPosted() && KeyDeferrals++ < MaxKeyDeferrals) {
         PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
         return 0;
     }
     KeyDeferrals = 0;
+    if (QueuedKeys.empty()) {
+        RunQueuedCalls();
+        if (!QueuedKeys.empty() || !QueuedCalls.empty()) PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+        return 0;
+    }
     PostKeyToFocus(QueuedKeys.front());
     QueuedKeys.pop_front();
-    if (!QueuedKeys.empty()) PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+    PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
     return 0;
 }
 
@@ -66,7 +92,18 @@ HWND KeyQueueWindow()
 void QueueKeyPress(Word key)
 {
     QueuedKeys.push_back(key);
-    if (QueuedKeys.size() == 1) PostMessageA(KeyQueueWindow(), WM_DELIVERQUEUEDKEY, 0, 0);
+    if (QueuedKeys.size() == 1 && QueuedCalls.empty()) PostMessageA(KeyQueueWindow(), WM_DELIVERQUEUEDKEY, 0, 0);
+}
+
+void CallWhenQueuedKeysHandled(const void* owner, std::function<void()> call)
+{
+    QueuedCalls.push_back({owner, std::move(call)});
+    if (QueuedCalls.size() == 1 && QueuedKeys.empty()) PostMessageA(KeyQueueWindow(), WM_DELIVERQUEUEDKEY, 0, 0);
+}
+
+void ForgetQueuedCalls(const void* owner)
+{
+    std::erase_if(QueuedCalls, [owner](const TQueuedCall& queued) { return queued.Owner == owner; });
 }
 
 bool CaretAfterSeventh(TvxDBCustomLookupCombo* combo)

@@ -3,6 +3,7 @@
 // and the hourglass.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "vcl/Controls.h"
@@ -14,6 +15,11 @@ class TvxDBCustomLookupCombo;
 void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy);
 // A key press as if typed: it reaches the focused window after the messages already posted, foreground or not.
 void QueueKeyPress(Word key);
+// Runs the call once every queued key press has been delivered and handled (also those queued meanwhile), and the
+// messages posted before; at once after the messages posted before when no key waits. An owner that goes away
+// first forgets its calls.
+void CallWhenQueuedKeysHandled(const void* owner, std::function<void()> call);
+void ForgetQueuedCalls(const void* owner);
 
 // The text holds 7 characters and the caret stands after the seventh.
 bool CaretAfterSeventh(TvxDBCustomLookupCombo* combo);

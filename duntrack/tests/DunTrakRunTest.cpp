@@ -289,4 +289,55 @@ TEST_F(ProgramRun, MinimizingTheAccountFormEndsTheProgram)
     EXPECT_TRUE(Ended());
 }
 
+struct TBoxSearch {
+    DWORD Process;
+    HWND Main = nullptr;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK NoteBox(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<TBoxSearch*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == s->Process && IsWindowVisible(window) && window != s->Main) {
+        s->Found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible box of the program (a top-level window besides its main window), or none.
+HWND ProgramBox(DWORD process)
+{
+    TBoxSearch search{process, FindWindowA(TrackingMainWindowClass, nullptr)};
+    EnumWindows(NoteBox, LPARAM(&search));
+    return search.Found;
+}
+
+// "No such case." after a host's case message closes for good with one Enter: the key does not reach the case field
+// to leave it again.
+TEST_F(ProgramRun, OneEnterClosesTheRefusalOfAHostsCase)
+{
+    HWND main = Start("x ACME \"Acme Tooling Co.\"");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME"}); }));
+    // The program shows the box while it handles the message: the send ends by its time-out.
+    SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "99"), 2000);
+    Integer boxes = 0;
+    for (int round = 0; round < 8; ++round) {
+        HWND box = nullptr;
+        if (!WaitFor([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; }, round == 0 ? 10000 : 2000))
+            break;
+        ++boxes;
+        SetForegroundWindow(box);
+        Sleep(300);
+        keybd_event(VK_RETURN, 0, 0, 0);
+        keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(FieldsShow(main, {"ACME", "99"}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TrackingFixture.h"
+#include "NoteFileRecords.h"
 #include "duntrack/AccountNotes.h"
 
 struct TNoteRow {
@@ -30,24 +31,11 @@ protected:
     }
 
     // Every record of the note file after its autoincrement field, in key order.
-    std::vector<std::string> FileRecords()
-    {
-        EXPECT_TRUE(OpenNoteFile(folder_));
-        std::vector<std::string> records;
-        TDynCharArr record(NoteRecordLength);
-        bool endOfFile = false;
-        for (GetFirstRecord(NoteFileNumber, record, endOfFile, false); !endOfFile;
-             GetNextRecord(NoteFileNumber, record, endOfFile, false))
-            records.emplace_back(record.begin() + 4, record.end());
-        return records;
-    }
+    std::vector<std::string> FileRecords() { return NoteFileRecords(folder_); }
 
     // The records of one account.
     std::vector<std::string> AccountRecords(const std::string& client, const std::string& suffix)
     {
-        std::vector<std::string> records;
-        for (const std::string& record : FileRecords())
-            if (record.substr(0, AccountKeyLength) == AccountKey(client, suffix)) records.push_back(record);
-        return records;
+        return AccountRecordsOf(FileRecords(), client, suffix);
     }
 };

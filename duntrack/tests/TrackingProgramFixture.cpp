@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "duntrack/tests/NoteFileRecords.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BkSession.h"
+#include "hostdata/BFilesU2.h"
 #include "rtl/Clock.h"
 #include "rtl/FormatSettings.h"
 #include "tools/mkdemo/DemoData.h"
@@ -35,6 +37,8 @@ void TrackingProgram::SetUpTestSuite()
 
 void TrackingProgram::TearDownTestSuite()
 {
+    // The note file stays open in the record-file layer after the forms are gone.
+    ShutdownHostFiles();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
@@ -107,4 +111,25 @@ std::string TrackingProgram::Screenshot(HWND window, const std::string& name)
     const std::string path = (fs::temp_directory_path() / name).string();
     EXPECT_TRUE(SaveWindowToPng(window, path));
     return path;
+}
+
+std::vector<std::string> TrackingProgram::ShownFigures() const
+{
+    const TClientCaseLookF1* a = Account();
+    std::vector<std::string> figures;
+    for (TLabel* label : {a->WIPFees, a->WIPCosts, a->LessThirty, a->ThirtyOneSixty, a->SixtyOneNinety,
+                          a->NinetyOneOneTwenty, a->MoreThanOneTwenty, a->TotalAR, a->CTDFeeDollars,
+                          a->CTDFeeBillings, a->CTDFeePayments, a->CTDCostDollars, a->CTDCostBillings,
+                          a->CTDCostPayments, a->LabelPmtDate, a->LabelPmtAmt, a->LabelNumCases})
+        figures.push_back(label->Caption());
+    return figures;
+}
+
+std::vector<std::string> TrackingProgram::NoteFileRecords() const { return ::NoteFileRecords(folder_); }
+
+void TrackingProgram::ScriptNextDialog(std::function<void(TCustomForm* form)> script)
+{
+    dialogs_.reset();
+    dialogs_ = std::make_unique<TScriptedDialogs>();
+    dialogs_->AnswerNextModalForm(std::move(script));
 }

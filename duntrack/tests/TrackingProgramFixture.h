@@ -3,6 +3,7 @@
 // showing. Message boxes and started processes are scripted.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ protected:
     static std::string Screenshot(HWND window, const std::string& name);
     TClientCaseLookF1* Account() const { return ClientCaseLookF1; }
     TDunTrakF* Main() const { return DunTrakF; }
+    // The account's figures as the form's labels show them: work in progress, the buckets and total, the case-to-date
+    // block, the last payment and the number of cases.
+    std::vector<std::string> ShownFigures() const;
+    // Every record of the note file after its autoincrement field, in key order, as the program's layer reads it.
+    std::vector<std::string> NoteFileRecords() const;
+    // The next note dialog is shown for real and answered by the script (the dialogs' other answers are dropped).
+    void ScriptNextDialog(std::function<void(TCustomForm* form)> script);
     // Whether the window of the control has the input focus.
     static bool HasFocus(TWinControl* control) { return GetFocus() == control->Handle(); }
 

@@ -310,7 +310,14 @@ void TBaseTable::SetToKey(Word condition, bool keyItself, Word fieldCount, Word 
         return;
     }
     direction_ = DirectionForward;
-    Accept();
+    try {
+        Accept();
+    } catch (const EBoreaEngineError& e) {
+        // Past the range's last key (or the last record the filters pass) the search ends at the end, as past the
+        // last key of the file.
+        if (seekCondition == skEqual || e.Code() != DBIERR_EOF) throw;
+        SetToEnd();
+    }
 }
 
 void TBaseTable::CopyPositionTo(TBaseTable* destination)

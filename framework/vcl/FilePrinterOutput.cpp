@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <regex>
 
 std::string FilePrinterOutputPath()
 {
@@ -18,6 +19,7 @@ char GlyphCharacter(const std::string& name)
 {
     static const std::map<std::string, char> named = {
         {"space", ' '},      {"uni00A0", ' '},    {"period", '.'},      {"comma", ','},       {"hyphen", '-'},
+        {"uni00AD", '-'},
         {"colon", ':'},      {"semicolon", ';'},  {"exclam", '!'},      {"question", '?'},    {"quoteright", '\''},
         {"parenleft", '('},  {"parenright", ')'}, {"bullet", '\x95'},   {"zero", '0'},        {"one", '1'},
         {"two", '2'},        {"three", '3'},      {"four", '4'},        {"five", '5'},        {"six", '6'},
@@ -49,4 +51,28 @@ std::string FilePrinterText()
     }
     std::fclose(file);
     return text;
+}
+
+std::vector<double> FilePrinterFontSizes()
+{
+    static const std::regex scale(R"(72 (\d+) div 72 \d+ div scale\s*)");
+    static const std::regex matrix(R"(\[(\d+) 0 0 -\d+ 0 0\]\s*)");
+    std::vector<double> sizes;
+    FILE* file = std::fopen(FilePrinterOutputPath().c_str(), "rb");
+    if (!file) return sizes;
+    double unitsPerInch = 72;
+    double matrixSize = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) {
+        const std::string current(line);
+        std::smatch match;
+        if (std::regex_match(current, match, scale))
+            unitsPerInch = std::stod(match[1]);
+        else if (std::regex_match(current, match, matrix))
+            matrixSize = std::stod(match[1]);
+        else if (current.rfind("makefont setfont", 0) == 0)
+            sizes.push_back(matrixSize * 72 / unitsPerInch);
+    }
+    std::fclose(file);
+    return sizes;
 }

@@ -47,10 +47,16 @@ public:
     explicit TPrinterCanvas(TPrinter* printer) : printer_(printer) {}
 
 protected:
+    // The font keeps its point size at the printer's resolution, however it was set before (at the screen's).
     void CreateHandle() override
     {
         SetHandle(printer_->Handle());
-        Font()->SetPixelsPerInch(GetDeviceCaps(printer_->Handle(), LOGPIXELSY));
+        TFont* font = Font();
+        const Integer printerPixelsPerInch = GetDeviceCaps(printer_->Handle(), LOGPIXELSY);
+        if (font->PixelsPerInch() == printerPixelsPerInch) return;
+        const Integer size = font->Size();
+        font->SetPixelsPerInch(printerPixelsPerInch);
+        font->SetSize(size);
     }
 
 private:

@@ -190,6 +190,16 @@ TEST_F(BkTables, FindNearestMovesToTheFirstKeyAtOrAfterTheValue)
     EXPECT_TRUE(clients_->Eof() || Code() == "EVANS");
 }
 
+// Fault mended: past the range's last key the search raised the end of data; it ends on the range's last record.
+TEST_F(BkTables, FindNearestPastARangesLastKeyEndsOnItsLastRecord)
+{
+    OpenClientsOnIndex("1");
+    clients_->SetRange({Key("BAKER")}, {Key("CARTER")});
+    EXPECT_NO_THROW(clients_->FindNearest({Key("CAT")}));
+    EXPECT_EQ(Code(), "CARTER");
+    EXPECT_EQ(AllCodes(), (Codes{"BAKER", "CARTER"}));
+}
+
 TEST_F(BkTables, RangesLimitTheRecordsUntilCancelled)
 {
     OpenClientsOnIndex("1");

@@ -132,6 +132,21 @@ TEST(CursorProperties, CrackByPropertyAndAFixedKindAnswer)
 
 // ---- ranges
 
+// Fault mended: a search past the range's last key found the next record outside the range and raised the end of
+// data instead of leaving the cursor at the end.
+TEST(CursorRange, SetToKeyPastTheHighEndLeavesTheCursorAtTheEnd)
+{
+    auto table = MakeNameCodeTable({"A", "B", "C", "D", "E"});
+    const auto low = NameKey("B");
+    const auto high = NameKey("C");
+    table->SetRange(true, 1, 0, low.data(), true, 1, 0, high.data(), true);
+    const auto cc = NameKey("CC");
+    table->SetToKey(keySEARCHGEQ, true, 1, 0, cc.data());
+    EXPECT_EQ(table->State(), curAtEnd);
+    EXPECT_EQ(Prior(*table), "C");
+    EXPECT_EQ(ErrorOf([&] { table->SetToKey(keySEARCHEQ, true, 1, 0, cc.data()); }), DBIERR_RECNOTFOUND);
+}
+
 TEST(CursorRange, ExclusiveLowEndSeeksGreaterAndSkipsTheEqualKey)
 {
     auto table = MakeNameCodeTable({"A", "B", "C", "D", "E"});

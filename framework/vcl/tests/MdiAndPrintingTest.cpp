@@ -5,12 +5,14 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "vcl/Dialogs.h"
+#include "vcl/FilePrinterOutput.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
@@ -187,6 +189,28 @@ TEST(Printer, RealPrinterHasLetterPageMetricsAndPrintsADocument)
     EXPECT_GT(printer.Canvas()->TextWidth("Hello"), 0);
     printer.EndDoc();
     EXPECT_FALSE(printer.Printing());
+}
+
+// Fault mended: a font sized before the job kept its pixel height at the printer's resolution (10 points printed
+// as 1.6); a size set during the job is taken at the printer's resolution as it stands.
+TEST(Printer, AFontKeepsItsPointSizeOnThePrinter)
+{
+    TPrinter printer;
+    ASSERT_GE(printer.PrinterIndex(), 0);
+    std::remove(FilePrinterOutputPath().c_str());
+    printer.Canvas()->Font()->SetSize(10);
+    printer.BeginDoc();
+    printer.Canvas()->TextOut(100, 100, "Ten");
+    printer.Canvas()->Font()->SetSize(14);
+    printer.Canvas()->TextOut(100, 300, "Fourteen");
+    printer.NewPage();
+    printer.Canvas()->TextOut(100, 100, "Still");
+    printer.EndDoc();
+    EXPECT_EQ(printer.Canvas()->Font()->Size(), 14);
+    const std::vector<double> sizes = FilePrinterFontSizes();
+    ASSERT_GE(sizes.size(), 3u);
+    EXPECT_NEAR(sizes.front(), 10, 0.25);
+    for (size_t i = 1; i < sizes.size(); ++i) EXPECT_NEAR(sizes[i], 14, 0.25) << i;
 }
 
 // Keys for the window with the focus, left in the queue for the running modal loop to read.

@@ -1,0 +1,225 @@
+// The paths a collector takes every day, in-process on the demo data as the host starts the program: picking a case
+// from its list by click and by keys, the focus after the host's start, stepping past accounts below a minimum,
+// the notes shown after a step, the client's texts, a case after the client's last, and the printed summary. Each
+// drives real clicks and keys, then reads what the form shows, what the note file holds and what was printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "duntrack/AccountNotes.h"
+#include "duntrack/HostMessages.h"
+#include "duntrack/tests/NoteFileRecords.h"
+#include "duntrack/tests/TrackingProgramFixture.h"
+#include "rtl/StringRoutines.h"
+#include "tools/hostmsg/HostMsgSend.h"
+#include "vcl/FilePrinterOutput.h"
+#include "vcl/Grids.h"
+#include "vxcontrols/DBText.h"
+#include "vxcontrols/vxdblook.h"
+
+namespace {
+
+// The middle of a row of the combo's open list, in the list's client coordinates.
+TPoint ListRowPoint(TvxDBLookupCombo* combo, Integer row)
+{
+    const TRect cell = combo->DropDownGrid()->CellRect(0, row);
+    return TPoint{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+class AccountPaths : public TrackingProgram {
+protected:
+    // Adds a note as a person does: a click on Add, the text typed, Alt+A.
+    void AddNote(const std::string& text)
+    {
+        ScriptNextDialog([text](TCustomForm* dialog) {
+            ActivateForm(dialog);
+            TypeText(text);
+            TypeKey('A', {ssAlt});
+            if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        });
+        MouseClick(Account()->AddBitBtn, Point(10, 10));
+        PumpMessages();
+    }
+
+    // The note file's records of one account.
+    std::vector<std::string> AccountNoteRecords(const std::string& client, const std::string& suffix) const
+    {
+        return AccountRecordsOf(NoteFileRecords(), client, suffix);
+    }
+};
+
+// Fault mended: a case taken from its list kept the list's whole value (the right-justified suffix and the client
+// code) in the field when a Tab left it: the browse found no such account (zero figures, no notes) and a note was
+// filed under a key no account has.
+TEST_F(AccountPaths, ACaseTakenFromItsListIsShownBrowsedAndNotedAsItsSuffix)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "2"});
+    const std::vector<std::string> hostFigures = ShownFigures();
+    ASSERT_NE(Trim(Account()->TotalAR->Caption()), "0.00");
+    const std::string pickedBy[] = {"click", "keys"};
+    for (const std::string& way : pickedBy) {
+        SCOPED_TRACE(way);
+        Restart();
+        Start({"x", "ACME", "Acme Tooling Co."});
+        TClientCaseLookF1* a = Account();
+        ASSERT_EQ(a->CaseSuffix->Text(), "");
+        MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+        if (way == "click") {
+            TControl* button = a->CaseSuffix->Button();
+            MouseClick(button, Point(button->Width() / 2, button->Height() / 2));
+            ASSERT_TRUE(a->CaseSuffix->IsDroppedDown());
+            MouseClick(a->CaseSuffix->DropDownGrid(), ListRowPoint(a->CaseSuffix, 1));
+        } else {
+            TypeKey(VK_DOWN, {ssAlt});
+            ASSERT_TRUE(a->CaseSuffix->IsDroppedDown());
+            // The first Down takes the list's current row, the second the next one.
+            TypeKey(VK_DOWN);
+            TypeKey(VK_DOWN);
+            ASSERT_EQ(a->CaseSuffix->Text().substr(0, 7), "      2");
+            TypeKey(VK_RETURN);
+        }
+        PumpMessages();
+        EXPECT_FALSE(HasFocus(a->CaseSuffix));
+        EXPECT_EQ(a->CaseSuffix->Text(), "      2");
+        EXPECT_EQ(ShownFigures(), hostFigures);
+        EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-LEASE-2");
+        const std::vector<std::string> before = AccountNoteRecords("ACME", "2");
+        const size_t allBefore = NoteFileRecords().size();
+        AddNote("picked by " + way);
+        const std::vector<std::string> after = AccountNoteRecords("ACME", "2");
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back(), NoteRecordText(AccountKey("ACME", "2"), NoteSequence[before.size()], "picked by " + way));
+        EXPECT_EQ(NoteFileRecords().size(), allBefore + 1) << "no note under another key";
+        EXPECT_EQ(Trim(a->StringGrid1->Cells(0, Integer(before.size()))), "picked by " + way);
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+        if (way == "click") Screenshot(Main()->Handle(), "duntrack-case-from-list.png");
+    }
+}
+
+// Fault mended: the start-up's queued Tabs walked the form's tab order past the note grid to "Delete These Notes",
+// where Enter, Enter deleted every note of the account.
+TEST_F(AccountPaths, AfterTheHostsStartTheFocusIsOnTheNoteGridAndEnterDeletesNothing)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    const std::vector<std::string> notes = AccountNoteRecords("ACME", "1");
+    ASSERT_FALSE(notes.empty());
+    TWinControl* focused = FindControl(GetFocus());
+    EXPECT_TRUE(HasFocus(a->StringGrid1)) << (focused ? focused->Name() : "no control");
+    TypeKey(VK_RETURN);
+    TypeKey(VK_RETURN);
+    PumpMessages();
+    EXPECT_EQ(AccountNoteRecords("ACME", "1"), notes);
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), Trim(notes[0].substr(AccountKeyLength + 1)));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: started on a case, the client's phone and CCA stayed hidden until the client was left once.
+TEST_F(AccountPaths, StartedOnACaseTheClientsPhoneShowsAtOnce)
+{
+    Start({"", "HALE", "Hale, Victor"});
+    const std::string phone = Account()->Phone->Caption(), cca = Account()->CCA->Caption();
+    ASSERT_TRUE(Account()->Phone->Visible());
+    ASSERT_FALSE(phone.empty());
+    Restart();
+    Start({"x", "HALE", "Hale, Victor", "12", "HALE-TRUST"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_TRUE(a->CaseChosen());
+    EXPECT_TRUE(a->Phone->Visible());
+    EXPECT_TRUE(a->CCA->Visible());
+    EXPECT_EQ(a->Phone->Caption(), phone);
+    EXPECT_EQ(a->CCA->Caption(), cca);
+    EXPECT_EQ(Trim(a->Phone->DataSource()->DataSet()->FieldByName("Client Code")->AsString()), "HALE")
+        << "the texts are the client's";
+}
+
+// Fault mended: the step past an account below the minimum ran inside that account's browse, and the account it
+// landed on showed no alternate identifier (nor printed one).
+TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifier)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    // BARR owes about a thousand, ACME/1 and DELGADO/1 more than two.
+    MouseClick(a->EditMinAR, Point(5, 5));
+    TypeKey(VK_HOME);
+    TypeKey(VK_DELETE);
+    TypeText("2000");
+    ASSERT_EQ(a->EditMinAR->Text(), "2000");
+    MouseClick(a->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "DEL-2024-17");
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Settlement expected next quarter; client asks to defer payment.");
+    MouseClick(a->PriorBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-GEN");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    Screenshot(Main()->Handle(), "duntrack-minimum-step.png");
+}
+
+// Fault mended: after a step the grid kept the scroll of the account before, so an account's first notes could sit
+// above the visible rows.
+TEST_F(AccountPaths, AfterAStepTheAccountsNotesShowFromTheFirst)
+{
+    Start({"x", "DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_GT(a->StringGrid1->TopRow(), 0) << "five notes: the grid scrolled to the last";
+    MouseClick(a->PriorBitBtn, Point(10, 10));
+    PumpMessages();
+    ASSERT_EQ(Trim(a->ClientCode->Text()), "BARR");
+    EXPECT_EQ(a->StringGrid1->TopRow(), 0);
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Client traveling; executor to settle after probate closes.");
+    Screenshot(Main()->Handle(), "duntrack-step-notes.png");
+}
+
+// Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
+// place of "No such case.": the search past the end of the client's range of cases raised the end of data.
+TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
+{
+    const auto onlyNoSuchCase = [this] {
+        const std::vector<std::string> shown = ShownTexts();
+        return !shown.empty() && std::all_of(shown.begin(), shown.end(), [](const std::string& text) {
+            return text == "No such case.";
+        });
+    };
+    Start({"x", "ACME", "Acme Tooling Co.", "99"});
+    EXPECT_TRUE(onlyNoSuchCase()) << ShownTexts().front();
+    dialogs_->Shown.clear();
+    ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "98")));
+    PumpMessages();
+    EXPECT_TRUE(onlyNoSuchCase());
+    dialogs_->Shown.clear();
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    a->CaseSuffix->SelectAll();
+    TypeText("97");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_TRUE(onlyNoSuchCase());
+}
+
+// Fault mended: the summary's font was set at the screen's resolution and kept its pixel height on the printer's
+// canvas: the summary printed about 1.6 points high.
+TEST_F(AccountPaths, TheSummaryPrintedFromTheFileMenuIsTenPointsHigh)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    std::remove(FilePrinterOutputPath().c_str());
+    // Alt+F, P: the File menu's Print, the keys all in the input queue before the menu's loop reads them.
+    for (const auto& [key, flags] : std::vector<std::pair<BYTE, DWORD>>{
+             {VK_MENU, 0}, {'F', 0}, {'F', KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}, {'P', 0}, {'P', KEYEVENTF_KEYUP}})
+        keybd_event(key, 0, flags, 0);
+    ASSERT_TRUE(PumpUntil([] { return FilePrinterText().find("ORDAVANE DELINQUENT ACCOUNT TRACKING") != std::string::npos; },
+                          30000));
+    EXPECT_NE(FilePrinterText().find("Case Suffix: 1   Alternate Identifier: ACME-GEN"), std::string::npos);
+    const std::vector<double> sizes = FilePrinterFontSizes();
+    ASSERT_FALSE(sizes.empty());
+    for (const double size : sizes) EXPECT_NEAR(size, 10, 0.25);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+}  // namespace
