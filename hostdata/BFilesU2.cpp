@@ -469,6 +469,7 @@ void THostFileLayer::AbortTransaction()
     try {
         scratch.AbortTransaction();
     } catch (const EBoreaEngineError&) {
+        // No transaction was open: nothing is written to take back.
     }
 }
 
