@@ -7,6 +7,8 @@
 #include "dunlist/delinqu.h"
 #include "dunlist/prnoteu.h"
 #include "engine/bk/BtrInfoU.h"
+#include "engine/components/BseDatabase.h"
+#include "hostdata/AccountNoteMerge.h"
 #include "rtl/Clock.h"
 #include "rtl/Format.h"
 #include "rtl/StringRoutines.h"
@@ -216,6 +218,9 @@ void TClientCaseLookF1::ClearNotes()
         NoteEdits[i]->SetText("");
         NoteCopies[i].clear();
     }
+    shownClientKey_.clear();
+    shownCaseKey_.clear();
+    shownAccountText_.clear();
 }
 
 void TClientCaseLookF1::OpenNoteTable()
@@ -257,6 +262,9 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
     else
         CaseLevel(clientKey, caseKey, false);
     if (!ReadNotes(clientKey, caseKey)) return;
+    shownClientKey_ = clientKey;
+    shownCaseKey_ = caseKey;
+    shownAccountText_ = ClientCode->Text() + " " + CaseSuffix->Text();
     NoteTable->CancelRange();
     NoteTable->Close();
     ViewData();
@@ -466,10 +474,20 @@ bool TClientCaseLookF1::NotesChanged() const
 
 void TClientCaseLookF1::AskToSaveChanges()
 {
-    if (!NotesChanged()) return;
-    if (MessageDlg("Save changes to " + ClientCode->Text() + " " + CaseSuffix->Text() + "notes?", mtConfirmation,
-                   {mbOK, mbCancel}, 0) == mrOk)
+    if (!NotesChanged() || Trim(shownClientKey_).empty()) return;
+    if (MessageDlg("Save changes to " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) == mrOk)
         SaveNotes();
+}
+
+std::string TClientCaseLookF1::ShownAccountName() const
+{
+    const std::string caseKey = Trim(shownCaseKey_);
+    return Trim(shownClientKey_) + (caseKey.empty() ? "" : "-" + caseKey);
+}
+
+void TClientCaseLookF1::RangeOnShownAccount()
+{
+    NoteTable->SetRange({shownClientKey_, shownCaseKey_, "0"}, {shownClientKey_, shownCaseKey_, "z"});
 }
 
 bool TClientCaseLookF1::OpenAccountNotes()
@@ -477,7 +495,7 @@ bool TClientCaseLookF1::OpenAccountNotes()
     try {
         OpenNoteTable();
         NoteTable->CancelRange();
-        NoteTable->SetRange({NoteClientKey(), NoteCaseKey(), "0"}, {NoteClientKey(), NoteCaseKey(), "z"});
+        RangeOnShownAccount();
         NoteTable->Refresh();
         NoteTable->First();
     } catch (const Exception&) {
@@ -498,28 +516,41 @@ void TClientCaseLookF1::LockEveryNote()
     NoteTable->First();
 }
 
-void TClientCaseLookF1::DeleteEveryNote()
+std::vector<std::string> TClientCaseLookF1::DeleteEveryNote()
 {
-    NoteTable->First();
-    while (!NoteTable->IsEmpty()) NoteTable->Delete();
+    std::vector<std::string> deleted;
+    for (NoteTable->First(); !NoteTable->IsEmpty();) {
+        deleted.push_back(NoteText(NoteTable, "Note"));
+        NoteTable->Delete();
+    }
     NoteTable->CancelRange();
+    return deleted;
 }
 
-void TClientCaseLookF1::WriteNotes()
+std::vector<std::string> TClientCaseLookF1::ShownNotes() const
+{
+    std::vector<std::string> notes;
+    for (const std::string& copy : NoteCopies)
+        if (!Trim(copy).empty()) notes.push_back(copy);
+    return notes;
+}
+
+void TClientCaseLookF1::WriteNotes(const std::vector<std::string>& notes)
 {
     for (std::string& copy : NoteCopies) copy.clear();
-    Integer j = 0;
-    for (TEdit* edit : NoteEdits) {
-        const std::string note = Trim(edit->Text());
-        if (note.empty()) continue;
+    for (size_t j = 0; j < notes.size(); ++j) {
         NoteTable->Append();
-        NoteTable->FieldByName("ClientCode")->SetAsString(NoteClientKey());
-        NoteTable->FieldByName("CaseSuffix")->SetAsString(NoteCaseKey());
-        NoteTable->FieldByName("Note")->SetAsString(note);
+        NoteTable->FieldByName("ClientCode")->SetAsString(shownClientKey_);
+        NoteTable->FieldByName("CaseSuffix")->SetAsString(shownCaseKey_);
+        NoteTable->FieldByName("Note")->SetAsString(notes[j]);
         NoteTable->FieldByName("NoteNumber")->SetAsString(NoteNumbers.substr(j, 1));
         NoteTable->Post();
-        NoteCopies[j++] = note;
+        NoteCopies[j] = notes[j];
     }
+}
+
+void TClientCaseLookF1::ShowCopies()
+{
     for (Integer k = 0; k < NoteLineCount; ++k) NoteEdits[k]->SetText(Trim(NoteCopies[k]));
 }
 
@@ -529,7 +560,7 @@ void TClientCaseLookF1::ReadCopiesAgain()
     try {
         if (NoteTable->State() != dsBrowse) NoteTable->Cancel();
         NoteTable->CancelRange();
-        NoteTable->SetRange({NoteClientKey(), NoteCaseKey(), "0"}, {NoteClientKey(), NoteCaseKey(), "z"});
+        RangeOnShownAccount();
         NoteTable->First();
         for (std::string& copy : NoteCopies) {
             copy = NoteTable->Eof() ? "" : NoteText(NoteTable, "Note");
@@ -540,11 +571,13 @@ void TClientCaseLookF1::ReadCopiesAgain()
     }
 }
 
+// The lines as the user left them, against the notes they were loaded from, merged into the notes the file holds
+// when the save's transaction has deleted them: all written, or none.
 void TClientCaseLookF1::SaveNotes()
 {
     bool changed = false;
     for (Integer i = 0; i < NoteLineCount; ++i) changed = changed || Trim(NoteEdits[i]->Text()) != Trim(NoteCopies[i]);
-    if (!changed || !OpenAccountNotes()) return;
+    if (!changed || Trim(shownClientKey_).empty() || !OpenAccountNotes()) return;
     if (NoteTable->RecordCount() > NoteLineCount) {
         NoteTable->Close();
         MessageDlg(TooManyNotesRefused, mtInformation, {mbOK}, 0);
@@ -556,14 +589,33 @@ void TClientCaseLookF1::SaveNotes()
         NoteTable->Close();
         throw;
     }
+    const std::vector<std::string> shown(NoteCopies.begin(), NoteCopies.end()), shownNotes = ShownNotes();
+    std::vector<std::string> edited;
+    for (TEdit* edit : NoteEdits) edited.push_back(edit->Text());
+    std::vector<std::string> saved, notes;
+    TbqDatabase* database = NoteTable->Database();
+    database->StartTransaction();
     try {
-        DeleteEveryNote();
-        WriteNotes();
+        saved = DeleteEveryNote();
+        notes = MergeNoteChanges(shown, edited, saved);
+        if (notes.size() > size_t(NoteLineCount)) {
+            database->Rollback();
+            ReadCopiesAgain();
+            ShowCopies();
+            MessageDlg(NotesChangedTooManyText(ShownAccountName(), NoteLineCount), mtInformation, {mbOK}, 0);
+            return;
+        }
+        WriteNotes(notes);
+        database->Commit();
     } catch (...) {
+        database->Rollback();
         ReadCopiesAgain();
         throw;
     }
+    ShowCopies();
     NoteTable->Close();
+    if (!SameNotes(saved, shownNotes))
+        MessageDlg(NotesMergedText(ShownAccountName()), mtInformation, {mbOK}, 0);
 }
 
 // ---- stepping through the note file
@@ -617,28 +669,50 @@ void TClientCaseLookF1::StepToAccount(bool forward)
 
 // ---- deleting
 
+// The account's notes go in one transaction, and only when they are those shown: notes saved at another
+// workstation since then are shown instead.
 void TClientCaseLookF1::DeleteNotes()
 {
-    if (MessageDlg("Delete " + ClientCode->Text() + " " + CaseSuffix->Text() + "notes?", mtConfirmation,
-                   {mbOK, mbCancel}, 0) != mrOk)
+    if (Trim(shownClientKey_).empty() ||
+        MessageDlg("Delete " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
         return;
-    ClearNotes();
+    const std::vector<std::string> shown = ShownNotes();
     SetNoteEditsEnabled(false);
     if (!OpenAccountNotes()) return;
+    TbqDatabase* database = NoteTable->Database();
+    bool deleted = false;
     try {
-        DeleteEveryNote();
+        LockEveryNote();
+        database->StartTransaction();
+        deleted = SameNotes(DeleteEveryNote(), shown);
+        if (deleted)
+            database->Commit();
+        else
+            database->Rollback();
     } catch (...) {
-        // The notes left in the file are shown again, so that no later save drops them.
-        ReadCopiesAgain();
-        for (Integer i = 0; i < NoteLineCount; ++i) NoteEdits[i]->SetText(NoteCopies[i]);
-        SetNoteEditsEnabled(true);
+        database->Rollback();
+        ShowNotesOfFile();
         throw;
     }
+    if (!deleted) {
+        ShowNotesOfFile();
+        MessageDlg(NotesChangedNotDeletedText(ShownAccountName()), mtInformation, {mbOK}, 0);
+        return;
+    }
     NoteTable->Close();
+    ClearNotes();
     EnableTopEdits();
     SetNoteEditsEnabled(true);
     AfterDelete = true;
     StepToAccount(true);
+}
+
+// The notes left in the file are shown again, so that no later save drops them.
+void TClientCaseLookF1::ShowNotesOfFile()
+{
+    ReadCopiesAgain();
+    ShowCopies();
+    SetNoteEditsEnabled(true);
 }
 
 // ---- record locks

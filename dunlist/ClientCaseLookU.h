@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "classes/Action.h"
 #include "db/DBErrors.h"
@@ -91,7 +92,8 @@ public:
     bool NotesChanged() const;
     // The save question when some line differs; OK saves.
     void AskToSaveChanges();
-    // The main window's note operations.
+    // The main window's note operations, on the account whose notes the lines show (whatever the fields hold now),
+    // never on a blank client. A save keeps the notes another workstation saved since the account was shown.
     void SaveNotes();
     void StepToAccount(bool forward);
     void DeleteNotes();
@@ -111,9 +113,18 @@ private:
     bool OpenAccountNotes();
     bool ReadNotes(const std::string& clientKey, const std::string& caseKey);
     void ReadCopiesAgain();
+    void ShowCopies();
+    void ShowNotesOfFile();
+    // The copies that hold a note.
+    std::vector<std::string> ShownNotes() const;
+    // "CLIENT" or "CLIENT-CASE" of the shown account.
+    std::string ShownAccountName() const;
+    void RangeOnShownAccount();
     void LockEveryNote();
-    void DeleteEveryNote();
-    void WriteNotes();
+    // The notes deleted, in key order.
+    std::vector<std::string> DeleteEveryNote();
+    // Appends the notes numbered from "0"; the copies take them.
+    void WriteNotes(const std::vector<std::string>& notes);
     bool ShowClient(const std::string& clientKey);
     bool ShowCase(const std::string& clientKey, const std::string& caseKey);
     void ShowCaseSuffix(const std::string& caseKey);
@@ -130,6 +141,8 @@ private:
         void ShowFigure(TAccountFigure figure, const std::string& text) override;
     };
 
+    // The account whose notes the lines show (blank keys: none) and its fields' texts for the questions.
+    std::string shownClientKey_, shownCaseKey_, shownAccountText_;
     TReportFigures reportFigures_;
     std::unique_ptr<TAccountFigures> figures_;
 };

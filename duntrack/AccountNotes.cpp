@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstddef>
 
+#include "hostdata/AccountNoteMerge.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/SysUtils.h"
@@ -131,16 +132,16 @@ bool TAccountNotes::BufferBlank() const
 
 void TAccountNotes::ReadNoteFromBuffer()
 {
-    if (fileNoteCount_ < MaxNotes)
-        rows_[size_t(fileNoteCount_)] = std::string(&Buffer[CommentOffset], CommentWidth);
-    ++fileNoteCount_;
+    const std::string comment(&Buffer[CommentOffset], CommentWidth);
+    if (shownNotes_.size() < size_t(MaxNotes)) rows_[shownNotes_.size()] = comment;
+    shownNotes_.push_back(Trim(comment));
     LastSequence = std::string(1, Buffer[SequenceOffset]);
 }
 
 Integer TAccountNotes::ReadAccountNotes(const std::string& clientCode, const std::string& caseSuffix)
 {
     const std::string key = AccountKey(clientCode, caseSuffix);
-    fileNoteCount_ = 0;
+    shownNotes_.clear();
     if (!GetEqualRecord(NoteFileNumber, key + "0", Buffer, false)) {
         if (GetEqualRecord(NoteFileNumber, key + MarkerSequence, Buffer, false)) MarkerFound = true;
         return -1;
@@ -156,26 +157,24 @@ Integer TAccountNotes::ReadAccountNotes(const std::string& clientCode, const std
         }
         ReadNoteFromBuffer();
     }
-    return std::min(fileNoteCount_, MaxNotes) - 1;
+    return std::min(Integer(shownNotes_.size()), MaxNotes) - 1;
 }
 
-std::vector<TAccountNotes::TNote> TAccountNotes::ReadFileNotes(const std::string& accountKey)
+void TAccountNotes::ReadAgain(const std::string& clientCode, const std::string& caseSuffix)
 {
-    std::vector<TNote> notes;
-    bool endOfFile = false;
-    for (bool found = GetEqualRecord(NoteFileNumber, accountKey + "0", Buffer, false); found && BufferKey() == accountKey;
-         found = !endOfFile) {
-        notes.push_back({Buffer[SequenceOffset], std::string(&Buffer[CommentOffset], CommentWidth)});
-        GetNextRecord(NoteFileNumber, Buffer, endOfFile, false);
+    ClearRows();
+    try {
+        ReadAccountNotes(clientCode, caseSuffix);
+    } catch (const Exception&) {
+        shownNotes_.clear();
     }
-    return notes;
 }
 
 // --- Changing --------------------------------------------------------------------------------------------------------
 
 bool TAccountNotes::RefuseChange() const
 {
-    if (fileNoteCount_ <= MaxNotes) return false;
+    if (shownNotes_.size() <= size_t(MaxNotes)) return false;
     ShowError("This account has more than " + IntToStr(MaxNotes) +
               " notes in the data file; they cannot be changed here.\r\r" + ContactForAssistanceText);
     return true;
@@ -194,14 +193,16 @@ void TAccountNotes::DeleteMarker(const std::string& accountKey)
 }
 
 // The sequence after the last one, without regard to case; a last sequence outside the sequence string (or at its
-// end) has the account's notes renumbered first, so that the new note's key is never taken. NoSequence when that
-// failed.
-char TAccountNotes::NextSequence(const std::string& clientCode, const std::string& caseSuffix, Integer newRow)
+// end) has the account's notes (the filled rows) renumbered first, so that the new note's key is never taken.
+// NoSequence when that failed.
+char TAccountNotes::NextSequence(const std::string& clientCode, const std::string& caseSuffix)
 {
     if (LastSequence.empty()) return NoteSequence[0];
     const size_t at = NoteSequence.find(char(toupper(static_cast<unsigned char>(LastSequence[0]))));
     if (at != std::string::npos && at + 1 < NoteSequence.size()) return NoteSequence[at + 1];
-    return RewriteNotes(clientCode, caseSuffix, newRow) ? NoteSequence[size_t(newRow)] : NoSequence;
+    const std::vector<std::string> filled(rows_.begin(), rows_.begin() + FilledRows());
+    if (!RewriteNotes(clientCode, caseSuffix, filled) || shownNotes_.size() >= NoteSequence.size()) return NoSequence;
+    return NoteSequence[shownNotes_.size()];
 }
 
 Integer TAccountNotes::AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added,
@@ -211,20 +212,24 @@ Integer TAccountNotes::AddNote(const std::string& clientCode, const std::string&
     Integer filled = -1;
     try {
         if (added && !RefuseChange()) {
-            const Integer row = FilledRows();
+            Integer row = FilledRows();
+            char sequence = NoSequence;
+            if (row < MaxNotes) {
+                if (row == 0) LastSequence.clear();
+                if (MarkerFound) DeleteMarker(key);
+                sequence = NextSequence(clientCode, caseSuffix);
+                row = FilledRows();
+            }
             if (row >= MaxNotes) {
                 ShowError("Unable to add a new note at this time." + ContactForAssistanceText);
             } else {
                 rows_[size_t(row)] = text;
                 filled = row;
-                if (row == 0) LastSequence.clear();
-                if (MarkerFound) DeleteMarker(key);
-                const char sequence = NextSequence(clientCode, caseSuffix, row);
                 if (sequence != NoSequence) {
                     LastSequence = std::string(1, sequence);
                     Insert(NoteRecordText(key, sequence, text));
                     AddToAccountList(key);
-                    ++fileNoteCount_;
+                    shownNotes_.push_back(Trim(text.substr(0, CommentWidth)));
                 }
             }
         } else if (MarkerFound) {
@@ -237,70 +242,112 @@ Integer TAccountNotes::AddNote(const std::string& clientCode, const std::string&
     return filled;
 }
 
-void TAccountNotes::CloseRowGap(Integer row)
-{
-    for (Integer i = row; i + 1 < MaxNotes && !Trim(rows_[size_t(i + 1)]).empty(); ++i) {
-        rows_[size_t(i)] = rows_[size_t(i + 1)];
-        rows_[size_t(i + 1)].clear();
-    }
-}
-
 bool TAccountNotes::EditNote(const std::string& clientCode, const std::string& caseSuffix, Integer row,
                              const std::string& text)
 {
     if (RefuseChange()) return false;
-    rows_.at(size_t(row)) = Trim(text);
-    if (rows_[size_t(row)].empty()) CloseRowGap(row);
-    return RewriteNotes(clientCode, caseSuffix, FilledRows());
+    std::vector<std::string> edited(rows_.begin(), rows_.end());
+    edited.at(size_t(row)) = Trim(text);
+    return RewriteNotes(clientCode, caseSuffix, edited);
 }
 
-void TAccountNotes::DeleteFileNotes(const std::string& accountKey)
+void TAccountNotes::LockAccountNotes(const std::string& accountKey)
 {
-    bool endOfFile = false;
-    while (GetRecordByKeyKind(NoteFileNumber, accountKey + "0", Buffer, endOfFile, GreaterOrEqual) &&
-           BufferKey() == accountKey)
-        DeleteCurrentRecord(NoteFileNumber);
-}
-
-void TAccountNotes::RewriteFileNotes(const std::string& accountKey, const std::vector<TNote>& oldNotes,
-                                     Integer count)
-{
-    DeleteFileNotes(accountKey);
+    const size_t count = ReadFileNotes(accountKey).size();
+    if (count == 0) return;
     try {
-        for (Integer row = 0; row < count; ++row)
-            Insert(NoteRecordText(accountKey, NoteSequence[size_t(row)], Trim(rows_[size_t(row)])));
-    } catch (const EAbort&) {
-        DeleteFileNotes(accountKey);
-        ClearRows();
-        for (size_t i = 0; i < oldNotes.size(); ++i) {
-            Insert(NoteRecordText(accountKey, oldNotes[i].Sequence, oldNotes[i].Comment));
-            if (i < rows_.size()) rows_[i] = oldNotes[i].Comment;
-        }
+        bool endOfFile = !GetEqualRecord(NoteFileNumber, accountKey + "0", Buffer, true);
+        for (size_t i = 1; i < count && !endOfFile; ++i) GetNextRecord(NoteFileNumber, Buffer, endOfFile, true);
+    } catch (...) {
+        UnlockRecord(NoteFileNumber);
         throw;
     }
-    LastSequence = count > 0 ? std::string(1, NoteSequence[size_t(count - 1)]) : "";
-    fileNoteCount_ = count;
+    UnlockRecord(NoteFileNumber);
 }
 
-bool TAccountNotes::RewriteNotes(const std::string& clientCode, const std::string& caseSuffix, Integer count)
+std::vector<std::string> TAccountNotes::ReadFileNotes(const std::string& accountKey)
 {
-    const std::string key = AccountKey(clientCode, caseSuffix);
+    std::vector<std::string> notes;
+    bool endOfFile = false;
+    for (bool found = GetEqualRecord(NoteFileNumber, accountKey + "0", Buffer, false); found && BufferKey() == accountKey;
+         found = !endOfFile) {
+        notes.push_back(Trim(std::string(&Buffer[CommentOffset], CommentWidth)));
+        GetNextRecord(NoteFileNumber, Buffer, endOfFile, false);
+    }
+    return notes;
+}
+
+std::vector<std::string> TAccountNotes::DeleteFileNotes(const std::string& accountKey)
+{
+    std::vector<std::string> deleted;
+    bool endOfFile = false;
+    while (GetRecordByKeyKind(NoteFileNumber, accountKey + "0", Buffer, endOfFile, GreaterOrEqual) &&
+           BufferKey() == accountKey) {
+        deleted.push_back(Trim(std::string(&Buffer[CommentOffset], CommentWidth)));
+        DeleteCurrentRecord(NoteFileNumber);
+    }
+    return deleted;
+}
+
+// One transaction: the account's notes are deleted and the edited rows, merged into them, are inserted numbered from
+// "0"; nothing changes when the file held none or the merge holds more notes than the rows. The notes the file held.
+std::vector<std::string> TAccountNotes::ReplaceFileNotes(const std::string& accountKey,
+                                                         const std::vector<std::string>& edited,
+                                                         std::vector<std::string>& notes)
+{
+    BeginFileTransaction();
+    try {
+        const std::vector<std::string> saved = DeleteFileNotes(accountKey);
+        notes = MergeNoteChanges(shownNotes_, edited, saved);
+        if (saved.empty() || notes.size() > size_t(MaxNotes)) {
+            AbortFileTransaction();
+            return saved;
+        }
+        for (size_t i = 0; i < notes.size(); ++i) Insert(NoteRecordText(accountKey, NoteSequence[i], notes[i]));
+        EndFileTransaction();
+        return saved;
+    } catch (...) {
+        AbortFileTransaction();
+        throw;
+    }
+}
+
+void TAccountNotes::ShowWrittenNotes(const std::vector<std::string>& notes)
+{
+    ClearRows();
+    std::copy(notes.begin(), notes.end(), rows_.begin());
+    LastSequence = notes.empty() ? "" : std::string(1, NoteSequence[notes.size() - 1]);
+    shownNotes_ = notes;
+}
+
+bool TAccountNotes::RewriteNotes(const std::string& clientCode, const std::string& caseSuffix,
+                                 const std::vector<std::string>& edited)
+{
+    const std::string key = AccountKey(clientCode, caseSuffix), name = AccountName(clientCode, caseSuffix);
     try {
         if (!OpenNoteFile(dataDirectory_)) {
             ShowNoteFileFailure();
             return false;
         }
-        const std::vector<TNote> oldNotes = ReadFileNotes(key);
-        if (oldNotes.empty()) {
-            ShowError("Unable to locate the notes for " + AccountName(clientCode, caseSuffix) + " in the data file." +
-                      ContactForAssistanceText);
+        LockAccountNotes(key);
+        std::vector<std::string> notes;
+        const std::vector<std::string> saved = ReplaceFileNotes(key, edited, notes);
+        if (saved.empty() || notes.size() > size_t(MaxNotes)) {
+            ReadAgain(clientCode, caseSuffix);
+            ShowError(saved.empty() ? "Unable to locate the notes for " + name + " in the data file." +
+                                          ContactForAssistanceText
+                                    : NotesChangedTooManyText(name, MaxNotes));
             return false;
         }
-        RewriteFileNotes(key, oldNotes, count);
+        const bool changedElsewhere = !SameNotes(saved, shownNotes_);
+        ShowWrittenNotes(notes);
+        if (changedElsewhere) ShowInformation(NotesMergedText(name));
         return true;
     } catch (const EAbort& e) {
+        ReadAgain(clientCode, caseSuffix);
         ShowError(e.Message() + ContactForAssistanceText);
     } catch (const Exception&) {
+        ReadAgain(clientCode, caseSuffix);
         ShowError("Unable to modify the notes for " + key + " in the data file." + ContactForAssistanceText);
     }
     return false;
@@ -313,10 +360,38 @@ bool TAccountNotes::DeleteAccountNotes(const std::string& clientCode, const std:
                                  Trim(caseSuffix) + "?";
     if (MessageDlg(question, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) == mrNo) return false;
     const std::string key = AccountKey(clientCode, caseSuffix);
-    if (OpenNoteFile(dataDirectory_)) DeleteFileNotes(key);
+    try {
+        if (OpenNoteFile(dataDirectory_) && !DeleteFileNotesAsShown(key)) {
+            ReadAgain(clientCode, caseSuffix);
+            ShowInformation(NotesChangedNotDeletedText(AccountName(clientCode, caseSuffix)));
+            return false;
+        }
+    } catch (const EAbort& e) {
+        ReadAgain(clientCode, caseSuffix);
+        ShowError(e.Message() + ContactForAssistanceText);
+        return false;
+    }
     ClearRows();
-    fileNoteCount_ = 0;
+    shownNotes_.clear();
     RemoveFromAccountList(key);
+    return true;
+}
+
+// Deletes the account's notes in one transaction when they are those shown; false (nothing deleted) otherwise.
+bool TAccountNotes::DeleteFileNotesAsShown(const std::string& accountKey)
+{
+    LockAccountNotes(accountKey);
+    BeginFileTransaction();
+    try {
+        if (!SameNotes(DeleteFileNotes(accountKey), shownNotes_)) {
+            AbortFileTransaction();
+            return false;
+        }
+        EndFileTransaction();
+    } catch (...) {
+        AbortFileTransaction();
+        throw;
+    }
     return true;
 }
 

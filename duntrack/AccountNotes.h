@@ -96,9 +96,12 @@ public:
     // empty row and inserts the note after the last one. The row filled, or -1.
     Integer AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added, const std::string& text);
     // After the edit dialog saved: the row takes the text (an empty text closes the gap), and the account's notes
-    // are rewritten numbered from "0". False when the rewrite failed (the old notes are back in the file).
+    // are rewritten numbered from "0", in one transaction, with the notes saved meanwhile at another workstation
+    // kept. False when the rewrite failed; the rows then show the notes the file holds.
     bool EditNote(const std::string& clientCode, const std::string& caseSuffix, Integer row, const std::string& text);
-    // Asks, then deletes every note of the account and takes it out of the list; false when the answer was No.
+    // Asks, then deletes every note of the account in one transaction and takes it out of the list; false when the
+    // answer was No, or when nothing was deleted (a lock, or notes changed at another workstation since they were
+    // shown: the rows then show the notes the file holds).
     bool DeleteAccountNotes(const std::string& clientCode, const std::string& caseSuffix);
 
     TStep StepNext(const std::string& accountKey);
@@ -116,30 +119,34 @@ public:
     std::function<void(const std::string& text)> Insert;
 
 private:
-    struct TNote {
-        char Sequence;
-        std::string Comment;
-    };
-
     void AddToAccountList(const std::string& accountKey);
     std::string BufferKey() const;
     bool BufferBlank() const;
     void ReadNoteFromBuffer();
+    // The rows as the file holds the account's notes now.
+    void ReadAgain(const std::string& clientCode, const std::string& caseSuffix);
     void DeleteMarker(const std::string& accountKey);
-    // The account's notes from "0" on, in key order; the buffer holds the last one.
-    std::vector<TNote> ReadFileNotes(const std::string& accountKey);
-    void DeleteFileNotes(const std::string& accountKey);
-    // Deletes the account's notes and inserts the first count rows numbered from "0"; a refused insert puts the old
-    // notes back and raises again.
-    void RewriteFileNotes(const std::string& accountKey, const std::vector<TNote>& oldNotes, Integer count);
-    // The rewrite of the first count rows with its messages; false when it failed.
-    bool RewriteNotes(const std::string& clientCode, const std::string& caseSuffix, Integer count);
-    char NextSequence(const std::string& clientCode, const std::string& caseSuffix, Integer newRow);
+    // The account's notes from "0" on, in key order, trimmed; the buffer holds the last one.
+    std::vector<std::string> ReadFileNotes(const std::string& accountKey);
+    // Takes and releases the lock of each of the account's notes, so that a lock held at another workstation is
+    // met (with the layer's retries and question) before anything is changed; a No raises the layer's abort.
+    void LockAccountNotes(const std::string& accountKey);
+    // Deletes the account's notes; the texts deleted, trimmed, in key order.
+    std::vector<std::string> DeleteFileNotes(const std::string& accountKey);
+    bool DeleteFileNotesAsShown(const std::string& accountKey);
+    std::vector<std::string> ReplaceFileNotes(const std::string& accountKey, const std::vector<std::string>& edited,
+                                              std::vector<std::string>& notes);
+    // The rows and the shown notes after a rewrite.
+    void ShowWrittenNotes(const std::vector<std::string>& notes);
+    // The rewrite of the edited rows (row i: shown note i as edited) with its messages; false when it failed.
+    bool RewriteNotes(const std::string& clientCode, const std::string& caseSuffix,
+                      const std::vector<std::string>& edited);
+    char NextSequence(const std::string& clientCode, const std::string& caseSuffix);
     Integer FilledRows() const;
-    void CloseRowGap(Integer row);
 
     std::string dataDirectory_;
     std::vector<std::string> accountList_;
     TRows rows_;
-    Integer fileNoteCount_ = 0;
+    // The account's notes as last read from or written to the file, trimmed: what the rows show.
+    std::vector<std::string> shownNotes_;
 };

@@ -461,7 +461,10 @@ void TClientCaseLookF1::DeleteBitBtnClick(TObject*)
 {
     if (Trim(notes_->Rows()[0]).empty()) return;
     PassedValuesPending = false;
-    if (notes_->DeleteAccountNotes(ClientCode->Text(), CaseSuffix->Text())) ClearAccountDisplay();
+    if (notes_->DeleteAccountNotes(ClientCode->Text(), CaseSuffix->Text()))
+        ClearAccountDisplay();
+    else
+        ShowNotes(StringGrid1->Row());
 }
 
 // ---- stepping and the minimum total A/R

@@ -16,6 +16,7 @@ namespace {
 
 namespace Op {
 constexpr Word Insert = 2;
+constexpr Word Unlock = 27;
 using namespace BtrOperation;
 }  // namespace Op
 
@@ -433,6 +434,45 @@ void THostFileLayer::DeleteCurrentRecord(Byte n)
     RetryDeleteRecord(n);
 }
 
+void THostFileLayer::UnlockRecord(Byte n)
+{
+    Cardinal anyPosition = 0;
+    const SmallInt status = RunOnBuffer(CheckFileNumber(n), Op::Unlock, &anyPosition, sizeof anyPosition);
+    if (status != BtrStatus::Ok && status != BtrStatus::RecordNotLocked)
+        Fail("A record lock could not be released.\r\r" + StatusLines(status));
+}
+
+void THostFileLayer::BeginTransaction()
+{
+    if (!requesterLoaded_) Fail("WBTRV32.DLL is not loaded!");
+    TWinBtr scratch(nullptr);
+    try {
+        scratch.BeginTransaction(false);
+    } catch (const EBoreaEngineError&) {
+        Fail("A transaction could not be started.\r\r" + StatusLines(scratch.GetStatus()));
+    }
+}
+
+void THostFileLayer::EndTransaction()
+{
+    TWinBtr scratch(nullptr);
+    try {
+        scratch.EndTransaction();
+    } catch (const EBoreaEngineError&) {
+        Fail("The changes could not be written.\r\r" + StatusLines(scratch.GetStatus()));
+    }
+}
+
+void THostFileLayer::AbortTransaction()
+{
+    TWinBtr scratch(nullptr);
+    try {
+        scratch.AbortTransaction();
+    } catch (const EBoreaEngineError&) {
+        // No transaction was open: nothing is written to take back.
+    }
+}
+
 Word THostFileLayer::GetRecordLength(Byte n)
 {
     TWinBtr& file = CheckFileNumber(n);
@@ -545,6 +585,26 @@ void InsertRecord(Byte n, const std::string& text)
 void DeleteCurrentRecord(Byte n)
 {
     ProgramLayer().DeleteCurrentRecord(n);
+}
+
+void UnlockRecord(Byte n)
+{
+    ProgramLayer().UnlockRecord(n);
+}
+
+void BeginFileTransaction()
+{
+    ProgramLayer().BeginTransaction();
+}
+
+void EndFileTransaction()
+{
+    ProgramLayer().EndTransaction();
+}
+
+void AbortFileTransaction()
+{
+    ProgramLayer().AbortTransaction();
 }
 
 void OpenHostFileByNumber(Byte n)

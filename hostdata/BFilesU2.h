@@ -104,6 +104,13 @@ public:
     bool GetEqualRecord(Byte n, const std::string& key, TDynCharArr& buffer, bool lock);
     void InsertRecord(Byte n, const std::string& text);
     void DeleteCurrentRecord(Byte n);
+    // Releases the record lock of file n's last locking read; nothing happens when it holds none.
+    void UnlockRecord(Byte n);
+    // A record-manager transaction of the layer's client over every file it writes: the writes reach the files
+    // together at its end, and none of them when it is aborted or the process dies first. Abort never raises.
+    void BeginTransaction();
+    void EndTransaction();
+    void AbortTransaction();
     // The record length of file n as the record manager reports it.
     Word GetRecordLength(Byte n);
     // The slot's file object; raises when the record manager is not loaded or the slot is free.
@@ -152,6 +159,11 @@ bool GetRecordByKeyKind(Byte n, const std::string& key, TDynCharArr& buffer, boo
 // Inserts four zero bytes (the autoincrement field, numbered by the record manager) followed by text.
 void InsertRecord(Byte n, const std::string& text);
 void DeleteCurrentRecord(Byte n);
+void UnlockRecord(Byte n);
+// The program's record-manager transaction (THostFileLayer::BeginTransaction).
+void BeginFileTransaction();
+void EndFileTransaction();
+void AbortFileTransaction();
 
 // Opens entry n of the host file-name table in the data directory under number n, unless n is open. A failure
 // shows an error box naming the entry and ends the program (Application terminated, EAbort raised).

@@ -1,10 +1,15 @@
 // The account form's notes on fixture files: the view, the save with its renumbering, Next and Prior over the note
-// file, Delete, the accounts the file holds too many notes for, and record locks held by a second client.
+// file, Delete, the accounts the file holds too many notes for, record locks held by a second client, and another
+// workstation writing the same notes or a save killed midway.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "engine/btrieve/BtrWObj.h"
+#include "hostdata/AccountNoteMerge.h"
+#include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/SteppingTicks.h"
 
 namespace {
@@ -258,4 +263,99 @@ TEST_F(NoteLocks, RetryInTheLockQuestionSavesOnceTheLockIsGone)
     EXPECT_EQ(NoteFile()[0], "ACME||0|edited");
     EXPECT_EQ(Lines(), Texts{"edited"});
     EXPECT_FALSE(account_->NotesChanged());
+}
+
+// --- Another workstation, a second process
+
+TEST_F(NoteEditor, ASaveKeepsANoteAnotherWorkstationSavedMeanwhile)
+{
+    ASSERT_TRUE(AddNoteElsewhere(folder_, "ACME", "", "1", "their note"));
+    ASSERT_EQ(GetFocus(), account_->NoteEdits[1]->Handle());
+    TypeText("mine");
+    Save();
+    EXPECT_EQ(NoteFile(), (Texts{"ACME||0|acme client note", "ACME||1|their note", "ACME||2|mine",
+                                 "ACME|1|0|case one first", "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    EXPECT_EQ(Lines(), (Texts{"acme client note", "their note", "mine"}));
+    EXPECT_EQ(ShownTexts(), Texts{NotesMergedText("ACME")});
+    EXPECT_FALSE(account_->NotesChanged());
+}
+
+TEST_F(NoteEditor, DeleteDeletesNothingWhenAnotherWorkstationChangedTheNotes)
+{
+    ASSERT_TRUE(AddNoteElsewhere(folder_, "ACME", "", "1", "their note"));
+    dialogs_->AnswerNextBox(mrOk);
+    Click(frame_->DeleteBitBtn);
+    EXPECT_EQ(NoteFile().size(), 5u);
+    EXPECT_EQ(Account(), "ACME/");
+    EXPECT_EQ(Lines(), (Texts{"acme client note", "their note"}));
+    EXPECT_EQ(ShownTexts(), (Texts{"Delete ACME    notes?", NotesChangedNotDeletedText("ACME")}));
+    EXPECT_FALSE(AfterDelete);
+    EXPECT_TRUE(account_->NoteEdits[0]->Enabled());
+}
+
+// Cancel in the lock question for the second note: the first is not gone either.
+TEST_F(NoteEditor, ANoteLockedElsewhereKeepsDeleteFromDeletingAny)
+{
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    const auto peer = LockNoteElsewhere(folder_, "ACME", "1", "1");
+    ASSERT_TRUE(peer);
+    SteppingTicks ticks(100000, 300);
+    dialogs_->AnswerNextBox(mrOk);
+    dialogs_->AnswerNextBox(mrCancel);
+    Click(frame_->DeleteBitBtn);
+    EXPECT_EQ(NoteFile().size(), 4u);
+    EXPECT_EQ(Account(), "ACME/1");
+    EXPECT_EQ(Lines(), (Texts{"case one first", "case one second"}));
+    ASSERT_EQ(ShownTexts().size(), 2u);
+    EXPECT_EQ(ShownTexts()[1].substr(0, 52), "Ordavane is attempting to alter or delete this note.");
+}
+
+// Run by the next test in a child process: a save of ACME/1's changed lines, stopped after its first new note until
+// the parent kills it.
+TEST_F(NoteEditor, DISABLED_SaveStoppedAfterItsFirstNote)
+{
+    Next();
+    SetLines({"changed first", "changed second"});
+    account_->NoteTable->AfterPost = [](TDataSet*) { SignalParentAndWait(); };
+    Save();
+}
+
+TEST_F(NoteEditor, ASaveKilledMidwayLeavesTheOldNotes)
+{
+    const Texts before = NoteFile();
+    TProcessSignal stopped;
+    const auto child = StartChildTest("NoteEditor.DISABLED_SaveStoppedAfterItsFirstNote", stopped);
+    ASSERT_TRUE(child->WaitForEvent(stopped.Handle())) << "the child's exit code: " << child->Wait(0);
+    child->Kill();
+    const std::string childFolder = NoteViewerFolder(child->Id(), 1);
+    EXPECT_EQ(NoteFileOf(childFolder), before);
+    std::error_code ignored;
+    std::filesystem::remove_all(childFolder, ignored);
+    ActivateForm(frame_);
+}
+
+// --- The account the notes are shown for
+
+// Another "Select Case By" clears the fields; the shown notes are saved to their account all the same.
+TEST_F(NoteEditor, NotesAreSavedToTheShownAccountAfterTheSelectByModeChanged)
+{
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    TypeText("typed");
+    // Options, Select Case By, the third item: Case Suffix only.
+    keybd_event(VK_MENU, 0, 0, 0);
+    for (BYTE key : {BYTE('O'), BYTE(VK_RIGHT), BYTE(VK_DOWN), BYTE(VK_DOWN), BYTE(VK_RETURN)}) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        if (key == 'O') keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    }
+    ASSERT_TRUE(PumpUntil([] { return CaseID == "S"; }, 10000));
+    EXPECT_EQ(account_->ClientCode->Text(), "");
+    EXPECT_EQ(account_->CaseSuffix->Text(), "");
+    TypeKey('S', {ssAlt});
+    EXPECT_EQ(NoteFile(), (Texts{"ACME||0|acme client note", "ACME|1|0|case one first", "ACME|1|1|case one second",
+                                 "ACME|1|2|typed", "BOLT|7|0|bolt seven"}));
+    EXPECT_EQ(Lines(), (Texts{"case one first", "case one second", "typed"}));
+    EXPECT_TRUE(ShownTexts().empty());
 }

@@ -97,12 +97,16 @@ void MakeNoteViewerFiles(THostDataDir& dir, const std::vector<TFixtureClient>& c
     dir.Insert("Sysop.qc", options);
 }
 
+std::string NoteViewerFolder(unsigned long processId, int test)
+{
+    return (fs::temp_directory_path() / ("dunlist_forms_" + std::to_string(processId) + "_" + std::to_string(test)))
+        .string();
+}
+
 void NoteViewerTest::SetUp()
 {
     static int counter = 0;
-    folder_ = (fs::temp_directory_path() /
-               ("dunlist_forms_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter)))
-                  .string();
+    folder_ = NoteViewerFolder(GetCurrentProcessId(), ++counter);
     fs::remove_all(folder_);
     {
         THostDataDir dir(folder_);
@@ -145,11 +149,11 @@ void NoteViewerTest::TearDown()
     fs::remove_all(folder_, ignored);
 }
 
-std::vector<std::string> NoteViewerTest::NoteFile() const
+std::vector<std::string> NoteViewerTest::NoteFileOf(const std::string& folder) const
 {
     TvxBkTable table(nullptr);
     table.SetDatabaseName("VAVUZ");
-    table.SetTableName(Path("note.qf;RES:NOTES"));
+    table.SetTableName(folder + "\\note.qf;RES:NOTES");
     table.Open();
     table.SetIndexName("1");
     std::vector<std::string> records;

@@ -34,6 +34,8 @@ struct TFixtureCase {
 std::vector<TFixtureClient> DefaultClients();
 std::vector<TFixtureCase> DefaultCases();
 std::vector<TNoteRow> DefaultNotes();
+// The data directory of a process's n-th test.
+std::string NoteViewerFolder(unsigned long processId, int test);
 // A data directory with those rows, empty fee, bill and saved-cases files, and system options of the mode.
 void MakeNoteViewerFiles(THostDataDir& dir, const std::vector<TFixtureClient>& clients,
                          const std::vector<TFixtureCase>& cases, const std::vector<TNoteRow>& notes,
@@ -58,8 +60,9 @@ protected:
     virtual void StartUp();
 
     std::string Path(const std::string& file) const { return folder_ + "\\" + file; }
-    // note.qf read back: "client|case|number|note" per record in key order.
-    std::vector<std::string> NoteFile() const;
+    // note.qf read back: "client|case|number|note" per record in key order; of another data directory.
+    std::vector<std::string> NoteFile() const { return NoteFileOf(folder_); }
+    std::vector<std::string> NoteFileOf(const std::string& folder) const;
     std::vector<std::string> ShownTexts() const;
     // The 36 lines' texts, without the empty ones at the end.
     std::vector<std::string> Lines() const;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "NotesFixture.h"
+#include "hostdata/AccountNoteMerge.h"
 #include "hostdata/OVWCon.h"
+#include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/SteppingTicks.h"
 #include "rtl/FloatConv.h"
 
 namespace {
@@ -280,6 +284,99 @@ TEST_F(AccountNotes, SteppingSkipsAccountsBelowTheMinimum)
     EXPECT_EQ(notes_.ApplyMinimumAR(0, AccountKey("ABC", "1")), TMinimumARAction::Stop);
     notes_.MinimumAR = 0;
     EXPECT_EQ(notes_.ApplyMinimumAR(0, AccountKey("ABC", "1")), TMinimumARAction::None);
+}
+
+// --- Another workstation on the same note file
+
+TEST_F(AccountNotes, AnEditKeepsANoteAnotherWorkstationSavedMeanwhile)
+{
+    notes_.ReadAccountNotes("BOLT", "");
+    ASSERT_TRUE(AddNoteElsewhere(folder_, "BOLT", "", "5", "theirs"));
+    EXPECT_TRUE(notes_.EditNote("BOLT", "", 1, "changed"));
+    EXPECT_EQ(AccountRecords("BOLT", ""), Expected("BOLT", "", {{'0', "n0"}, {'1', "changed"}, {'2', "n2"}, {'3', "n3"},
+                                                                {'4', "n4"}, {'5', "theirs"}}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"n0", "changed", "n2", "n3", "n4", "theirs"}));
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, NotesMergedText("BOLT"));
+    // The next note follows them.
+    notes_.AddNote("BOLT", "", true, "n6");
+    EXPECT_EQ(AccountRecords("BOLT", "").back(), NoteRecordText(AccountKey("BOLT", ""), '6', "n6"));
+}
+
+TEST_F(AccountNotes, DeletingDeletesNothingWhenAnotherWorkstationChangedTheNotes)
+{
+    notes_.ReadAccountNotes("BOLT", "");
+    ASSERT_TRUE(AddNoteElsewhere(folder_, "BOLT", "", "5", "theirs"));
+    dialogs_->AnswerNextBox(mrYes);
+    EXPECT_FALSE(notes_.DeleteAccountNotes("BOLT", ""));
+    EXPECT_EQ(AccountRecords("BOLT", "").size(), 6u);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"n0", "n1", "n2", "n3", "n4", "theirs"}));
+    ASSERT_EQ(dialogs_->Shown.size(), 2u);
+    EXPECT_EQ(dialogs_->Shown[1].Text, NotesChangedNotDeletedText("BOLT"));
+    // Shown as they are, they are deleted.
+    dialogs_->AnswerNextBox(mrYes);
+    EXPECT_TRUE(notes_.DeleteAccountNotes("BOLT", ""));
+    EXPECT_TRUE(AccountRecords("BOLT", "").empty());
+}
+
+// A No in the layer's lock question, for the fourth note: no note is gone, the rows show the file's.
+TEST_F(AccountNotes, ANoteLockedElsewhereStopsAChangeBeforeAnythingIsDeleted)
+{
+    const std::vector<std::string> before = AccountRecords("BOLT", "");
+    const auto peer = LockNoteElsewhere(folder_, "BOLT", "", "3");
+    ASSERT_TRUE(peer);
+    const struct {
+        const char* Name;
+        std::vector<Integer> Answers;
+        std::function<bool()> Change;
+    } changes[] = {
+        {"edit", {mrNo}, [&] { return notes_.EditNote("BOLT", "", 1, "changed"); }},
+        {"delete", {mrYes, mrNo}, [&] { return notes_.DeleteAccountNotes("BOLT", ""); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        notes_.ClearRows();
+        notes_.ReadAccountNotes("BOLT", "");
+        dialogs_->Shown.clear();
+        for (Integer answer : change.Answers) dialogs_->AnswerNextBox(answer);
+        SteppingTicks ticks(100000, 300);
+        EXPECT_FALSE(change.Change());
+        EXPECT_EQ(AccountRecords("BOLT", ""), before);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"n0", "n1", "n2", "n3", "n4"}));
+        ASSERT_EQ(dialogs_->Shown.size(), change.Answers.size() + 1);
+        EXPECT_EQ(dialogs_->Shown[change.Answers.size() - 1].Text, "A record lock was encountered.  Retry?");
+        EXPECT_EQ(dialogs_->Shown.back().Text, "A record lock was encountered." + ContactForAssistanceText);
+    }
+}
+
+// Run by the next test in a child process: the edit of BOLT's second note in the parent's data directory, stopped
+// after its second insert until the parent kills it.
+TEST(KilledEdit, DISABLED_StopsAfterItsSecondInsert)
+{
+    TScriptedDialogs dialogs;
+    TAccountNotes notes(ParentDataDirectory());
+    ASSERT_TRUE(notes.BuildAccountList());
+    notes.ReadAccountNotes("BOLT", "");
+    int inserts = 0;
+    notes.Insert = [&](const std::string& text) {
+        InsertRecord(NoteFileNumber, text);
+        if (++inserts == 2) SignalParentAndWait();
+    };
+    notes.EditNote("BOLT", "", 1, "changed");
+}
+
+TEST_F(AccountNotes, AnEditKilledMidwayLeavesTheOldNotes)
+{
+    const std::vector<std::string> before = AccountRecords("BOLT", "");
+    TProcessSignal stopped;
+    const auto child = StartChildTest("KilledEdit.DISABLED_StopsAfterItsSecondInsert", stopped, folder_);
+    ASSERT_TRUE(child->WaitForEvent(stopped.Handle())) << "the child's exit code: " << child->Wait(0);
+    child->Kill();
+    EXPECT_EQ(AccountRecords("BOLT", ""), before);
+    notes_.ReadAccountNotes("BOLT", "");
+    EXPECT_TRUE(notes_.EditNote("BOLT", "", 1, "after the kill")) << "nothing of the killed program is left";
+    EXPECT_EQ(AccountRecords("BOLT", "")[1], NoteRecordText(AccountKey("BOLT", ""), '1', "after the kill"));
+    EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
 TEST(MinimumAR, TypedTextsAreCleanedOrRefused)

@@ -10,6 +10,8 @@
 #include "duntrack/AddNoteU.h"
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/EdtNoteU.h"
+#include "hostdata/AccountNoteMerge.h"
+#include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "tools/mkdemo/DemoData.h"
@@ -471,6 +473,24 @@ TEST_F(AccountForm, DeletingAllNotesTakesTheAccountOutOfTheList)
     PumpMessages();
     EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
     EXPECT_EQ(GridRows(), std::vector<std::string>{"BIG note 1"});
+}
+
+// A note saved at another workstation after the account was shown: Delete deletes none, the grid shows them all.
+TEST_F(AccountForm, DeleteShowsTheNotesAnotherWorkstationSavedAndDeletesNone)
+{
+    Browse("ACME", "1");
+    // The focus in the grid: leaving a field would browse the account again.
+    const TRect first = form_->StringGrid1->CellRect(0, 0);
+    MouseClick(form_->StringGrid1, Point(40, (first.top + first.bottom) / 2));
+    ASSERT_TRUE(AddNoteElsewhere(folder_, "ACME", "1", "5", "theirs"));
+    dialogs_->AnswerNextBox(mrYes);
+    ClickControl(form_->DeleteBitBtn);
+    EXPECT_EQ(AccountRecords("ACME", "1").size(), 6u);
+    EXPECT_EQ(GridRows(), (std::vector<std::string>{"ACME note 1", "ACME note 2", "ACME note 3", "ACME note 4",
+                                                    "ACME note 5", "theirs"}));
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    ASSERT_EQ(dialogs_->Shown.size(), 2u);
+    EXPECT_EQ(dialogs_->Shown[1].Text, NotesChangedNotDeletedText("ACME-1"));
 }
 
 TEST_F(AccountForm, NextAndPriorStepOverTheListAndStopAtItsEnds)

@@ -20,6 +20,7 @@ constexpr const char* SDatabaseNameMissing = "Database name missing";
 constexpr const char* SDuplicateDatabaseName = "Duplicate database name '%s'";
 constexpr const char* SLoginError = "Cannot connect to database '%s'";
 constexpr const char* SDatabaseHandleSet = "Database handle owned by a different session";
+constexpr const char* SDatabaseClosed = "Cannot perform this operation on a closed database";
 
 constexpr const char* szUSERNAME = "USER NAME";
 constexpr const char* szPASSWORD = "PASSWORD";
@@ -300,6 +301,23 @@ void TbqDatabase::Open()
     }
     session->SetConfigModeRaw(savedMode);
     session->UnlockSession();
+}
+
+void TbqDatabase::StartTransaction()
+{
+    if (!handle_) DatabaseError(SDatabaseClosed, this);
+    CheckEngineResult(Engine(), Engine()->BeginTran(handle_));
+}
+
+void TbqDatabase::Commit()
+{
+    if (!handle_) DatabaseError(SDatabaseClosed, this);
+    CheckEngineResult(Engine(), Engine()->EndTran(handle_, xendCOMMIT));
+}
+
+void TbqDatabase::Rollback()
+{
+    if (handle_) Engine()->EndTran(handle_, xendABORT);
 }
 
 void TbqDatabase::OpenEngineDatabase(const std::string& password)

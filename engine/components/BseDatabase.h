@@ -55,6 +55,12 @@ public:
     void Login(TStrings* loginParams);
     void SetHandle(TBaseDatabase* handle);
     bool OpenFromExistingDB();
+    // The engine database's transaction: every write of the database's datasets between StartTransaction and
+    // Commit reaches the files at the commit, none of them after a Rollback (which never raises) or when the
+    // process dies first.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
 
     // Published properties.
     std::string AliasName() const { return aliasNameSet_ ? aliasName_ : std::string(); }

@@ -275,6 +275,31 @@ TEST_F(BkTables, EditsInsertsAndDeletesRecords)
     EXPECT_EQ(Trim(clients_->FieldByName("Client Last Name")->AsString()), "Fox");
 }
 
+TEST_F(BkTables, TheDatabasesTransactionWritesItsChangesAtCommitAndNoneAfterRollback)
+{
+    OpenClientsOnIndex("1");
+    TbqDatabase* database = clients_->Database();
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        database->StartTransaction();
+        ASSERT_TRUE(clients_->FindKey({Key("BAKER")}));
+        clients_->Delete();
+        clients_->Append();
+        clients_->FieldByName("Client Code")->SetAsString(Key("FOX"));
+        clients_->FieldByName("Unassigned")->SetAsString("000000");
+        clients_->Post();
+        EXPECT_EQ(AllCodes(), (Codes{"ACME", "CARTER", "DELTA", "EVANS", "FOX"})) << "seen inside the transaction";
+        if (commit)
+            database->Commit();
+        else
+            database->Rollback();
+        clients_->Close();
+        OpenClientsOnIndex("1");
+        EXPECT_EQ(AllCodes(), commit ? (Codes{"ACME", "CARTER", "DELTA", "EVANS", "FOX"})
+                                     : (Codes{"ACME", "BAKER", "CARTER", "DELTA", "EVANS"}));
+    }
+}
+
 // A record written last that sorts first on key 0 (it takes the number of the deleted first record) shows physical
 // order apart from key 0 order.
 TEST_F(BkTables, WithoutDefaultIndexRecordsComeInPhysicalOrderAndKeySearchesAreRefused)

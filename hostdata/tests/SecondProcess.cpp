@@ -1,0 +1,122 @@
+#include "hostdata/tests/SecondProcess.h"
+
+#include <gtest/gtest.h>
+
+#include "rtl/CommandLine.h"
+#include "rtl/FileUtils.h"
+
+namespace {
+
+const char* const SignalVariable = "DUN_PARENT_SIGNAL";
+const char* const DirectoryVariable = "DUN_PARENT_DATA";
+
+std::string Variable(const char* name)
+{
+    char value[MAX_PATH] = {};
+    GetEnvironmentVariableA(name, value, sizeof value);
+    return value;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+TSecondProcess::TSecondProcess(const std::string& program, const std::string& arguments)
+{
+    const std::string path = ExtractFilePath(ParamStr(0)) + program;
+    std::string commandLine = Quoted(path) + " " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &started))
+        return;
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    id_ = started.dwProcessId;
+}
+
+TSecondProcess::~TSecondProcess()
+{
+    Kill();
+}
+
+long TSecondProcess::Wait(DWORD timeoutMs)
+{
+    DWORD code = 0;
+    if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0 || !GetExitCodeProcess(process_, &code))
+        return -1;
+    return long(code);
+}
+
+bool TSecondProcess::WaitForEvent(HANDLE event, DWORD timeoutMs)
+{
+    if (!process_) return false;
+    const HANDLE waits[] = {event, process_};
+    return WaitForMultipleObjects(2, waits, FALSE, timeoutMs) == WAIT_OBJECT_0;
+}
+
+void TSecondProcess::Kill()
+{
+    if (!process_) return;
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 30000);
+    CloseHandle(process_);
+    process_ = nullptr;
+}
+
+TProcessSignal::TProcessSignal()
+{
+    static int count = 0;
+    name_ = "dun-signal-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+    event_ = CreateEventA(nullptr, TRUE, FALSE, name_.c_str());
+}
+
+TProcessSignal::~TProcessSignal()
+{
+    if (event_) CloseHandle(event_);
+}
+
+bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
+                      const std::string& number, const std::string& text)
+{
+    TSecondProcess peer("note_peer.exe", "add " + Quoted(dataDirectory) + " " + Quoted(client) + " " +
+                                             Quoted(suffix) + " " + Quoted(number) + " " + Quoted(text));
+    return peer.Wait() == 0;
+}
+
+std::unique_ptr<TSecondProcess> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
+                                                  const std::string& suffix, const std::string& number)
+{
+    TProcessSignal locked;
+    auto peer = std::make_unique<TSecondProcess>(
+        "note_peer.exe", "lock " + Quoted(dataDirectory) + " " + Quoted(client) + " " + Quoted(suffix) + " " +
+                             Quoted(number) + " " + locked.Name());
+    if (peer->WaitForEvent(locked.Handle())) return peer;
+    ADD_FAILURE() << "the note peer did not lock " << client << "/" << suffix << "/" << number
+                  << "; its exit code: " << peer->Wait(0);
+    return nullptr;
+}
+
+std::unique_ptr<TSecondProcess> StartChildTest(const std::string& testName, const TProcessSignal& signal,
+                                               const std::string& dataDirectory)
+{
+    SetEnvironmentVariableA(SignalVariable, signal.Name().c_str());
+    SetEnvironmentVariableA(DirectoryVariable, dataDirectory.c_str());
+    auto child = std::make_unique<TSecondProcess>(ExtractFileName(ParamStr(0)),
+                                                  "--gtest_filter=" + testName + " --gtest_also_run_disabled_tests");
+    SetEnvironmentVariableA(SignalVariable, nullptr);
+    SetEnvironmentVariableA(DirectoryVariable, nullptr);
+    return child;
+}
+
+std::string ParentDataDirectory()
+{
+    return Variable(DirectoryVariable);
+}
+
+void SignalParentAndWait()
+{
+    if (HANDLE signal = OpenEventA(EVENT_MODIFY_STATE, FALSE, Variable(SignalVariable).c_str())) SetEvent(signal);
+    for (;;) Sleep(INFINITE);
+}

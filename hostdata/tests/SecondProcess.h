@@ -1,0 +1,64 @@
+// Processes beside a test program, for the tests where two writers meet: the note peer (another workstation on a
+// note file, hostdata/tests/NotePeer.cpp) and one test of the test program itself run in a child process that
+// the test kills.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "rtl/WinApi.h"
+
+class TSecondProcess {
+public:
+    // Starts a program of the test program's folder with the arguments.
+    TSecondProcess(const std::string& program, const std::string& arguments);
+    // Kills the process when it still runs.
+    ~TSecondProcess();
+    TSecondProcess(const TSecondProcess&) = delete;
+    TSecondProcess& operator=(const TSecondProcess&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+    DWORD Id() const { return id_; }
+    // The exit code once the process ended; -1 when it still runs after the time.
+    long Wait(DWORD timeoutMs = 60000);
+    // Waits until the event is set (true), or the process ends or the time is up (false).
+    bool WaitForEvent(HANDLE event, DWORD timeoutMs = 60000);
+    void Kill();
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// A named event that a second process sets.
+class TProcessSignal {
+public:
+    TProcessSignal();
+    ~TProcessSignal();
+    TProcessSignal(const TProcessSignal&) = delete;
+    TProcessSignal& operator=(const TProcessSignal&) = delete;
+
+    const std::string& Name() const { return name_; }
+    HANDLE Handle() const { return event_; }
+
+private:
+    std::string name_;
+    HANDLE event_ = nullptr;
+};
+
+// Another workstation saves one note ("add" of the note peer); true when it did.
+bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
+                      const std::string& number, const std::string& text);
+// Another workstation holds the lock of one note until the process returned is freed; null (after a test failure)
+// when it could not lock it.
+std::unique_ptr<TSecondProcess> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
+                                                  const std::string& suffix, const std::string& number);
+
+// Runs one test of this test program, disabled or not, in a child process, with the signal's name and a data
+// directory in its environment.
+std::unique_ptr<TSecondProcess> StartChildTest(const std::string& testName, const TProcessSignal& signal,
+                                               const std::string& dataDirectory = "");
+// In such a child: the parent's data directory.
+std::string ParentDataDirectory();
+// In such a child: sets the parent's signal and waits to be killed.
+[[noreturn]] void SignalParentAndWait();
