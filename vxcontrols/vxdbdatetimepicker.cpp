@@ -2062,9 +2062,10 @@ void TvxDBCustomDateTimePicker::CloseCalendar(bool accept)
     SelectSection();
 }
 
+// Only while the calendar shows: the hidden one still sends notices of its own.
 void TvxDBCustomDateTimePicker::CalendarChanged()
 {
-    if (!popup_ || !CanModify()) return;
+    if (!DroppedDown() || !CanModify()) return;
     EditCanModify();
     SetModifiedState(true);
     SetDate(popup_->Date());

@@ -899,14 +899,15 @@ void TvxDBCustomEdit::PaintUnfocused(HDC dc)
     else if (grid) canvas->Font()->SetColor(grid->Font()->Color());
     TRect rect = ClientRect();
     const bool bordered = borderStyle_ != bsNone;
+    // The whole face: the edit's window leaves its background to its own painting, so an edge left out would show
+    // whatever was there before.
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(color_);
+    canvas->FillRect(rect);
     if (bordered && (!Ctl3D() || (!paintingCopy && grid))) {
         canvas->Brush()->SetColor(clWindowFrame);
         canvas->FrameRect(rect);
     }
-    InflateRect(&rect, -1, -1);
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(color_);
-    canvas->FillRect(rect);
     rect = GetEditRect();
     InflateRect(&rect, -1, -1);
     const std::string text = PaintedText();

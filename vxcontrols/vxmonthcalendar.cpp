@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 
 #include "classes/ClassRegistry.h"
@@ -296,7 +297,9 @@ void TvxMonthCalendar::ApplyRange(TDateTime max, TDateTime min)
         flags |= GDTR_MAX;
     }
     // Sent without flags too: a limit set back to 0 leaves the window as well.
-    if (HandleAllocated()) SendMessageA(handle_, MCM_SETRANGE, flags, reinterpret_cast<LPARAM>(range));
+    if (!HandleAllocated()) return;
+    SendMessageA(handle_, MCM_SETRANGE, flags, reinterpret_cast<LPARAM>(range));
+    Invalidate();  // the days beyond the limits look different
 }
 
 // Without a window there is nothing to refuse: the window takes the value when it is made.
@@ -474,10 +477,78 @@ void TvxMonthCalendar::Dispatch(TMessage& message)
         TWinControl::Dispatch(message);
         if (ComponentState().Contains(csDesigning) && align_ != alClient) AdjustToMinSize();
         return;
+    case WM_PAINT:
+        if (!DaysBeyondLimitsShown()) break;
+        PaintDaysBeyondLimitsGrey(message);
+        return;
     default:
         break;
     }
     TWinControl::Dispatch(message);
+}
+
+// ---- painting
+
+// A day of the view (trailing days too) lies beyond a limit.
+bool TvxMonthCalendar::DaysBeyondLimitsShown()
+{
+    if (minDate_ == 0 && maxDate_ == 0) return false;
+    SYSTEMTIME range[2]{};
+    SendMessageA(handle_, MCM_GETMONTHRANGE, GMR_DAYSTATE, reinterpret_cast<LPARAM>(range));
+    return FromSystemDate(range[0]) < minDate_ || (maxDate_ != 0 && FromSystemDate(range[1]) > maxDate_);
+}
+
+// The control draws the days beyond the limits as days that can be chosen: it paints into a bitmap, where those
+// days are given the colour of the trailing days before the bitmap goes to the screen.
+void TvxMonthCalendar::PaintDaysBeyondLimitsGrey(TMessage& message)
+{
+    PAINTSTRUCT paint{};
+    HDC target = message.WParam ? reinterpret_cast<HDC>(message.WParam) : BeginPaint(handle_, &paint);
+    const Integer width = ClientWidth(), height = ClientHeight();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        CallWindowProcA(defWndProc_, handle_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
+        CallWindowProcA(defWndProc_, handle_, WM_PAINT, reinterpret_cast<WPARAM>(memory), 0);
+        GdiFlush();
+        GreyDaysBeyondLimits(static_cast<uint32_t*>(bits), width, height);
+        BitBlt(target, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(memory);
+    if (!message.WParam) EndPaint(handle_, &paint);
+    message.Result = 0;
+}
+
+// Every pixel of such a day that is not background (its digits, bold or not) takes the trailing colour.
+void TvxMonthCalendar::GreyDaysBeyondLimits(uint32_t* pixels, Integer width, Integer height)
+{
+    const auto bitmapColour = [](TColor color) {
+        const COLORREF rgb = ColorToRGB(color);
+        return uint32_t(GetRValue(rgb)) << 16 | uint32_t(GetGValue(rgb)) << 8 | GetBValue(rgb);
+    };
+    const uint32_t trailing = bitmapColour(calColors_->ByIndex(MCSC_TRAILINGTEXT));
+    // Colours no day's digits are drawn in: no need to ask the control what lies there.
+    const uint32_t plain[] = {bitmapColour(calColors_->ByIndex(MCSC_MONTHBK)), trailing,
+                              bitmapColour(calColors_->ByIndex(MCSC_BACKGROUND)),
+                              bitmapColour(calColors_->ByIndex(MCSC_TITLEBK))};
+    for (Integer y = 0; y < height; ++y)
+        for (Integer x = 0; x < width; ++x) {
+            uint32_t& pixel = pixels[y * width + x];
+            if (std::find(std::begin(plain), std::end(plain), pixel & 0xFFFFFF) != std::end(plain)) continue;
+            const MCHITTESTINFO hit = HitTest(x, y);
+            if (IsDateHit(hit) && DateOutOfRange(hit.st)) pixel = trailing;
+        }
 }
 
 void TvxMonthCalendar::CNNotify(TMessage& message)
@@ -497,9 +568,11 @@ void TvxMonthCalendar::CNNotify(TMessage& message)
     }
 }
 
+// The control also sends the notice when nothing changed (the platform's calendar when it checks the day every two
+// minutes): the value and OnChange follow only a selection that differs.
 void TvxMonthCalendar::SelectionChanged(const NMSELCHANGE& change)
 {
-    const TDateTime oldStart = selStart_, oldEnd = selEnd_;
+    const TDateTime oldStart = selStart_, oldEnd = selEnd_, oldDay = WholeDays(dateValue_);
     const auto earliestAllowed = [this](TDateTime date) { return date < minDate_ ? minDate_ : date; };
     SetSelStart(earliestAllowed(FromSystemDate(change.stSelStart)));
     if (options_.Contains(mdoMultiSelect)) {
@@ -509,7 +582,7 @@ void TvxMonthCalendar::SelectionChanged(const NMSELCHANGE& change)
         SetSelEnd(selStart_);
     }
     if (selStart_ == selEnd_) SetDate(selStart_);
-    if (!options_.Contains(mdoMultiSelect)) Change();
+    if (!options_.Contains(mdoMultiSelect) && WholeDays(dateValue_) != oldDay) Change();
 }
 
 void TvxMonthCalendar::AnswerDayState(NMDAYSTATE& request)
@@ -581,6 +654,7 @@ void TvxMonthCalendar::WndProc(TMessage& message)
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        FocusCalendar();  // the control itself does not take the focus on a click
         yearMenuWasUp_ = yearMenu_ && yearMenu_->IsInPopup();
         monthMenuWasUp_ = monthMenu_->IsInPopup();
         const MCHITTESTINFO hit = HitTest(mouse.XPos, mouse.YPos);

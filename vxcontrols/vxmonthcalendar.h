@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "vcl/Controls.h"
@@ -171,6 +172,9 @@ private:
     bool FillDayStates(const SYSTEMTIME& start, Integer count);
     void PushDayStates();
     void ClearMenuShownFlags() { yearMenuShown_ = monthMenuShown_ = false; }
+    bool DaysBeyondLimitsShown();
+    void PaintDaysBeyondLimitsGrey(TMessage& message);
+    void GreyDaysBeyondLimits(uint32_t* pixels, Integer width, Integer height);
 
     TBorderStyle borderStyle_ = bsNone;
     TvxDateTimeColors* calColors_;

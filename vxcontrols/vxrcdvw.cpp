@@ -249,6 +249,8 @@ void TvxRecordViewForm::KeyDown(Word& key, TShiftState shift)
 
 void TvxRecordViewForm::Dispatch(TMessage& message)
 {
+    if (message.Msg == CM_FOCUSCHANGED && Dialog && Dialog->Form() == this)
+        Dialog->FocusChanged(reinterpret_cast<TWinControl*>(message.LParam));
     if (message.Msg != WM_NEXTDLGCTL) return TForm::Dispatch(message);
     // The key handler asks for the next (or, with wParam set, the previous) control.
     SelectNext(ActiveControl(), message.WParam == 0, true);
@@ -884,6 +886,7 @@ void TvxRecordViewDialog::Notification(TComponent* component, TOperation operati
         else ++it;
     }
     controls_.erase(std::remove(controls_.begin(), controls_.end(), component), controls_.end());
+    if (component == focusedField_) focusedField_ = nullptr;
 }
 
 // ---- Execute
@@ -933,6 +936,7 @@ void TvxRecordViewDialog::DiscardForm(TvxRecordViewForm* form)
     ReturnBorrowed();
     ReturnNavigator();
     controls_.clear();
+    focusedField_ = nullptr;
     form_ = nullptr;
     delete form;
 }
@@ -1136,10 +1140,13 @@ void TvxRecordViewDialog::FormShow(TObject*)
     Screen->SetCursor(crDefault);
 }
 
+// The reason holds for one close: after a refused or failed one, closing the window is a close by other means.
 void TvxRecordViewDialog::FormCloseQuery(TObject*, bool& canClose)
 {
-    if (closeReason_ == CloseByOther && !options_.Contains(rvoCloseIsCancel)) form_->SetModalResult(mrOk);
-    if (closeReason_ == CloseByOK) form_->SetModalResult(mrOk);
+    const Integer reason = closeReason_;
+    closeReason_ = CloseByOther;
+    if (reason == CloseByOther && !options_.Contains(rvoCloseIsCancel)) form_->SetModalResult(mrOk);
+    if (reason == CloseByOK) form_->SetModalResult(mrOk);
     if (form_->ModalResult() == mrOk) return;
     canClose = CancelCanClose();
 }
@@ -1172,7 +1179,12 @@ bool TvxRecordViewDialog::CancelCanClose()
 void TvxRecordViewDialog::FormClose(TObject*, TCloseAction& action)
 {
     DoCloseDialog(form_);
-    FinishRecord(form_->ModalResult());
+    try {
+        FinishRecord(form_->ModalResult());
+    } catch (...) {
+        RefocusField();
+        throw;
+    }
     form_->SetMenu(nullptr);
     if (!options_.Contains(rvoModalForm)) {
         ReturnNavigator();
@@ -1180,7 +1192,26 @@ void TvxRecordViewDialog::FormClose(TObject*, TCloseAction& action)
     }
     ReturnBorrowed();
     controls_.clear();
+    focusedField_ = nullptr;
     form_ = nullptr;
+}
+
+void TvxRecordViewDialog::FocusChanged(TWinControl* control)
+{
+    if (IsFieldControl(control)) focusedField_ = control;
+}
+
+bool TvxRecordViewDialog::IsFieldControl(TWinControl* control) const
+{
+    return control && std::find(controls_.begin(), controls_.end(), control) != controls_.end();
+}
+
+// A close that failed leaves the user in the field last in use (unless the failure focused a field itself), not on
+// the button that was clicked.
+void TvxRecordViewDialog::RefocusField()
+{
+    if (IsFieldControl(form_->ActiveControl())) return;
+    if (focusedField_ && focusedField_->CanFocus()) focusedField_->SetFocus();
 }
 
 // Cancel throws the record's changes away; otherwise the active edit writes its value and OK posts.

@@ -311,6 +311,10 @@ private:
     void FormKeyDown(Word& key, TShiftState shift);
     bool CancelCanClose();
     void FinishRecord(TModalResult result);
+    // The form's focus moved to the control.
+    void FocusChanged(TWinControl* control);
+    bool IsFieldControl(TWinControl* control) const;
+    void RefocusField();
 
     std::unique_ptr<TDataLink> dataLink_;
     std::unique_ptr<TStringList> selected_;
@@ -336,6 +340,7 @@ private:
 
     TvxRecordViewForm* form_ = nullptr;
     std::vector<TControl*> controls_;
+    TWinControl* focusedField_ = nullptr;  // the field's control that had the focus last
     std::vector<TBorrowed> borrowed_;
     bool navigatorLent_ = false;
     TWinControl* navigatorParent_ = nullptr;

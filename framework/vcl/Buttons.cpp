@@ -26,16 +26,8 @@ void Lines(TCanvas* canvas, TColor color, Integer width, std::initializer_list<T
     canvas->Polyline(points.begin(), Integer(points.size()));
 }
 
-}  // namespace
-
-std::unique_ptr<TBitmap> MakeKindGlyph(TBitBtnKind kind)
+void DrawKindGlyph(TCanvas* canvas, TBitBtnKind kind)
 {
-    auto glyph = std::make_unique<TBitmap>();
-    glyph->SetSize(18, 18);
-    TCanvas* canvas = glyph->Canvas();
-    canvas->Brush()->SetColor(glyphBackground);
-    canvas->FillRect(Rect(0, 0, 18, 18));
-    canvas->Brush()->SetStyle(bsClear);
     switch (kind) {
     case bkOK:
     case bkYes:
@@ -78,6 +70,79 @@ std::unique_ptr<TBitmap> MakeKindGlyph(TBitBtnKind kind)
     case bkCustom:
         break;
     }
+}
+
+// Where the glyph and the caption stand in the face, as the platform lays out a button: a margin of -1 centres
+// both, a spacing of -1 centres the caption between the glyph and the far edge, and both -1 share the free room
+// in three equal parts.
+struct TFacePlaces {
+    TPoint Glyph, Text;
+};
+
+TFacePlaces PlaceFace(const TRect& rect, TPoint glyph, TPoint text, TButtonLayout layout, Integer margin,
+                      Integer spacing)
+{
+    const TPoint client = Point(rect.right - rect.left, rect.bottom - rect.top);
+    const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
+    TFacePlaces at{};
+    if (horizontal) {
+        at.Glyph.y = (client.y - glyph.y + 1) / 2;
+        at.Text.y = (client.y - text.y + 1) / 2;
+    } else {
+        at.Glyph.x = (client.x - glyph.x + 1) / 2;
+        at.Text.x = (client.x - text.x + 1) / 2;
+    }
+    const Integer room = horizontal ? client.x : client.y;
+    const Integer glyphLength = horizontal ? glyph.x : glyph.y;
+    const Integer textLength = horizontal ? text.x : text.y;
+    if (text.x == 0 || glyph.x == 0) spacing = 0;
+    if (margin == -1 && spacing == -1) {
+        margin = spacing = (room - glyphLength - textLength) / 3;
+    } else if (margin == -1) {
+        margin = (room - (glyphLength + spacing + textLength) + 1) / 2;
+    } else if (spacing == -1) {
+        spacing = (room - (margin + glyphLength) - textLength) / 2;
+    }
+    switch (layout) {
+    case blGlyphLeft:
+        at.Glyph.x = margin;
+        at.Text.x = at.Glyph.x + glyph.x + spacing;
+        break;
+    case blGlyphRight:
+        at.Glyph.x = client.x - margin - glyph.x;
+        at.Text.x = at.Glyph.x - spacing - text.x;
+        break;
+    case blGlyphTop:
+        at.Glyph.y = margin;
+        at.Text.y = at.Glyph.y + glyph.y + spacing;
+        break;
+    case blGlyphBottom:
+        at.Glyph.y = client.y - margin - glyph.y;
+        at.Text.y = at.Glyph.y - spacing - text.y;
+        break;
+    }
+    for (TPoint* point : {&at.Glyph, &at.Text}) {
+        point->x += rect.left;
+        point->y += rect.top;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> MakeKindGlyph(TBitBtnKind kind)
+{
+    auto glyph = std::make_unique<TBitmap>();
+    glyph->SetSize(36, 18);
+    TCanvas* canvas = glyph->Canvas();
+    canvas->Brush()->SetColor(glyphBackground);
+    canvas->FillRect(Rect(0, 0, 36, 18));
+    canvas->Brush()->SetStyle(bsClear);
+    DrawKindGlyph(canvas, kind);
+    const TColor background = ColorToRGB(glyphBackground);
+    for (Integer y = 0; y < 18; ++y)
+        for (Integer x = 0; x < 18; ++x)
+            if (canvas->Pixels(x, y) != background) canvas->SetPixels(x + 18, y, clGray);
     glyph->SetTransparent(true);
     return glyph;
 }
@@ -92,42 +157,19 @@ void DrawButtonContent(TCanvas* canvas, TRect rect, TBitmap* glyph, Integer numG
     TRect textRect{0, 0, 0, 0};
     canvas->DrawText(caption, textRect, DT_CALCRECT | DT_SINGLELINE);
     const Integer textWidth = textRect.right, textHeight = textRect.bottom;
-    const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
-    const Integer gap = hasGlyph && !caption.empty() ? spacing : 0;
-    const Integer totalWidth = horizontal ? glyphWidth + gap + textWidth : std::max(glyphWidth, textWidth);
-    const Integer totalHeight = horizontal ? std::max(glyphHeight, textHeight) : glyphHeight + gap + textHeight;
-    const Integer width = rect.right - rect.left, height = rect.bottom - rect.top;
-    Integer x = rect.left + (margin >= 0 && horizontal ? margin : (width - totalWidth) / 2);
-    Integer y = rect.top + (margin >= 0 && !horizontal ? margin : (height - totalHeight) / 2);
-    TPoint glyphAt{}, textAt{};
-    switch (layout) {
-    case blGlyphLeft:
-        glyphAt = Point(x, rect.top + (height - glyphHeight) / 2);
-        textAt = Point(x + glyphWidth + gap, rect.top + (height - textHeight) / 2);
-        break;
-    case blGlyphRight:
-        textAt = Point(x, rect.top + (height - textHeight) / 2);
-        glyphAt = Point(x + textWidth + gap, rect.top + (height - glyphHeight) / 2);
-        break;
-    case blGlyphTop:
-        glyphAt = Point(rect.left + (width - glyphWidth) / 2, y);
-        textAt = Point(rect.left + (width - textWidth) / 2, y + glyphHeight + gap);
-        break;
-    case blGlyphBottom:
-        textAt = Point(rect.left + (width - textWidth) / 2, y);
-        glyphAt = Point(rect.left + (width - glyphWidth) / 2, y + textHeight + gap);
-        break;
-    }
+    TFacePlaces at = PlaceFace(rect, Point(glyphWidth, glyphHeight), Point(textWidth, textHeight), layout, margin,
+                               spacing);
     if (state == bsDown) {
-        ++glyphAt.x, ++glyphAt.y, ++textAt.x, ++textAt.y;
+        ++at.Glyph.x, ++at.Glyph.y, ++at.Text.x, ++at.Text.y;
     }
     if (hasGlyph) {
-        const Integer index = std::min<Integer>(state, numGlyphs - 1);
+        // The image holds the glyphs for up, disabled, down and exclusive; a state without its own draws the first.
+        const Integer index = state < numGlyphs ? Integer(state) : 0;
         const bool grayed = state == bsDisabled && numGlyphs < 2;
-        TransparentBlt(dc, glyphAt.x, glyphAt.y, glyphWidth, glyphHeight, glyph->Canvas()->Handle(),
+        TransparentBlt(dc, at.Glyph.x, at.Glyph.y, glyphWidth, glyphHeight, glyph->Canvas()->Handle(),
                        index * glyphWidth, 0, glyphWidth, glyphHeight, ColorToRGB(glyph->TransparentColor()));
         if (grayed) {
-            RECT cover = Bounds(glyphAt.x, glyphAt.y, glyphWidth, glyphHeight);
+            RECT cover = Bounds(at.Glyph.x, at.Glyph.y, glyphWidth, glyphHeight);
             HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, GetSysColor(COLOR_BTNFACE));
             FillRect(dc, &cover, hatch);
             DeleteObject(hatch);
@@ -136,8 +178,8 @@ void DrawButtonContent(TCanvas* canvas, TRect rect, TBitmap* glyph, Integer numG
     if (!caption.empty()) {
         canvas->Brush()->SetStyle(bsClear);
         if (state == bsDisabled) canvas->Font()->SetColor(clGrayText);
-        TRect at = Bounds(textAt.x, textAt.y, textWidth, textHeight);
-        canvas->DrawText(caption, at, DT_SINGLELINE);
+        TRect textAt = Bounds(at.Text.x, at.Text.y, textWidth, textHeight);
+        canvas->DrawText(caption, textAt, DT_SINGLELINE);
     }
 }
 
@@ -168,6 +210,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
     if (kind == bkOK || kind == bkYes) SetDefault(true);
     if (kind == bkCancel || kind == bkNo) SetCancel(true);
     glyph_ = MakeKindGlyph(kind);
+    numGlyphs_ = 2;
     glyph_->OnChange = [this](TObject*) { Invalidate(); };
     Invalidate();
 }

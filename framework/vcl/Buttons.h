@@ -12,7 +12,8 @@ enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 DUN_ENUM(TButtonLayout, "blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom");
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
-// The glyph of a standard kind, drawn on an 18 x 18 bitmap whose bottom-left pixel is the transparent colour.
+// The glyphs of a standard kind, up and disabled side by side (two 18 x 18 images), on a bitmap whose bottom-left
+// pixel is the transparent colour.
 std::unique_ptr<TBitmap> MakeKindGlyph(TBitBtnKind kind);
 
 // Draws a button face's glyph and caption in rect (shared by bitmap and speed buttons).

@@ -1,4 +1,5 @@
-// Where a month calendar's window shows a part (a title button, a day, the day names, ...), from its own hit tests.
+// Where a month calendar's window shows a part (a title button, a day, the day names, ...), from its own hit tests,
+// and the tick of the control's own "today" timer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,4 +28,12 @@ inline TPoint FindCalendarPart(TvxMonthCalendar* calendar, UINT part, TDateTime 
         }
     EXPECT_GE(right, 0) << "no point hits part " << std::hex << part;
     return Point((left + right) / 2, (top + bottom) / 2);
+}
+
+// The platform's calendar checks the day every two minutes and then sends its selection notice whether or not
+// anything changed: one tick of that timer, now.
+inline void TickTodayTimer(TvxMonthCalendar* calendar)
+{
+    const WPARAM todayTimer = 2;
+    SendMessageA(calendar->Handle(), WM_TIMER, todayTimer, 0);
 }

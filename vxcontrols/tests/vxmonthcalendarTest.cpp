@@ -3,6 +3,7 @@
 // own hit tests after it has painted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/tests/UsSettings.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "CalendarParts.h"
 #include "vxcontrols/vxmonthcalendar.h"
@@ -356,6 +358,80 @@ TEST_F(MonthCalendar, MouseEventsCarryTheDateAndClicksOnDisabledDatesAreSwallowe
     SendMessageA(calendar->Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&shown));
     EXPECT_EQ(shown.wDay, 25);
     EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_F(MonthCalendar, OnChangeFiresForAChangedDayNotForTheControlsOwnNotices)
+{
+    calendar->SetDate(DateOf(2026, 5, 20));
+    ShowForm();
+    changes = 0;
+    TickTodayTimer(calendar);
+    PumpMessages();
+    EXPECT_EQ(changes, 0);
+    MouseClick(calendar, Find(MCHT_CALENDARDATE, DateOf(2026, 5, 12)));
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 12));
+    MouseClick(calendar, Find(MCHT_CALENDARDATE, DateOf(2026, 5, 12)));  // the day already chosen
+    TickTodayTimer(calendar);
+    PumpMessages();
+    EXPECT_EQ(changes, 1);
+    EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), DateOf(2026, 5, 12));
+}
+
+// The keys after a click go to the calendar, not to the control that had the focus before.
+TEST_F(MonthCalendar, AClickTakesTheFocus)
+{
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 196, 120, 22);
+    calendar->SetDate(DateOf(2026, 5, 20));
+    ShowForm();
+    const struct {
+        const char* Name;
+        std::function<TPoint()> At;
+    } cases[] = {
+        {"a day", [&] { return Find(MCHT_CALENDARDATE, DateOf(2026, 5, 14)); }},
+        {"the next month's button", [&] { return Find(MCHT_TITLEBTNNEXT); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->SetFocus();
+        PumpMessages();
+        MouseClick(calendar, c.At());
+        EXPECT_TRUE(calendar->Focused());
+        EXPECT_EQ(form->ActiveControl(), calendar);
+        const TDateTime clicked = std::trunc(calendar->Date());
+        TypeKey(VK_UP);
+        EXPECT_DOUBLE_EQ(std::trunc(calendar->Date()), clicked - 7);
+    }
+}
+
+// Days the limits keep out look like the other months' trailing days, not like days that can be chosen.
+TEST_F(MonthCalendar, DaysBeyondTheLimitsAreDrawnAsTrailingDays)
+{
+    calendar->SetDate(DateOf(2026, 5, 20));
+    calendar->SetMinDate(DateOf(2026, 5, 5));
+    calendar->SetMaxDate(DateOf(2026, 5, 25));
+    ShowForm();
+    const TWindowImage image(form->Handle());
+    const RECT client = ScreenClientRect(calendar->Handle());
+    const TColor text = ColorToRGB(calendar->CalColors()->ByIndex(MCSC_TEXT));
+    const TColor trailing = ColorToRGB(calendar->CalColors()->ByIndex(MCSC_TRAILINGTEXT));
+    const struct {
+        TDateTime Day;
+        bool Choosable;
+    } cases[] = {{DateOf(2026, 5, 3), false}, {DateOf(2026, 5, 5), true}, {DateOf(2026, 5, 12), true},
+                 {DateOf(2026, 5, 25), true}, {DateOf(2026, 5, 28), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DateToStr(c.Day));
+        const TPoint at = Find(MCHT_CALENDARDATE, c.Day);
+        const RECT digits{client.left + at.x - 6, client.top + at.y - 4, client.left + at.x + 6, client.top + at.y + 4};
+        const std::vector<TColor> shown = image.Region(digits);
+        const auto shows = [&](TColor colour) { return std::find(shown.begin(), shown.end(), colour) != shown.end(); };
+        EXPECT_EQ(shows(text), c.Choosable);
+        EXPECT_EQ(shows(trailing), !c.Choosable);
+    }
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxmonthcalendar-limits.png"));
 }
 
 TEST_F(MonthCalendar, TitleButtonsStepTheDateAndStopAtTheLimits)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "PolledStep.h"
 #include "db/BinaryFields.h"
 #include "db/DateTimeFields.h"
 #include "db/MemDataSet.h"
@@ -40,41 +41,6 @@ public:
                          : TScriptedDialogs::MessageBox(text, caption, flags);
     }
 };
-
-// A step run from whichever message loop runs (the form's or a box's) every 50 ms until it reports done; after 100
-// tries the test fails and the give-up step ends what is open.
-struct TPolledStep {
-    std::function<bool()> Step;
-    std::function<void()> GiveUp;
-    Integer TriesLeft = 0;
-};
-
-TPolledStep& Polled()
-{
-    static TPolledStep polled;
-    return polled;
-}
-
-void CALLBACK RunPolledStep(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    TPolledStep polled = std::move(Polled());
-    Polled() = {};
-    if (!polled.Step || polled.Step()) return;
-    if (--polled.TriesLeft <= 0) {
-        ADD_FAILURE() << "a step waited in vain";
-        polled.GiveUp();
-        return;
-    }
-    Polled() = std::move(polled);
-    SetTimer(nullptr, 0, 50, RunPolledStep);
-}
-
-void Poll(std::function<bool()> step, std::function<void()> giveUp)
-{
-    Polled() = {std::move(step), std::move(giveUp), 100};
-    SetTimer(nullptr, 0, 50, RunPolledStep);
-}
 
 class RecordView : public ::testing::Test {
 protected:
