@@ -135,15 +135,15 @@ class Win32File : public FileIo {
 
   bool Writable() const override { return writable_; }
 
-  bool Lock(uint64_t offset, bool exclusive, bool wait) override {
+  bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length) override {
     OVERLAPPED ov = At(offset);
     DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-    return LockFileEx(handle_, flags, 0, 1, 0, &ov) != 0;
+    return LockFileEx(handle_, flags, 0, static_cast<DWORD>(length), 0, &ov) != 0;
   }
 
-  void Unlock(uint64_t offset) override {
+  void Unlock(uint64_t offset, uint64_t length) override {
     OVERLAPPED ov = At(offset);
-    UnlockFileEx(handle_, 0, 1, 0, &ov);
+    UnlockFileEx(handle_, 0, static_cast<DWORD>(length), 0, &ov);
   }
 
  private:
