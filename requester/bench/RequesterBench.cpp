@@ -49,11 +49,29 @@ struct OpenCost {
 
 struct Results {
   Measure load, singles, reads, scans;
+  double fileMiB = 0;  // the store's files after the work, closed
   Measure readsInOneTransaction;  // LMDB only
   OpenCost open;
 };
 
 using StoreMaker = std::function<std::unique_ptr<BenchStore>(bool create)>;
+
+std::filesystem::path StorePath(const std::filesystem::path& folder, const std::string& kind) {
+  return folder / ("bench." + kind);
+}
+
+// The bytes a closed store keeps: its file (and SQLite's log beside it), or the files of LMDB's folder.
+double StoreMiB(const std::filesystem::path& path) {
+  uintmax_t bytes = 0;
+  if (std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      if (entry.is_regular_file()) bytes += entry.file_size();
+  } else {
+    for (const char* suffix : {"", "-wal"})
+      if (std::filesystem::exists(path.string() + suffix)) bytes += std::filesystem::file_size(path.string() + suffix);
+  }
+  return static_cast<double>(bytes) / (1 << 20);
+}
 
 Settings ReadSettings(int argc, char** argv) {
   Settings settings;
@@ -135,7 +153,7 @@ EntryPoint CoreEntry(size_t cacheBytes) {
 }
 
 StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, size_t cacheBytes) {
-  const std::string path = (folder / ("bench." + kind)).string();
+  const std::string path = StorePath(folder, kind).string();
   return [kind, path, cacheBytes](bool create) -> std::unique_ptr<BenchStore> {
     if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create, cacheBytes);
     if (kind == "lmdb") return std::make_unique<LmdbStore>(path, create);
@@ -175,7 +193,10 @@ void RunWork(std::span<Contender> contenders, const Settings& settings, const Be
       KeepFaster(c.results.scans, Timed([&] { return c.store->Scan(work.scanStarts, kScanLength); }));
     Report("round " + std::to_string(round) + " of " + std::to_string(kRounds) + " done");
   }
-  for (Contender& c : contenders) c.store.reset();
+  for (Contender& c : contenders) {
+    c.store.reset();
+    c.results.fileMiB = StoreMiB(StorePath(settings.folder, c.kind));
+  }
 }
 
 // The record manager alone, for the benchmark of its DLL: the work's four times in seconds on one line.
@@ -227,6 +248,7 @@ int Main(int argc, char** argv) {
               Ratio(ours.reads.seconds, oneTransaction).c_str());
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
+  PrintRow("file size", "%.1f MiB", ours.fileMiB, sqlite.fileMiB, lmdb.fileMiB);
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);
