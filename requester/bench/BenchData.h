@@ -22,11 +22,12 @@ struct BenchRecord {
 
 struct BenchWork {
   std::vector<BenchRecord> records;  // in random order of id
+  std::vector<BenchRecord> singles;  // inserted after the load, each in a commit of its own: the ids after records
   std::vector<int32_t> readIds;      // uniform over the ids
   std::vector<std::string> scanStarts;
 };
 
-BenchWork MakeWork(int recordCount, int readCount, int scanCount, uint32_t seed);
+BenchWork MakeWork(int recordCount, int readCount, int scanCount, int singleCount, uint32_t seed);
 
 std::array<uint8_t, kRecordLength> RecordBytes(const BenchRecord& record);
 

@@ -20,6 +20,9 @@ class BenchStore {
   virtual std::string Name() const = 0;
   // Inserts every record, committing every batch of records.
   virtual size_t Load(const std::vector<BenchRecord>& records, size_t batch) = 0;
+  // Inserts every record in a commit of its own, which reaches the operating system at once (a killed process loses
+  // none) and the disk soon after.
+  virtual size_t CommitEach(const std::vector<BenchRecord>& records) = 0;
   // Reads each id by its unique key.
   virtual size_t GetEqual(const std::vector<int32_t>& ids) = 0;
   // From each start name, reads up to count records in name order.

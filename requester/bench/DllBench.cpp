@@ -1,4 +1,5 @@
-// The record manager's work of requester_bench (loads in transactions of 10,000, gets by key, scans of 10,000 keys)
+// The record manager's work of requester_bench (loads in transactions of 10,000, 10,000 more records one commit each,
+// gets by key, scans of 10,000 keys)
 // through the entry point of wbtrv32.dll beside this program, and the same work on the native core in the same run
 // (requester_bench --record-manager of the native build, started from here), with the ratio of the two times.
 // Usage: requester_dll_bench [folder] [records ...]; the default sizes are 100,000 and 1,000,000 records, each read
@@ -23,11 +24,12 @@ namespace bench {
 namespace {
 
 constexpr int kScans = 100;
+constexpr int kSingleCommits = 10000;
 constexpr size_t kDllCacheBytes = size_t{4} << 20;  // the record manager's default bound
 constexpr DWORD kNativeTimeoutMs = 3600 * 1000;
 
 struct WorkTimes {
-  double load = 0, reads = 0, scans = 0;
+  double load = 0, singles = 0, reads = 0, scans = 0;
 };
 
 std::string ProgramFolder() {
@@ -65,11 +67,12 @@ class RequesterDll {
   StopFn stop_ = nullptr;
 };
 
-// The work through the DLL: one load, then three rounds of gets and scans, the fastest counting.
+// The work through the DLL: one load, the single commits, then three rounds of gets and scans, the fastest counting.
 WorkTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work) {
   RecordManagerStore store(folder + "\\bench.dat", true, dll.Entry());
   WorkTimes times;
   times.load = Timed([&] { return store.Load(work.records, kBatch); }).seconds;
+  times.singles = Timed([&] { return store.CommitEach(work.singles); }).seconds;
   Measure reads, scans;
   for (int round = 0; round < kRounds; ++round) {
     KeepFaster(reads, Timed([&] { return store.GetEqual(work.readIds); }));
@@ -99,7 +102,8 @@ bool ReadTimes(const std::string& outputPath, WorkTimes& times) {
   for (std::string line; std::getline(text, line);) {
     std::istringstream fields(line);
     std::string word;
-    if (fields >> word && word == "times" && fields >> times.load >> times.reads >> times.scans) return true;
+    if (fields >> word && word == "times" && fields >> times.load >> times.singles >> times.reads >> times.scans)
+      return true;
   }
   return false;
 }
@@ -115,7 +119,7 @@ WorkTimes RunNative(const std::string& folder, int records) {
   const std::string nativeFolder = UnixPath(folder);
   std::string commandLine = "\"" + program + "\" --record-manager \"" + nativeFolder + "\" " + std::to_string(records) +
                             " " + std::to_string(records) + " " + std::to_string(kScans) + " " +
-                            std::to_string(kDllCacheBytes);
+                            std::to_string(kSingleCommits) + " " + std::to_string(kDllCacheBytes);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -155,17 +159,19 @@ int Main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 1000000};
-  std::printf("Records of %d bytes, 3 keys; inserts in transactions of %zu, as many gets by key as records, %d scans\n"
-              "of %d keys; page cache %zu MiB on both sides; fastest of %d rounds of gets and scans.\n",
-              kRecordLength, kBatch, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
+  std::printf("Records of %d bytes, 3 keys; inserts in transactions of %zu, then %d more one commit each, as many\n"
+              "gets by key as records, %d scans of %d keys; page cache %zu MiB on both sides; fastest of %d rounds\n"
+              "of gets and scans.\n",
+              kRecordLength, kBatch, kSingleCommits, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
   std::printf("%-32s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
   const RequesterDll dll;
   for (const int records : sizes) {
-    const BenchWork work = MakeWork(records, records, kScans, kWorkSeed);
+    const BenchWork work = MakeWork(records, records, kScans, kSingleCommits, kWorkSeed);
     const WorkTimes wine = RunThroughDll(dll, folder, work);
     const WorkTimes native = RunNative(folder, records);
     const std::string count = std::to_string(records);
     PrintRow("load " + count, wine.load, native.load);
+    PrintRow("one-record commits " + std::to_string(kSingleCommits), wine.singles, native.singles);
     PrintRow("get equal " + count, wine.reads, native.reads);
     PrintRow("scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count, wine.scans,
              native.scans);

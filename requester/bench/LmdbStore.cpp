@@ -2,6 +2,7 @@
 
 #include <lmdb.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -57,18 +58,41 @@ size_t LmdbStore::Load(const std::vector<BenchRecord>& records, size_t batch) {
   MDB_txn* txn = nullptr;
   for (size_t index = 0; index < records.size(); ++index) {
     if (index % batch == 0) Check(mdb_txn_begin(env_, nullptr, 0, &txn), "begin");
-    const BenchRecord& record = records[index];
-    record_ = RecordBytes(record);
-    MDB_val id = Value(&record.id, sizeof record.id), bytes = Value(record_.data(), record_.size());
-    Check(mdb_put(txn, records_, &id, &bytes, MDB_NOOVERWRITE), "put record");
-    MDB_val name = Value(record.name.data(), kNameLength);
-    Check(mdb_put(txn, names_, &name, &id, 0), "put name");
-    const auto amountKey = AmountKey(record.amount);
-    MDB_val amount = Value(amountKey.data(), amountKey.size());
-    Check(mdb_put(txn, amounts_, &amount, &id, 0), "put amount");
+    Put(txn, records[index]);
     if ((index + 1) % batch == 0 || index + 1 == records.size()) Check(mdb_txn_commit(txn), "commit");
   }
   return records.size();
+}
+
+// Commits unsynced, each written to the operating system at once, and the environment synced at the first commit
+// 200 ms or more after the last sync, as the record manager flushes.
+size_t LmdbStore::CommitEach(const std::vector<BenchRecord>& records) {
+  Check(mdb_env_set_flags(env_, MDB_NOSYNC, 1), "no sync");
+  auto synced = std::chrono::steady_clock::now();
+  for (const BenchRecord& record : records) {
+    MDB_txn* txn = nullptr;
+    Check(mdb_txn_begin(env_, nullptr, 0, &txn), "begin");
+    Put(txn, record);
+    Check(mdb_txn_commit(txn), "commit");
+    if (std::chrono::steady_clock::now() - synced >= std::chrono::milliseconds(200)) {
+      Check(mdb_env_sync(env_, 1), "sync");
+      synced = std::chrono::steady_clock::now();
+    }
+  }
+  Check(mdb_env_set_flags(env_, MDB_NOSYNC, 0), "sync again");
+  Check(mdb_env_sync(env_, 1), "sync");
+  return records.size();
+}
+
+void LmdbStore::Put(MDB_txn* txn, const BenchRecord& record) {
+  record_ = RecordBytes(record);
+  MDB_val id = Value(&record.id, sizeof record.id), bytes = Value(record_.data(), record_.size());
+  Check(mdb_put(txn, records_, &id, &bytes, MDB_NOOVERWRITE), "put record");
+  MDB_val name = Value(record.name.data(), kNameLength);
+  Check(mdb_put(txn, names_, &name, &id, 0), "put name");
+  const auto amountKey = AmountKey(record.amount);
+  MDB_val amount = Value(amountKey.data(), amountKey.size());
+  Check(mdb_put(txn, amounts_, &amount, &id, 0), "put amount");
 }
 
 size_t LmdbStore::GetEqual(const std::vector<int32_t>& ids) {

@@ -1,6 +1,6 @@
 #pragma once
 // The benchmark on LMDB: the records by id in one database, the name and amount keys as two databases of
-// duplicates that point at the id, as a table with three indexes would keep them. Every commit is synced.
+// duplicates that point at the id, as a table with three indexes would keep them. Every commit of a load is synced.
 #include <array>
 #include <string>
 
@@ -19,6 +19,7 @@ class LmdbStore : public BenchStore {
 
   std::string Name() const override { return "LMDB"; }
   size_t Load(const std::vector<BenchRecord>& records, size_t batch) override;
+  size_t CommitEach(const std::vector<BenchRecord>& records) override;
   size_t GetEqual(const std::vector<int32_t>& ids) override;
   size_t Scan(const std::vector<std::string>& starts, int count) override;
   // All the gets in one read transaction, which sees the commit of its start only.
@@ -26,6 +27,7 @@ class LmdbStore : public BenchStore {
 
  private:
   bool Get(MDB_txn* txn, int32_t id);  // copies the record of id
+  void Put(MDB_txn* txn, const BenchRecord& record);
 
   MDB_env* env_ = nullptr;
   unsigned records_ = 0, names_ = 0, amounts_ = 0;  // database handles

@@ -76,6 +76,16 @@ size_t RecordManagerStore::Load(const std::vector<BenchRecord>& records, size_t 
   return records.size();
 }
 
+// Outside a transaction each insert is a commit, flushed to the disk at most 200 ms after it.
+size_t RecordManagerStore::CommitEach(const std::vector<BenchRecord>& records) {
+  for (const BenchRecord& record : records) {
+    record_ = RecordBytes(record);
+    uint16_t length = kRecordLength;
+    Check(Op::Insert, record_.data(), length, 0);
+  }
+  return records.size();
+}
+
 size_t RecordManagerStore::GetEqual(const std::vector<int32_t>& ids) {
   size_t found = 0;
   for (const int32_t id : ids) {

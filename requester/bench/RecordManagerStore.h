@@ -26,6 +26,7 @@ class RecordManagerStore : public BenchStore {
 
   std::string Name() const override { return "record manager"; }
   size_t Load(const std::vector<BenchRecord>& records, size_t batch) override;
+  size_t CommitEach(const std::vector<BenchRecord>& records) override;
   size_t GetEqual(const std::vector<int32_t>& ids) override;
   size_t Scan(const std::vector<std::string>& starts, int count) override;
 

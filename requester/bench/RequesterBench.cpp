@@ -1,6 +1,6 @@
 // Runs the same work on the record manager, SQLite and LMDB and prints the times and their ratios from one run.
-// Usage: requester_bench [folder] [records] [reads] [scans]; scans read 10,000 keys each. Each store loads once;
-// reads and scans run in rounds, the stores in turn, and the fastest round of each counts. The open row opens each
+// Usage: requester_bench [folder] [records] [reads] [scans] [single commits]; scans read 10,000 keys each. Each store
+// loads once, then inserts the single commits' records one commit each; reads and scans run in rounds, the stores in turn, and the fastest round of each counts. The open row opens each
 // store in a process of its own and counts the memory that process gains by the open and by a full scan. Build it
 // optimised in a native build: cmake -S . -B build/bench -G Ninja -DDUN_NATIVE=ON -DCMAKE_BUILD_TYPE=Release, then
 // cmake --build build/bench --target requester_bench; it needs SQLite's and LMDB's development files.
@@ -35,6 +35,7 @@ struct Settings {
   int records = 1000000;
   int reads = 1000000;
   int scans = 100;
+  int singles = 10000;
 };
 
 // Opening a store that holds the records, in a fresh process: the time the open takes and the memory the process
@@ -47,12 +48,30 @@ struct OpenCost {
 };
 
 struct Results {
-  Measure load, reads, scans;
+  Measure load, singles, reads, scans;
+  double fileMiB = 0;  // the store's files after the work, closed
   Measure readsInOneTransaction;  // LMDB only
   OpenCost open;
 };
 
 using StoreMaker = std::function<std::unique_ptr<BenchStore>(bool create)>;
+
+std::filesystem::path StorePath(const std::filesystem::path& folder, const std::string& kind) {
+  return folder / ("bench." + kind);
+}
+
+// The bytes a closed store keeps: its file (and SQLite's log beside it), or the files of LMDB's folder.
+double StoreMiB(const std::filesystem::path& path) {
+  uintmax_t bytes = 0;
+  if (std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      if (entry.is_regular_file()) bytes += entry.file_size();
+  } else {
+    for (const char* suffix : {"", "-wal"})
+      if (std::filesystem::exists(path.string() + suffix)) bytes += std::filesystem::file_size(path.string() + suffix);
+  }
+  return static_cast<double>(bytes) / (1 << 20);
+}
 
 Settings ReadSettings(int argc, char** argv) {
   Settings settings;
@@ -60,6 +79,7 @@ Settings ReadSettings(int argc, char** argv) {
   if (argc > 2) settings.records = std::atoi(argv[2]);
   if (argc > 3) settings.reads = std::atoi(argv[3]);
   if (argc > 4) settings.scans = std::atoi(argv[4]);
+  if (argc > 5) settings.singles = std::atoi(argv[5]);
   return settings;
 }
 
@@ -133,7 +153,7 @@ EntryPoint CoreEntry(size_t cacheBytes) {
 }
 
 StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, size_t cacheBytes) {
-  const std::string path = (folder / ("bench." + kind)).string();
+  const std::string path = StorePath(folder, kind).string();
   return [kind, path, cacheBytes](bool create) -> std::unique_ptr<BenchStore> {
     if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create, cacheBytes);
     if (kind == "lmdb") return std::make_unique<LmdbStore>(path, create);
@@ -159,6 +179,7 @@ void RunWork(std::span<Contender> contenders, const Settings& settings, const Be
   for (Contender& c : contenders) {
     c.store = Maker(c.kind, settings.folder, cacheBytes)(true);
     c.results.load = Timed([&] { return c.store->Load(work.records, kBatch); });
+    c.results.singles = Timed([&] { return c.store->CommitEach(work.singles); });
     Report(c.store->Name() + " loaded");
   }
   for (int round = 1; round <= kRounds; ++round) {
@@ -172,37 +193,45 @@ void RunWork(std::span<Contender> contenders, const Settings& settings, const Be
       KeepFaster(c.results.scans, Timed([&] { return c.store->Scan(work.scanStarts, kScanLength); }));
     Report("round " + std::to_string(round) + " of " + std::to_string(kRounds) + " done");
   }
-  for (Contender& c : contenders) c.store.reset();
+  for (Contender& c : contenders) {
+    c.store.reset();
+    c.results.fileMiB = StoreMiB(StorePath(settings.folder, c.kind));
+  }
 }
 
-// The record manager alone, for the benchmark of its DLL: the work's three times in seconds on one line.
-// Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <page cache bytes>.
+// The record manager alone, for the benchmark of its DLL: the work's four times in seconds on one line.
+// Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <single commits> <page cache bytes>.
 int ReportRecordManager(char** argv) {
-  const Settings settings = ReadSettings(5, argv + 1);
+  const Settings settings = ReadSettings(6, argv + 1);
   std::filesystem::create_directories(settings.folder);
   std::array<Contender, 1> contenders{Contender{"dat", nullptr, {}}};
-  RunWork(contenders, settings, MakeWork(settings.records, settings.reads, settings.scans, kWorkSeed),
-          std::strtoull(argv[6], nullptr, 10));
+  RunWork(contenders, settings,
+          MakeWork(settings.records, settings.reads, settings.scans, settings.singles, kWorkSeed),
+          std::strtoull(argv[7], nullptr, 10));
   const Results& ours = contenders[0].results;
-  std::printf("times %.6f %.6f %.6f\n", ours.load.seconds, ours.reads.seconds, ours.scans.seconds);
+  std::printf("times %.6f %.6f %.6f %.6f\n", ours.load.seconds, ours.singles.seconds, ours.reads.seconds,
+              ours.scans.seconds);
   return 0;
 }
 
 int Main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--open")
     return ReportOpen(Maker(argv[2], argv[3], kOpenCacheBytes), std::atoi(argv[4]));
-  if (argc == 7 && std::string(argv[1]) == "--record-manager") return ReportRecordManager(argv);
+  if (argc == 8 && std::string(argv[1]) == "--record-manager") return ReportRecordManager(argv);
   const Settings settings = ReadSettings(argc, argv);
   std::filesystem::create_directories(settings.folder);
   std::printf("%d records of %d bytes, 3 keys; inserts in transactions of %zu. Every transaction reaches the disk\n"
               "before it ends: record manager: flush at transaction end; SQLite: WAL, synchronous=FULL; LMDB: synced\n"
-              "commits. Page cache of the record manager and of SQLite: %zu MiB each (%zu MiB for the open and the\n"
-              "full scan after it); LMDB: the system's. Each get sees the newest commit: a call of the record\n"
-              "manager, a statement of SQLite, a renewed read transaction of LMDB. A scan of SQLite or LMDB reads\n"
-              "one commit, each call of ours the newest. Reads and scans run in %d rounds, the three in turn in\n"
-              "each; each shows its fastest round.\n",
-              settings.records, kRecordLength, kBatch, kCacheBytes >> 20, kOpenCacheBytes >> 20, kRounds);
-  const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, kWorkSeed);
+              "commits. Then %d records more, one commit each, each reaching the system at once and the disk soon\n"
+              "after: record manager: flush at most 200 ms after; SQLite: synchronous=NORMAL; LMDB: unsynced\n"
+              "commits, synced at most 200 ms after. Page cache of the record manager and of SQLite: %zu MiB each\n"
+              "(%zu MiB for the open and the full scan after it); LMDB: the system's. Each get sees the newest\n"
+              "commit: a call of the record manager, a statement of SQLite, a renewed read transaction of LMDB. A\n"
+              "scan of SQLite or LMDB reads one commit, each call of ours the newest. Reads and scans run in %d\n"
+              "rounds, the three in turn in each; each shows its fastest round.\n",
+              settings.records, kRecordLength, kBatch, settings.singles, kCacheBytes >> 20, kOpenCacheBytes >> 20,
+              kRounds);
+  const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, settings.singles, kWorkSeed);
   std::array<Contender, 3> contenders{Contender{"dat", nullptr, {}}, Contender{"sqlite", nullptr, {}},
                                       Contender{"lmdb", nullptr, {}}};
   RunWork(contenders, settings, work, kCacheBytes);
@@ -212,12 +241,14 @@ int Main(int argc, char** argv) {
   const Results& lmdb = contenders[2].results;
   std::printf("%-30s %12s %12s %12s %10s %10s\n", "", "ours", "SQLite", "LMDB", "SQLite/ours", "LMDB/ours");
   PrintTimes("load " + std::to_string(settings.records), ours.load, sqlite.load, lmdb.load);
+  PrintTimes("one-record commits " + std::to_string(settings.singles), ours.singles, sqlite.singles, lmdb.singles);
   PrintTimes("get equal " + std::to_string(settings.reads), ours.reads, sqlite.reads, lmdb.reads);
   const double oneTransaction = lmdb.readsInOneTransaction.seconds;
   std::printf("  LMDB, every get in one read transaction: %.3f s (LMDB/ours %s)\n", oneTransaction,
               Ratio(ours.reads.seconds, oneTransaction).c_str());
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
+  PrintRow("file size", "%.1f MiB", ours.fileMiB, sqlite.fileMiB, lmdb.fileMiB);
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);

@@ -10,6 +10,8 @@ namespace bench {
 
 namespace {
 
+constexpr char kInsert[] = "INSERT INTO records(id, name, amount, rest) VALUES(?, ?, ?, ?)";
+
 // Finalises a statement when it goes out of scope.
 struct Statement {
   sqlite3_stmt* handle;
@@ -37,19 +39,32 @@ SqliteStore::~SqliteStore() {
 }
 
 size_t SqliteStore::Load(const std::vector<BenchRecord>& records, size_t batch) {
-  Statement insert{Prepare("INSERT INTO records(id, name, amount, rest) VALUES(?, ?, ?, ?)")};
+  Statement insert{Prepare(kInsert)};
   for (size_t index = 0; index < records.size(); ++index) {
     if (index % batch == 0) Execute("BEGIN");
-    const BenchRecord& record = records[index];
-    sqlite3_bind_int(insert.handle, 1, record.id);
-    sqlite3_bind_blob(insert.handle, 2, record.name.data(), kNameLength, SQLITE_STATIC);
-    sqlite3_bind_int64(insert.handle, 3, record.amount);
-    sqlite3_bind_blob(insert.handle, 4, record.rest.data(), kRestLength, SQLITE_STATIC);
-    if (sqlite3_step(insert.handle) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(database_));
-    sqlite3_reset(insert.handle);
+    Insert(insert.handle, records[index]);
     if ((index + 1) % batch == 0 || index + 1 == records.size()) Execute("COMMIT");
   }
   return records.size();
+}
+
+// Each statement its own transaction; in WAL mode with synchronous=NORMAL a commit reaches the operating system at
+// once and the disk at the next checkpoint.
+size_t SqliteStore::CommitEach(const std::vector<BenchRecord>& records) {
+  Execute("PRAGMA synchronous=NORMAL");
+  Statement insert{Prepare(kInsert)};
+  for (const BenchRecord& record : records) Insert(insert.handle, record);
+  Execute("PRAGMA synchronous=FULL");
+  return records.size();
+}
+
+void SqliteStore::Insert(sqlite3_stmt* insert, const BenchRecord& record) {
+  sqlite3_bind_int(insert, 1, record.id);
+  sqlite3_bind_blob(insert, 2, record.name.data(), kNameLength, SQLITE_STATIC);
+  sqlite3_bind_int64(insert, 3, record.amount);
+  sqlite3_bind_blob(insert, 4, record.rest.data(), kRestLength, SQLITE_STATIC);
+  if (sqlite3_step(insert) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(database_));
+  sqlite3_reset(insert);
 }
 
 size_t SqliteStore::GetEqual(const std::vector<int32_t>& ids) {

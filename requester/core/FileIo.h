@@ -43,9 +43,10 @@ class FileIo {
   virtual bool Truncate(uint64_t size) = 0;
   virtual uint64_t Size() = 0;
   virtual bool Writable() const = 0;
-  // One-byte range lock at offset. Without wait it fails at once when another handle holds a conflicting lock.
-  virtual bool Lock(uint64_t offset, bool exclusive, bool wait) = 0;
-  virtual void Unlock(uint64_t offset) = 0;
+  // A lock of length bytes at offset. Without wait it fails at once when another handle holds a conflicting lock.
+  virtual bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length = 1) = 0;
+  // Ends the lock taken at offset with the same length.
+  virtual void Unlock(uint64_t offset, uint64_t length = 1) = 0;
   // Waits until what was written reaches the disk.
   virtual bool Flush() = 0;
 };

@@ -128,26 +128,26 @@ class PosixFile : public FileIo {
   bool Writable() const override { return writable_; }
 
   // Open-file-description locks: owned by this handle, so two handles of one process conflict.
-  bool Lock(uint64_t offset, bool exclusive, bool wait) override {
-    struct flock fl = Range(offset, exclusive ? F_WRLCK : F_RDLCK);
+  bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length) override {
+    struct flock fl = Range(offset, length, exclusive ? F_WRLCK : F_RDLCK);
     int rc;
     do rc = ::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
     while (rc != 0 && errno == EINTR);
     return rc == 0;
   }
 
-  void Unlock(uint64_t offset) override {
-    struct flock fl = Range(offset, F_UNLCK);
+  void Unlock(uint64_t offset, uint64_t length) override {
+    struct flock fl = Range(offset, length, F_UNLCK);
     ::fcntl(fd_, F_OFD_SETLK, &fl);
   }
 
  private:
-  static struct flock Range(uint64_t offset, short type) {
+  static struct flock Range(uint64_t offset, uint64_t length, short type) {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = 1;
+    fl.l_len = static_cast<off_t>(length);
     return fl;
   }
 

@@ -27,6 +27,50 @@ NtTransferFn NtFunction(const char* name) {
   return reinterpret_cast<NtTransferFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), name)));
 }
 
+// A view faults once the file is cut short beneath it (by a program of the system below Wine, or another machine): a
+// copy out of a view turns that fault into a failed read. The fault handler resumes the copy's thread at the context
+// captured before the copy, which then reports the failure; faults of other code, or of other threads, go on to the
+// handlers after it.
+struct CopyGuard {
+  CONTEXT resume;
+  volatile bool faulted;
+};
+
+DWORD CopyGuardSlot() {
+  static const DWORD slot = TlsAlloc();
+  return slot;
+}
+
+LONG CALLBACK ResumeFaultedCopy(EXCEPTION_POINTERS* info) {
+  DWORD code = info->ExceptionRecord->ExceptionCode;
+  if (code != EXCEPTION_IN_PAGE_ERROR && code != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
+  DWORD error = GetLastError();
+  auto* guard = static_cast<CopyGuard*>(TlsGetValue(CopyGuardSlot()));
+  SetLastError(error);
+  if (!guard) return EXCEPTION_CONTINUE_SEARCH;
+  TlsSetValue(CopyGuardSlot(), nullptr);
+  guard->faulted = true;
+  *info->ContextRecord = guard->resume;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void CatchViewFaults() {
+  static const bool installed = AddVectoredExceptionHandler(1, ResumeFaultedCopy) != nullptr;
+  (void)installed;
+}
+
+// Not inlined: the context captured must stay that of a frame that lives until the copy ends.
+__attribute__((noinline)) bool CopyFromView(void* to, const void* from, size_t count) {
+  CopyGuard guard;
+  guard.faulted = false;
+  RtlCaptureContext(&guard.resume);
+  if (guard.faulted) return false;
+  TlsSetValue(CopyGuardSlot(), &guard);
+  std::memcpy(to, from, count);
+  TlsSetValue(CopyGuardSlot(), nullptr);
+  return true;
+}
+
 // Moves up to count bytes at offset; how many, or 0 on failure.
 DWORD Transfer(NtTransferFn transfer, HANDLE handle, uint64_t offset, void* buffer, DWORD count) {
   IO_STATUS_BLOCK status{};
@@ -47,12 +91,11 @@ class Win32File : public FileIo {
   }
 
   // Served from a view of the file's start, which follows every write of any process without a call to the system.
-  // While the view exists the system refuses to cut the file short beneath it. A file shorter than the view is read.
+  // A file shorter than the view is read; one cut short beneath it gives a failed read.
   bool ReadHead(uint64_t offset, void* buffer, size_t count) override {
     if (!head_ && offset + count <= MappedHead) MapHead();
     if (!head_ || offset + count > MappedHead) return ReadAt(offset, buffer, count);
-    std::memcpy(buffer, head_ + offset, count);
-    return true;
+    return CopyFromView(buffer, head_ + offset, count);
   }
 
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
@@ -92,19 +135,20 @@ class Win32File : public FileIo {
 
   bool Writable() const override { return writable_; }
 
-  bool Lock(uint64_t offset, bool exclusive, bool wait) override {
+  bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length) override {
     OVERLAPPED ov = At(offset);
     DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-    return LockFileEx(handle_, flags, 0, 1, 0, &ov) != 0;
+    return LockFileEx(handle_, flags, 0, static_cast<DWORD>(length), 0, &ov) != 0;
   }
 
-  void Unlock(uint64_t offset) override {
+  void Unlock(uint64_t offset, uint64_t length) override {
     OVERLAPPED ov = At(offset);
-    UnlockFileEx(handle_, 0, 1, 0, &ov);
+    UnlockFileEx(handle_, 0, static_cast<DWORD>(length), 0, &ov);
   }
 
  private:
   void MapHead() {
+    CatchViewFaults();
     HANDLE mapping = CreateFileMappingA(handle_, nullptr, PAGE_READONLY, 0, MappedHead, nullptr);
     if (!mapping) return;  // shorter than the view
     head_ = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, MappedHead));

@@ -3,30 +3,39 @@
 #include "requester/core/ByteOrder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace reqcore {
 
 FreePages::FreePages(std::vector<uint32_t> listed, uint32_t pageCount)
-    : ready_(listed.begin(), listed.end()), pageCount_(pageCount) {}
+    : listed_(std::move(listed)), pageCount_(pageCount) {}
 
+// The lowest page ready.
 uint32_t FreePages::Allocate() {
-  if (ready_.empty()) return pageCount_++;
-  uint32_t page = *ready_.begin();
-  ready_.erase(ready_.begin());
-  return page;
+  bool fromList = taken_ < listed_.size();
+  if (!reusable_.empty() && (!fromList || *reusable_.begin() < listed_[taken_])) {
+    uint32_t page = *reusable_.begin();
+    reusable_.erase(reusable_.begin());
+    return page;
+  }
+  return fromList ? listed_[taken_++] : pageCount_++;
 }
 
 void FreePages::Free(uint32_t page, bool writtenByThisCommit) {
   if (writtenByThisCommit)
-    ready_.insert(page);
+    reusable_.insert(page);
   else
     freed_.push_back(page);
 }
 
 std::vector<uint32_t> FreePages::NextList() const {
-  std::vector<uint32_t> pages(ready_.begin(), ready_.end());
-  pages.insert(pages.end(), freed_.begin(), freed_.end());
-  std::sort(pages.begin(), pages.end());
+  std::vector<uint32_t> freed(freed_.begin(), freed_.end());
+  freed.insert(freed.end(), reusable_.begin(), reusable_.end());
+  std::sort(freed.begin(), freed.end());
+  std::vector<uint32_t> pages;
+  pages.reserve(listed_.size() - taken_ + freed.size());
+  std::merge(listed_.begin() + static_cast<std::ptrdiff_t>(taken_), listed_.end(), freed.begin(), freed.end(),
+             std::back_inserter(pages));
   return pages;
 }
 

@@ -13,6 +13,7 @@ namespace reqcore {
 
 class FreePages {
  public:
+  // listed: in ascending order, as Decode gives it.
   FreePages(std::vector<uint32_t> listed, uint32_t pageCount);
 
   uint32_t Allocate();
@@ -26,7 +27,11 @@ class FreePages {
   static bool Decode(std::string_view bytes, uint32_t pageCount, std::vector<uint32_t>& pages);
 
  private:
-  std::set<uint32_t> ready_;
+  // A commit of one record takes a few pages of a list that may hold thousands: the list stays as it came, taken from
+  // its front, and is merged with the few pages freed when the next list is made.
+  std::vector<uint32_t> listed_;
+  size_t taken_ = 0;             // listed_ before it are allocated
+  std::set<uint32_t> reusable_;  // written by this commit and freed again
   std::vector<uint32_t> freed_;
   uint32_t pageCount_;
 };

@@ -238,6 +238,7 @@ bool PageFile::WritePages() {
     if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1) {
       uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
       if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
+      knownSize_ = std::max(knownSize_, uint64_t{numbers[i] + 1} * PageSize);
       run.clear();
     }
   }
@@ -245,12 +246,14 @@ bool PageFile::WritePages() {
 }
 
 bool PageFile::Extend() {
-  // Pages taken at the end and freed again by the same commit are never written: the file still reaches them.
+  // Pages taken at the end and freed again by the same commit are never written: the file still reaches them. The
+  // size known from before the commit, or from its writes, mostly tells without asking.
   uint64_t size = uint64_t{pageCount_} * PageSize;
-  return io_.Size() >= size || io_.Truncate(size);
+  return knownSize_ >= size || io_.Size() >= size || io_.Truncate(size);
 }
 
 void PageFile::Drop() {
+  knownSize_ = 0;
   free_.reset();
   new_.clear();
   held_ = 0;

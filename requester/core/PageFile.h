@@ -59,6 +59,8 @@ class PageFile {
   // 0, or 18/2 when a write failed (nothing of the commit counts then).
   int16_t Commit(Meta& meta);
   void Drop();
+  // The file's size as read under the write lock before the commit being built: its commit need not read it again.
+  void KnowSize(uint64_t bytes) { knownSize_ = bytes; }
 
  private:
   struct NewPageEntry {
@@ -84,6 +86,7 @@ class PageFile {
   std::optional<FreePages> free_;
   std::unordered_map<uint32_t, NewPageEntry> new_;
   size_t held_ = 0;  // entries of new_ in memory
+  uint64_t knownSize_ = 0;  // what the file reaches at least: its size read under the write lock, or its writes
   PagePtr peeked_;  // the page Peek found last outside the cache
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;

@@ -80,15 +80,32 @@ bool SharedFile::CutShort(const Meta& meta) {
   auto now = std::chrono::steady_clock::now();
   if (!writeLocked_ && meta.counter == known_.counter && now - sizeCheckedAt_ < SizeCheckInterval) return false;
   sizeCheckedAt_ = now;
-  return io_->Size() < uint64_t{meta.pageCount} * PageSize;
+  uint64_t size = io_->Size();
+  if (writeLocked_) pages_.KnowSize(size);  // no other client's commit can change it before this one's
+  return size < uint64_t{meta.pageCount} * PageSize;
 }
 
 bool SharedFile::LockWrite() {
   writeLocked_ = io_->Lock(WriteRegion, true, true);
+  writeLockLength_ = 1;
   return writeLocked_;
 }
+// The write and transaction regions in one request; when another client holds either, the write region alone
+// (waiting for a commit under way) and then a look at the transaction region. 85 when another client's
+// transaction wrote the file.
+int16_t SharedFile::LockWriteOutsideTransaction() {
+  if (io_->Lock(WriteAndTransactionRegions, true, false, 2)) {
+    writeLocked_ = true;
+    writeLockLength_ = 2;
+    return Status::Ok;
+  }
+  if (!LockWrite()) return Status::IoError;
+  if (!io_->Lock(TransactionRegion, false, false)) return Status::FileLocked;
+  io_->Unlock(TransactionRegion);
+  return Status::Ok;
+}
 void SharedFile::UnlockWrite() {
-  if (writeLocked_) io_->Unlock(WriteRegion);
+  if (writeLocked_) io_->Unlock(WriteRegion, writeLockLength_);
   writeLocked_ = false;
 }
 void SharedFile::FlushNow() {
@@ -195,19 +212,20 @@ int16_t SharedFile::BeginWrite(bool inTransaction) {
   writing_ = true;
   writeInTransaction_ = inTransaction;
   if (inTransaction && holdsTransaction_) return Status::Ok;
-  if (!LockWrite()) return writing_ = false, Status::IoError;
-  int16_t status = Sync();
-  if (status == Status::Ok && inTransaction) {
-    if (io_->Lock(TransactionRegion, true, false))
-      holdsTransaction_ = true;
-    else
-      status = Status::FileLocked;
+  int16_t status = Status::Ok;
+  if (inTransaction) {
+    if (!LockWrite()) return writing_ = false, Status::IoError;
+    status = Sync();
+    if (status == Status::Ok) {
+      if (io_->Lock(TransactionRegion, true, false))
+        holdsTransaction_ = true;
+      else
+        status = Status::FileLocked;
+    }
     UnlockWrite();
-  } else if (status == Status::Ok) {
-    if (io_->Lock(TransactionRegion, false, false))
-      io_->Unlock(TransactionRegion);
-    else
-      status = Status::FileLocked;
+  } else {
+    status = LockWriteOutsideTransaction();
+    if (status == Status::Ok) status = Sync();
   }
   if (status == Status::Ok) status = StartCommit();
   if (status != Status::Ok) {

@@ -69,6 +69,7 @@ class SharedFile {
   void Restore();
   bool LockOpenShared();
   bool LockWrite();
+  int16_t LockWriteOutsideTransaction();
   void UnlockWrite();
   // Commits reach the disk at the end of a transaction, and outside one when the last flush is older than
   // FlushInterval or the connection's last open closes.
@@ -84,6 +85,7 @@ class SharedFile {
   std::map<uint32_t, int> recordLocks_;
   bool writing_ = false;
   bool writeLocked_ = false;
+  uint64_t writeLockLength_ = 1;  // with the transaction region when 2
   bool everSynced_ = false;  // a file that was a record file and no longer is, is damaged
   bool unflushed_ = false;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
-// When a connection flushes its commits to the disk: at the end of a transaction, at the first commit 200 ms or more
-// after the last flush, and when the last open of a file that was written since closes.
+// What a connection asks of the system around its commits: when it flushes them to the disk (at the end of a
+// transaction, at the first commit 200 ms or more after the last flush, and when the last open of a file that was
+// written since closes), and the lock requests and size reads of one commit.
 #include "CoreTestSupport.h"
 #include "requester/core/SharedFile.h"
 
@@ -12,27 +13,44 @@ using namespace reqtest;
 
 namespace {
 
-// The real file, counting its flushes.
+// What a connection asks of its file beside reads and writes.
+struct Requests {
+  int flushes = 0;
+  int locks = 0;
+  int unlocks = 0;
+  int sizes = 0;
+};
+
+// The real file, counting the requests.
 class CountingIo : public FileIo {
  public:
-  CountingIo(std::unique_ptr<FileIo> file, int& flushes) : file_(std::move(file)), flushes_(flushes) {}
+  CountingIo(std::unique_ptr<FileIo> file, Requests& requests) : file_(std::move(file)), requests_(requests) {}
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override { return file_->ReadAt(offset, buffer, count); }
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
     return file_->WriteAt(offset, buffer, count);
   }
   bool Truncate(uint64_t size) override { return file_->Truncate(size); }
-  uint64_t Size() override { return file_->Size(); }
+  uint64_t Size() override {
+    ++requests_.sizes;
+    return file_->Size();
+  }
   bool Writable() const override { return file_->Writable(); }
-  bool Lock(uint64_t offset, bool exclusive, bool wait) override { return file_->Lock(offset, exclusive, wait); }
-  void Unlock(uint64_t offset) override { file_->Unlock(offset); }
+  bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length) override {
+    ++requests_.locks;
+    return file_->Lock(offset, exclusive, wait, length);
+  }
+  void Unlock(uint64_t offset, uint64_t length) override {
+    ++requests_.unlocks;
+    file_->Unlock(offset, length);
+  }
   bool Flush() override {
-    ++flushes_;
+    ++requests_.flushes;
     return file_->Flush();
   }
 
  private:
   std::unique_ptr<FileIo> file_;
-  int& flushes_;
+  Requests& requests_;
 };
 
 class Durability : public ::testing::Test {
@@ -43,7 +61,7 @@ class Durability : public ::testing::Test {
     TestFile maker;
     ASSERT_EQ(0, maker.Create(path, CreateSpec(8, {})));
     FileIo::OpenResult result;
-    file = std::make_unique<SharedFile>(std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), flushes));
+    file = std::make_unique<SharedFile>(std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests));
     ASSERT_EQ(0, file->AddOpen(false));
     ASSERT_EQ(0, file->Sync());
   }
@@ -55,7 +73,8 @@ class Durability : public ::testing::Test {
 
   TempDir dir;
   std::string path;
-  int flushes = 0;
+  Requests requests;
+  int& flushes = requests.flushes;
   std::unique_ptr<SharedFile> file;
 };
 
@@ -84,4 +103,15 @@ TEST_F(Durability, AtTheEndOfEachTransaction) {
   }
   file->RemoveOpen(false);
   EXPECT_EQ(2, flushes);  // nothing written since the last flush
+}
+
+// Each lock request is a round trip to the server under Wine: a commit that meets no other writer and no other
+// client's transaction makes one, and reads the file's size once (to refuse a file cut short).
+TEST_F(Durability, ACommitOutsideTransactionsMakesOneLockRequestAndOneSizeRead) {
+  ASSERT_EQ(0, Write(false));
+  requests = Requests{};
+  ASSERT_EQ(0, Write(false));
+  EXPECT_EQ(1, requests.locks);
+  EXPECT_EQ(1, requests.unlocks);
+  EXPECT_EQ(1, requests.sizes);
 }
