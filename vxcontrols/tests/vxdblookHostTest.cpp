@@ -2,6 +2,7 @@
 // by the library's scan, and Client Code lists over three thousand clients opened, scrolled and closed by real input.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,15 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LookupComboHost : public ::testing::Test {
+// A client file made in a folder of its own, the demo registry pointing there, and a table (not yet open) on it.
+class ClientFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void MakeClients(const std::string& folderName, const std::function<void(THostDataDir&)>& fill)
     {
-        folder_ = (fs::temp_directory_path() / ("lookuphost_" + std::to_string(GetCurrentProcessId()))).string();
+        folder_ = (fs::temp_directory_path() / (folderName + std::to_string(GetCurrentProcessId()))).string();
         fs::remove_all(folder_);
         {
             THostDataDir dir(folder_);
-            MakeClientFile(dir);
+            fill(dir);
         }
         registry_ = std::make_unique<TMachineRegistryOverride>();
         WriteDemoRegistry(folder_);
@@ -41,6 +43,30 @@ protected:
         clients_->SetDatabaseName("VAVUZ");
         clients_->SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
         clients_->SetIndexName("1");
+    }
+
+    void TearDown() override
+    {
+        delete form_;
+        clients_->Free();
+        BkDefaultSession()->SetActive(false);
+        registry_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string folder_;
+    std::unique_ptr<TMachineRegistryOverride> registry_;
+    TvxBkTable* clients_ = nullptr;
+    TForm* form_ = nullptr;
+    TvxDBLookupCombo* combo_ = nullptr;
+};
+
+class LookupComboHost : public ClientFileTest {
+protected:
+    void SetUp() override
+    {
+        MakeClients("lookuphost_", [](THostDataDir& dir) { MakeClientFile(dir); });
         for (const char* name : {"Client Code", "Client Last Name", "Client First Name"}) {
             auto* field = CreateObject<TStringField>(clients_);
             field->SetFieldName(name);
@@ -70,23 +96,7 @@ protected:
         PumpMessages();
     }
 
-    void TearDown() override
-    {
-        delete form_;
-        clients_->Free();
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
     std::string Code() const { return Trim(clients_->FieldByName("Client Code")->AsString()); }
-
-    std::string folder_;
-    std::unique_ptr<TMachineRegistryOverride> registry_;
-    TvxBkTable* clients_ = nullptr;
-    TForm* form_ = nullptr;
-    TvxDBLookupCombo* combo_ = nullptr;
 };
 
 TEST_F(LookupComboHost, FindsAClientByTheBeginningOfItsNameWithoutRegardToCase)
@@ -107,14 +117,11 @@ TEST_F(LookupComboHost, FindsAClientByTheBeginningOfItsNameWithoutRegardToCase)
 }
 
 // Client Code lists with and without column lines over three thousand clients of a host client file.
-class LookupComboManyClients : public ::testing::Test {
+class LookupComboManyClients : public ClientFileTest {
 protected:
     void SetUp() override
     {
-        folder_ = (fs::temp_directory_path() / ("lookupmany_" + std::to_string(GetCurrentProcessId()))).string();
-        fs::remove_all(folder_);
-        {
-            THostDataDir dir(folder_);
+        MakeClients("lookupmany_", [](THostDataDir& dir) {
             dir.MakeFile("yclient.qf");
             for (int i = 1; i <= 3000; ++i) {
                 THostRecord record = dir.NewRecord("yclient.qf");
@@ -123,13 +130,7 @@ protected:
                 record.Set("Client Code", code).Set("Client Last Name", "Name " + std::to_string(i));
                 dir.Insert("yclient.qf", record);
             }
-        }
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(folder_);
-        clients_ = new TvxBkTable(nullptr);
-        clients_->SetDatabaseName("VAVUZ");
-        clients_->SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
-        clients_->SetIndexName("1");
+        });
         clients_->Open();
         form_ = CreateObject<TForm>(nullptr);
         form_->SetBounds(100, 100, 360, 300);
@@ -152,12 +153,7 @@ protected:
     void TearDown() override
     {
         if (combo_->IsDroppedDown()) combo_->CloseUp(false);
-        delete form_;
-        clients_->Free();
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        ClientFileTest::TearDown();
     }
 
     std::string ShownClient(Integer dataRow)
@@ -170,11 +166,6 @@ protected:
         return code;
     }
 
-    std::string folder_;
-    std::unique_ptr<TMachineRegistryOverride> registry_;
-    TvxBkTable* clients_ = nullptr;
-    TForm* form_ = nullptr;
-    TvxDBLookupCombo* combo_ = nullptr;
     TEdit* next_ = nullptr;
 };
 
