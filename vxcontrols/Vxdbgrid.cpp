@@ -163,7 +163,7 @@ void TvxDBGrid::ApplyFixedCols()
     for (Integer col = 0; col <= fixed; ++col) SetTabStops(col, false);
 }
 
-TColor TvxDBGrid::GetColumnColor(Integer col)
+TColor TvxDBGrid::GetFixedCellColor(Integer col)
 {
     return col <= fixedCols_ ? titleColor_ : Color();
 }
@@ -743,7 +743,8 @@ void TvxDBGrid::ToggleCheckBox(Integer col, Integer row)
     DataLink()->Edit();
     std::string text;
     GetCellText(dataCol, text);
-    SetFieldText(dataCol, text == checked ? unchecked : checked);
+    // Compared as the cell draws its box: without regard to case.
+    SetFieldText(dataCol, vxTextEquals(text, checked) ? unchecked : checked);
     InvalidateCell(col, row);
 }
 

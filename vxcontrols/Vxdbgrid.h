@@ -170,7 +170,7 @@ protected:
     void LinkActive(bool value) override;
     bool IsControlCell(Integer col, Integer row) override;
     // The fixed-cell colour of a grid column: the title colour up to the fixed data columns, else the grid's colour.
-    TColor GetColumnColor(Integer col) override;
+    TColor GetFixedCellColor(Integer col) override;
     void RefreshSelectedRows() override;
     void HideControls() override;
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;

@@ -336,6 +336,12 @@ void TvxInplaceEdit::LoadPicture()
     CheckValue(field->EditText());
 }
 
+void TvxInplaceEdit::UpdateContents()
+{
+    TInplaceEdit::UpdateContents();
+    LoadPicture();
+}
+
 void TvxInplaceEdit::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
@@ -1203,9 +1209,14 @@ void TvxCustomDBGrid::InvalidateIndicator()
     if (options_.Contains(dgIndicator)) InvalidateCell(0, selRow_);
 }
 
+// A masked editor's text that misses a required character never reaches the field: the text stays pending and the
+// editor says why, so that Esc brings the field's value back.
 void TvxCustomDBGrid::UpdateFieldText()
 {
-    if (TField* field = GetSelectedField()) field->SetEditText(editText_);
+    TField* field = GetSelectedField();
+    if (!field) return;
+    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->Visible()) editor->ValidateEdit();
+    field->SetEditText(editText_);
 }
 
 void TvxCustomDBGrid::CheckRowChanged()
@@ -2519,6 +2530,20 @@ void TvxCustomDBGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x,
             DoTitleButtonClick(field->FieldName());
     }
     pressedTitleRow_ = -1;
+}
+
+bool TvxCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
+{
+    if (!dataLink_->Active()) return false;
+    Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    return true;
+}
+
+bool TvxCustomDBGrid::DoMouseWheelUp(TShiftState, TPoint)
+{
+    if (!dataLink_->Active()) return false;
+    Perform(WM_VSCROLL, SB_LINEUP, 0);
+    return true;
 }
 
 // ---- the column drag

@@ -142,6 +142,8 @@ public:
     virtual bool CheckValue(const std::string& text);
     // The picture logic consumed the last key press.
     bool MaskHandled() const { return maskHandled_; }
+    // The cell's text, and its field's picture: an editor that stays focused from cell to cell follows each field.
+    void UpdateContents() override;
 
     void Dispatch(TMessage& message) override;
 
@@ -434,6 +436,9 @@ protected:
     void KeyPress(char& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
     void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+    // A notch of the wheel scrolls a line, as the scroll bar's arrow does.
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
 
     // ---- drawing slots
     virtual bool HighlightCell(Integer dataCol, Integer dataRow, TGridDrawState state, const std::string& value);
@@ -473,7 +478,6 @@ protected:
     bool IsUntouchedInsert() const;
     // The text a data column shows for the link's active record: the field's display text.
     virtual void GetCellText(Integer dataCol, std::string& text);
-    virtual TColor GetColumnColor(Integer col) { return Color(); }
 
     // ---- notifications
     virtual void DoTopRowChanged();

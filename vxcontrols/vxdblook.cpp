@@ -588,10 +588,11 @@ void TvxDBLookupList::SetColumnAttributes()
         TvxCustomDBGrid::SetColumnAttributes();
         const Integer columns = ColCount();
         if (columns <= 0) return;
+        const Integer lineWidth = options_.Contains(loColLines) ? GridLineWidth() : 0;
         Integer others = 0;
-        for (Integer col = 0; col < columns - 1; ++col)
-            others += ColWidths(col) + (options_.Contains(loColLines) ? 1 : 0);
-        if (columns == 1 || others < ClientWidth() - 15) SetColWidths(columns - 1, ClientWidth() - others);
+        for (Integer col = 0; col < columns - 1; ++col) others += ColWidths(col) + lineWidth;
+        // The last column's own line stays inside the grid too.
+        if (columns == 1 || others < ClientWidth() - 15) SetColWidths(columns - 1, ClientWidth() - others - lineWidth);
     });
 }
 
@@ -843,6 +844,8 @@ TvxPopupGrid::TvxPopupGrid(TvxDBCustomLookupCombo* owner) : TvxDBLookupList(owne
     style.Include(csReplicatable);
     SetControlStyle(style);
     SetTabStop(false);
+    // The focus stays in the combo: scroll-bar input must not make the hidden list the form's active control.
+    SetFocusOnMouse(false);
 }
 
 void TvxPopupGrid::CreateParams(TCreateParams& params)
@@ -1847,11 +1850,13 @@ void TvxDBCustomLookupCombo::DropDown()
 
 // A table with fewer records than rows shrinks the grid to them, without a vertical scroll bar; the bar is switched
 // (and the window re-created) only when it changes. A table narrowed to the typed text keeps the rows, as its
-// records change with every key.
+// records change with every key. A link that filled all the rows it has room for is no short table, however short
+// the view.
 void TvxDBCustomLookupCombo::FitToRecords()
 {
     const Integer records = grid_->DataLink()->RecordCount();
-    const bool fewer = records < rowsShown_ && !NarrowsToTheSearch(LookupTvxTable());
+    const bool fewer = records < rowsShown_ && records < grid_->DataLink()->BufferCount() &&
+                       !NarrowsToTheSearch(LookupTvxTable());
     const bool barChanges = fewer == grid_->ShowVertScrollBar();
     if (!fewer && !barChanges) return;
     const std::string text = Text();
@@ -2541,6 +2546,20 @@ void TvxDBCustomLookupCombo::MouseMove(TShiftState shift, Integer x, Integer y)
 {
     TCustomEdit::MouseMove(shift, x, y);
     if (shift.Contains(ssLeft) && !CanEditText() && GetCapture() == Handle()) ForwardDragToList(this, x, y);
+}
+
+bool TvxDBCustomLookupCombo::DoMouseWheelDown(TShiftState, TPoint)
+{
+    if (!IsDroppedDown()) return false;
+    grid_->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+    return true;
+}
+
+bool TvxDBCustomLookupCombo::DoMouseWheelUp(TShiftState, TPoint)
+{
+    if (!IsDroppedDown()) return false;
+    grid_->Perform(WM_VSCROLL, SB_LINEUP, 0);
+    return true;
 }
 
 void TvxDBCustomLookupCombo::ForwardDragToList(TControl* source, Integer x, Integer y)

@@ -348,6 +348,9 @@ protected:
     void Change() override;
     void DoEnter() override;
     void MouseMove(TShiftState shift, Integer x, Integer y) override;
+    // The wheel scrolls the open grid.
+    bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) override;
 
 private:
     void PaintFace(TMessage& message);

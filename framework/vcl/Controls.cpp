@@ -643,11 +643,11 @@ void TControl::MouseWheelMessage(TMessage& message)
 void TControl::MouseWheelTurned(TMessage& message)
 {
     bool handled = false;
-    if (OnMouseWheel) {
-        const TPoint at = Point(SmallInt(message.LParamLo()), SmallInt(message.LParamHi()));
-        OnMouseWheel(this, KeysToShiftState(Word(message.WParam & 0xFFFF)), SmallInt(message.WParam >> 16), at,
-                     handled);
-    }
+    const TPoint at = Point(SmallInt(message.LParamLo()), SmallInt(message.LParamHi()));
+    const TShiftState shift = KeysToShiftState(Word(message.WParam & 0xFFFF));
+    const SmallInt delta = SmallInt(message.WParam >> 16);
+    if (OnMouseWheel) OnMouseWheel(this, shift, delta, at, handled);
+    if (!handled && delta != 0) handled = delta < 0 ? DoMouseWheelDown(shift, at) : DoMouseWheelUp(shift, at);
     if (handled)
         message.Result = 1;
     else if (parent_)

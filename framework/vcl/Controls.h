@@ -230,6 +230,9 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y);
     virtual void MouseMove(TShiftState shift, Integer x, Integer y);
+    // A turn of the wheel that OnMouseWheel left unhandled; true when the control used it.
+    virtual bool DoMouseWheelDown(TShiftState shift, TPoint mousePos) { return false; }
+    virtual bool DoMouseWheelUp(TShiftState shift, TPoint mousePos) { return false; }
     // CM_CANCELMODE from the forms around the control: their active control drops its modes (drop-downs).
     void SendCancelMode(TControl* sender);
     virtual void VisibleChanging() {}

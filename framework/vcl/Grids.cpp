@@ -984,7 +984,7 @@ void TCustomGrid::Paint()
             canvas->Font()->Assign(Font());
             if (col < fixedCols_ || row < fixedRows_) {
                 state.Include(gdFixed);
-                canvas->Brush()->SetColor(fixedColor_);
+                canvas->Brush()->SetColor(GetFixedCellColor(col));
             } else {
                 const bool current = col == current_.X && row == current_.Y;
                 const bool inSelection = col >= selection.Left && col <= selection.Right &&
@@ -1036,6 +1036,17 @@ void TCustomGrid::PaintGridLines(const TAxis& horz, const TAxis& vert)
 
 // ---- mouse
 
+void TCustomGrid::InvertSizingLine()
+{
+    const TRect client = ClientRect();
+    HDC dc = GetDC(Handle());
+    if (gridState_ == gsColSizing)
+        PatBlt(dc, sizingPos_, client.top, 1, client.bottom - client.top, DSTINVERT);
+    else
+        PatBlt(dc, client.left, sizingPos_, client.right - client.left, 1, DSTINVERT);
+    ReleaseDC(Handle(), dc);
+}
+
 bool TCustomGrid::CalcSizingState(Integer x, Integer y, TGridState& state, Integer& index, Integer& sizingPos,
                                   Integer& sizingOffset)
 {
@@ -1080,6 +1091,7 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, Integer x, I
     if (button == mbLeft) {
         if (CalcSizingState(x, y, gridState_, sizingIndex_, sizingPos_, sizingOffset_)) {
             SetCapture(Handle());
+            InvertSizingLine();
         } else if (const TGridCoord cell = MouseCoord(x, y); cell.X >= 0) {
             if (options_.Contains(goColMoving) && cell.Y < fixedRows_ && cell.X >= fixedCols_) {
                 gridState_ = gsColMoving;
@@ -1118,7 +1130,9 @@ void TCustomGrid::MouseMove(TShiftState shift, Integer x, Integer y)
     }
     case gsColSizing:
     case gsRowSizing:
+        InvertSizingLine();
         sizingPos_ = (gridState_ == gsColSizing ? x : y) + sizingOffset_;
+        InvertSizingLine();
         break;
     case gsColMoving:
     case gsRowMoving: {
@@ -1135,6 +1149,7 @@ void TCustomGrid::MouseMove(TShiftState shift, Integer x, Integer y)
 
 void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, Integer x, Integer y)
 {
+    if (gridState_ == gsColSizing || gridState_ == gsRowSizing) InvertSizingLine();
     const TGridState state = gridState_;
     gridState_ = gsNormal;
     StopDragScroll();
@@ -1303,6 +1318,7 @@ void TCustomGrid::Dispatch(TMessage& message)
         Invalidate();
         return;
     case WM_CANCELMODE:
+        if (gridState_ == gsColSizing || gridState_ == gsRowSizing) InvertSizingLine();
         StopDragScroll();
         gridState_ = gsNormal;
         break;

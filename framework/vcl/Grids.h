@@ -167,6 +167,8 @@ protected:
     virtual void TopLeftChanged();
     virtual bool SelectCell(Integer col, Integer row) { return true; }
     virtual void SizeChanged(Integer oldColCount, Integer oldRowCount) {}
+    // The colour a fixed cell of the column is filled with before it is drawn.
+    virtual TColor GetFixedCellColor(Integer col) { return fixedColor_; }
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
@@ -211,6 +213,8 @@ private:
     void UpdateEdit();
     void HideEdit();
     void PaintGridLines(const TAxis& horz, const TAxis& vert);
+    // The inverted line that shows where a sized column or row will end; drawn twice it is gone.
+    void InvertSizingLine();
     void RelocateEditor();
     void StartDragScroll();
     void StopDragScroll();

@@ -1,6 +1,7 @@
 #include "vcl/TestHelpers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -219,6 +220,21 @@ void MouseDrag(TControl* control, TPoint from, TPoint to, Integer steps, TShiftS
     AddMoves(gesture, start, end, steps);
     gesture.push_back(MouseEvent(MOUSEEVENTF_LEFTUP, end));
     gesture.push_back(ModifierKeys(shift, false));
+    SendSteps(gesture);
+}
+
+void MouseWheel(TControl* control, TPoint at, Integer notches)
+{
+    const TPoint screen = control->ClientToScreen(at);
+    std::vector<TInputStep> gesture{MouseEvent(0, screen)};
+    for (Integer i = 0; i < std::abs(notches); ++i)
+        gesture.push_back([notches] {
+            INPUT input{};
+            input.type = INPUT_MOUSE;
+            input.mi.mouseData = DWORD(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
+            input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+            SendInput(1, &input, sizeof input);
+        });
     SendSteps(gesture);
 }
 

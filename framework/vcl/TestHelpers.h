@@ -29,6 +29,8 @@ void MouseDoubleClick(TControl* control, TPoint at, TShiftState shift = {});
 // Presses the left button at from, moves to `to` in steps, releases there: also a drag that starts a modal loop
 // (a form's border sized by the mouse).
 void MouseDrag(TControl* control, TPoint from, TPoint to, Integer steps = 4, TShiftState shift = {});
+// Turns the wheel by notches (positive away from the user) with the pointer at the point.
+void MouseWheel(TControl* control, TPoint at, Integer notches);
 // A drag's parts, for a test that looks in between (a press that starts a modal loop needs MouseDrag). The
 // modifiers stay down from the press to the release.
 void MousePress(TControl* control, TPoint at, TMouseButton button = mbLeft, TShiftState shift = {});

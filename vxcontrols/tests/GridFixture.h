@@ -69,7 +69,7 @@ public:
     using TvxCustomDBGrid::DrawCellLines;
     using TvxCustomDBGrid::GetCellText;
     using TvxCustomDBGrid::TimedScroll;
-    using TvxDBGrid::GetColumnColor;
+    using TvxDBGrid::GetFixedCellColor;
 
     void LayoutChanged() override
     {

@@ -325,9 +325,43 @@ TEST_F(GridEditing, TheFixedColumnsTakeTheTitleColour)
     Attach();
     grid->SetTitleColor(clYellow);
     grid->SetFixedCols(1);
-    EXPECT_EQ(grid->GetColumnColor(0), clYellow) << "the indicator";
-    EXPECT_EQ(grid->GetColumnColor(1), clYellow);
-    EXPECT_EQ(grid->GetColumnColor(2), grid->Color());
+    EXPECT_EQ(grid->GetFixedCellColor(0), clYellow) << "the indicator";
+    EXPECT_EQ(grid->GetFixedCellColor(1), clYellow);
+    EXPECT_EQ(grid->GetFixedCellColor(2), grid->Color());
+    // Without default drawing the cells show what the grid fills them with.
+    grid->SetDefaultDrawing(false);
+    grid->Repaint();
+    const TWindowImage image(form->Handle());
+    auto middle = [&](Integer col, Integer row) {
+        const TRect cell = grid->CellRect(col, row);
+        const TPoint at = grid->ClientToScreen(Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        return image.ScreenPixel(at.x, at.y);
+    };
+    EXPECT_EQ(middle(1, 3), clYellow) << "a cell of the fixed data column";
+    EXPECT_EQ(middle(2, 3), ColorToRGB(grid->Color()));
+}
+
+// The cell's box is drawn checked for a value that differs from the checked one only in case; Space unchecks it.
+TEST_F(GridEditing, TheCheckBoxTogglesAsItIsDrawnWithoutRegardToCase)
+{
+    ControlTypes({"Active;CheckBox;Y;N"});
+    table->Edit();
+    table->FieldByName("Active")->SetAsString("y");
+    table->Post();
+    AttachAt(2);
+    auto markPixels = [&] {
+        grid->Repaint();
+        const TRect cell = grid->CellRect(3, 1);
+        const TRect box = Bounds((cell.left + cell.right - 10) / 2, (cell.top + cell.bottom - 10) / 2, 10, 10);
+        const TPoint from = grid->ClientToScreen(Point(box.left + 2, box.top + 2));
+        const TPoint to = grid->ClientToScreen(Point(box.right - 1, box.bottom - 1));
+        const std::vector<TColor> inside = TWindowImage(form->Handle()).Region(RECT{from.x, from.y, to.x, to.y});
+        return std::count(inside.begin(), inside.end(), TColor(clBlack));
+    };
+    EXPECT_GT(markPixels(), 4);
+    TypeKey(VK_SPACE);
+    EXPECT_EQ(Field("Active"), "N");
+    EXPECT_EQ(markPixels(), 0);
 }
 
 TEST_F(GridEditing, SelectedLinesAreNotAppliedWhenAFieldIsCalculated)

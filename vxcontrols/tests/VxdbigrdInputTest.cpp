@@ -254,6 +254,25 @@ TEST_F(GridPicture, OnInvalidValueDecidesInstead)
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 
+// The editor shown all along follows the picture of each cell it moves to, and Esc after the refusal brings the
+// field's text back at once.
+TEST_F(GridPicture, AnAlwaysShownEditorTakesThePictureOfTheCellItMovesTo)
+{
+    grid->SetOptions(grid->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    Focus();
+    TypeBadName(VK_TAB);
+    TypeKey(VK_TAB);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(Current(), "Person 1");
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(editor->Text(), "Person 1");
+    TypeKey(VK_TAB);
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(Current(), "Person 1");
+}
+
 TEST_F(GridPicture, AClickRefusedByThePictureLeavesCellEventsWorking)
 {
     grid->SetOptions(grid->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
@@ -275,6 +294,75 @@ TEST_F(GridPicture, AClickRefusedByThePictureLeavesCellEventsWorking)
     EXPECT_TRUE(grid->EditorMode());
     EXPECT_TRUE(editor->Visible());
     EXPECT_TRUE(editor->Focused());
+}
+
+TEST_F(GridInput, TheWheelScrollsARecordANotchAlsoFromTheCellEditor)
+{
+    const Integer before = ScrollPos();
+    MouseWheel(grid, Middle(2, 3), -3);
+    EXPECT_EQ(Current(), "Person 4");
+    EXPECT_GT(ScrollPos(), before);
+    MouseWheel(grid, Middle(2, 3), 1);
+    EXPECT_EQ(Current(), "Person 3");
+    TypeKey(VK_F2);
+    ASSERT_TRUE(grid->InplaceEditor()->Focused());
+    MouseWheel(grid, Middle(2, 3), -1);
+    EXPECT_EQ(Current(), "Person 4");
+}
+
+// While a column border is dragged an inverted line shows where the column will end; it goes with the release.
+TEST_F(GridInput, ALineShowsWhereASizedColumnWillEnd)
+{
+    const TRect name = grid->CellRect(2, 0);
+    const Integer lineX = name.right + 30;
+    const RECT client = ScreenClientRect(grid->Handle());
+    const RECT line{client.left + lineX, client.top + 2, client.left + lineX + 1, client.bottom - 2};
+    const std::vector<TColor> before = TWindowImage(form->Handle()).Region(line);
+    MousePress(grid, {name.right, 5});
+    MouseMoveTo(grid, {lineX, 5}, 3);
+    const std::vector<TColor> during = TWindowImage(form->Handle()).Region(line);
+    MouseRelease(grid, {lineX, 5});
+    ASSERT_EQ(before.size(), during.size());
+    size_t inverted = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        if ((ColorToRGB(before[i]) ^ 0xFFFFFF) == ColorToRGB(during[i])) ++inverted;
+    EXPECT_EQ(inverted, before.size());
+    EXPECT_GT(grid->ColWidths(2), name.right - name.left + 20);
+}
+
+// Text that misses a character of the field's edit mask stays in the cell, not in the field: Esc brings the field's
+// value back without a question, and the user goes on.
+TEST_F(GridInput, AnIncompleteMaskedCellKeepsItsFieldAndEscapeGetsTheUserOut)
+{
+    UseTable([](TGridTable* t) {
+        t->FieldDefs()->Add("Id", ftInteger);
+        t->FieldDefs()->Add("Zip", ftString, 5);
+    });
+    table->AppendRecord({Variant(1), Variant("10115")});
+    table->AppendRecord({Variant(2), Variant("20095")});
+    table->First();
+    table->FieldByName("Zip")->SetEditMask("00000;1;_");
+    Focus();
+    TypeKey(VK_RIGHT);
+    TypeText("12");
+    ASSERT_EQ(grid->InplaceEditor()->EditText(), "12___");
+    TypeKey(VK_TAB);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(table->FieldByName("Zip")->AsString(), "10115");
+    EXPECT_FALSE(table->Modified());
+
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(dialogs.Shown.size(), 1u) << "only the typed text goes";
+    EXPECT_EQ(grid->InplaceEditor()->Text(), "10115");
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table->State(), dsBrowse);
+    TypeKey(VK_DOWN);
+    EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 2);
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    table->First();
+    EXPECT_EQ(table->FieldByName("Zip")->AsString(), "10115");
 }
 
 TEST_F(GridInput, TitleClicksAndColumnDrags)

@@ -22,6 +22,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Shows every message box and question for real, as a modal form that the user answers with Enter (OK, Yes): the
+// focus leaves the grid and comes back as it does for a person.
+class TAnsweredBoxes : public TScriptedDialogs {
+public:
+    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override
+    {
+        Shown.push_back(TShownBox{"MessageBox", text, caption, flags, mtCustom, {}});
+        return ShowAndAnswer(text, mtError, TMsgDlgButtons{mbOK}) == mrOk ? IDOK : IDCANCEL;
+    }
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, Integer,
+                            Integer) override
+    {
+        Shown.push_back(TShownBox{"MessageDlg", text, MessageDlgCaption(type), 0, type, buttons});
+        return ShowAndAnswer(text, type, buttons);
+    }
+
+private:
+    TModalResult ShowAndAnswer(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+    {
+        std::unique_ptr<TForm> box(CreateMessageDialog(text, type, buttons));
+        AnswerNextModalForm([](TCustomForm*) { TypeKey(VK_RETURN); });
+        return box->ShowModal();
+    }
+};
+
 // The client file on a grid showing the code, the Unassigned field and the last name; the Unassigned field has the
 // picture "##-###" with auto-fill.
 class GridOnBkTable : public ::testing::Test {
@@ -74,10 +99,17 @@ protected:
         TypeKey(VK_F2);
         grid_->InplaceEditor()->SelectAll();
     }
+    void Open()
+    {
+        table_->Open();
+        form_->Show();
+        ActivateForm(form_.get());
+        grid_->SetFocus();
+    }
     std::string CellText() { return grid_->InplaceEditor()->Text(); }
     std::string Unassigned() { return Trim(table_->FieldByName("Unassigned")->AsString()); }
 
-    TScriptedDialogs dialogs_;
+    TAnsweredBoxes dialogs_;
     std::string folder_;
     std::unique_ptr<TMachineRegistryOverride> registry_;
     std::unique_ptr<TForm> form_;
@@ -120,6 +152,68 @@ TEST_F(GridOnBkTable, WithoutTheGridFlagTheCellTakesAnyText)
     EXPECT_TRUE(dialogs_.Shown.empty());
     EXPECT_EQ(Unassigned(), "12x");
     table_->Cancel();
+}
+
+// A zip-like mask on the Unassigned field: an incomplete cell never reaches the file, and Esc gets the user out
+// with the old value however the boxes come and go.
+TEST_F(GridOnBkTable, AnIncompleteMaskedCellKeepsTheFileAndEscapeGetsTheUserOut)
+{
+    Open();
+    table_->FieldByName("Unassigned")->SetEditMask("000000;1;_");
+    const std::string client = Trim(table_->FieldByName("Client Code")->AsString());
+    const std::string before = Unassigned();
+    TypeKey(VK_RIGHT);
+    TypeText("12");
+    TypeKey(VK_TAB);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(grid_->Col(), 2);
+    EXPECT_EQ(Unassigned(), before);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(dialogs_.Shown.size(), 1u) << "no question: only the typed text goes";
+    EXPECT_EQ(CellText(), before);
+    TypeKey(VK_TAB);
+    EXPECT_EQ(grid_->Col(), 3);
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    table_->Close();
+    table_->Open();
+    ASSERT_TRUE(table_->Locate("Client Code", Variant(client), {}));
+    EXPECT_EQ(Unassigned(), before);
+}
+
+// The editor shown all along moves from cell to cell without losing the focus: it takes each field's picture.
+TEST_F(GridOnBkTable, AnAlwaysShownEditorFollowsThePictureOfEachCell)
+{
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    grid_->SetOptions(grid_->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    Open();
+    const std::string before = Unassigned();
+    TypeKey(VK_TAB);
+    ASSERT_EQ(grid_->Col(), 2);
+    TypeText("12");
+    EXPECT_EQ(CellText(), "12-");
+    TypeKey(VK_TAB);
+    EXPECT_EQ(grid_->Col(), 2);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_EQ(Unassigned(), before);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(CellText(), before);
+    TypeKey(VK_TAB);
+    EXPECT_EQ(grid_->Col(), 3);
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+}
+
+TEST_F(GridOnBkTable, TheWheelMovesThroughTheFile)
+{
+    Open();
+    const std::string first = Trim(table_->FieldByName("Client Code")->AsString());
+    const TRect cell = grid_->CellRect(1, 2);
+    MouseWheel(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), -2);
+    const std::string third = Trim(table_->FieldByName("Client Code")->AsString());
+    EXPECT_NE(third, first);
+    MouseWheel(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), 2);
+    EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), first);
 }
 
 }  // namespace

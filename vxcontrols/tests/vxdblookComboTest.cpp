@@ -625,4 +625,90 @@ TEST_F(LookupComboTest, ADropDownWithoutAnActiveTableWarnsAndFlashesTheButton)
     logged->SetLookupTable(nullptr);
 }
 
+// The code of a row the open grid shows.
+std::string ShownCode(TvxPopupGrid* grid, Integer dataRow)
+{
+    TvxGridDataLink* link = grid->DataLink();
+    const Integer active = link->ActiveRecord();
+    link->SetActiveRecord(dataRow);
+    const std::string code = link->DataSet()->FieldByName("Code")->AsString();
+    link->SetActiveRecord(active);
+    return code;
+}
+
+bool HasStyle(HWND window, LONG style) { return (GetWindowLongA(window, GWL_STYLE) & style) != 0; }
+
+TEST_F(LookupComboTest, AListWithColumnLinesAndTwoColumnsOpensWithAllItsRows)
+{
+    combo->Selected()->Add("Code\t4\tCode");
+    combo->Selected()->Add("Name\t12\tName");
+    for (const TvxDBLookupListOptions options : {TvxDBLookupListOptions{loColLines},
+                                                 TvxDBLookupListOptions{loColLines, loRowLines}}) {
+        SCOPED_TRACE(options.ToMask());
+        combo->SetOptions(options);
+        Enter();
+        TypeKey(VK_DOWN, {ssAlt});
+        ASSERT_TRUE(combo->IsDroppedDown());
+        TvxPopupGrid* grid = combo->DropDownGrid();
+        ASSERT_EQ(grid->ColCount(), 2);
+        EXPECT_EQ(combo->RowsShown(), 8);
+        EXPECT_EQ(grid->VisibleRowCount(), 8);
+        EXPECT_EQ(grid->DataLink()->RecordCount(), 8);
+        EXPECT_LE(grid->CellRect(1, 7).bottom, grid->ClientHeight());
+        EXPECT_EQ(ShownCode(grid, 7), ComboCode(8));
+        EXPECT_TRUE(HasStyle(grid->Handle(), WS_VSCROLL));
+        EXPECT_FALSE(HasStyle(grid->Handle(), WS_HSCROLL));
+        TypeKey(VK_ESCAPE);
+        ASSERT_FALSE(combo->IsDroppedDown());
+    }
+}
+
+TEST_F(LookupComboTest, TheOpenListScrollsByItsBarAndWheelWhileTheFocusStaysInTheCombo)
+{
+    Enter();
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(combo->IsDroppedDown());
+    TvxPopupGrid* grid = combo->DropDownGrid();
+    ASSERT_EQ(ShownCode(grid, 0), ComboCode(1));
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, &bar));
+    const TPoint origin = grid->ClientToScreen(Point(0, 0));
+    auto barPoint = [&](Integer y) {
+        return Point((bar.rcScrollBar.left + bar.rcScrollBar.right) / 2 - origin.x, bar.rcScrollBar.top + y - origin.y);
+    };
+
+    // A click in the track below the thumb pages down.
+    MouseClick(grid, barPoint(bar.xyThumbBottom + 4));
+    PumpMessages();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_NE(ShownCode(grid, 0), ComboCode(1));
+    EXPECT_GT(GetScrollPos(grid->Handle(), SB_VERT), 0);
+    EXPECT_EQ(GetFocus(), combo->Handle());
+    EXPECT_EQ(form->ActiveControl(), combo);
+
+    // The wheel scrolls a line a notch, up and down.
+    const std::string top = ShownCode(grid, 0);
+    MouseWheel(grid, Point(grid->ClientWidth() / 2, grid->ClientHeight() / 2), 1);
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_LT(ShownCode(grid, 0), top);
+    MouseWheel(grid, Point(grid->ClientWidth() / 2, grid->ClientHeight() / 2), -2);
+    EXPECT_GT(ShownCode(grid, 0), top);
+
+    // The thumb dragged to the end of the track shows the last rows.
+    ASSERT_TRUE(GetScrollBarInfo(grid->Handle(), OBJID_VSCROLL, &bar));
+    const Integer thumb = (bar.xyThumbTop + bar.xyThumbBottom) / 2;
+    MouseDrag(grid, barPoint(thumb), barPoint(bar.rcScrollBar.bottom - bar.rcScrollBar.top - 1), 6);
+    PumpMessages();
+    EXPECT_TRUE(combo->IsDroppedDown());
+    EXPECT_EQ(ShownCode(grid, grid->DataLink()->RecordCount() - 1), ComboCode(20));
+    EXPECT_TRUE(SaveWindowToPng(grid->Handle(), "vxdblook-scrolled-list.png"));
+
+    // Closed, the list leaves the focus where it was.
+    TypeKey(VK_ESCAPE);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(GetFocus(), combo->Handle());
+    EXPECT_EQ(form->ActiveControl(), combo);
+}
+
 }  // namespace

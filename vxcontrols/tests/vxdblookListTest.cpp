@@ -158,8 +158,10 @@ TEST_F(LookupListTest, TheLastColumnFillsTheGrid)
     ASSERT_LT(others, list->ClientWidth() - 15);
     EXPECT_EQ(list->ColWidths(2), list->ClientWidth() - others);
 
+    // Column lines: the last column leaves room for its own line, so nothing scrolls sideways.
     list->SetOptions({loColLines});
-    EXPECT_EQ(list->ColWidths(2), list->ClientWidth() - others - 2);
+    EXPECT_EQ(list->ColWidths(2), list->ClientWidth() - others - 3);
+    EXPECT_EQ(GetWindowLongA(list->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
 
     // Others wider than the grid leave the last column its own width.
     table->FieldByName("Name")->SetDisplayWidth(60);
@@ -171,7 +173,7 @@ TEST_F(LookupListTest, TheLastColumnFillsTheGrid)
     table->FieldByName("Region")->SetVisible(false);
     list->LayoutChanged();
     EXPECT_EQ(list->ColCount(), 1);
-    EXPECT_EQ(list->ColWidths(0), list->ClientWidth());
+    EXPECT_EQ(list->ColWidths(0), list->ClientWidth() - 1);
 }
 
 // The last column's own width overflowing the grid by a few pixels, before it is made to fill it, showed the
