@@ -253,12 +253,11 @@ void TMissingTimef::ConvertReportDates()
     EndDate = ConvertReportDate(Parameters.EndDate, EndDateText);
 }
 
-// A date the conversion cannot read ends the run after its message.
+// A date the conversion cannot read is told once, and the report goes on with the fallback date it names.
 TDateTime TMissingTimef::ConvertReportDate(const std::string& hostDate, std::string& displayText)
 {
     const TDateTime date = HostDateToDate(hostDate, false);
-    if (HostDateError) Abort();
-    displayText = HostDateToShortDisplayDate(hostDate, false);
+    displayText = HostDateError ? FallbackDisplayDate : HostDateToShortDisplayDate(hostDate, false);
     return date;
 }
 

@@ -272,7 +272,31 @@ TEST_F(MissingTimeRun, AReportDataFileThatCannotBeReadEndsTheRun)
     EXPECT_EQ(closed_, 1);
 }
 
-TEST_F(MissingTimeRun, UnreadableDatesAndMissingFilesEndTheRunAfterTheirMessage)
+// The message names the date used instead, and the report goes on with it: a start date before the fees takes them
+// all in; an end date before the start leaves no rows.
+TEST_F(MissingTimeRun, AnUnreadableDateIsToldAndTheReportGoesOnWithTheFallbackDate)
+{
+    data_.AddEmployee("AB", "Ann", "Baker", true);
+    data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
+    const struct {
+        const char* Start;
+        const char* End;
+        std::string Message;
+    } cases[] = {{"441301", "440203", "Invalid OV file date  441301Date 01/01/1981 will be used. "},
+                 {"440128", "4402", "Invalid date - must be 6 integers. (4402) Date 01/01/1981 will be used. "}};
+    for (const auto& c : cases) {
+        THostRecord request = data_.ReportRequest(c.Start, c.End, "M");
+        TMissingTimeProbe* form = RunWithRecord(request);
+        EXPECT_EQ(ShownTexts(), Texts{c.Message}) << c.Start;
+        EXPECT_EQ(form->Printed, 1) << c.Start;
+        EXPECT_EQ(closed_, 1) << c.Start;
+    }
+    EXPECT_EQ(form_->StartDate, EncodeDate(2024, 1, 28));
+    EXPECT_EQ(form_->EndDate, FallbackDate);
+    EXPECT_EQ(form_->EndDateText, "01/01/81");
+}
+
+TEST_F(MissingTimeRun, MissingFilesEndTheRunAfterTheirMessage)
 {
     data_.AddEmployee("AB", "Ann", "Baker", true);
     data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
@@ -283,8 +307,6 @@ TEST_F(MissingTimeRun, UnreadableDatesAndMissingFilesEndTheRunAfterTheirMessage)
         const char* MissingFile;
         std::string Message;
     } cases[] = {
-        {"month 13", [](THostRecord& r) { r.Set("StartTranDate", "441301"); }, "", "Invalid OV file date  441301"},
-        {"short end", [](THostRecord& r) { r.Set("EndTranDate", "4402"); }, "", "Invalid date - must be 6 integers"},
         {"employees", {}, "yempl.qf", "Unable to open Employee file"},
         {"fees", {}, "fee.qf", "Unable to open Fee file"},
         {"history fees", {}, "hfee.qf", "Unable to open HFee file"},
