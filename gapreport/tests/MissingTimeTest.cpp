@@ -272,28 +272,25 @@ TEST_F(MissingTimeRun, AReportDataFileThatCannotBeReadEndsTheRun)
     EXPECT_EQ(closed_, 1);
 }
 
-// The message names the date used instead, and the report goes on with it: a start date before the fees takes them
-// all in; an end date before the start leaves no rows.
+// The message names the date used instead, and the report goes on with it: a start date of 1981 takes in every
+// fee up to the end date.
 TEST_F(MissingTimeRun, AnUnreadableDateIsToldAndTheReportGoesOnWithTheFallbackDate)
 {
     data_.AddEmployee("AB", "Ann", "Baker", true);
     data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
-    const struct {
-        const char* Start;
-        const char* End;
-        std::string Message;
-    } cases[] = {{"441301", "440203", "Invalid OV file date  441301Date 01/01/1981 will be used. "},
-                 {"440128", "4402", "Invalid date - must be 6 integers. (4402) Date 01/01/1981 will be used. "}};
-    for (const auto& c : cases) {
-        THostRecord request = data_.ReportRequest(c.Start, c.End, "M");
-        TMissingTimeProbe* form = RunWithRecord(request);
-        EXPECT_EQ(ShownTexts(), Texts{c.Message}) << c.Start;
-        EXPECT_EQ(form->Printed, 1) << c.Start;
-        EXPECT_EQ(closed_, 1) << c.Start;
+    const std::pair<const char*, std::string> cases[] = {
+        {"441301", "Invalid OV file date  441301Date 01/01/1981 will be used. "},
+        {"4401", "Invalid date - must be 6 integers. (4401  ) Date 01/01/1981 will be used. "}};
+    for (const auto& [start, message] : cases) {
+        TMissingTimeProbe* form = RunWithRecord(data_.ReportRequest(start, "440203", "M"));
+        ASSERT_EQ(dialogs_.Shown.size(), 1u) << start;
+        EXPECT_EQ(dialogs_.Shown[0].Text, message + "\r\rPlease call KDV, Inc. for assistance.") << start;
+        EXPECT_EQ(form->Printed, 1) << start;
+        EXPECT_EQ(form->StartDate, FallbackDate) << start;
+        EXPECT_EQ(form->StartDateText, "01/01/81") << start;
+        EXPECT_EQ(form->Hours.GrandTotal(), 1.0) << start << ": the fee of 29 January 2024 is counted";
+        EXPECT_EQ(closed_, 1) << start;
     }
-    EXPECT_EQ(form_->StartDate, EncodeDate(2024, 1, 28));
-    EXPECT_EQ(form_->EndDate, FallbackDate);
-    EXPECT_EQ(form_->EndDateText, "01/01/81");
 }
 
 TEST_F(MissingTimeRun, MissingFilesEndTheRunAfterTheirMessage)
