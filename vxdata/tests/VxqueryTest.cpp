@@ -125,7 +125,7 @@ TEST_F(VxQueryOnScriptedRequester, ALibraryTablesRefusedQueryTextShowsTheRefusal
             ADD_FAILURE() << database << " " << line << ": opened";
         } catch (const ETDBEngineError& e) {
             EXPECT_EQ(e.Errors(0).ErrorCode, DBIERR_NOTSUPPORTED) << database << " " << line;
-            EXPECT_EQ(std::string(e.Message()), EngineErrorText(DBIERR_NOTSUPPORTED)) << database << " " << line;
+            EXPECT_EQ(std::string(e.Message()), "DBI Error Code = DBIERR_NOTSUPPORTED") << database << " " << line;
         }
         EXPECT_FALSE(table->Active());
     }
