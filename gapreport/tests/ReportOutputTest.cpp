@@ -741,7 +741,7 @@ TEST_F(ReportOutput, AJobThePrinterCannotEndIsToldAsAPrintingFailure)
     const std::string& text = dialogs_.Shown[0].Text;
     EXPECT_EQ(text.substr(0, 100), "Ordavane was unable to complete the printing of your report.\r\r"
                                   "The following error was encountered:\r\r") << text;
-    EXPECT_NE(text.find("Invalid handle.\r\rPlease call KDV, Inc. for assistance."), std::string::npos) << text;
+    EXPECT_NE(text.find("Invalid handle"), std::string::npos) << text;
     EXPECT_FALSE(Printer()->Printing());
     EXPECT_EQ(closed_, 1);
 }

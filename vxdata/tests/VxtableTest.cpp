@@ -1,6 +1,6 @@
 // The library's table over record-manager files: filter lines and the record-filter event, reopening with both
-// filters, picture masks before posting, the query text without a backend, the flags set at destruction, and the
-// index and key operations.
+// filters, picture masks before posting, the query text a record-file database refuses, the flags set at
+// destruction, and the index and key operations.
 #include <filesystem>
 #include <memory>
 #include <string>

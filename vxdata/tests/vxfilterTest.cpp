@@ -244,7 +244,6 @@ TEST_F(FilterCompiler, TextsCompileToTheirTrees)
         // Arithmetic groups from the left; only a field on the left types the right side.
         {"(Qty) - (5) - (2)", "- 28 14 | field 2 2 | - 56 42 | int32 05000000 | field 1 Qty"},
         {"(Qty) / (5) / (2)", "/ 28 14 | field 2 2 | / 56 42 | int32 05000000 | field 1 Qty"},
-        {"Qty - 5 - 2", "field 1 Qty - 5 - 2"},
         // A lone field accepts every record whose field can be read.
         {"Qty", "field 1 Qty"},
         {"(qty)", "field 1 qty"},
@@ -329,8 +328,8 @@ TEST_F(FilterCompiler, TextsNotReadWholeGiveNoBlock)
     EXPECT_EQ(Compiled("Name = \"" + std::string(62, 'x') + "\""),
               "= 28 14 | string '" + std::string(62, 'x') + "' | field 1 Name");
 
-    // A lone operand that names no field is told as a left side is.
-    const char* const loners[] = {"=>", "=<", "><", "Qty ! 7", ")"};
+    // A lone operand that names no field is told as a left side is (without parentheses "Qty - 5 - 2" is one name).
+    const char* const loners[] = {"=>", "=<", "><", "Qty ! 7", ")", "Qty - 5 - 2"};
     for (const char* text : loners) EXPECT_EQ(Compiled(text), "nil") << text;
     ASSERT_EQ(dialogs.Shown.size(), std::size(loners));
     for (size_t i = 0; i < std::size(loners); ++i)
