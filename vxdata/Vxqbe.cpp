@@ -69,7 +69,8 @@ void TvxQBE::SetVariable(const std::string& name, const std::string& value)
 }
 
 // Each ~Name of a variable (the last given first) becomes its value in the native character set, the text after it
-// cut to 255 characters; any other ~word becomes one blank. Without an open database there is no native character set to convert to.
+// cut to 255 characters; any other ~word becomes one blank. Without an open database there is no native character
+// set to convert to.
 std::string TvxQBE::SubstituteLine(const std::string& line)
 {
     std::string text = line;

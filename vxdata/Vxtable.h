@@ -1,7 +1,8 @@
 // TvxTable: the library's table. The framework's table with the library's per-field setting lists, a filter text
 // (vxFilter, one condition per line), a record-filter event with an hourglass and an Escape check, a query text that
 // replaces the table (SQL or query by example, run by the table's database where its engine can; elsewhere opening
-// fails with the engine's refusal), picture-mask checks before posting and the index and key operations of the library's lookup controls.
+// fails with the engine's refusal), picture-mask checks before posting and the index and key operations of the
+// library's lookup controls.
 //
 // TvxRecordFilter is the record-filter event of all the library's datasets, written once: each dataset owns one and
 // answers to IvxRecordFiltered so that the engine's callback finds it.

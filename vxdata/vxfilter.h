@@ -47,7 +47,8 @@ public:
 };
 
 // The block for the fields of table; empty when the text does not parse whole (an operand that must be a field and
-// is not is shown in a warning first) or the block would exceed 64 KB. A constant that does not convert raises EConvertError.
+// is not is shown in a warning first) or the block would exceed 64 KB. A constant that does not convert raises
+// EConvertError.
 std::vector<Byte> vxCompileFilter(const std::string& text, TbqBDEDataset* table);
 
 // Installs the text as the table's filter (empty text: removes it). A closed table only clears the handle unless

@@ -95,7 +95,7 @@ protected:
         fs::remove_all(data_, ignored);
     }
 
-    void MakeData(const std::string& startDate = "440101", const std::string& printer = "")
+    void MakeData(const std::string& startDate = "440101")
     {
         THostDataDir dir(data_.string());
         for (const char* file : {"Sysop.qc", "yempl.qf", "fee.qf", "hfee.qf", "RD000007.00"}) dir.MakeFile(file);
@@ -110,7 +110,6 @@ protected:
         request.Set("ReportCode", "MT").Set("FileNumberPP", "000").Set("PrintFileName", "RPT00123");
         request.Set("PrintFileNameS", "NONE (PRINTING TO SCREEN)").Set("PrintSize", "W").Set("PageLength", " 66");
         request.Set("ProdStatus", "N").Set("StartTranDate", startDate).Set("EndTranDate", "440229");
-        if (!printer.empty()) request.Set("FileNumberPP", "255").Set("PrintFileName", printer).Set("PrintFileNameS", "");
         dir.Insert("RD000007.00", request.Set("StatusCodes", "M"));
     }
 
@@ -143,7 +142,8 @@ protected:
             if (!search.Button) continue;
             ++boxes;
             MouseClickWindow(search.Button);
-            for (const DWORD shown = GetTickCount(); IsWindow(search.Button) && GetTickCount() - shown < 5000;) Sleep(100);
+            const DWORD clicked = GetTickCount();
+            while (IsWindow(search.Button) && GetTickCount() - clicked < 5000) Sleep(100);
         }
         GetExitCodeProcess(info.hProcess, &exitCode_);
         CloseHandle(info.hThread);

@@ -32,8 +32,8 @@ struct TSqlCall {
     std::string Entry;
     Integer Cursor = -1;  // the cursor argument, -1 for calls without one
     Integer Option = 0;   // fetch option, column, name index, parameter count or rows written
-    // Compiled text, the statement run (its text with the values), "name=value" of a substitution, "user|password|dictionary|data" of a login, the length word
-    // of the first record written.
+    // Compiled text, the statement run (its text with the values), "name=value" of a substitution,
+    // "user|password|dictionary|data" of a login, the length word of the first record written.
     std::string Text;
 };
 
