@@ -72,20 +72,16 @@ TMissingTimeOutput::TMissingTimeOutput(TMissingTimef& form)
 void TMissingTimeOutput::PrintOut(TStringList* noTimeList)
 {
     if (!(toPrinter_ ? PrintSetUp() : PrintToFileSetUp())) return;
-    bool completed = false;
     try {
         WriteReport(noTimeList);
-        completed = true;
+        // The job's end is printing too: a spooler that fails it fails the report.
+        if (toPrinter_) Printer()->EndDoc();
     } catch (const Exception& e) {
         // A host file that cannot be opened has told so and ends the program.
         if (!Application->Terminated()) ReportFailure(e.Message());
     }
     if (toPrinter_) {
-        if (completed) {
-            Printer()->EndDoc();
-        } else {
-            Printer()->Abort();
-        }
+        if (Printer()->Printing()) Printer()->Abort();
     } else {
         file_.close();
     }

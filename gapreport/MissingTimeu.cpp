@@ -253,11 +253,12 @@ void TMissingTimef::ConvertReportDates()
     EndDate = ConvertReportDate(Parameters.EndDate, EndDateText);
 }
 
-// A date the conversion cannot read ends the run after its message.
-TDateTime TMissingTimef::ConvertReportDate(const std::string& hostDate, std::string& displayText)
+// A date the conversion cannot read is told once, and the report goes on with the fallback date it names: in
+// place of the parameter too, which the fee ranges take.
+TDateTime TMissingTimef::ConvertReportDate(std::string& hostDate, std::string& displayText)
 {
     const TDateTime date = HostDateToDate(hostDate, false);
-    if (HostDateError) Abort();
+    if (HostDateError) hostDate = FallbackHostDate;
     displayText = HostDateToShortDisplayDate(hostDate, false);
     return date;
 }

@@ -100,7 +100,7 @@ private:
     void ReadReportDataFile();
     void ReadReportDataRecord();
     void ConvertReportDates();
-    TDateTime ConvertReportDate(const std::string& hostDate, std::string& displayText);
+    TDateTime ConvertReportDate(std::string& hostDate, std::string& displayText);
     void OpenEmployeeTable();
     void SelectTimekeepers();
     void SumTimekeeper(const std::string& code, bool collectNoTime);

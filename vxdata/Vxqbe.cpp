@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr size_t MaxQBEText = 255;
+
 bool IsVariableChar(char c) { return std::isalnum(Byte(c)) || c == '#' || c == '_'; }
 
 // Insufficient field, table or family rights: a password may grant them.
@@ -66,21 +68,22 @@ void TvxQBE::SetVariable(const std::string& name, const std::string& value)
     values_.push_back(value);
 }
 
-// Each ~Name of a variable (the last given first) becomes its value in the native character set; any other ~word
-// becomes one blank. Without an open database there is no native character set to convert to.
+// Each ~Name of a variable (the last given first) becomes its value in the native character set, the text after it
+// cut to 255 characters; any other ~word becomes one blank. Without an open database there is no native character
+// set to convert to.
 std::string TvxQBE::SubstituteLine(const std::string& line)
 {
     std::string text = line;
     for (size_t v = names_.size(); v-- > 0;) {
         const std::string pattern = AnsiLowerCase("~" + names_[v]);
-        std::string value = values_[v].substr(0, 255);
+        std::string value = values_[v].substr(0, MaxQBEText);
         std::vector<char> native(value.size() + 1);
         bool dataLoss = false;
         if (Database() && Engine()->AnsiToNative(native.data(), dataLoss, Word(value.size()), value.c_str()) == 0)
             value.assign(native.data(), value.size());
         for (size_t at = AnsiLowerCase(text).find(pattern); at != std::string::npos;
              at = AnsiLowerCase(text).find(pattern, at + value.size()))
-            text.replace(at, pattern.size(), value);
+            text = text.substr(0, at) + value + text.substr(at + pattern.size(), MaxQBEText);
     }
     for (size_t at = text.find('~'); at != std::string::npos; at = text.find('~', at + 1)) {
         size_t end = at + 1;

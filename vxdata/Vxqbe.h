@@ -10,8 +10,6 @@ class TvxQBE;
 using TvxQBEFilterEvent = std::function<void(TvxQBE* qbe, bool& accept)>;
 
 // Statement properties of a query-by-example text.
-constexpr Cardinal stmtAUXTBLS = 0x00060026;
-constexpr Cardinal stmtBLANKS = 0x00060023;
 
 class TvxQBE : public TvxQueryFamily<TDBDataSet> {
     DUN_CLASS(TvxQBE, TDBDataSet)

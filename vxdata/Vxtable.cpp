@@ -9,6 +9,7 @@
 #include "engine/components/BseDatabase.h"
 #include "engine/core/BseEng.h"
 #include "engine/core/BseError.h"
+#include "engine/core/BseSqlStmt.h"
 #include "rtl/FileUtils.h"
 #include "rtl/FloatConv.h"
 #include "rtl/StringRoutines.h"
@@ -52,6 +53,9 @@ bool IsMemoField(TField* field)
 
 // The text before the first separator (all of it when there is none).
 std::string TextBefore(const std::string& text, char separator) { return text.substr(0, text.find(separator)); }
+
+// The database flag the statement of a query text holds.
+constexpr Integer dbfQueryStatement = 1;
 
 }  // namespace
 
@@ -355,18 +359,57 @@ void TvxTable::OpenCursor(bool infoQuery)
     paradoxCursor_ = Handle() && IsParadoxTable();
 }
 
-// No query backend: a query text fails with the engine's "not supported".
 TBaseTable* TvxTable::CreateHandle()
 {
     if (query_->Count() == 0) return TTable::CreateHandle();
     ClearTableSettings();
-    RaiseEngineError(Engine(), DBIERR_NOTSUPPORTED);
+    TBaseTable* cursor = nullptr;
+    Check(ExecuteQuery(cursor));
+    return cursor;
+}
+
+// The statement holds the database while it lives, as the cursor does.
+Word TvxTable::ExecuteQuery(TBaseTable*& cursor)
+{
+    const bool qbe = queryKind_ == "QBE";
+    SetDBFlag(dbfQueryStatement, true);
+    Word result = Engine()->QAlloc(DBHandle(), qbe ? qrylangQBE : qrylangSQL, queryStatement_);
+    if (result == 0) {
+        if (qbe) {
+            Engine()->SetProp(queryStatement_, stmtAUXTBLS, 0);
+            Engine()->SetProp(queryStatement_, stmtBLANKS, 1);
+        }
+        result = Engine()->QPrepare(queryStatement_, QueryText());
+    }
+    if (result == 0) {
+        THourGlass hourGlass;
+        result = Engine()->QExec(queryStatement_, &cursor);
+    }
+    if (result != 0) FreeQueryStatement();
+    return result;
+}
+
+// SQL lines are joined with blanks, query-by-example lines with CR LF.
+std::string TvxTable::QueryText() const
+{
+    const std::string separator = queryKind_ == "QBE" ? "\r\n" : " ";
+    std::string text;
+    for (Integer i = 0; i < query_->Count(); ++i) text += (i == 0 ? "" : separator) + query_->Strings(i);
+    return text;
+}
+
+void TvxTable::FreeQueryStatement()
+{
+    if (queryStatement_) Engine()->QFree(queryStatement_);
+    queryStatement_ = nullptr;
+    SetDBFlag(dbfQueryStatement, false);
 }
 
 void TvxTable::CloseCursor()
 {
     lookupTables_.Clear();
     TTable::CloseCursor();
+    FreeQueryStatement();
     filterHandle_ = nullptr;
     recordFilter_.CursorClosed();
     if (query_->Count() > 0) TTable::SetTableName("");
@@ -640,7 +683,8 @@ std::string vxVarRecText(const TVarRec& value)
 bool vxFieldsMapToIndex(TbqBDEDataset* dataSet, const std::string& fieldNames, bool caseSensitive)
 {
     const std::vector<TField*> fields = dataSet->GetFieldList(fieldNames);
-    if (caseSensitive == dataSet->CaseInsIndex() || Integer(fields.size()) > dataSet->IndexFieldCount()) return false;
+    if ((!caseSensitive && !dataSet->CaseInsIndex()) || Integer(fields.size()) > dataSet->IndexFieldCount())
+        return false;
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i] != dataSet->IndexField(Integer(i))) return false;
     return true;

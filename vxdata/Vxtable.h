@@ -1,7 +1,8 @@
 // TvxTable: the library's table. The framework's table with the library's per-field setting lists, a filter text
 // (vxFilter, one condition per line), a record-filter event with an hourglass and an Escape check, a query text that
-// would replace the table (no query backend here: opening one fails with the engine's "not supported" error),
-// picture-mask checks before posting and the index and key operations of the library's lookup controls.
+// replaces the table (SQL or query by example, run by the table's database where its engine can; elsewhere opening
+// fails with the engine's refusal), picture-mask checks before posting and the index and key operations of the
+// library's lookup controls.
 //
 // TvxRecordFilter is the record-filter event of all the library's datasets, written once: each dataset owns one and
 // answers to IvxRecordFiltered so that the engine's callback finds it.
@@ -20,6 +21,11 @@
 #include "vxdata/Vxlookup.h"
 
 class TFilterListItem;
+class TSqlStmt;
+
+// Statement properties of a query-by-example text: auxiliary tables, blanks counted as zero.
+constexpr Cardinal stmtAUXTBLS = 0x00060026;
+constexpr Cardinal stmtBLANKS = 0x00060023;
 
 enum TvxFilterOption { ofoEnabled, ofoShowHourGlass, ofoCancelOnEscape };
 DUN_ENUM(TvxFilterOption, "ofoEnabled", "ofoShowHourGlass", "ofoCancelOnEscape");
@@ -195,6 +201,10 @@ private:
     std::string IndexNameForMasterLink(const std::string& fields);
     bool IsCurrentIndex(const std::string& name);
     void ClearTableSettings();
+    // Runs the query text into a new cursor; the engine's result code.
+    Word ExecuteQuery(TBaseTable*& cursor);
+    std::string QueryText() const;
+    void FreeQueryStatement();
     void LoadTablePictures();
 
     std::unique_ptr<TStringList> lookupFields_;
@@ -204,6 +214,8 @@ private:
     std::unique_ptr<TStringList> vxFilter_;
     std::unique_ptr<TStringList> query_;
     std::string queryKind_;
+    // The statement of the query text's cursor: the cursor reads through it, so it goes when the cursor closes.
+    TSqlStmt* queryStatement_ = nullptr;
     TFilterListItem* filterHandle_ = nullptr;
     TvxRecordFilter recordFilter_;
     TvxTableFilterEvent onFilter_;
@@ -221,7 +233,8 @@ inline const bool TvxTableRegistered = (RegisterClasses<TvxTable>(), true);
 
 // The text of one value of a key: integers in decimal, Booleans "True"/"False", floats by FloatToStr.
 std::string vxVarRecText(const TVarRec& value);
-// True when the fields are the leading fields of the dataset's current index, of the case sensitivity asked.
+// True when the fields are the leading fields of the dataset's current index; a search that ignores case needs an
+// index that ignores case, a case-sensitive one takes either.
 bool vxFieldsMapToIndex(TbqBDEDataset* dataSet, const std::string& fieldNames, bool caseSensitive);
 // Positions the table on the record whose leading index fields equal the values; false, with a warning, for more
 // values than the index has fields.

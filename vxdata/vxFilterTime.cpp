@@ -117,7 +117,7 @@ bool CopyAnswerTable(TbqDBDataset* dataSet, TBaseTable* cursor, const std::strin
     }
 }
 
-// The engine runs no queries of its own and takes no answer table for a result: it refuses with "not supported".
+// The engine takes no answer table for a result cursor: it refuses with "not supported".
 bool SetAnswerTable(TbqDBDataset* dataSet, const std::string& name)
 {
     std::string text;

@@ -156,6 +156,14 @@ std::string ConstantBytes(const TNode& node)
     }
 }
 
+// A 16-bit constant outside its field's range: no value of the field can compare with it.
+bool IsOutOfFieldRange(const TNode& node)
+{
+    if (node.OperandType != otSmallint && node.OperandType != otWord) return false;
+    const Integer value = StrToInt(node.Text);
+    return node.OperandType == otSmallint ? value < -32768 || value > 32767 : value < 0 || value > 65535;
+}
+
 // ---- writing the block ----
 
 // Writes a tree post-order into 14-byte node slots, the root last at offset 0, and its names and constants into
@@ -177,6 +185,8 @@ public:
             WriteBinary(*node);
         else if (node->OperandType == otField)
             WriteField(*node);
+        else if (IsOutOfFieldRange(*node))
+            WriteFalse(*node);
         else
             WriteConstant(*node);
     }
@@ -224,6 +234,15 @@ private:
         AddNativeText(node.Text);
     }
 
+    // A value that is false: the comparison it stands in holds for no record.
+    void WriteFalse(const TNode& node)
+    {
+        CANContinue value{};
+        value.nodeClass = TCanNodeClass::Continue;
+        value.iContOperand = 0;
+        PutSlot(node, value);
+    }
+
     void WriteConstant(const TNode& node)
     {
         CANConst constant{};
@@ -268,11 +287,13 @@ public:
         while (TNode* node = nodes_.Pop()) delete node;
     }
 
+    // Text left after the parse, or a token longer than the lexer reads, is not read whole: no block. A lone operand
+    // must name a field, as the left side of an operator must.
     std::vector<Byte> Compile()
     {
-        if (!ParseL()) return {};
+        if (!ParseL() || TextLeft() || tokenCut_) return {};
         std::unique_ptr<TNode> root(nodes_.Pop());
-        if (!root) return {};
+        if (!root || (root->Kind == nkOperand && !FindLeftField(*root))) return {};
         TBlockWriter writer(table_->Engine(), CountNodes(root.get()));
         writer.Write(root.get());
         return writer.Block();
@@ -286,8 +307,17 @@ private:
     {
         const size_t start = rest_.find_first_not_of(" \t");
         rest_.erase(0, start == std::string::npos ? rest_.size() : start);
-        std::string token = rest_.substr(0, std::min(TokenLength(), MaxTokenLength));
+        const size_t length = TokenLength();
+        if (length > MaxTokenLength) tokenCut_ = true;
+        std::string token = rest_.substr(0, std::min(length, MaxTokenLength));
         return token.substr(0, token.find_last_not_of(' ') + 1);
+    }
+
+    // Something other than blanks follows.
+    bool TextLeft()
+    {
+        NextToken();
+        return !rest_.empty();
     }
 
     size_t TokenLength() const
@@ -436,11 +466,8 @@ private:
         std::unique_ptr<TNode> left(nodes_.Pop());
         if (!left || !right) return false;
         if (left->Kind == nkOperand) {
-            TField* field = table_->FindField(left->Text);
-            if (!field) {
-                MessageDlg(left->Text + "\rField not found in Table. ", mtWarning, {mbOK}, 0);
-                return false;
-            }
+            TField* field = FindLeftField(*left);
+            if (!field) return false;
             right->OperandType = OperandTypeOf(field->DataType());
             if (dynamic_cast<TBCDField*>(field)) right->Decimals = Word(field->Size());
         }
@@ -451,8 +478,17 @@ private:
         return true;
     }
 
+    // The field an operand names; none is told in a warning.
+    TField* FindLeftField(const TNode& operand)
+    {
+        TField* field = table_->FindField(operand.Text);
+        if (!field) MessageDlg(operand.Text + "\rField not found in Table. ", mtWarning, {mbOK}, 0);
+        return field;
+    }
+
     std::string rest_;
     TbqBDEDataset* table_;
+    bool tokenCut_ = false;
     bool logicalExpected_ = false;
     bool rightOfRelational_ = false;
     Integer nesting_ = 0;

@@ -5,8 +5,10 @@
 // Grammar (AND and OR share one precedence and group from the left, as do + - and * /):
 //   L = R { (AND | OR) R }      R = E [ (< | <> | <= | >= | = | >) E ]
 //   E = T { (+ | -) T }         T = P { (* | /) P }         P = "(" L ")" | token
-// The left side of every operator must name a field of the table; the right side is a constant of that field's
-// type. Names may hold blanks; a name right of a relational operator ends before a blank-delimited AND or OR.
+// The left side of every operator, and a lone operand, must name a field of the table; the right side is a constant
+// of that field's type (one outside a small-integer field's range holds for no record). Names may hold blanks; a name
+// right of a relational operator ends before a blank-delimited AND or OR. A token reads at most 64 characters, and
+// the whole text must be read.
 #pragma once
 
 #include <memory>
@@ -44,8 +46,9 @@ public:
     std::unique_ptr<TNode> Right;
 };
 
-// The block for the fields of table; empty when the text does not parse (an unknown field on the left is shown
-// in a warning first) or the block would exceed 64 KB. A constant that does not convert raises EConvertError.
+// The block for the fields of table; empty when the text does not parse whole (an operand that must be a field and
+// is not is shown in a warning first) or the block would exceed 64 KB. A constant that does not convert raises
+// EConvertError.
 std::vector<Byte> vxCompileFilter(const std::string& text, TbqBDEDataset* table);
 
 // Installs the text as the table's filter (empty text: removes it). A closed table only clears the handle unless

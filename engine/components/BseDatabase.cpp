@@ -5,6 +5,7 @@
 #include "db/DBErrors.h"
 #include "db/DBLoginDialogs.h"
 #include "db/DataSet.h"
+#include "engine/components/BseDBDataSet.h"
 #include "engine/components/BseMainErr.h"
 #include "engine/components/BseMainText.h"
 #include "engine/components/BseSession.h"
@@ -239,7 +240,11 @@ void TbqDatabase::CloseDataSets()
 {
     while (!datasets_.empty()) {
         TDataSet* dataset = datasets_.back();
-        dataset->Close();
+        // A dataset of the database also lets go of what it prepared on it (a statement dataset unprepares).
+        if (auto* dbDataset = dynamic_cast<TbqDBDataset*>(dataset))
+            dbDataset->Disconnect();
+        else
+            dataset->Close();
         // A dataset that kept its place (its close did not release the database) leaves the list here.
         if (!datasets_.empty() && datasets_.back() == dataset) datasets_.pop_back();
     }

@@ -39,6 +39,9 @@ std::string TextValue(const Byte* value, Word length)
     return length > 0 ? std::string(text, strnlen(text, length)) : std::string(text);
 }
 
+// A date-time as the requester reads one: the date text, a blank and the time text (also at midnight).
+std::string DateTimeText(TDateTime value) { return DateToStr(value) + " " + TimeToStr(value); }
+
 // A parameter value of the descriptor's logical type as the text the requester substitutes.
 std::string ParameterText(const FLDDesc& descriptor, const Byte* value)
 {
@@ -56,6 +59,7 @@ std::string ParameterText(const FLDDesc& descriptor, const Byte* value)
     case fldBCD:
     case fldFLOATIEEE: return FloatToStr(ValueAt<double>(value));
     case fldTIME: return TimeToStr(TDateTime(double(ValueAt<Integer>(value)) / MSecsPerDay));
+    case fldTIMESTAMP: return DateTimeText(TimeStampToDateTime(MSecsToTimeStamp(ValueAt<double>(value))));
     default: return "";
     }
 }

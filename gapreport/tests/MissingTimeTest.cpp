@@ -272,7 +272,28 @@ TEST_F(MissingTimeRun, AReportDataFileThatCannotBeReadEndsTheRun)
     EXPECT_EQ(closed_, 1);
 }
 
-TEST_F(MissingTimeRun, UnreadableDatesAndMissingFilesEndTheRunAfterTheirMessage)
+// The message names the date used instead, and the report goes on with it: a start date of 1981 takes in every
+// fee up to the end date.
+TEST_F(MissingTimeRun, AnUnreadableDateIsToldAndTheReportGoesOnWithTheFallbackDate)
+{
+    data_.AddEmployee("AB", "Ann", "Baker", true);
+    data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"441301", "Invalid OV file date  441301Date 01/01/1981 will be used. "},
+        {"4401", "Invalid date - must be 6 integers. (4401  ) Date 01/01/1981 will be used. "}};
+    for (const auto& [start, message] : cases) {
+        TMissingTimeProbe* form = RunWithRecord(data_.ReportRequest(start, "440203", "M"));
+        ASSERT_EQ(dialogs_.Shown.size(), 1u) << start;
+        EXPECT_EQ(dialogs_.Shown[0].Text, message + "\r\rPlease call KDV, Inc. for assistance.") << start;
+        EXPECT_EQ(form->Printed, 1) << start;
+        EXPECT_EQ(form->StartDate, FallbackDate) << start;
+        EXPECT_EQ(form->StartDateText, "01/01/81") << start;
+        EXPECT_EQ(form->Hours.GrandTotal(), 1.0) << start << ": the fee of 29 January 2024 is counted";
+        EXPECT_EQ(closed_, 1) << start;
+    }
+}
+
+TEST_F(MissingTimeRun, MissingFilesEndTheRunAfterTheirMessage)
 {
     data_.AddEmployee("AB", "Ann", "Baker", true);
     data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
@@ -283,8 +304,6 @@ TEST_F(MissingTimeRun, UnreadableDatesAndMissingFilesEndTheRunAfterTheirMessage)
         const char* MissingFile;
         std::string Message;
     } cases[] = {
-        {"month 13", [](THostRecord& r) { r.Set("StartTranDate", "441301"); }, "", "Invalid OV file date  441301"},
-        {"short end", [](THostRecord& r) { r.Set("EndTranDate", "4402"); }, "", "Invalid date - must be 6 integers"},
         {"employees", {}, "yempl.qf", "Unable to open Employee file"},
         {"fees", {}, "fee.qf", "Unable to open Fee file"},
         {"history fees", {}, "hfee.qf", "Unable to open HFee file"},

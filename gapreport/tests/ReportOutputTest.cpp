@@ -722,6 +722,30 @@ TEST_F(ReportOutput, ThePrinterPrintsEveryLineInCourierNew)
     }
 }
 
+// The prefix's file printer writes its jobs to printer-output.ps there: a folder of that name fails the job's end.
+TEST_F(ReportOutput, AJobThePrinterCannotEndIsToldAsAPrintingFailure)
+{
+    AddTimekeepers({"AB"});
+    data_.AddFee("fee.qf", "AB", "F", "440129", 1.0);
+    char prefix[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix), 0u);
+    std::string output = std::string("Z:") + prefix + "/printer-output.ps";
+    std::replace(output.begin(), output.end(), '/', '\\');
+    std::filesystem::remove(output);
+    ASSERT_TRUE(std::filesystem::create_directory(output));
+    THostRecord request = Request("440128", "440203", "M");
+    request.Set("FileNumberPP", "255").Set("PrintFileName", "").Set("PrintFileNameS", "");
+    Run(request);
+    std::filesystem::remove(output);
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    const std::string& text = dialogs_.Shown[0].Text;
+    EXPECT_EQ(text.substr(0, 100), "Ordavane was unable to complete the printing of your report.\r\r"
+                                  "The following error was encountered:\r\r") << text;
+    EXPECT_NE(text.find("Invalid handle"), std::string::npos) << text;
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_EQ(closed_, 1);
+}
+
 TEST_F(ReportOutput, WithoutAPrinterTheRunEndsWithoutAReport)
 {
     AddTimekeepers({"AB"});

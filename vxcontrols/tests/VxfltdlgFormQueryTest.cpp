@@ -53,7 +53,8 @@ TEST_F(FilterFormOnScriptedQuery, OKAddsTheConditionAndReopensTheQueryThroughThe
 {
     const std::string modified = "SELECT CODE, GRP FROM ITEMS WHERE (GRP > @QVAR0000)\r\nAnd (\r\n"
                                  "(Upper(ITEMS.\"CODE\") like 'B%')\r\n)\r\n";
-    AddItems(modified, {{"BOB", 2}});
+    AddItems("SELECT CODE, GRP FROM ITEMS WHERE (GRP > 0)\r\nAnd (\r\n(Upper(ITEMS.\"CODE\") like 'B%')\r\n)\r\n",
+             {{"BOB", 2}});
     query_->Open();
     Texts listed;
     const bool ok = RunFilterForm(boxes_, dialog_, [&](TvxFilterDlg* form) {

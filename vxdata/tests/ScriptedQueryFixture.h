@@ -28,8 +28,8 @@ class ScriptedQueryFixture : public DictionaryFolderTest {
 protected:
     using Texts = std::vector<std::string>;
 
-    // The statement the query below compiles to.
-    static constexpr const char* Selected = "SELECT CODE, GRP FROM ITEMS WHERE GRP > @QVAR0000\r\n";
+    // The statement the query below runs, its parameter's value 0 in place.
+    static constexpr const char* Selected = "SELECT CODE, GRP FROM ITEMS WHERE GRP > 0\r\n";
 
     void SetUp() override
     {
@@ -51,7 +51,7 @@ protected:
 
     static TSqlScript& Script() { return TScriptedSqlRequester::Script(); }
 
-    // The requester answers the compiled text with these items.
+    // The requester answers the statement with these items.
     static void AddItems(const std::string& text, const std::vector<std::pair<std::string, SmallInt>>& items)
     {
         TSqlResult& result = Script().Results[text];

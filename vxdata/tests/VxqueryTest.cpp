@@ -87,6 +87,50 @@ TEST_F(VxQueryOnScriptedRequester, APostOfALiveQueryIsRefusedByItsPictureMask)
     EXPECT_EQ(Script().CountOf("xUpdate"), 1);
 }
 
+// The library table's query text, its lines joined with blanks, runs where the requester can: its result is read
+// through the statement, which goes with the cursor.
+TEST_F(VxQueryOnScriptedRequester, ALibraryTablesSQLTextRunsOnItsSQLDatabase)
+{
+    AddItems("SELECT CODE, GRP FROM ITEMS WHERE GRP > 1", {{"BOB", 2}, {"DAN", 3}});
+    TDataSetPtr<TvxTable> table(new TvxTable(nullptr));
+    table->SetDatabaseName("@DEMO");
+    table->Query()->Add("SELECT CODE, GRP FROM ITEMS");
+    table->Query()->Add("WHERE GRP > 1");
+    for (int run = 0; run < 2; ++run) {
+        table->Open();
+        EXPECT_EQ(table->QueryKind(), "SQL");
+        Texts codes;
+        for (table->First(); !table->Eof(); table->Next()) codes.push_back(table->FieldByName("CODE")->AsString());
+        EXPECT_EQ(codes, (Texts{"BOB", "DAN"}));
+        table->Close();
+        EXPECT_EQ(Script().CountOf("_XQLFree"), Script().CountOf("_XQLCursor")) << "the statement went with the cursor";
+    }
+}
+
+// A query text the table's database cannot run is told in the engine's text for its refusal, whatever the engine
+// reported before (here the end of the query's records).
+TEST_F(VxQueryOnScriptedRequester, ALibraryTablesRefusedQueryTextShowsTheRefusalsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"vavuz", "SELECT CODE FROM ITEMS"}, {"vavuz", "Query"}, {"@DEMO", "Query"}};
+    for (const auto& [database, line] : cases) {
+        query_->Open();
+        EXPECT_EQ(Column("CODE").size(), 4u);
+        query_->Close();
+        TDataSetPtr<TvxTable> table(new TvxTable(nullptr));
+        table->SetDatabaseName(database);
+        table->Query()->Add(line);
+        try {
+            table->Open();
+            ADD_FAILURE() << database << " " << line << ": opened";
+        } catch (const ETDBEngineError& e) {
+            EXPECT_EQ(e.Errors(0).ErrorCode, DBIERR_NOTSUPPORTED) << database << " " << line;
+            EXPECT_EQ(std::string(e.Message()), "DBI Error Code = DBIERR_NOTSUPPORTED") << database << " " << line;
+        }
+        EXPECT_FALSE(table->Active());
+    }
+}
+
 // What each dataset reports when it opens: the engine's status, or for a QBE the failure of the opening itself.
 // Without the requester the list of SQL databases is not to be had, so "@DEMO" is unknown; "@SITE", an alias of the
 // machine, is a SQL database whose statements need the requester.
@@ -345,9 +389,11 @@ TEST(VxQueryFamily, QBEVariablesAreSubstituted)
     qbe->QBE()->Add("clients.db | Code | Name");
     qbe->QBE()->Add("           | ~CUST | ~Unknown_1# rest");
     qbe->QBE()->Add("           | ~Long | ~Cust tail " + std::string(300, 'y'));
+    // Each substitution cuts the text after it to 255 characters: ~Long (the last variable, taken first) leaves
+    // " | ~Cust tail " and 241 "y".
     EXPECT_EQ(qbe->SubstitutedText(), "Query\r\nclients.db | Code | Name\r\n           | BAKER |   rest\r\n"
                                       "           | " + longValue.substr(0, 255) + " | BAKER tail " +
-                                          std::string(300, 'y'));
+                                          std::string(241, 'y'));
     BkDefaultSession()->SetActive(false);
 }
 

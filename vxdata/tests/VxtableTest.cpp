@@ -1,6 +1,6 @@
 // The library's table over record-manager files: filter lines and the record-filter event, reopening with both
-// filters, picture masks before posting, the query text without a backend, the flags set at destruction, and the
-// index and key operations.
+// filters, picture masks before posting, the query text a record-file database refuses, the flags set at
+// destruction, and the index and key operations.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,6 +139,16 @@ TEST_F(VxTableOnRecordFile, FilterLinesJoinAndFilter)
     EXPECT_EQ(dialogs.Shown[1].Text, "Fail to set filter");
     EXPECT_EQ(dialogs.Shown[1].Type, mtWarning);
     EXPECT_EQ(table_->vxFilter()->Count(), 1);
+
+    // A text the compiler cannot read whole is refused with the table's warning, not installed as keeping all.
+    dialogs.Shown.clear();
+    SetFilterLines({"Client Code == ACME"});
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, "Fail to set filter");
+    SetFilterLines({")"});
+    ASSERT_EQ(dialogs.Shown.size(), 3u);
+    EXPECT_EQ(dialogs.Shown[1].Text, ")\rField not found in Table. ");
+    EXPECT_EQ(dialogs.Shown[2].Text, "Fail to set filter");
 
     SetFilterLines({});
     EXPECT_EQ(AllCodes().size(), 5u);
@@ -326,6 +336,7 @@ TEST_F(VxTableOnRecordFile, IndexesForFieldLists)
     EXPECT_TRUE(table_->SelectIndexForFields("client last name"));
     EXPECT_EQ(table_->IndexName(), " 3 - Client Last Name+Client First Name");
     EXPECT_TRUE(vxFieldsMapToIndex(table_, "Client Last Name", false));
+    EXPECT_TRUE(vxFieldsMapToIndex(table_, "Client Last Name", true)) << "a case-sensitive search on it";
     EXPECT_TRUE(table_->IsCaseInsensitiveIndex());
     EXPECT_FALSE(table_->SelectIndexForFields("Unassigned"));
     EXPECT_EQ(table_->IndexName(), " 3 - Client Last Name+Client First Name");

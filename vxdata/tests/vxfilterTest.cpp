@@ -127,6 +127,10 @@ std::string Dump(const std::vector<Byte>& block)
             }
             literalBytes += constant.iSize;
             used = sizeof constant;
+        } else if (node.nodeClass == TCanNodeClass::Continue) {
+            const auto value = Load<CANContinue>(block, at);
+            text += Format("continue %d", {Integer(value.iContOperand)});
+            used = sizeof value;
         } else {
             text += "class " + std::to_string(Cardinal(node.nodeClass));
         }
@@ -240,9 +244,9 @@ TEST_F(FilterCompiler, TextsCompileToTheirTrees)
         // Arithmetic groups from the left; only a field on the left types the right side.
         {"(Qty) - (5) - (2)", "- 28 14 | field 2 2 | - 56 42 | int32 05000000 | field 1 Qty"},
         {"(Qty) / (5) / (2)", "/ 28 14 | field 2 2 | / 56 42 | int32 05000000 | field 1 Qty"},
-        {"Qty - 5 - 2", "field 1 Qty - 5 - 2"},
-        // The rest after a complete expression is ignored.
-        {"Qty = 5 xyz", "= 28 14 | int32 05000000 | field 1 Qty"},
+        // A lone field accepts every record whose field can be read.
+        {"Qty", "field 1 Qty"},
+        {"(qty)", "field 1 qty"},
         // Where a logical operator may follow, a word starting with OR is one ("ORDER" gives OR DER).
         {"Qty = 5 ORDER", "OR 28 14 | field 2 DER | = 56 42 | int32 05000000 | field 1 Qty"},
         // A field of a type without constants: the right side is a field node named after the text.
@@ -311,6 +315,49 @@ TEST_F(FilterCompiler, ParenthesesNestDeepAsTheEngineEvaluatesAndNoDeeper)
     EXPECT_EQ(Compiled(nested(256)), "= 28 14 | int32 01000000 | field 1 Qty");
     EXPECT_EQ(Compiled(nested(257)), "nil");
     EXPECT_EQ(Compiled(nested(100000)), "nil");
+}
+
+TEST_F(FilterCompiler, TextsNotReadWholeGiveNoBlock)
+{
+    TScriptedDialogs dialogs;
+    // Text left after a complete expression, a relational symbol that is none of the six, a token longer than 64.
+    for (const std::string& text : {std::string("Qty == 7"), std::string("Qty = 5 xyz"), std::string("Qty >< 7"),
+                                    std::string(2000, 'x'), "Name = \"" + std::string(70, 'x') + "\""})
+        EXPECT_EQ(Compiled(text), "nil") << text;
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_EQ(Compiled("Name = \"" + std::string(62, 'x') + "\""),
+              "= 28 14 | string '" + std::string(62, 'x') + "' | field 1 Name");
+
+    // A lone operand that names no field is told as a left side is (without parentheses "Qty - 5 - 2" is one name).
+    const char* const loners[] = {"=>", "=<", "><", "Qty ! 7", ")", "Qty - 5 - 2"};
+    for (const char* text : loners) EXPECT_EQ(Compiled(text), "nil") << text;
+    ASSERT_EQ(dialogs.Shown.size(), std::size(loners));
+    for (size_t i = 0; i < std::size(loners); ++i)
+        EXPECT_EQ(dialogs.Shown[i].Text, std::string(loners[i]) + "\rField not found in Table. ");
+}
+
+TEST_F(FilterCompiler, ASmallIntegerConstantOutsideItsFieldsRangeMatchesNoRecord)
+{
+    AddPeople();
+    Add("Dee", {{"Qty", "1"}, {"Small", "4464"}, {"Count", "65535"}});
+    const std::pair<const char*, std::string> trees[] = {
+        {"Small = 70000", "= 28 14 | continue 0 | field 1 Small"},
+        {"Small = -32769", "= 28 14 | continue 0 | field 1 Small"},
+        {"Small = -32768", "= 28 14 | int16 0080 | field 1 Small"},
+        {"Count = -1", "= 28 14 | continue 0 | field 1 Count"},
+        {"Count = 65536", "= 28 14 | continue 0 | field 1 Count"},
+        {"Count = 65535", "= 28 14 | uint16 FFFF | field 1 Count"},
+    };
+    for (const auto& [text, tree] : trees) EXPECT_EQ(Compiled(text), tree) << text;
+    const std::pair<const char*, Names> cases[] = {
+        {"Small = 70000", {}},
+        {"Count = -1", {}},
+        {"Small <> 70000", {}},
+        {"Small = 70000 OR Qty = 3", {"Ann"}},
+        {"Small = 4464", {"Dee"}},
+        {"Count = 65535", {"Dee"}},
+    };
+    for (const auto& [text, names] : cases) EXPECT_EQ(Visible(text), names) << text;
 }
 
 TEST_F(FilterCompiler, AConstantThatDoesNotConvertRaisesTheConversionError)

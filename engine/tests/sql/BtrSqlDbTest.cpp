@@ -194,7 +194,6 @@ TEST_F(SqlDatabaseTest, StatementsCompileAndSubstituteTheirParameters)
 {
     TBtrSqlDatabase* database = OpenNamed();
     TSqlStmt* statement = nullptr;
-    Script().Statuses["_XQLCompile"] = SqlStatus::UnresolvedSubstitution;
     database->PrepareStatement(SqlQueryLanguage, "SELECT * FROM T WHERE A = ? AND B = ? AND C = :C", statement, 0);
     ASSERT_NE(statement, nullptr);
     EXPECT_EQ(CompiledTexts(),
@@ -228,7 +227,7 @@ TEST_F(SqlDatabaseTest, StatementsCompileAndSubstituteTheirParameters)
                                                      "QVAR0004=2.5"}));
 
     // A prepared statement takes a new text and compiles it when it runs.
-    Script().Statuses.clear();
+    Script().Results["DELETE FROM T"];
     database->PrepareStatement(SqlQueryLanguage, "DELETE FROM T", statement, 0);
     EXPECT_EQ(CompiledTexts().size(), 1u);
     statement->Execute(nullptr);
@@ -264,6 +263,42 @@ TEST_F(SqlDatabaseTest, ExecuteRunsTheStatementOnceAndHandsOutItsResult)
     EXPECT_EQ(Script().Last("_XQLFree")->Cursor, cursorId);
 }
 
+// The requester runs only what it knows, with the values given, on cursors it holds.
+TEST_F(SqlDatabaseTest, TheRequesterRefusesWhatARealOneWould)
+{
+    TBtrSqlDatabase* database = OpenNamed();
+    TSqlStmt* unknown = nullptr;
+    try {
+        database->PrepareStatement(SqlQueryLanguage, "SELECT NAME FROM NOWHERE", unknown, 0);
+        ADD_FAILURE() << "an unscripted statement compiled";
+    } catch (const EScalableSQLEngineError& e) {
+        EXPECT_EQ(e.Status(), SqlUnscripted);
+    }
+
+    Script().Results["SELECT NAME FROM T WHERE A = 7"].Columns = {{"NAME", 0, 8, 0}};
+    Script().Results["SELECT NAME FROM T WHERE A = 7"].AddRow({'A', 'N', 'N'});
+    TSqlStmt* statement = nullptr;
+    database->PrepareStatement(SqlQueryLanguage, "SELECT NAME FROM T WHERE A = ?", statement, 0);
+    TBaseTable* result = nullptr;
+    EXPECT_THROW(statement->Execute(&result), EScalableSQLEngineError) << "a variable without value";
+    const Integer number = 7;
+    FLDDesc descriptor{};
+    descriptor.iFldType = fldINT32;
+    statement->SetParams(TDatabaseOptions{1, &descriptor, reinterpret_cast<const Byte*>(&number)});
+    statement->Execute(&result);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Script().Last("XQLExec")->Text, "SELECT NAME FROM T WHERE A = 7");
+    std::vector<Byte> record(result->GetRecordBufferSize());
+    result->GetNextRecord(dbiNOLOCK, record.data(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data()) + 2), "ANN");
+
+    // Its statement freed, the result cursor reads on a cursor the requester no longer holds.
+    result->SetToBegin();
+    statement->Free();
+    EXPECT_THROW(result->GetNextRecord(dbiNOLOCK, record.data(), nullptr), EScalableSQLEngineError);
+    EXPECT_EQ(Script().Calls.back().Entry, "_XQLFetch");
+}
+
 TEST_F(SqlDatabaseTest, FacadeTakesTheStatementsAndResultsOfItsSqlDatabasesOnly)
 {
     struct TFreeEngine {
@@ -272,11 +307,11 @@ TEST_F(SqlDatabaseTest, FacadeTakesTheStatementsAndResultsOfItsSqlDatabasesOnly)
     std::unique_ptr<TVirtEng, TFreeEngine> engine(
             CreateObject<TVirtEng>(&MakeSession<TBtrSqlSession>, nullptr, nullptr));
     Script().LocalNames = {"DEMO"};
+    Script().Results["SELECT NAME FROM T"].Columns = {{"NAME", 0, 8, 0}};
     TBaseDatabase* database = nullptr;
     ASSERT_EQ(engine->OpenDatabase("@DEMO", nullptr, 0, 0, nullptr, 0, nullptr, nullptr, database), 0);
     TSqlStmt* statement = nullptr;
     static_cast<TBtrSqlDatabase*>(database)->PrepareStatement(SqlQueryLanguage, "SELECT NAME FROM T", statement, 0);
-    Script().Results["SELECT NAME FROM T"].Columns = {{"NAME", 0, 8, 0}};
     TBaseTable* result = nullptr;
     statement->Execute(&result);
 
@@ -297,10 +332,10 @@ TEST_F(SqlDatabaseTest, FacadeTakesTheStatementsAndResultsOfItsSqlDatabasesOnly)
 TEST_F(SqlDatabaseTest, ProcedureCallsCountTheirRows)
 {
     TBtrSqlDatabase* database = OpenNamed();
+    Script().Results["EXEC P1"].Columns = {{"N", 1, 4, 0}};
     TSqlStmt* statement = database->PrepareProcedure("P1");
     EXPECT_EQ(statement->Kind(), 1);
     EXPECT_EQ(CompiledTexts(), std::vector<std::string>{"EXEC P1"});
-    Script().Results["EXEC P1"].Columns = {{"N", 1, 4, 0}};
     TBaseTable* result = nullptr;
     statement->Execute(&result);
     EXPECT_NE(dynamic_cast<TBtrSqlAggTable*>(result), nullptr);
@@ -318,6 +353,7 @@ TEST_F(SqlDatabaseTest, OnlySqlTextIsPrepared)
 TEST_F(SqlDatabaseTest, TransactionsOfALoggedInDatabaseAreSqlTexts)
 {
     TBtrSqlDatabase* database = OpenNamed();
+    for (const char* text : {"START TRANSACTION", "ROLLBACK WORK", "COMMIT WORK"}) Script().Results[text];
     database->Login();
     database->BeginTran();
     EXPECT_EQ(database->TranState, 1);

@@ -101,6 +101,7 @@ TEST_F(SqlBindingTest, MissingRequesterEntryShowsOneBoxAndLeavesTheRestUncalled)
     EXPECT_FALSE(SqlNamesLoaded());
 
     SmallInt cursor = 0, length = 0;
+    Script().Results["SELECT 1"];
     EXPECT_EQ(XqlCursor(cursor), 0);  // bound before the gap
     EXPECT_EQ(XqlCompile(cursor, length, "SELECT 1"), 0);
     SmallInt type, size, decimals, width, nameLength = 256;

@@ -13,6 +13,8 @@
 #include "engine/core/BseError.h"
 #include "engine/tests/support/EngineRefusal.h"
 #include "engine/tests/support/ScriptedSqlRequester.h"
+#include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
 
 namespace {
 
@@ -61,20 +63,24 @@ std::vector<Byte> Row(const std::string& code, SmallInt quantity)
     return data;
 }
 
-const std::string Selected =
+const std::string Compiled =
     "SELECT CODE, QTY FROM T\r\nWHERE QTY > @QVAR0000 AND CODE <> @QVAR0001 OR QTY = @QVAR0002\r\n";
+// The statement run with Least 2 and Code CID.
+const std::string Selected = "SELECT CODE, QTY FROM T\r\nWHERE QTY > 2 AND CODE <> CID OR QTY = 2\r\n";
 
 class StatementDataSets : public ::testing::Test {
 protected:
     void SetUp() override
     {
         requester_ = std::make_unique<TScriptedSqlRequester>();
-        for (const std::string& text : {Selected, std::string("EXEC TOTALS")}) {
-            TSqlResult& result = Script().Results[text];
-            result.Columns = {{"CODE", 0, 8, 0}, {"QTY", 1, 2, 0}};
-            result.AddRow(Row("ANN", 3));
-            result.AddRow(Row("BOB", 5));
-        }
+        for (const std::string& text : {Selected, std::string("EXEC TOTALS")}) AddResult(text);
+    }
+    static void AddResult(const std::string& text)
+    {
+        TSqlResult& result = Script().Results[text];
+        result.Columns = {{"CODE", 0, 8, 0}, {"QTY", 1, 2, 0}};
+        result.AddRow(Row("ANN", 3));
+        result.AddRow(Row("BOB", 5));
     }
     void TearDown() override { requester_.reset(); }
     static TSqlScript& Script() { return TScriptedSqlRequester::Script(); }
@@ -112,7 +118,8 @@ TEST_F(StatementDataSets, AQueryOpensOnItsStatementWithTheParametersInTextOrder)
     query->ParamByName("least")->SetAsInteger(2);
     query->ParamByName("Code")->SetAsString("CID");
     query->Open();
-    EXPECT_EQ(Calls("_XQLCompile"), (std::vector<std::string>{Selected}));
+    EXPECT_EQ(Calls("_XQLCompile"), (std::vector<std::string>{Compiled}));
+    EXPECT_EQ(Calls("XQLExec"), (std::vector<std::string>{Selected}));
     EXPECT_EQ(Calls("XQLSubst"), (std::vector<std::string>{"QVAR0000=2", "QVAR0001=CID", "QVAR0002=2"}));
     EXPECT_EQ(query->FieldCount(), 2);
     EXPECT_EQ(query->FieldByName("QTY")->DataType(), ftSmallint);
@@ -165,6 +172,7 @@ TEST_F(StatementDataSets, ExecSQLRunsOnceWithoutACursorAndAPreparedQueryCompiles
     TDataSetPtr<TQuery> query(new TQuery(nullptr));
     query->SetDatabaseName("@DEMO");
     query->SQL()->Add("DELETE FROM T");
+    Script().Results["DELETE FROM T\r\n"];
     query->Prepare();
     query->ExecSQL();
     query->ExecSQL();
@@ -174,6 +182,64 @@ TEST_F(StatementDataSets, ExecSQLRunsOnceWithoutACursorAndAPreparedQueryCompiles
     EXPECT_TRUE(query->Prepared());
     query->Unprepare();
     EXPECT_EQ(Script().CountOf("_XQLFree"), 1);
+}
+
+// Ending the session closes the query's database: the query is unprepared with it and prepares again on the next
+// opening, whether the session starts again by that opening or before it.
+TEST_F(StatementDataSets, APreparedQueryOutlivesItsSession)
+{
+    TDataSetPtr<TQuery> query = NewQuery("@DEMO");
+    query->ParamByName("Least")->SetAsInteger(2);
+    query->ParamByName("Code")->SetAsString("CID");
+    query->Prepare();
+    query->Open();
+    for (bool startedFirst : {false, true}) {
+        BkDefaultSession()->SetActive(false);
+        EXPECT_FALSE(query->Active());
+        EXPECT_FALSE(query->Prepared());
+        EXPECT_EQ(query->Database(), nullptr);
+        EXPECT_EQ(Script().CountOf("_XQLFree"), Script().CountOf("_XQLCursor"));
+        if (startedFirst) BkDefaultSession()->SetActive(true);
+        query->Open();
+        EXPECT_EQ(Codes(query.get()), (std::vector<std::string>{"ANN", "BOB"})) << startedFirst;
+        query->Close();
+        query->Prepare();
+        query->Open();
+    }
+    query.reset();
+    EXPECT_EQ(Script().CountOf("_XQLFree"), Script().CountOf("_XQLCursor"));
+}
+
+// Each parameter goes to the requester as text; a date-time as its date and time.
+TEST_F(StatementDataSets, ParametersAreSubstitutedAsTheirTexts)
+{
+    const std::string savedDate = ShortDateFormat, savedTime = LongTimeFormat;
+    const char savedDateSeparator = DateSeparator, savedTimeSeparator = TimeSeparator;
+    ShortDateFormat = "m/d/yyyy";
+    LongTimeFormat = "hh:nn:ss";
+    DateSeparator = '/';
+    TimeSeparator = ':';
+    TDataSetPtr<TQuery> query(new TQuery(nullptr));
+    query->SetDatabaseName("@DEMO");
+    query->SQL()->Add("SELECT CODE, QTY FROM T WHERE STAMP = :Stamp AND DAY = :Day AND PAID = :Paid");
+    query->ParamByName("Stamp")->SetAsDateTime(EncodeDate(2024, 3, 1) + EncodeTime(8, 30, 5, 0));
+    query->ParamByName("Day")->SetAsDateTime(EncodeDate(2024, 2, 29));
+    query->ParamByName("Paid")->SetAsBoolean(true);
+    AddResult("SELECT CODE, QTY FROM T WHERE STAMP = 3/1/2024 08:30:05 AND DAY = 2/29/2024 00:00:00 AND PAID = TRUE"
+              "\r\n");
+    try {
+        query->Open();
+        EXPECT_EQ(Codes(query.get()), (std::vector<std::string>{"ANN", "BOB"}));
+    } catch (const Exception& e) {
+        ADD_FAILURE() << e.Message();
+    }
+    EXPECT_EQ(Calls("XQLSubst"),
+              (std::vector<std::string>{"QVAR0000=3/1/2024 08:30:05", "QVAR0001=2/29/2024 00:00:00", "QVAR0002=TRUE"}));
+    query.reset();
+    ShortDateFormat = savedDate;
+    LongTimeFormat = savedTime;
+    DateSeparator = savedDateSeparator;
+    TimeSeparator = savedTimeSeparator;
 }
 
 TEST_F(StatementDataSets, AStoredProcedureOpensOnItsCallAndRunsWithoutReadingRows)

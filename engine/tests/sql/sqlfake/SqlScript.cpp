@@ -1,6 +1,7 @@
 #include "engine/tests/sql/sqlfake/SqlScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/tests/sql/sqlfake/SqlFakeHook.h"
@@ -20,6 +21,8 @@ std::string Text(const intptr_t* args, int index)
     const char* text = Arg<const char>(args, index);
     return text ? text : "";
 }
+
+bool IsVariableChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 bool IsAllColumns(const void* fields)
 {
@@ -123,7 +126,54 @@ Integer TSqlScript::CurrentRow(Integer cursor) const
 
 TSqlResult& TSqlScript::ResultOf(TCursor& cursor)
 {
-    return Results[cursor.Text];
+    bool unresolved = false;
+    return Results[Statement(cursor, unresolved)];
+}
+
+std::string TSqlScript::Statement(const TCursor& cursor, bool& unresolved)
+{
+    const std::string& text = cursor.Text;
+    std::string statement;
+    unresolved = false;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\'') quoted = !quoted;
+        if (quoted || text[i] != '@') {
+            statement += text[i];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && IsVariableChar(text[end])) ++end;
+        const auto value = cursor.Values.find(text.substr(i + 1, end - i - 1));
+        if (value == cursor.Values.end()) {
+            unresolved = true;
+            statement += text.substr(i, end - i);
+        } else {
+            statement += value->second;
+        }
+        i = end - 1;
+    }
+    return statement;
+}
+
+SmallInt TSqlScript::Compile(TCursor& cursor, const std::string& text)
+{
+    cursor = TCursor{};
+    cursor.Text = text;
+    bool unresolved = false;
+    const std::string statement = Statement(cursor, unresolved);
+    if (unresolved) return SqlUnresolved;
+    return Results.count(statement) ? SmallInt(0) : SqlUnscripted;
+}
+
+SmallInt TSqlScript::Execute(TCursor& cursor, std::string& statement)
+{
+    bool unresolved = false;
+    statement = Statement(cursor, unresolved);
+    if (unresolved) return SqlUnresolved;
+    if (!Results.count(statement)) return SqlUnscripted;
+    cursor.Row = -1;
+    return 0;
 }
 
 TSqlScript::TCursor* TSqlScript::CursorOf(Integer id)
@@ -153,36 +203,38 @@ SmallInt TSqlScript::Dispatch(const std::string& entry, const intptr_t* args)
     TCursor* cursor = hasCursor ? CursorOf(call.Cursor) : nullptr;
     SmallInt status = 0;
 
-    if (entry == "_XQLCursor") {
+    if (hasCursor && !cursor) {
+        if (entry == "xInsert" || entry == "xUpdate" || entry == "xRemove") *Arg<Integer>(args, 3) = 0;
+        status = SqlNoCursor;
+    } else if (entry == "_XQLCursor") {
         cursors_[nextCursor_] = TCursor{};
         *Arg<SmallInt>(args, 0) = SmallInt(nextCursor_++);
     } else if (entry == "_XQLCompile") {
         call.Text = Text(args, 2);
-        if (cursor) cursor->Text = call.Text;
+        status = Compile(*cursor, call.Text);
     } else if (entry == "_XQLFree") {
         cursors_.erase(call.Cursor);
     } else if (entry == "XQLSubst") {
         call.Option = Integer(args[1]);
-        call.Text = std::string(Arg<const char>(args, 3)) + "=" +
-                    std::string(Arg<const char>(args, 5), size_t(SmallInt(args[4])));
+        const std::string name(Arg<const char>(args, 3));
+        const std::string value(Arg<const char>(args, 5), size_t(SmallInt(args[4])));
+        call.Text = name + "=" + value;
+        cursor->Values[name] = value;
     } else if (entry == "XQLExec") {
-        if (cursor) cursor->Row = -1;
+        status = Execute(*cursor, call.Text);
     } else if (entry == "_XQLFetch") {
         call.Option = Integer(args[1]);
-        if (cursor)
-            status = Fetch(*cursor, SmallInt(args[1]), *Arg<Integer>(args, 2), Arg<Byte>(args, 3),
-                           *Arg<Integer>(args, 4));
+        status = Fetch(*cursor, SmallInt(args[1]), *Arg<Integer>(args, 2), Arg<Byte>(args, 3), *Arg<Integer>(args, 4));
     } else if (entry == "xFetch") {
         call.Option = Integer(args[2]);
-        if (cursor) status = PositionFetch(*cursor, SmallInt(args[2]), Arg<Byte>(args, 5), *Arg<Integer>(args, 3));
+        status = PositionFetch(*cursor, SmallInt(args[2]), Arg<Byte>(args, 5), *Arg<Integer>(args, 3));
     } else if (entry == "XQLDescribe") {
         call.Option = Integer(args[1]);
-        status = cursor ? Describe(*cursor, args) : SmallInt(SqlNoCursor);
+        status = Describe(*cursor, args);
     } else if (entry == "xInsert" || entry == "xUpdate" || entry == "xRemove") {
         call.Option = Integer(*Arg<Integer>(args, 3));
         if (entry != "xRemove") call.Text = std::to_string(*reinterpret_cast<const Word*>(args[4]));
         if (!IsAllColumns(Arg<const void>(args, 2))) status = SqlBadArgument;
-        else if (!cursor) status = SqlNoCursor;
         else if (entry == "xInsert") status = Insert(*cursor, *Arg<Integer>(args, 3), Arg<const Byte>(args, 4));
         else if (entry == "xUpdate") status = Update(*cursor, *Arg<Integer>(args, 3), Arg<const Byte>(args, 4));
         else status = Remove(*cursor, *Arg<Integer>(args, 3));

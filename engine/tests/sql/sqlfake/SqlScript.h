@@ -1,5 +1,8 @@
 // The script behind the scripted SQL requester DLL: it records every call and answers from what the test set
-// (version, login and per-entry statuses, result sets by statement text, database names).
+// (version, login and per-entry statuses, result sets by statement text, database names). It is as strict as a
+// requester: a call on a cursor it does not hold is refused, a text with variables compiles as unresolved and runs
+// only once every variable has a value, and a statement runs only when the script holds its text with the values in
+// place of the variables ("@QVAR0000" becomes what XQLSubst gave it).
 //
 // Rows of a result are handed out as the engine's record form: a 16-bit length (2 + the column sizes), then the
 // columns. A block of rows
@@ -21,14 +24,16 @@ constexpr SmallInt SqlNoCurrentRow = 8;
 constexpr SmallInt SqlNoCursor = 17;
 constexpr SmallInt SqlBadArgument = 1;
 constexpr SmallInt SqlLockOption = 1024;
+constexpr SmallInt SqlUnresolved = -108;
+constexpr SmallInt SqlUnscripted = 204;
 constexpr size_t SqlNameLength = 20;
 
 struct TSqlCall {
     std::string Entry;
     Integer Cursor = -1;  // the cursor argument, -1 for calls without one
     Integer Option = 0;   // fetch option, column, name index, parameter count or rows written
-    // Compiled text, "name=value" of a substitution, "user|password|dictionary|data" of a login, the length word
-    // of the first record written.
+    // Compiled text, the statement run (its text with the values), "name=value" of a substitution,
+    // "user|password|dictionary|data" of a login, the length word of the first record written.
     std::string Text;
 };
 
@@ -67,7 +72,9 @@ public:
     // Answers.
     SmallInt Major = 4;
     std::map<std::string, SmallInt> Statuses;       // entry -> status it answers (after doing its work)
-    std::map<std::string, TSqlResult> Results;       // compiled text -> its result set
+    // The statements the requester knows, by their text with the values in place: their result sets (none for a
+    // statement without rows).
+    std::map<std::string, TSqlResult> Results;
     std::vector<std::string> LocalNames, RemoteNames;
 
     // Records.
@@ -75,15 +82,21 @@ public:
     std::vector<std::string> Entries() const;
     Integer CountOf(const std::string& entry) const;
     const TSqlCall* Last(const std::string& entry) const;
-    // The result set the cursor works on (the one of its compiled text).
+    // The result set the cursor works on (the one of its statement).
     TSqlResult& ResultOf(Integer cursor);
     Integer CurrentRow(Integer cursor) const;
 
 private:
     struct TCursor {
         std::string Text;
+        std::map<std::string, std::string> Values;  // variable name (without "@") -> its value
         Integer Row = -1;  // index of the current row; -1 before the first, Rows.size() after the last
     };
+
+    // The compiled text with the variables that have values replaced; unresolved tells whether any had none.
+    static std::string Statement(const TCursor& cursor, bool& unresolved);
+    SmallInt Compile(TCursor& cursor, const std::string& text);
+    SmallInt Execute(TCursor& cursor, std::string& statement);
 
     static int16_t Hook(const char* entry, const intptr_t* args, int count);
     SmallInt Dispatch(const std::string& entry, const intptr_t* args);
