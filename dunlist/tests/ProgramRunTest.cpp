@@ -7,6 +7,7 @@
 #include <set>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -435,4 +436,62 @@ TEST_F(DunlistProgram, TheNoteLinesShowTheirTextOnScreenAfterEachStep)
         }
         SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_notes_step" + std::to_string(step) + ".png");
     }
+}
+
+// Fault mended: when a second copy brought the first forward, the focus stayed on the first copy's hidden
+// application window and typed keys were lost until a click. The keys typed after it reach the note line.
+TEST_F(DunlistProgram, KeysTypedAfterASecondCopyBroughtItForwardReachTheForm)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    auto second = StartDunlist("");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->WaitFor(15000)) << "the second copy ends within the wait";
+    Sleep(500);
+    for (const Word key : {'Q', 'R', 'T'}) {
+        keybd_event(BYTE(key), 0, 0, 0);
+        keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "qrt"); }, 5000))
+        << "the typed letters are in the first empty note line";
+}
+
+namespace {
+
+BOOL CALLBACK CollectVisibleBox(HWND window, LPARAM boxes)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && std::string(name) == "#32770")
+        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+    return TRUE;
+}
+
+// A message box shown on the desktop (the test's own desktop: only the program's).
+HWND ShownMessageBox()
+{
+    std::vector<HWND> boxes;
+    EnumWindows(CollectVisibleBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes.empty() ? nullptr : boxes[0];
+}
+
+}  // namespace
+
+// Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
+// word to the user). The record manager's message shows, and closing it ends the program cleanly.
+TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
+{
+    { std::ofstream(folder_ + "\\yclient.qf", std::ios::trunc); }
+    program_ = StartDunlist("");
+    ASSERT_TRUE(program_);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 30000)) << "no message";
+    std::vector<std::string> texts = ChildTexts(box);
+    std::string message;
+    for (const std::string& text : texts) message += text + "|";
+    EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
+    EXPECT_EQ(program_->ExitCode(), 0u);
 }
