@@ -170,10 +170,14 @@ void TClientCaseLookF1::CaseSuffixExit(TObject* Sender)
     Delinqf->ViewNotes1->SetEnabled(true);
 }
 
+// An identifier picked names its case: that account is shown, as a case picked from the suffix list is, so that
+// its notes are on screen before any is added.
 void TClientCaseLookF1::AlternateIDExit(TObject* Sender)
 {
     if (StartingUp) return;
-    TClientCaseLookF::AlternateIDExit(Sender);
+    const bool picked = AlternateID->Modified() && !Trim(AlternateID->Text()).empty();
+    if (!ValidateAlternateID() || !picked || !CaseChosen() || ClientCode->Text().empty()) return;
+    ViewButtonClick(Sender);
 }
 
 // Without a client only a case picked from the list is shown, after its check has filled its client in: the view

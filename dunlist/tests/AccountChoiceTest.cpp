@@ -75,7 +75,8 @@ protected:
     }
     std::vector<TNoteRow> Notes() const override
     {
-        return {{"ACME", "", "0", "acme client note"}, {"GRANT", "1", "0", "grant case note"},
+        return {{"ACME", "", "0", "acme client note"}, {"CASTLE", "1", "0", "castle case note"},
+                {"GRANT", "1", "0", "grant case note"},
                 {"HALE", "12", "0", "hale twelve note"}, {"IVES", "", "0", "ives client note"}};
     }
 
@@ -138,11 +139,14 @@ TEST_F(AccountChoiceByAlternateID, AnIdentifierPickedAfterACaseShowsItsOwnCaseAn
     EXPECT_EQ(Trim(account_->AlternateID->Text()), "CM-ACQ");
     EXPECT_EQ(Account(), "CASTLE/1");
     EXPECT_EQ(account_->ClientName->Text(), "Castlemoor Holdings");
+    EXPECT_EQ(Lines(), ChoiceTexts{"castle case note"}) << "the picked account is shown";
+    EXPECT_TRUE(account_->Ccadat->Visible());
+    EXPECT_EQ(account_->Ccadat->Caption(), "ABW");
     SaveWindowToPng(frame_->Handle(), "dunlist_alternate_identifier_pick.png");
     AddNoteAndSave("castle call");
-    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle call",
-                                       "GRANT|1|0|grant case note", "HALE|12|0|hale twelve note",
-                                       "IVES||0|ives client note"}));
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle case note",
+                                       "CASTLE|1|1|castle call", "GRANT|1|0|grant case note",
+                                       "HALE|12|0|hale twelve note", "IVES||0|ives client note"}));
 }
 
 // Fault mended: the first typed character opened the list and the second replaced it, so "12" became "2" and Enter

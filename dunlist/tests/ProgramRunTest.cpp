@@ -487,11 +487,15 @@ TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     ASSERT_TRUE(program_);
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 30000)) << "no message";
-    std::vector<std::string> texts = ChildTexts(box);
     std::string message;
-    for (const std::string& text : texts) message += text + "|";
+    for (const std::string& text : ChildTexts(box)) message += text + "|";
     EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
-    MouseClickWindow(ButtonOf(box, "OK"));
+    // The field the start-up focuses opens the file too: its message may come first.
+    for (int shown = 0; box && shown < 3; ++shown) {
+        MouseClickWindow(ButtonOf(box, "OK"));
+        if (program_->WaitFor(3000)) break;
+        box = ShownMessageBox();
+    }
     ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
     EXPECT_EQ(program_->ExitCode(), 0u);
 }

@@ -325,9 +325,15 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     for (HWND child = GetWindow(boxes[0], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         message += WindowText(child) + "|";
     EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
-    HWND ok = FindWindowExA(boxes[0], nullptr, "Button", "OK");
-    ASSERT_TRUE(ok) << message;
-    MouseClickWindow(ok);
+    // A field the start-up focuses opens the file too: its message may come first.
+    for (int shown = 0; !boxes.empty() && shown < 3; ++shown) {
+        HWND ok = FindWindowExA(boxes[0], nullptr, "Button", "OK");
+        ASSERT_TRUE(ok) << message;
+        MouseClickWindow(ok);
+        if (Ended(3000)) break;
+        boxes.clear();
+        EnumWindows(CollectShownBox, LPARAM(&boxes));
+    }
     ASSERT_TRUE(Ended()) << "the program ends after the message";
     DWORD exitCode = 0;
     GetExitCodeProcess(process_.hProcess, &exitCode);
