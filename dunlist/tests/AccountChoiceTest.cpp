@@ -164,6 +164,7 @@ TEST_F(AccountChoice, ASuffixTypedWithoutAClientShowsThatCase)
     timers_->Advance(1000);
     PumpMessages();
     EXPECT_EQ(Trim(account_->CaseSuffix->Text()), "12") << "the typed digits, completed at the timer's tick";
+    SaveWindowToPng(GetDesktopWindow(), "dunlist_all_cases_list.png");
     TypeKey(VK_RETURN);
     timers_->Advance(1000);
     PumpMessages();

@@ -350,6 +350,7 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
     std::vector<std::string> caption;
     CollectText(box, reinterpret_cast<LPARAM>(&caption));
     EXPECT_EQ(caption[0], "Information");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), main) << "the box stands over the main window, which owns it";
     // The box stands over the column, as where a person drags it, before it is closed.
     RECT columnRect{};
     GetWindowRect(GetParent(column[0]), &columnRect);
@@ -457,27 +458,6 @@ TEST_F(DunlistProgram, KeysTypedAfterASecondCopyBroughtItForwardReachTheForm)
         << "the typed letters are in the first empty note line";
 }
 
-namespace {
-
-BOOL CALLBACK CollectVisibleBox(HWND window, LPARAM boxes)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && std::string(name) == "#32770")
-        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
-    return TRUE;
-}
-
-// A message box shown on the desktop (the test's own desktop: only the program's).
-HWND ShownMessageBox()
-{
-    std::vector<HWND> boxes;
-    EnumWindows(CollectVisibleBox, reinterpret_cast<LPARAM>(&boxes));
-    return boxes.empty() ? nullptr : boxes[0];
-}
-
-}  // namespace
-
 // Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
 // word to the user). The record manager's message shows, and closing it ends the program cleanly.
 TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
@@ -485,8 +465,9 @@ TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     { std::ofstream(folder_ + "\\yclient.qf", std::ios::trunc); }
     program_ = StartDunlist("");
     ASSERT_TRUE(program_);
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = ShownMessageBox()) != nullptr; }, 30000)) << "no message";
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
+    HWND box = boxes[0];
     std::string message;
     for (const std::string& text : ChildTexts(box)) message += text + "|";
     EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
@@ -494,7 +475,8 @@ TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     for (int shown = 0; box && shown < 3; ++shown) {
         MouseClickWindow(ButtonOf(box, "OK"));
         if (program_->WaitFor(3000)) break;
-        box = ShownMessageBox();
+        boxes = ShownMessageBoxes();
+        box = boxes.empty() ? nullptr : boxes[0];
     }
     ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
     EXPECT_EQ(program_->ExitCode(), 0u);

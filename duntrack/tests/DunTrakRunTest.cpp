@@ -291,18 +291,6 @@ TEST_F(ProgramRun, MinimizingTheAccountFormEndsTheProgram)
 
 }  // namespace
 
-namespace {
-
-BOOL CALLBACK CollectShownBox(HWND window, LPARAM boxes)
-{
-    char name[16] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (IsWindowVisible(window) && std::string(name) == "#32770")
-        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
-    return TRUE;
-}
-
-}  // namespace
 
 // Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
 // word to the user). The record manager's message shows, and closing it ends the program cleanly.
@@ -316,11 +304,7 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process_));
     std::vector<HWND> boxes;
-    ASSERT_TRUE(WaitFor([&] {
-        boxes.clear();
-        EnumWindows(CollectShownBox, LPARAM(&boxes));
-        return !boxes.empty();
-    }, 30000)) << "no message";
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
     std::string message;
     for (HWND child = GetWindow(boxes[0], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         message += WindowText(child) + "|";
@@ -331,8 +315,7 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
         ASSERT_TRUE(ok) << message;
         MouseClickWindow(ok);
         if (Ended(3000)) break;
-        boxes.clear();
-        EnumWindows(CollectShownBox, LPARAM(&boxes));
+        boxes = ShownMessageBoxes();
     }
     ASSERT_TRUE(Ended()) << "the program ends after the message";
     DWORD exitCode = 0;
