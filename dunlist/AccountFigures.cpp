@@ -277,6 +277,8 @@ void TAccountFigures::ClientLevel(const std::string& ClientKey, bool PrintMode)
         AddCase(client, case_);
     }
     cases->CancelRange();
+    // The figures are the client's: no case's identifier stands beside them.
+    if (!PrintMode) screen_.ShowAlternateID("");
     TAccountFigureTarget& target = TargetOf(PrintMode);
     target.ShowFigure(TAccountFigure::CaseCount, CaseCountText(count));
     ShowTotals(client, target);

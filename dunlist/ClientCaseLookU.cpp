@@ -172,14 +172,21 @@ void TClientCaseLookF1::CaseSuffixExit(TObject* Sender)
     Delinqf->ViewNotes1->SetEnabled(true);
 }
 
+// An identifier picked names its case: that account is shown, as a case picked from the suffix list is, so that
+// its notes are on screen before any is added.
 void TClientCaseLookF1::AlternateIDExit(TObject* Sender)
 {
     if (StartingUp) return;
-    TClientCaseLookF::AlternateIDExit(Sender);
+    const bool picked = AlternateID->Modified() && !Trim(AlternateID->Text()).empty();
+    if (!ValidateAlternateID() || !picked || !CaseChosen() || ClientCode->Text().empty()) return;
+    ViewButtonClick(Sender);
 }
 
-void TClientCaseLookF1::CaseSuffixCloseUp(TObject* Sender, TDataSet*, TDataSet*, bool)
+// Without a client only a case picked from the list is shown, after its check has filled its client in: the view
+// would take the note file's first client with the suffix instead.
+void TClientCaseLookF1::CaseSuffixCloseUp(TObject* Sender, TDataSet*, TDataSet*, bool Modified)
 {
+    if (ClientCode->Text().empty() && !CaseSuffix->Text().empty() && (!Modified || !ValidateCaseSuffix())) return;
     ViewButtonClick(Sender);
     SelectCaseBitBtn->SetEnabled(true);
     Delinqf->ViewNotes1->SetEnabled(true);
@@ -290,10 +297,7 @@ bool TClientCaseLookF1::ShowCase(const std::string& clientKey, const std::string
 {
     if (Trim(caseKey).empty()) return true;
     try {
-        Case1->Open();
-        Case1->SetIndexName("4");
-        Case1->SetRange({clientKey, caseKey}, {clientKey, caseKey});
-        Case1->First();
+        RangeCaseTable(clientKey, caseKey);
         ShowCaseSuffix(caseKey);
     } catch (const Exception&) {
         EndProgramWith(CaseOpenFailure);

@@ -26,6 +26,8 @@ bool AutoTabWhenFull = true;
 namespace {
 
 const std::string CaseRangeEnd = "ZZZZZZZ";
+const std::string CasePositionFailure =
+    "An error was encountered while attempting to obtain a record position in the case file.";
 const std::string AltIDRangeFrom = "                   0";
 const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 
@@ -281,6 +283,11 @@ void TClientCaseLookF::ClientNameExit(TObject*)
 void TClientCaseLookF::RefuseField(TvxDBCustomLookupCombo* combo, const std::string& text)
 {
     InformAtCombo(combo, text, 20, 30);
+    KeepFocusIn(combo);
+}
+
+void TClientCaseLookF::KeepFocusIn(TvxDBCustomLookupCombo* combo)
+{
     if (GetFocus() != combo->Handle()) combo->SetFocus();
     combo->SelectAll();
 }
@@ -404,13 +411,15 @@ void TClientCaseLookF::CaseSuffixKeyUp(TObject*, Word& Key, TShiftState)
 {
     if (!ClientCode->Text().empty()) return;
     dunlist::LookupComboKeyFilter(CaseSuffix, Key);
-    if (!CaseSuffix->IsDroppedDown()) {
+    const bool typed = (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z');
+    // The list a typed character opens drops down only after this handler: that character counts as typed into it.
+    if (!CaseSuffix->IsDroppedDown() && !(typed && CaseSuffix->AutoDropDown())) {
         ClearTypeAhead();
         return;
     }
     if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN)
         ClearTypeAhead();
-    else if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z'))
+    else if (typed)
         ExtendTypeAhead(Key);
     else
         Key = 0;
@@ -458,6 +467,8 @@ bool TClientCaseLookF::ValidateCaseSuffix()
 bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
 {
     CancelRangeWhenSet(CaseRangeSet, Case1);
+    // A case picked from the list of every case is looked up among its client's cases.
+    if (Case1->IndexName() == "5" || Case1->IndexName() == "6") Case1->SetIndexName("4");
     const std::string client = ClientKey(ClientCode->Text());
     const std::string suffix = Format(Case1->IndexName() == "4" ? "%-7s" : "%7s", {suffixText.substr(0, 7)});
     try {
@@ -474,15 +485,32 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
     return true;
 }
 
-// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier.
+// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier. When it
+// cannot, the box says so and the field stays empty rather than naming another case.
 void TClientCaseLookF::TakeCaseOf(TvxBkTable* caseTable)
 {
     CancelRangeWhenSet(AltIDRangeSet, Case2);
+    AlternateID->SetText(MoveCaseTable(Case2, caseTable) ? FieldText(Case2, "Alternate ID") : "");
+}
+
+bool TClientCaseLookF::MoveCaseTable(TvxBkTable* table, TvxBkTable* to)
+{
     try {
-        Case2->GotoCurrent(caseTable);
-    } catch (const Exception&) {
+        table->GotoCurrent(to);
+    } catch (const Exception& e) {
+        MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
+        return false;
     }
-    AlternateID->SetText(FieldText(Case2, "Alternate ID"));
+    return true;
+}
+
+void TClientCaseLookF::RangeCaseTable(const std::string& clientKey, const std::string& caseKey)
+{
+    Case1->Open();
+    Case1->SetIndexName("4");
+    Case1->SetRange({clientKey, caseKey}, {clientKey, caseKey});
+    CaseRangeSet = true;
+    Case1->First();
 }
 
 bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText)
@@ -562,12 +590,12 @@ bool TClientCaseLookF::ValidateAlternateID()
         RefuseField(AlternateID, "No such Alternate Identifier.  Please select from the list.");
         return false;
     }
-    CaseSuffix->SetText(Trim(FieldText(Case2, "LeftJustCaseSuffix")));
     CancelRangeWhenSet(CaseRangeSet, Case1);
-    try {
-        Case1->GotoCurrent(Case2);
-    } catch (const Exception&) {
+    if (!MoveCaseTable(Case1, Case2)) {
+        KeepFocusIn(AlternateID);
+        return false;
     }
+    CaseSuffix->SetText(Trim(FieldText(Case2, "LeftJustCaseSuffix")));
     SelectClientOfCase(AlternateID);
     return true;
 }

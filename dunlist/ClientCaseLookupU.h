@@ -61,6 +61,8 @@ public:
     bool ValidateAlternateID();
     // The client of Case1_'s case into the client fields; false (with a box, the focus to field) when missing.
     bool SelectClientOfCase(TWinControl* field);
+    // Case1_ on one case of the client (index "4", ranged), on its record; the lists cancel the range later.
+    void RangeCaseTable(const std::string& clientKey, const std::string& caseKey);
 
     void SetCaseEntryMode(bool value);
     void SetCaseChosen(bool value);
@@ -100,7 +102,10 @@ private:
     void CreateCaseSaveFile();
     void CancelRangeWhenSet(bool& flag, TvxBkTable* table);
     void RefuseField(TvxDBCustomLookupCombo* combo, const std::string& text);
+    void KeepFocusIn(TvxDBCustomLookupCombo* combo);
     void TakeCaseOf(TvxBkTable* caseTable);
+    // Moves the table to the other's record; false, with the error box, when it cannot.
+    bool MoveCaseTable(TvxBkTable* table, TvxBkTable* to);
     bool ValidateSuffixOfClient(const std::string& suffix);
     bool ValidateSuffixWithoutClient(const std::string& suffix);
     void RangeAlternateIDs();

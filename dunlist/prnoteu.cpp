@@ -7,6 +7,7 @@
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Graphics.h"
 
 TPrNotef* PrNotef = nullptr;
 
@@ -59,6 +60,16 @@ TReportLabel* TPrNotef::AddLabel(TReportBand* band, const std::string& name, con
     label->Caption = caption;
     label->Alignment = alignment;
     Place(label, band, name, left, top, width);
+    return label;
+}
+
+// A right-aligned caption as wide as its text, so that it starts at its left position.
+TReportLabel* TPrNotef::AddRightCaption(TReportBand* band, const std::string& caption, Integer left, Integer top)
+{
+    TReportLabel* label = AddLabel(band, "", caption, left, top, 0, taRightJustify);
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(label->Font());
+    label->Width = measure.Canvas()->TextWidth(caption);
     return label;
 }
 
@@ -126,7 +137,7 @@ void TPrNotef::MakeClientCaseBand()
     QRFeeAmtLabel = amount("QRFeeAmtLabel", 178, 62);
     AddLabel(band, "", "Costs", 267, 62, 88);
     QRCostAmtLabel = secondAmount("QRCostAmtLabel", 357, 62);
-    AddLabel(band, "", "Last Payment", 451, 62, LastPaymentRight - 451, right);
+    AddRightCaption(band, "Last Payment", 451, 62);
 
     AddLabel(band, "", "Fee Billings", 98, 90, 78);
     QRFeeBillingAmtLabel = amount("QRFeeBillingAmtLabel", 178, 90);
@@ -146,13 +157,12 @@ void TPrNotef::MakeClientCaseBand()
     AddLabel(band, "", "Costs", 267, 144, 88);
     QRWIPCostAmtLabel = secondAmount("QRWIPCostAmtLabel", 358, 144);
 
-    // Each bucket's caption ends where its amount ends.
     AddLabel(band, "", "A/R", 11, 171, 60);
-    AddLabel(band, "", "<30", 112, 171, 98 + AgedAmountWidth - 112, right);
-    AddLabel(band, "", "31-60", 164, 171, 158 + AgedAmountWidth - 164, right);
-    AddLabel(band, "", "61-90", 227, 171, 221 + AgedAmountWidth - 227, right);
-    AddLabel(band, "", "91-120", 282, 171, AgedAmountWidth, right);
-    AddLabel(band, "", ">120", 358, 171, 350 + AgedAmountWidth - 358, right);
+    AddRightCaption(band, "<30", 112, 171);
+    AddRightCaption(band, "31-60", 164, 171);
+    AddRightCaption(band, "61-90", 227, 171);
+    AddRightCaption(band, "91-120", 282, 171);
+    AddRightCaption(band, ">120", 358, 171);
     AddLabel(band, "", "Total A/R", 409, 171, 421 + AgedAmountWidth - 409);
     QRL30AmtLabel = aged("QRL30AmtLabel", 98);
     QR3160AmtLabel = aged("QR3160AmtLabel", 158);
@@ -252,11 +262,7 @@ bool TPrNotef::SelectCase(const std::string& clientKey, const std::string& caseK
     if (!ClientCaseLookF1->CaseTablesPrepared()) ClientCaseLookF1->OpenCaseTables();
     if (Trim(caseKey).empty()) return true;
     try {
-        TvxBkTable* cases = DataModule1->Case1_;
-        cases->Open();
-        cases->SetIndexName("4");
-        cases->SetRange({clientKey, caseKey}, {clientKey, caseKey});
-        cases->First();
+        ClientCaseLookF1->RangeCaseTable(clientKey, caseKey);
     } catch (const Exception&) {
         EndProgramWith(CaseOpenFailure);
         return false;

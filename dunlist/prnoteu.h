@@ -51,6 +51,7 @@ private:
     // An item of the band; value items are named, static captions are not.
     TReportLabel* AddLabel(TReportBand* band, const std::string& name, const std::string& caption, Integer left,
                            Integer top, Integer width, TAlignment alignment = taLeftJustify);
+    TReportLabel* AddRightCaption(TReportBand* band, const std::string& caption, Integer left, Integer top);
     TReportDBText* AddDBText(TReportBand* band, const std::string& name, const std::string& field, Integer left,
                              Integer top, Integer width);
     void Place(TReportItem* item, TReportBand* band, const std::string& name, Integer left, Integer top,

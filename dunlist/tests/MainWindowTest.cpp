@@ -261,6 +261,17 @@ TEST_F(MainWindow, TheCaseFieldsShowSevenCharacters)
     EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_case_fields.png"));
 }
 
+// Faults mended: the main window stood 58 pixels right of the desktop's centre (placed before its show handler gave
+// it its width), and "CCA:" showed as "CCA" (labels kept the width of their form file, measured in another font).
+TEST_F(MainWindow, TheMainWindowIsCentredAndTheLabelsShowTheirWholeCaption)
+{
+    EXPECT_NEAR(frame_->Left() + frame_->Width() / 2, Screen->Width() / 2, 1);
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(account_->Ccacap->Font());
+    EXPECT_GE(account_->Ccacap->Width(), measure.Canvas()->TextWidth("CCA:"));
+    EXPECT_TRUE(SaveWindowToPng(frame_->Handle(), "dunlist_centred_main_window.png"));
+}
+
 TEST_F(MainWindow, TheActionsLeaveEveryActionToItsOwnHandler)
 {
     ASSERT_EQ(account_->ActionList1->ActionCount(), 4);

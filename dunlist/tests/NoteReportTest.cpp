@@ -254,6 +254,10 @@ TEST_F(NoteReport, PrintShowsTheSetupDialogThenThePreviewWhichPrintsTheBuiltPage
         EXPECT_EQ(text.Y, MulDiv(placed.Top, dpi, ReportUnitsPerInch) - offsetY);
         if (placed.Alignment == taLeftJustify) {
             EXPECT_EQ(text.X, MulDiv(placed.Left, dpi, ReportUnitsPerInch) - offsetX);
+        } else if (placed.Alignment == taRightJustify && placed.Item.empty()) {
+            // A right-aligned caption starts at its left position too, within two units of the fonts' rounding.
+            EXPECT_NEAR(text.X, MulDiv(placed.Left, dpi, ReportUnitsPerInch) - offsetX, 2 * dpi / ReportUnitsPerInch)
+                << placed.Text;
         }
     }
 }

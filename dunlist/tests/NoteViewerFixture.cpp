@@ -35,6 +35,10 @@ void CreateFormsOnce()
 // Every table the forms opened is closed, so that the next test starts as the program does.
 void CloseTables()
 {
+    // A list a test left open closes first, unpicked: the next test's first focus change would pick from it.
+    for (TvxDBLookupCombo* combo : {ClientCaseLookF1->ClientCode, ClientCaseLookF1->ClientName,
+                                    ClientCaseLookF1->CaseSuffix, ClientCaseLookF1->AlternateID})
+        if (combo->IsDroppedDown()) combo->CloseUp(false);
     for (TComponent* owner : {static_cast<TComponent*>(DataModule1), static_cast<TComponent*>(Delinqf),
                               static_cast<TComponent*>(ClientCaseLookF1), static_cast<TComponent*>(PrNotef)})
         for (Integer i = 0; i < owner->ComponentCount(); ++i)

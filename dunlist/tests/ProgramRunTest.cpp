@@ -7,6 +7,7 @@
 #include <set>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -349,6 +350,7 @@ TEST_F(DunlistProgram, TheButtonColumnStaysPaintedAfterABoxAndAfterSelectCase)
     std::vector<std::string> caption;
     CollectText(box, reinterpret_cast<LPARAM>(&caption));
     EXPECT_EQ(caption[0], "Information");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), main) << "the box stands over the main window, which owns it";
     // The box stands over the column, as where a person drags it, before it is closed.
     RECT columnRect{};
     GetWindowRect(GetParent(column[0]), &columnRect);
@@ -435,4 +437,47 @@ TEST_F(DunlistProgram, TheNoteLinesShowTheirTextOnScreenAfterEachStep)
         }
         SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "dunlist_notes_step" + std::to_string(step) + ".png");
     }
+}
+
+// Fault mended: when a second copy brought the first forward, the focus stayed on the first copy's hidden
+// application window and typed keys were lost until a click. The keys typed after it reach the note line.
+TEST_F(DunlistProgram, KeysTypedAfterASecondCopyBroughtItForwardReachTheForm)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    auto second = StartDunlist("");
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->WaitFor(15000)) << "the second copy ends within the wait";
+    Sleep(500);
+    for (const Word key : {'Q', 'R', 'T'}) {
+        keybd_event(BYTE(key), 0, 0, 0);
+        keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "qrt"); }, 5000))
+        << "the typed letters are in the first empty note line";
+}
+
+// Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
+// word to the user). The record manager's message shows, and closing it ends the program cleanly.
+TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
+{
+    { std::ofstream(folder_ + "\\yclient.qf", std::ios::trunc); }
+    program_ = StartDunlist("");
+    ASSERT_TRUE(program_);
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
+    HWND box = boxes[0];
+    std::string message;
+    for (const std::string& text : ChildTexts(box)) message += text + "|";
+    EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
+    // The field the start-up focuses opens the file too: its message may come first.
+    for (int shown = 0; box && shown < 3; ++shown) {
+        MouseClickWindow(ButtonOf(box, "OK"));
+        if (program_->WaitFor(3000)) break;
+        boxes = ShownMessageBoxes();
+        box = boxes.empty() ? nullptr : boxes[0];
+    }
+    ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
+    EXPECT_EQ(program_->ExitCode(), 0u);
 }

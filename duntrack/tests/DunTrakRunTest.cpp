@@ -341,3 +341,35 @@ TEST_F(ProgramRun, OneEnterClosesTheRefusalOfAHostsCase)
 }
 
 }  // namespace
+
+
+// Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
+// word to the user). The record manager's message shows, and closing it ends the program cleanly.
+TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
+{
+    fs::resize_file(folder_ + "\\yclient.qf", 0);
+    const std::string exe = ExtractFilePath(ParamStr(0)) + "duntrack.exe";
+    std::string commandLine = "\"" + exe + "\" x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process_));
+    std::vector<HWND> boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
+    std::string message;
+    for (HWND child = GetWindow(boxes[0], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        message += WindowText(child) + "|";
+    EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
+    // A field the start-up focuses opens the file too: its message may come first.
+    for (int shown = 0; !boxes.empty() && shown < 3; ++shown) {
+        HWND ok = FindWindowExA(boxes[0], nullptr, "Button", "OK");
+        ASSERT_TRUE(ok) << message;
+        MouseClickWindow(ok);
+        if (Ended(3000)) break;
+        boxes = ShownMessageBoxes();
+    }
+    ASSERT_TRUE(Ended()) << "the program ends after the message";
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+}

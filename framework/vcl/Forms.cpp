@@ -23,16 +23,37 @@ Integer focusCount = 0;
 
 constexpr UINT_PTR hintShowTimer = 1, hintHideTimer = 2;
 
+// The form the hidden application window hands the focus to: the active form, else the main form.
+HWND FormToFocus()
+{
+    for (TCustomForm* form : {Screen->ActiveForm(), Application->MainForm()})
+        if (form && form->HandleAllocated() && IsWindowVisible(form->Handle()) && IsWindowEnabled(form->Handle()))
+            return GetAncestor(form->Handle(), GA_ROOT);
+    return nullptr;
+}
+
+// The application window takes the focus when it is brought forward (by another program, or a second copy of
+// this one); once that activation is done the focus goes on to the form, so that typed keys reach it.
 LRESULT CALLBACK ApplicationWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg != WM_TIMER) return DefWindowProcA(window, msg, wParam, lParam);
-    KillTimer(window, wParam);
-    try {
-        Application->HintTimer(wParam);
-    } catch (...) {
-        Application->HandleException(Application);
+    switch (msg) {
+    case WM_SETFOCUS:
+        PostMessageA(window, CM_ENTER, 0, 0);
+        return 0;
+    case CM_ENTER:
+        if (GetFocus() == window)
+            if (HWND form = FormToFocus()) ::SetFocus(form);
+        return 0;
+    case WM_TIMER:
+        KillTimer(window, wParam);
+        try {
+            Application->HintTimer(wParam);
+        } catch (...) {
+            Application->HandleException(Application);
+        }
+        return 0;
     }
-    return 0;
+    return DefWindowProcA(window, msg, wParam, lParam);
 }
 
 // The hint of a control, or of the nearest parent that has one.
@@ -438,7 +459,6 @@ void TCustomForm::ShowOrHideWindow()
     if (state_.Contains(csLoading) || formState_.Contains(fsCreating)) return;
     if (visible_) {
         HandleNeeded();
-        ApplyPosition();
         formState_.Include(fsShowing);
         try {
             DoShow();
@@ -447,6 +467,8 @@ void TCustomForm::ShowOrHideWindow()
             throw;
         }
         formState_.Exclude(fsShowing);
+        // Placed after OnShow, which may size the form.
+        ApplyPosition();
         static const int commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
         ShowWindow(handle_, commands[windowState_]);
         if (formStyle_ == fsMDIChild)
@@ -512,6 +534,7 @@ TModalResult TCustomForm::RunModal()
     formState_.Include(fsModal);
     HWND activeWindow = GetActiveWindow();
     TCustomForm* focusedForm = Screen->focusedForm_;
+    OwnByActiveWindow(activeWindow);
     std::vector<HWND> disabled;
     EnumThreadWindows(GetCurrentThreadId(), CollectEnabledWindow, reinterpret_cast<LPARAM>(&disabled));
     for (HWND window : disabled) EnableWindow(window, FALSE);
@@ -522,6 +545,7 @@ TModalResult TCustomForm::RunModal()
             ShowOrHideWindowQuietly();
         }
         visible_ = false;
+        if (handle_) SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Application->Handle()));
         if (activeWindow && IsWindow(activeWindow)) SetActiveWindow(activeWindow);
         if (focusedForm && std::find(Screen->forms_.begin(), Screen->forms_.end(), focusedForm) != Screen->forms_.end())
             Screen->focusedForm_ = focusedForm;
@@ -544,6 +568,16 @@ TModalResult TCustomForm::RunModal()
     }
     restore();
     return modalResult_;
+}
+
+// A modal form is owned by the window it stands over (the active one, else the program's active form) while it
+// shows, so that a window manager keeps it in front of that window; the application window owns it again after.
+void TCustomForm::OwnByActiveWindow(HWND activeWindow)
+{
+    HWND owner = activeWindow ? GetAncestor(activeWindow, GA_ROOT) : FormToFocus();
+    HandleNeeded();
+    if (owner && owner != handle_)
+        SetWindowLongPtrA(handle_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
 }
 
 void TCustomForm::ShowOrHideWindowQuietly()
@@ -1229,7 +1263,14 @@ void TApplication::FormDestroyed(TCustomForm* form)
 void TApplication::Run()
 {
     if (!mainForm_) return;
-    mainForm_->Show();
+    // A main form that fails to show (a file its start-up needs cannot be opened) ends the program after the
+    // failure's message.
+    try {
+        mainForm_->Show();
+    } catch (...) {
+        HandleException(this);
+        return;
+    }
     while (!terminated_) HandleMessage();
 }
 

@@ -231,6 +231,7 @@ private:
     void SetActive(bool active);
     void SetWindowFocus();
     void ApplyPosition();
+    void OwnByActiveWindow(HWND activeWindow);
     void ShowOrHideWindow();
     void CloseModal();
     void ShowOrHideWindowQuietly();

@@ -46,6 +46,12 @@ UINT TLabel::TextFlags() const
     return flags;
 }
 
+void TLabel::Loaded()
+{
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
 void TLabel::AdjustBounds()
 {
     if (!autoSize_ || state_.Contains(csLoading)) {

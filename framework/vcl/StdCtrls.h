@@ -36,6 +36,8 @@ public:
 protected:
     void Paint() override;
     void Notification(TComponent* component, TOperation operation) override;
+    // A label read from a form file is measured in its font as read.
+    void Loaded() override;
 
 private:
     void AdjustBounds();

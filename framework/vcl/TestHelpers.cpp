@@ -288,6 +288,26 @@ BOOL CALLBACK NoteDialogBox(HWND window, LPARAM found)
 
 }  // namespace
 
+namespace {
+
+BOOL CALLBACK CollectShownMessageBox(HWND window, LPARAM boxes)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (IsWindowVisible(window) && std::string(name) == "#32770")
+        reinterpret_cast<std::vector<HWND>*>(boxes)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> ShownMessageBoxes()
+{
+    std::vector<HWND> boxes;
+    EnumWindows(CollectShownMessageBox, reinterpret_cast<LPARAM>(&boxes));
+    return boxes;
+}
+
 HWND ThreadDialogBox()
 {
     HWND found = nullptr;

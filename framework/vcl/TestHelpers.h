@@ -51,6 +51,8 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 3000);
 void PumpFor(DWORD ms);
 // The dialog box (a message box, a common dialog) this thread shows, or nullptr.
 HWND ThreadDialogBox();
+// The system's message boxes shown on the desktop, any program's (a window test's desktop holds only its own).
+std::vector<HWND> ShownMessageBoxes();
 // Puts the real mouse pointer in the middle of the control and posts the move to its window (no pumping).
 void MoveMouseOver(TControl* control);
 // Posts a key-down straight to a window, as a modal loop (a popup menu) reads it from the queue.

@@ -21,6 +21,9 @@ struct TDemoClient {
     std::string FirstName;
     std::string City;
     bool Active;
+    // The responsible attorney and the client's own phone; the office's number when it has none.
+    std::string CCA = "";
+    std::string Phone = "555-0100";
 };
 
 struct TDemoCase {
@@ -67,14 +70,14 @@ struct TDemoBillEntry {
 };
 
 const std::vector<TDemoClient> Clients = {
-    {"ACME", "Acme Tooling Co.", "", "Springfield", true},
+    {"ACME", "Acme Tooling Co.", "", "Springfield", true, "JRS", "555-2101"},
     {"BARR", "Barrington", "Helen", "Riverton", true},
-    {"CASTLE", "Castlemoor Holdings", "", "Lakeside", true},
-    {"DELGADO", "Delgado", "Ramon", "Springfield", true},
+    {"CASTLE", "Castlemoor Holdings", "", "Lakeside", true, "ABW", "555-3870"},
+    {"DELGADO", "Delgado", "Ramon", "Springfield", true, "MKL", "555-4412"},
     {"ELM", "Elm Street Bakery", "", "Riverton", true},
     {"FOSTER", "Foster", "Grace", "Hillcrest", false},
-    {"GRANT", "Grant & Sons Ltd.", "", "Lakeside", false},
-    {"HALE", "Hale", "Victor", "Hillcrest", true},
+    {"GRANT", "Grant & Sons Ltd.", "", "Lakeside", false, "JRS", "555-6290"},
+    {"HALE", "Hale", "Victor", "Hillcrest", true, "MKL", "555-7033"},
     {"IVES", "Ives", "Nora", "Springfield", true},  // a client without cases
 };
 
@@ -282,7 +285,8 @@ private:
                     .Set("Address Line 1", "100 Main Street")
                     .Set("City", client.City)
                     .Set("State Zip Country", "ST 00000")
-                    .Set("Phone 1", "555-0100")
+                    .Set("Phone 1", client.Phone)
+                    .Set("CCA", client.CCA)
                     .Set("Office Code", "01")
                     .Set("Client Type 1", client.FirstName.empty() ? "CO" : "IN")
                     .Set("Unassigned", client.Active ? "000000" : "800000");

@@ -117,3 +117,28 @@ TEST(MessageDialog, EnterEscapeAndClicksAnswerThroughTheQueue)
     EXPECT_EQ(placed.left, 50);
     EXPECT_EQ(placed.top, 60);
 }
+
+// Fault mended: every box was owned by the hidden application window, so a window manager could put it behind the
+// form it stands over (disabled meanwhile): the program looked hung. The box is owned by the active form while it
+// shows.
+TEST(MessageDialog, TheBoxIsOwnedByTheActiveFormWhileItShows)
+{
+    std::unique_ptr<TForm> form(CreateObject<TForm>(nullptr));
+    form->SetCaption("Account");
+    form->Show();
+    ActivateForm(form.get());
+    PumpMessages();
+    ASSERT_EQ(GetActiveWindow(), form->Handle());
+    TScriptedDialogs dialogs;
+    TDialogService real;
+    HWND owner = nullptr;
+    HWND box = nullptr;
+    dialogs.AnswerNextModalForm([&](TCustomForm* shown) {
+        box = shown->Handle();
+        owner = GetWindow(box, GW_OWNER);
+        TypeKey(VK_RETURN);
+    });
+    EXPECT_EQ(real.MessageDlg("No such client.", mtInformation, {mbOK}, -1, -1), mrOk);
+    EXPECT_EQ(owner, form->Handle());
+    EXPECT_EQ(GetActiveWindow(), form->Handle()) << "the form is active again";
+}

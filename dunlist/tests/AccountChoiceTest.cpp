@@ -1,0 +1,202 @@
+// The account a person picks with the lookup fields, by real clicks and keys, is the account shown and the one a
+// saved note is filed under: an alternate identifier picked after a case was shown, a case suffix typed without a
+// client, and a client shown at client level.
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include "dunlist/OVWDatModU.h"
+#include "dunlist/tests/NoteViewerFixture.h"
+#include "rtl/StringRoutines.h"
+
+namespace {
+
+using ChoiceTexts = std::vector<std::string>;
+
+std::deque<Word>& PendingMenuKeys()
+{
+    static std::deque<Word> keys;
+    return keys;
+}
+
+void CALLBACK SendNextMenuKey(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (PendingMenuKeys().empty()) return;
+    const BYTE key = BYTE(PendingMenuKeys().front());
+    PendingMenuKeys().pop_front();
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Alt with the letter opens a menu of the menu bar; the keys after it go one per tick of a thread timer, which
+// ticks inside the menu's own loop too.
+void ChooseFromMenu(Word letter, const std::vector<Word>& keys)
+{
+    PendingMenuKeys().assign(keys.begin(), keys.end());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, SendNextMenuKey);
+    TypeKey(letter, {ssAlt});
+    PumpUntil([] { return PendingMenuKeys().empty(); }, 5000);
+    KillTimer(nullptr, timer);
+    PumpMessages();
+}
+
+class AccountChoice : public NoteViewerTest {
+protected:
+    void SetUp() override
+    {
+        timers_ = std::make_unique<TManualTimers>();
+        NoteViewerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        // The tab stops and marks a mode chosen from the menu gave, as the forms were made.
+        for (TvxDBLookupCombo* field :
+             {account_->ClientCode, account_->ClientName, account_->CaseSuffix, account_->AlternateID})
+            field->SetTabStop(false);
+        for (TMenuItem* item : {frame_->ClientCodeCaseSuffix1, frame_->ClientNameCaseSuffix1, frame_->CaseSuffixOnly1,
+                                frame_->AlternateIdentifier1})
+            item->SetChecked(false);
+        NoteViewerTest::TearDown();
+        timers_.reset();
+    }
+
+    std::vector<TFixtureClient> Clients() const override
+    {
+        return {{"ACME", "", "Acme Tooling Co.", "JRS", "555-2101"},
+                {"CASTLE", "", "Castlemoor Holdings", "ABW", "555-3870"},
+                {"GRANT", "", "Grant & Sons Ltd.", "JRS", "555-6290"},
+                {"HALE", "Victor", "Hale", "MKL", "555-7033"},
+                {"IVES", "Nora", "Ives", "", "555-0100"}};
+    }
+    std::vector<TFixtureCase> Cases() const override
+    {
+        return {{"ACME", "1", "ACME-GEN"}, {"ACME", "2", "ACME-LEASE-2"}, {"CASTLE", "1", "CM-ACQ"},
+                {"GRANT", "1", "GS-EMP"},  {"HALE", "1", ""},             {"HALE", "12", "HALE-TRUST"}};
+    }
+    std::vector<TNoteRow> Notes() const override
+    {
+        return {{"ACME", "", "0", "acme client note"}, {"CASTLE", "1", "0", "castle case note"},
+                {"GRANT", "1", "0", "grant case note"},
+                {"HALE", "12", "0", "hale twelve note"}, {"IVES", "", "0", "ives client note"}};
+    }
+
+    std::string Account() const { return ShownClient() + "/" + ShownCase(); }
+    TPoint Middle(TControl* control) const { return {control->Width() / 2, control->Height() / 2}; }
+
+    // Select Case pressed with the mouse; the focus is where the program puts it.
+    void ClickSelectCase()
+    {
+        MouseClick(account_->SelectCaseBitBtn, Middle(account_->SelectCaseBitBtn));
+        PumpMessages();
+    }
+
+    // Keys typed one by one with the program's timers run between them, as a person types.
+    void TypeSlowly(const std::string& text)
+    {
+        for (char c : text) {
+            TypeText(std::string(1, c));
+            timers_->Advance(400);
+            PumpMessages();
+        }
+    }
+
+    // A note typed into the first empty line (where the view puts the focus) and saved with Alt+S.
+    void AddNoteAndSave(const std::string& note)
+    {
+        TypeText(note);
+        TypeKey('S', {ssAlt});
+        PumpMessages();
+    }
+
+    std::unique_ptr<TManualTimers> timers_;
+};
+
+class AccountChoiceByAlternateID : public AccountChoice {
+protected:
+    std::vector<std::string> Parameters() const override { return {"GRANT", "Grant & Sons Ltd.", "1"}; }
+};
+
+
+}  // namespace
+
+// Fault mended: the view ranged the case list on the shown case without saying so, so the move to the picked
+// identifier's case failed unseen and the form showed the shown case's client beside the picked identifier; a note
+// saved then went to that other account.
+TEST_F(AccountChoiceByAlternateID, AnIdentifierPickedAfterACaseShowsItsOwnCaseAndFilesTheNoteThere)
+{
+    ASSERT_EQ(Account(), "GRANT/1");
+    // Options, Select Case By, Alternate Identifier; Select Case; Tab to the identifier, its only tab stop.
+    ChooseFromMenu('O', {VK_RETURN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    ASSERT_EQ(CaseID, "A");
+    ClickSelectCase();
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->AlternateID->Handle());
+    TypeSlowly("CM");
+    TypeKey(VK_RETURN);
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_TRUE(ShownTexts().empty()) << ShownTexts()[0];
+    EXPECT_EQ(Trim(account_->AlternateID->Text()), "CM-ACQ");
+    EXPECT_EQ(Account(), "CASTLE/1");
+    EXPECT_EQ(account_->ClientName->Text(), "Castlemoor Holdings");
+    EXPECT_EQ(Lines(), ChoiceTexts{"castle case note"}) << "the picked account is shown";
+    EXPECT_TRUE(account_->Ccadat->Visible());
+    EXPECT_EQ(account_->Ccadat->Caption(), "ABW");
+    SaveWindowToPng(frame_->Handle(), "dunlist_alternate_identifier_pick.png");
+    AddNoteAndSave("castle call");
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle case note",
+                                       "CASTLE|1|1|castle call", "GRANT|1|0|grant case note",
+                                       "HALE|12|0|hale twelve note", "IVES||0|ives client note"}));
+}
+
+// Fault mended: the first typed character opened the list and the second replaced it, so "12" became "2" and Enter
+// showed another client's case 2.
+TEST_F(AccountChoice, ASuffixTypedWithoutAClientShowsThatCase)
+{
+    ClickSelectCase();
+    // Options, Select Case By, Case Suffix only.
+    ChooseFromMenu('O', {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN});
+    ASSERT_EQ(CaseID, "S");
+    ASSERT_EQ(account_->ClientCode->Text(), "");
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->CaseSuffix->Handle());
+    TypeSlowly("12");
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_EQ(Trim(account_->CaseSuffix->Text()), "12") << "the typed digits, completed at the timer's tick";
+    SaveWindowToPng(GetDesktopWindow(), "dunlist_all_cases_list.png");
+    TypeKey(VK_RETURN);
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_TRUE(ShownTexts().empty()) << ShownTexts()[0];
+    EXPECT_EQ(Account(), "HALE/12");
+    EXPECT_EQ(Trim(account_->AlternateID->Text()), "HALE-TRUST");
+    EXPECT_EQ(Lines(), ChoiceTexts{"hale twelve note"});
+    SaveWindowToPng(frame_->Handle(), "dunlist_suffix_only_pick.png");
+}
+
+// Fault mended: at client level the identifier field kept the last case's identifier (or, for a client without
+// cases, the previous client's).
+TEST_F(AccountChoice, AClientShownAtClientLevelNamesNoCase)
+{
+    ASSERT_EQ(Account(), "ACME/");
+    EXPECT_EQ(account_->AlternateID->Text(), "") << "ACME's cases have identifiers";
+    ClickSelectCase();
+    TypeText("IVES");
+    TypeKey(VK_TAB);
+    TypeKey(VK_TAB);
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_EQ(Account(), "IVES/");
+    EXPECT_EQ(account_->AlternateID->Text(), "");
+    EXPECT_EQ(account_->canumdat->Caption(), "0 case");
+    EXPECT_EQ(Lines(), ChoiceTexts{"ives client note"});
+    // Back to a case with an identifier, and on to the client without cases.
+    MouseClick(frame_->PriorBitBtn, Middle(frame_->PriorBitBtn));
+    ASSERT_EQ(Account(), "HALE/12");
+    EXPECT_EQ(account_->AlternateID->Text(), "HALE-TRUST");
+    MouseClick(frame_->NextBitBtn, Middle(frame_->NextBitBtn));
+    ASSERT_EQ(Account(), "IVES/");
+    EXPECT_EQ(account_->AlternateID->Text(), "");
+    SaveWindowToPng(frame_->Handle(), "dunlist_client_level.png");
+}
