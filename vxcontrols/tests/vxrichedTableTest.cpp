@@ -34,7 +34,7 @@ protected:
         MakeDictionary({FileEntry(1, "notes", "notes.dat")},
                        {FieldEntry(1, 1, "No", BtrType::Integer, 0, 2),
                         FieldEntry(2, 1, "Notes", BtrType::String, 2, MemoSize)});
-        MakeFile("notes.dat", {Word(2 + MemoSize), {{1, 2, 0, BtrType::Integer}}});
+        MakeFile("notes.dat", {2, {{1, 2, 0, BtrType::Integer}}, true});  // the memo in the variable part
         WriteNote(NoteRtf);
         OpenForm();
     }
@@ -176,7 +176,7 @@ TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
     const std::string nearlyFull = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
     WriteNote(nearlyFull);
     Reopen();
-    ASSERT_EQ(ShownLines().size(), 1u);
+    ASSERT_EQ(notes_->Text().rfind("note note", 0), 0u);
     Focus(0);
     notes_->PopupItem(piBullet)->Click();
     PumpMessages();
