@@ -941,10 +941,10 @@ bool TvxCustomRichEdit::Execute()
     return accepted;
 }
 
+// The surface's text goes with its window: emptying the window first would take long on a long text.
 void TvxCustomRichEdit::ForgetEditor(TvxRichEditForm* form)
 {
     currentEditor_ = nullptr;
-    if (form->RichEdit1) form->RichEdit1->Lines()->Clear();
     delete form;
 }
 

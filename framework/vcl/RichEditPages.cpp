@@ -37,9 +37,11 @@ public:
     {
         char className[64] = "";
         GetClassNameA(window, className, sizeof className);
-        handle_ = CreateWindowExA(0, className, "", WS_POPUP | ES_MULTILINE, 0, 0, 0, 0, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+        handle_ = CreateWindowExA(0, className, "", WS_POPUP | ES_MULTILINE | ES_AUTOHSCROLL, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!handle_) return;
+        // Unwrapped: wrapping a long paragraph at a window's width of nothing takes time growing with its square.
+        SendMessageA(handle_, EM_SETTARGETDEVICE, 0, 1);
         // The rich text read in takes what it does not say from the default format (the system font's otherwise).
         CHARFORMAT2A defaults{};
         defaults.cbSize = sizeof defaults;

@@ -63,6 +63,7 @@ void CloseEditor(TvxCustomRichEdit* edit, Integer lines)
     dialogs.AnswerNextModalForm([&](TCustomForm* form) {
         PumpMessages();
         form->SetModalResult(mrCancel);
+        PostMessageA(form->Handle(), WM_NULL, 0, 0);  // the modal loop sees the result at its next message
         closing = Now();
     });
     edit->Execute();
