@@ -390,6 +390,8 @@ Integer TvxRichStreamReader::Next(char* buffer, Integer size)
     std::string text = NormalizeLineEnds(ReadPart(size));
     if (firstPartOnly_) text = CutAfterFirstParagraph(text);
     const Integer count = std::min<Integer>(Integer(text.size()), size);
+    if (guard_ && !guard_->Accept(text.data(), count)) throw ERichTextRefused(RichTextRefusal(*guard_));
+    if (guard_) read_.append(text.data(), size_t(count));
     std::memcpy(buffer, text.data(), size_t(count));
     return count;
 }
@@ -561,8 +563,10 @@ void TvxCustomRichEdit::WndProc(TMessage& message)
         return;
     case EM_SETCHARFORMAT:
     case EM_SETPARAFORMAT: {
-        // The window does not count a format change of the text as a change.
-        const bool text = message.Msg == EM_SETPARAFORMAT || (message.WParam & (SCF_SELECTION | SCF_WORD));
+        // The window does not count a format change of the text as a change; the format of an empty selection
+        // is only that of the next characters typed.
+        const bool text = message.Msg == EM_SETPARAFORMAT || (message.WParam & SCF_WORD) ||
+                          ((message.WParam & SCF_SELECTION) && SelLength() > 0);
         TCustomRichEdit::WndProc(message);
         if (text && message.Result && !settingText_) {
             SetModified(true);
@@ -795,14 +799,17 @@ bool TvxCustomRichEdit::StreamInOnce(TStream* stream, UINT format, bool firstPar
 {
     HWND window = Handle();
     std::unique_ptr<TConversion> converter = DefaultConverter();
-    TvxRichStreamReader reader(converter.get(), stream, firstPartOnly);
+    TRichTextGuard guard;
+    TvxRichStreamReader reader(converter.get(), stream, firstPartOnly, (format & SF_RTF) ? &guard : nullptr);
     EDITSTREAM edit{DWORD_PTR(&reader), 0, &RichStreamIn};
     const bool whole = !(format & SFF_SELECTION);
     {
         TFlagScope setting(settingText_, whole || settingText_);
         SendMessageA(window, EM_STREAMIN, format, LPARAM(&edit));
+        if (whole && edit.dwError == 0 && (format & SF_RTF)) ApplyRichTextLineSpacing(window, reader.Read());
     }
     if (whole) SetModified(false);
+    if (guard.Refused()) throw ERichTextRefused(RichTextRefusal(guard));
     return edit.dwError == 0;
 }
 
@@ -934,10 +941,10 @@ bool TvxCustomRichEdit::Execute()
     return accepted;
 }
 
+// The surface's text goes with its window: emptying the window first would take long on a long text.
 void TvxCustomRichEdit::ForgetEditor(TvxRichEditForm* form)
 {
     currentEditor_ = nullptr;
-    if (form->RichEdit1) form->RichEdit1->Lines()->Clear();
     delete form;
 }
 

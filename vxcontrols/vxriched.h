@@ -16,6 +16,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/RichEdit.h"
+#include "vcl/RichTextMarkup.h"
 #include "vxcontrols/vxTrackIcon.h"
 #include "vxdata/vxFormPosition.h"
 
@@ -209,12 +210,15 @@ private:
 // Reads a stream for the window in parts of at most the size the window asks for, every line end made CR LF (a CR
 // at the end of a part waits for the next part, whose LF it may pair with). FirstPartOnly reads one part and cuts
 // rich text after its first paragraph definition.
+// A guard, when given, sees every part first: a part it refuses ends the reading with an error.
 class TvxRichStreamReader {
 public:
-    TvxRichStreamReader(TConversion* converter, TStream* stream, bool firstPartOnly)
-        : converter_(converter), stream_(stream), firstPartOnly_(firstPartOnly) {}
+    TvxRichStreamReader(TConversion* converter, TStream* stream, bool firstPartOnly, TRichTextGuard* guard = nullptr)
+        : converter_(converter), stream_(stream), firstPartOnly_(firstPartOnly), guard_(guard) {}
     // The number of bytes put into the buffer; 0 at the end.
     Integer Next(char* buffer, Integer size);
+    // What the window was given, while a guard looks at it.
+    const std::string& Read() const { return read_; }
 
 private:
     std::string ReadPart(Integer size);
@@ -222,6 +226,8 @@ private:
     TConversion* converter_;
     TStream* stream_;
     bool firstPartOnly_;
+    TRichTextGuard* guard_;
+    std::string read_;
     bool active_ = true;
     bool pendingCR_ = false;
 };

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr Word DBIERR_ENDOFBLOB = 0x2207;
 constexpr Word DBIERR_BLOBOFFSET = 0x270E;
 constexpr Word DBIERR_NOTABLOB = 0x2A01;
 constexpr Word BlankFloatSize = 8;
@@ -246,22 +245,30 @@ void TBtrBaseTable::GetBlob(Byte* record, Word field, Cardinal offset, Cardinal 
     RaiseEngineError(DBIERR_ENDOFBLOB);
 }
 
+// A text longer than the memo holds is refused whole, never stored cut.
 void TBtrBaseTable::PutBlob(Byte* record, Word field, Cardinal offset, Cardinal length, const void* source)
 {
+    Word declared = 0;
     try {
-        TFieldCacheItem* item = MemoField(field);
+        declared = DeclaredSize(MemoField(field));
+    } catch (const EBoreaEngineError&) {
+        RaiseEngineError(DBIERR_INVALIDPARAM);
+    }
+    if (offset >= declared || length > Cardinal(declared - 1 - offset))
+        RaiseEngineErrorText(DBIERR_INVALIDPARAM, "The text is longer than the " + std::to_string(declared - 1) +
+                                                      " characters the field " + FieldCache()->Field(field)->FieldName() +
+                                                      " holds");
+    try {
+        TFieldCacheItem* item = FieldCache()->Field(field);
         item->SetAddresses(CheckParam(record));
-        const Word declared = DeclaredSize(item);
-        CheckCondition(offset < declared, DBIERR_INVALIDPARAM);
-        const Cardinal count = std::min<Cardinal>(length, declared - 1 - offset);
         Byte* at = item->FieldAddress + offset;
         if (source)
-            std::memcpy(at, source, count);
+            std::memcpy(at, source, length);
         else
-            std::memset(at, 0, count);
-        at[count] = 0;
+            std::memset(at, 0, length);
+        at[length] = 0;
         if (item->FieldNumber() == FieldCache()->Count())
-            AdjustWriteLength(item, Word(offset + count > 0 ? offset + count + 1 : 0));
+            AdjustWriteLength(item, Word(offset + length > 0 ? offset + length + 1 : 0));
     } catch (const EBoreaEngineError&) {
         RaiseEngineError(DBIERR_INVALIDPARAM);
     }

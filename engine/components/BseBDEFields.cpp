@@ -7,6 +7,7 @@
 #include "engine/components/BseBDEDataset.h"
 #include "engine/components/BseMainText.h"
 #include "engine/core/BseEng.h"
+#include "engine/core/BseError.h"
 #include "engine/core/BseTable.h"
 #include "rtl/Format.h"
 
@@ -349,7 +350,9 @@ bool TbqBDEDataset::ReadBlob(Byte* record, Integer fieldNo, std::vector<Byte>& b
     if (size == 0) return false;
     if (bytes.size() < size) bytes.resize(size_t(size * 1.25));
     Cardinal got = 0;
-    Check(Engine()->GetBlob(handle_, record, Word(fieldNo), 0, size, bytes.data(), got));
+    // A read that reaches the blob's end (as a memo kept in the record always does) has read the whole value.
+    const Word result = Engine()->GetBlob(handle_, record, Word(fieldNo), 0, size, bytes.data(), got);
+    if (result != DBIERR_ENDOFBLOB) Check(result);
     read = Integer(got);
     return true;
 }

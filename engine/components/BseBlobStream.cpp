@@ -15,7 +15,6 @@ namespace {
 constexpr const char* SNoFieldAccess = "Cannot access field '%s' in a filter";
 constexpr Integer blobReadOnly = 1;
 constexpr Integer blobReadWrite = 0;
-constexpr Word DBIERR_ENDOFBLOB = 0x2207;
 constexpr Word DBIERR_INVALIDBLOBOFFSET = 0x270E;
 }  // namespace
 

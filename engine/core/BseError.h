@@ -13,6 +13,7 @@ constexpr Word DBIERR_BOF = 0x2201;
 constexpr Word DBIERR_EOF = 0x2202;
 constexpr Word DBIERR_NOCURRREC = 0x2205;
 constexpr Word DBIERR_RECNOTFOUND = 0x2206;
+constexpr Word DBIERR_ENDOFBLOB = 0x2207;
 constexpr Word DBIERR_READERR = 0x2401;
 constexpr Word DBIERR_WRITEERR = 0x2402;
 constexpr Word DBIERR_NOMEMORY = 0x2501;

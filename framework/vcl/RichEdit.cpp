@@ -9,6 +9,7 @@
 
 #include "vcl/Printers.h"
 #include "vcl/RichEditPages.h"
+#include "vcl/RichTextMarkup.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ struct TStreamCookie {
     TConversion* Converter;
     TStream* Stream;
     std::exception_ptr Failure;
+    TRichTextGuard* Guard = nullptr;  // rich text only
+    std::string Read;                 // the rich text the window was given
 };
 
 // The window's stream callbacks: no exception leaves them; a failure is kept and raised after the stream ends.
@@ -24,6 +27,12 @@ DWORD CALLBACK StreamInCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG* 
     auto* cookie = reinterpret_cast<TStreamCookie*>(data);
     try {
         *done = cookie->Converter->ConvertReadStream(cookie->Stream, reinterpret_cast<char*>(buffer), size);
+        if (!cookie->Guard) return 0;
+        if (!cookie->Guard->Accept(reinterpret_cast<const char*>(buffer), *done)) {
+            *done = 0;
+            return 1;
+        }
+        cookie->Read.append(reinterpret_cast<const char*>(buffer), size_t(std::max<LONG>(*done, 0)));
         return 0;
     } catch (...) {
         cookie->Failure = std::current_exception();
@@ -50,55 +59,6 @@ DWORD CALLBACK AppendCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG* do
     reinterpret_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
     *done = size;
     return 0;
-}
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A control word at `at` (a backslash and letters, maybe a number and a blank): its word and number, and where the
-// next begins; false when none is there.
-bool ReadControlWord(const std::string& rtf, size_t& at, std::string& word, Integer& number)
-{
-    if (at + 1 >= rtf.size() || rtf[at] != '\\' || !IsLetter(rtf[at + 1])) return false;
-    size_t end = at + 1;
-    while (end < rtf.size() && IsLetter(rtf[end])) ++end;
-    word = rtf.substr(at + 1, end - at - 1);
-    const size_t digits = end;
-    if (end < rtf.size() && rtf[end] == '-') ++end;
-    while (end < rtf.size() && rtf[end] >= '0' && rtf[end] <= '9') ++end;
-    number = end > digits ? Integer(std::strtol(rtf.c_str() + digits, nullptr, 10)) : 0;
-    at = end < rtf.size() && rtf[end] == ' ' ? end + 1 : end;
-    return true;
-}
-
-// Wine's window writes a paragraph's offset as its left indent and its first line's indent as the first-line
-// indent; rich text means the indent of the lines after the first, and the first line's indent relative to it.
-std::string WithRichTextIndents(const std::string& rtf)
-{
-    if (rtf.find("{\\*\\generator Wine") == std::string::npos) return rtf;
-    std::string fixed;
-    size_t copied = 0;
-    for (size_t pard = rtf.find("\\pard"); pard != std::string::npos; pard = rtf.find("\\pard", pard + 1)) {
-        size_t at = pard;
-        std::string word, words;
-        Integer number = 0, offset = 0, firstLine = 0;
-        bool indented = false;
-        if (pard > 0 && rtf[pard - 1] == '\\') continue;
-        ReadControlWord(rtf, at, word, number);
-        if (word != "pard") continue;
-        for (size_t next = at; ReadControlWord(rtf, next, word, number) && word != "par" && word != "pard"; at = next) {
-            if (word == "li" || word == "fi") {
-                (word == "li" ? offset : firstLine) = number;
-                indented = true;
-            } else {
-                words += rtf.substr(at, next - at);
-            }
-        }
-        if (!indented) continue;
-        fixed += rtf.substr(copied, pard - copied) + "\\pard" + words + "\\li" + std::to_string(firstLine + offset) +
-                 "\\fi" + std::to_string(-offset) + " ";
-        copied = at;
-    }
-    return fixed + rtf.substr(copied);
 }
 
 Integer ScreenPixelsPerInch()
@@ -635,19 +595,24 @@ void TCustomRichEdit::SetEventMask()
     SendMessageA(handle_, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE | ENM_REQUESTRESIZE | ENM_PROTECTED);
 }
 
+// Rich text beyond the guard's limits never reaches the window: it is refused. What Wine's reader drops of the
+// whole text's rich text is put back.
 bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
 {
     std::unique_ptr<TConversion> converter = DefaultConverter();
-    TStreamCookie cookie{converter.get(), stream, nullptr};
+    TRichTextGuard guard;
+    TStreamCookie cookie{converter.get(), stream, nullptr, (format & SF_RTF) ? &guard : nullptr};
     EDITSTREAM edit{DWORD_PTR(&cookie), 0, &StreamInCallback};
     const bool whole = !(format & SFF_SELECTION);
     if (whole) settingText_ = true;
     SendMessageA(Handle(), EM_STREAMIN, format, LPARAM(&edit));
+    if (whole && edit.dwError == 0 && cookie.Guard) ApplyRichTextLineSpacing(Handle(), cookie.Read);
     if (whole) {
         settingText_ = false;
         SetModified(false);
     }
     if (cookie.Failure) std::rethrow_exception(cookie.Failure);
+    if (guard.Refused()) throw ERichTextRefused(RichTextRefusal(guard));
     return edit.dwError == 0;
 }
 
@@ -658,7 +623,7 @@ bool StreamRichTextOut(HWND window, UINT format, std::string& rtf)
 {
     EDITSTREAM edit{DWORD_PTR(&rtf), 0, &AppendCallback};
     SendMessageA(window, EM_STREAMOUT, format | SF_RTF, LPARAM(&edit));
-    rtf = WithRichTextIndents(rtf);
+    rtf = MendWrittenRichText(rtf);
     return edit.dwError == 0;
 }
 

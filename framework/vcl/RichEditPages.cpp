@@ -1,10 +1,13 @@
 #include "vcl/RichEditPages.h"
 
 #include "vcl/RichEdit.h"
+#include "vcl/RichTextMarkup.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+
+#include <ole2.h>
 
 namespace {
 
@@ -34,9 +37,11 @@ public:
     {
         char className[64] = "";
         GetClassNameA(window, className, sizeof className);
-        handle_ = CreateWindowExA(0, className, "", WS_POPUP | ES_MULTILINE, 0, 0, 0, 0, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+        handle_ = CreateWindowExA(0, className, "", WS_POPUP | ES_MULTILINE | ES_AUTOHSCROLL, 0, 0, 0, 0, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
         if (!handle_) return;
+        // Unwrapped: wrapping a long paragraph at a window's width of nothing takes time growing with its square.
+        SendMessageA(handle_, EM_SETTARGETDEVICE, 0, 1);
         // The rich text read in takes what it does not say from the default format (the system font's otherwise).
         CHARFORMAT2A defaults{};
         defaults.cbSize = sizeof defaults;
@@ -47,6 +52,7 @@ public:
         EDITSTREAM in{DWORD_PTR(&source), 0, &ReadStreamIn};
         SendMessageA(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
         SendMessageA(handle_, EM_STREAMIN, SF_RTF, LPARAM(&in));
+        ApplyRichTextLineSpacing(handle_, rtf);
     }
     ~TWindowCopy()
     {
@@ -115,6 +121,7 @@ private:
 
 using TRun = TRichEditPages::TRun;
 using TParagraph = TRichEditPages::TParagraph;
+using TObject = TRichEditPages::TObject;
 
 // One line of a paragraph, in pixels of the target device from the page's left edge.
 struct TLine {
@@ -126,8 +133,10 @@ struct TLine {
 // One page laid out in pixels of the target device and drawn on the rendering device.
 class TPageLayout {
 public:
-    TPageLayout(const std::string& text, const std::vector<TRun>& runs, const FORMATRANGE& range)
-        : text_(text), runs_(runs), target_(range.hdcTarget ? range.hdcTarget : range.hdc), render_(range.hdc),
+    TPageLayout(const std::string& text, const std::vector<TRun>& runs, const std::vector<TObject>& objects,
+                const FORMATRANGE& range)
+        : text_(text), runs_(runs), objects_(objects), target_(range.hdcTarget ? range.hdcTarget : range.hdc),
+          render_(range.hdc),
           targetFonts_(target_), renderFonts_(render_)
     {
         pixelsX_ = GetDeviceCaps(target_, LOGPIXELSX);
@@ -144,6 +153,9 @@ private:
     size_t RunAt(Integer position) const;
     template <class F> void ForEachRun(Integer from, Integer to, F each) const;
     Integer Px(Integer twips) const { return MulDiv(twips, pixelsX_, TwipsPerInch); }
+    // Target pixels on the rendering device.
+    Integer RenderX(Integer x) const { return MulDiv(x, GetDeviceCaps(render_, LOGPIXELSX), pixelsX_); }
+    Integer RenderY(Integer y) const { return MulDiv(y, GetDeviceCaps(render_, LOGPIXELSY), pixelsY_); }
     Integer Py(Integer twips) const { return MulDiv(twips, pixelsY_, TwipsPerInch); }
     std::vector<Integer> Widths(const TParagraph& paragraph);
     Integer TabStop(const PARAFORMAT2& format, Integer x) const;
@@ -157,8 +169,12 @@ private:
               Integer to);
     void DrawPiece(Integer x, Integer baseline, size_t run, const char* text, Integer count);
 
+    const TObject* ObjectAt(Integer position) const;
+    void DrawObject(const TObject& object, Integer x, Integer baseline);
+
     const std::string& text_;
     const std::vector<TRun>& runs_;
+    const std::vector<TObject>& objects_;
     HDC target_, render_;
     TDeviceFonts targetFonts_, renderFonts_;
     Integer pixelsX_, pixelsY_;
@@ -193,6 +209,9 @@ std::vector<Integer> TPageLayout::Widths(const TParagraph& paragraph)
         GetTextExtentExPointA(target_, text_.data() + from, to - from, 0, nullptr, ends.data(), &size);
         for (Integer i = 0; i < to - from; ++i) widths[from - paragraph.Start + i] = ends[i] - (i ? ends[i - 1] : 0);
     });
+    for (const TObject& object : objects_)
+        if (object.Position >= paragraph.Start && object.Position < paragraph.End)
+            widths[object.Position - paragraph.Start] = Px(object.Size.cx);
     return widths;
 }
 
@@ -207,7 +226,7 @@ Integer TPageLayout::TabStop(const PARAFORMAT2& format, Integer x) const
     return (x / step + 1) * step;
 }
 
-// Calls each(position, x, advance) for the line's characters, x from the line's indent.
+// Calls each(position, x, advance) for the line's characters, x from the line's indent, while it answers true.
 template <class F>
 void TPageLayout::Walk(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths,
                        F each) const
@@ -216,7 +235,7 @@ void TPageLayout::Walk(const TParagraph& paragraph, const TLine& line, const std
     for (Integer at = line.Start; at < line.End; ++at) {
         const Integer advance = text_[at] == '\t' ? TabStop(paragraph.Format, line.Indent + x) - line.Indent - x
                                                   : widths[at - paragraph.Start];
-        each(at, x, advance);
+        if (!each(at, x, advance)) return;
         x += advance;
     }
 }
@@ -235,16 +254,14 @@ std::vector<TLine> TPageLayout::BreakLines(const TParagraph& paragraph, const st
                    std::max(0, Px(format.dxStartIndent + (first && !bullet ? 0 : format.dxOffset)))};
         const Integer room = right_ - left_ - Px(format.dxRightIndent) - line.Indent;
         Integer breakAfter = -1;
-        bool full = false;
         Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
             const char c = text_[at];
-            if (full) return;
             if (c != ' ' && c != '\t' && x + advance > room && at > start) {
                 line.End = breakAfter > start ? breakAfter : at;
-                full = true;
-            } else if (c == ' ' || c == '\t') {
-                breakAfter = at + 1;
+                return false;
             }
+            if (c == ' ' || c == '\t') breakAfter = at + 1;
+            return true;
         });
         Measure(line);
         lines.push_back(line);
@@ -266,6 +283,45 @@ void TPageLayout::Measure(TLine& line)
         take(RunAt(line.Start));
     else
         ForEachRun(line.Start, line.End, [&](size_t run, Integer, Integer) { take(run); });
+    for (const TObject& object : objects_)
+        if (object.Position >= line.Start && object.Position < line.End)
+            line.Ascent = std::max(line.Ascent, Py(object.Size.cy));
+}
+
+const TObject* TPageLayout::ObjectAt(Integer position) const
+{
+    auto found = std::lower_bound(objects_.begin(), objects_.end(), position,
+                                  [](const TObject& object, Integer at) { return object.Position < at; });
+    return found != objects_.end() && found->Position == position ? &*found : nullptr;
+}
+
+// The object's picture stands on the baseline: drawn by the object, or else from the picture it holds (as Wine's
+// pictures read from rich text, which draw nothing themselves).
+void TPageLayout::DrawObject(const TObject& object, Integer x, Integer baseline)
+{
+    RECT place{RenderX(x), RenderY(baseline - Py(object.Size.cy)), RenderX(x + Px(object.Size.cx)),
+               RenderY(baseline)};
+    if (OleDraw(object.Object, DVASPECT_CONTENT, render_, &place) == S_OK) return;
+    IDataObject* data = nullptr;
+    if (object.Object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data)) != S_OK || !data) return;
+    FORMATETC picture{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    FORMATETC bitmap{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
+    STGMEDIUM medium{};
+    if (data->GetData(&picture, &medium) == S_OK) {
+        PlayEnhMetaFile(render_, medium.hEnhMetaFile, &place);
+        ReleaseStgMedium(&medium);
+    } else if (data->GetData(&bitmap, &medium) == S_OK) {
+        HDC memory = CreateCompatibleDC(render_);
+        BITMAP size{};
+        GetObjectA(medium.hBitmap, sizeof size, &size);
+        HGDIOBJ old = SelectObject(memory, medium.hBitmap);
+        StretchBlt(render_, place.left, place.top, place.right - place.left, place.bottom - place.top, memory, 0, 0,
+                   size.bmWidth, size.bmHeight, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseStgMedium(&medium);
+    }
+    data->Release();
 }
 
 Integer TPageLayout::LineHeight(const TLine& line, const PARAFORMAT2& format) const
@@ -289,6 +345,7 @@ Integer TPageLayout::AlignmentShift(const TParagraph& paragraph, const TLine& li
     Integer width = 0;
     Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
         if (!std::strchr(" \t\r\n", text_[at])) width = x + advance;
+        return true;
     });
     const Integer free = right_ - left_ - Px(format.dxRightIndent) - line.Indent - width;
     return std::max(0, format.wAlignment == PFA_CENTER ? free / 2 : free);
@@ -299,9 +356,7 @@ void TPageLayout::DrawPiece(Integer x, Integer baseline, size_t run, const char*
     const CHARFORMAT2A& format = runs_[run].Format;
     renderFonts_.Select(run, format);
     SetTextColor(render_, (format.dwEffects & CFE_AUTOCOLOR) ? RGB(0, 0, 0) : format.crTextColor);
-    const Integer renderX = MulDiv(x, GetDeviceCaps(render_, LOGPIXELSX), pixelsX_);
-    const Integer renderY = MulDiv(baseline, GetDeviceCaps(render_, LOGPIXELSY), pixelsY_);
-    TextOutA(render_, renderX, renderY, text, count);
+    TextOutA(render_, RenderX(x), RenderY(baseline), text, count);
 }
 
 // Each piece of one run between tabs is drawn where the layout put its first character.
@@ -319,8 +374,10 @@ void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std
         pieceStart = -1;
     };
     Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer) {
-        if (at >= to) return;
-        const bool drawn = !std::strchr("\t\r\n", text_[at]);
+        if (at >= to) return false;
+        const TObject* object = ObjectAt(at);
+        if (object) DrawObject(*object, origin + x, baseline);
+        const bool drawn = !object && !std::strchr("\t\r\n", text_[at]);
         const size_t run = RunAt(at);
         if (pieceStart >= 0 && (!drawn || run != pieceRun)) flush(at);
         if (drawn && pieceStart < 0) {
@@ -328,13 +385,16 @@ void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std
             pieceX = x;
             pieceRun = run;
         }
+        return true;
     });
     flush(std::min(line.End, to));
 }
 
 Integer TPageLayout::Format(const std::vector<TParagraph>& paragraphs, Integer from, Integer to, bool render)
 {
+    if (bottom_ <= top_ || right_ <= left_) return from;
     const int saved = SaveDC(render_);
+    IntersectClipRect(render_, RenderX(left_), RenderY(top_), RenderX(right_), RenderY(bottom_));
     SetBkMode(render_, TRANSPARENT);
     SetTextAlign(render_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     Integer y = top_;
@@ -350,7 +410,8 @@ Integer TPageLayout::Format(const std::vector<TParagraph>& paragraphs, Integer f
             if (line.Start >= to) break;
             const Integer before = line.Start == paragraph.Start && !pageTop ? Py(paragraph.Format.dySpaceBefore) : 0;
             const Integer height = LineHeight(line, paragraph.Format);
-            if (y + before + height > bottom_) {
+            // A line taller than the page goes on a page of its own, cut at the page's bottom.
+            if (y + before + height > bottom_ && !pageTop) {
                 next = line.Start;
                 full = true;
                 break;
@@ -375,6 +436,33 @@ TRichEditPages::TRichEditPages(HWND window) : text_(WindowText(window))
     if (!copy.Handle()) return;
     ReadRuns(copy.Handle());
     ReadParagraphs(copy.Handle());
+    ReadObjects(window);
+}
+
+TRichEditPages::~TRichEditPages()
+{
+    for (TObject& object : objects_) object.Object->Release();
+}
+
+// The window's objects in text order, sizes from HIMETRIC to twips.
+void TRichEditPages::ReadObjects(HWND window)
+{
+    IRichEditOle* ole = nullptr;
+    if (!SendMessageA(window, EM_GETOLEINTERFACE, 0, LPARAM(&ole)) || !ole) return;
+    for (LONG i = 0, count = ole->GetObjectCount(); i < count; ++i) {
+        REOBJECT object{};
+        object.cbStruct = sizeof object;
+        if (ole->GetObject(i, &object, REO_GETOBJ_POLEOBJ) != S_OK || !object.poleobj) continue;
+        if (object.cp < 0 || object.cp >= LONG(text_.size())) {
+            object.poleobj->Release();
+            continue;
+        }
+        const SIZE twips{MulDiv(object.sizel.cx, TwipsPerInch, 2540), MulDiv(object.sizel.cy, TwipsPerInch, 2540)};
+        objects_.push_back({Integer(object.cp), twips, object.poleobj});
+    }
+    ole->Release();
+    std::sort(objects_.begin(), objects_.end(),
+              [](const TObject& a, const TObject& b) { return a.Position < b.Position; });
 }
 
 // The look of from .. to, and whether it is the same throughout.
@@ -435,6 +523,6 @@ Integer TRichEditPages::FormatRange(const FORMATRANGE& range, bool render) const
     const Integer to = range.chrg.cpMax < 0 ? length : std::min<Integer>(range.chrg.cpMax, length);
     const Integer from = std::clamp<Integer>(range.chrg.cpMin, 0, length);
     if (from >= to || !range.hdc) return from;
-    TPageLayout layout(text_, runs_, range);
+    TPageLayout layout(text_, runs_, objects_, range);
     return layout.Format(paragraphs_, from, to, render);
 }

@@ -11,10 +11,14 @@
 #include "rtl/WinApi.h"
 
 #include <richedit.h>
+#include <richole.h>
 
 class TRichEditPages {
 public:
     explicit TRichEditPages(HWND window);
+    ~TRichEditPages();
+    TRichEditPages(const TRichEditPages&) = delete;
+    TRichEditPages& operator=(const TRichEditPages&) = delete;
 
     // The page of the request: from chrg.cpMin to chrg.cpMax (-1: the end of the text), within rc (twips of the
     // device), measured on hdcTarget (or hdc) and drawn on hdc when render is set. Returns the first position that
@@ -30,12 +34,20 @@ public:
         Integer Next;        // the position after its break
         PARAFORMAT2 Format;
     };
+    // An embedded object: its place in the text, its size as shown (twips) and the object, drawn in its place.
+    struct TObject {
+        Integer Position;
+        SIZE Size;
+        IOleObject* Object;
+    };
 
 private:
     void ReadRuns(HWND copy);
     void ReadParagraphs(HWND copy);
+    void ReadObjects(HWND window);
 
     std::string text_;
+    std::vector<TObject> objects_;
     std::vector<TRun> runs_;
     std::vector<TParagraph> paragraphs_;
 };

@@ -291,8 +291,16 @@ TEST_F(RichEditForm, ExitWithChangesAsksAndEachAnswerDoesItsPart)
 
 TEST_F(RichEditForm, UnmodifiedCloseAsksNothingAndSaveTakesOnlyMarginsAndPaper)
 {
-    // Cancel: no question, the caller untouched, OnCloseDialog fires.
-    EXPECT_FALSE(Run([](TvxRichEditForm* form) { Click(form->Exit1); }));
+    // Cancel: no question, the caller untouched, OnCloseDialog fires; bold with nothing selected only changes
+    // what is typed next, so it is no change either.
+    bool boldButton = false;
+    EXPECT_FALSE(Run([&](TvxRichEditForm* form) {
+        form->RichEdit1->SetSelStart(3);
+        TypeKey('B', {ssCtrl});
+        boldButton = form->BoldButton->Down();
+        Click(form->Exit1);
+    }));
+    EXPECT_TRUE(boldButton);
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(closeDialogs, 1);
     EXPECT_FALSE(caller->Modified());

@@ -431,12 +431,17 @@ TEST_F(BtrTableFiles, MemoAtTheEndIsStoredWithoutItsUnusedRest)
     EXPECT_EQ(record[26 + 2], 0);
     EXPECT_EQ(record.back(), 0);
 
-    // A text as long as the memo keeps its last byte for the terminator.
-    const std::string longText(kNoteSize, 'm');
-    table->PutBlob(record.data(), 5, 0, kNoteSize, longText.c_str());
+    // The memo keeps its last byte for the terminator: a longer text is refused and the memo stays as it was.
+    const std::string fitting(kNoteSize - 1, 'm');
+    table->PutBlob(record.data(), 5, 0, kNoteSize - 1, fitting.c_str());
     Cardinal size = 0;
     table->GetBlobSize(record.data(), 5, size);
     EXPECT_EQ(size, kNoteSize - 1u);
+    const std::string tooLong(kNoteSize, 'n');
+    EXPECT_EQ(ErrorOf([&] { table->PutBlob(record.data(), 5, 0, kNoteSize, tooLong.c_str()); }), DBIERR_INVALIDPARAM);
+    EXPECT_EQ(ErrorOf([&] { table->PutBlob(record.data(), 5, 4, kNoteSize - 4, tooLong.c_str()); }),
+              DBIERR_INVALIDPARAM);
+    EXPECT_EQ(Text(*table, record, 5), fitting);
 }
 
 // The cursor knows CODE, NAME and NOTE only: its record buffer is longer than those fields, and a cached image

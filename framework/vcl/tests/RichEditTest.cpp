@@ -14,6 +14,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Printers.h"
 #include "vcl/RichEdit.h"
+#include "vcl/RichTextMarkup.h"
 #include "vcl/TestHelpers.h"
 
 namespace {
@@ -156,14 +157,11 @@ TEST_F(RichEditTest, ParagraphFormatsAreSetReportedAndSurviveANewWindow)
     edit->SetSelStart(5);
     paragraph->SetNumbering(nsBullet);
 
-    // Wine's rich-text writer gets the first-line indents wrong, so only the first check looks at them.
-    auto check = [&](bool indents) {
+    auto check = [&] {
         edit->SetSelStart(1);
         EXPECT_EQ(paragraph->Alignment(), taRightJustify);
-        if (indents) {
-            EXPECT_EQ(paragraph->FirstIndent(), 36);
-            EXPECT_EQ(paragraph->LeftIndent(), 18);
-        }
+        EXPECT_EQ(paragraph->FirstIndent(), 36);
+        EXPECT_EQ(paragraph->LeftIndent(), 18);
         EXPECT_EQ(paragraph->RightIndent(), 9);
         EXPECT_EQ(paragraph->Numbering(), nsNone);
         ASSERT_EQ(paragraph->TabCount(), 2);
@@ -176,35 +174,129 @@ TEST_F(RichEditTest, ParagraphFormatsAreSetReportedAndSurviveANewWindow)
         EXPECT_EQ(paragraph->Numbering(), nsNone);
         EXPECT_EQ(paragraph->FirstIndent(), 0);
     };
-    check(true);
+    check();
     edit->SetWordWrap(false);  // makes the window again
-    check(false);
+    check();
     EXPECT_EQ(LinesOf(edit), (Lines{"one", "two", "three"}));
     EXPECT_THROW(paragraph->Tab(MaxTabStops), EListError);
 }
 
-// The first line's indent and the other lines' come back from the saved rich text as they were.
-TEST_F(RichEditTest, ParagraphIndentsSurviveSavingAndLoading)
+// Each paragraph's indents, numbering and line spacing come back from the saved rich text as they were, however
+// often it is saved and read again.
+TEST_F(RichEditTest, ParagraphFormatsSurviveSavingAndLoadingAgainAndAgain)
 {
     struct Case {
-        LONG Start, Offset;
+        const char* Name;
+        WORD Numbering;
+        LONG Start, Offset, Right;
+        BYTE SpacingRule;
+        LONG Spacing;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, 0, 0, 0},
+        {"first-line indent", 0, 720, -720, 0, 0, 0},
+        {"hanging indent", 0, 0, 735, 0, 0, 0},
+        {"indented and hanging", 0, 720, 360, 0, 0, 0},
+        {"right indent", 0, 360, 0, 1440, 0, 0},
+        {"bulleted", PFN_BULLET, 0, 720, 0, 0, 0},
+        {"bulleted and indented", PFN_BULLET, 360, 360, 720, 0, 0},
+        {"numbered", PFN_ARABIC, 0, 360, 0, 0, 0},
+        {"one and a half lines", 0, 0, 0, 0, 1, 0},
+        {"double", PFN_BULLET, 0, 720, 0, 2, 0},
+        {"at least", 0, 0, 0, 0, 3, 360},
+        {"exactly", 0, 0, 0, 0, 4, 300},
+        {"multiple", 0, 0, 0, 0, 5, 50},
     };
     auto* copy = MakeEdit<TRichEdit>();
-    for (const Case& c : {Case{735, -735}, Case{0, 735}, Case{720, 360}, Case{720, 0}, Case{0, 0}}) {
-        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 an indented paragraph\\par}");
+    for (const Case& c : cases) {
+        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par a paragraph long enough to wrap "
+                   "once or twice within the window\\par after}");
         PARAFORMAT2 format{};
         format.cbSize = sizeof format;
-        format.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+        format.dwMask = PFM_NUMBERING | PFM_STARTINDENT | PFM_OFFSET | PFM_RIGHTINDENT | PFM_LINESPACING;
+        format.wNumbering = c.Numbering;
         format.dxStartIndent = c.Start;
         format.dxOffset = c.Offset;
+        format.dxRightIndent = c.Right;
+        format.bLineSpacingRule = c.SpacingRule;
+        format.dyLineSpacing = c.Spacing;
+        edit->SetSelStart(10);
         SendMessageA(edit->Handle(), EM_SETPARAFORMAT, 0, LPARAM(&format));
-        Load(copy, Save(edit));
-        format = PARAFORMAT2{};
-        format.cbSize = sizeof format;
-        SendMessageA(copy->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
-        EXPECT_EQ(format.dxStartIndent, c.Start) << c.Start << "/" << c.Offset;
-        EXPECT_EQ(format.dxOffset, c.Offset) << c.Start << "/" << c.Offset;
+        TRichEdit* from = edit;
+        for (TRichEdit* to : {copy, edit, copy}) {
+            Load(to, Save(from));
+            from = to;
+            to->SetSelStart(10);
+            format = PARAFORMAT2{};
+            format.cbSize = sizeof format;
+            SendMessageA(to->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+            EXPECT_EQ(format.wNumbering, c.Numbering) << c.Name;
+            EXPECT_EQ(format.dxStartIndent, c.Start) << c.Name;
+            EXPECT_EQ(format.dxOffset, c.Offset) << c.Name;
+            EXPECT_EQ(format.dxRightIndent, c.Right) << c.Name;
+            EXPECT_EQ(format.bLineSpacingRule, c.SpacingRule) << c.Name;
+            if (c.SpacingRule >= 3) {
+                EXPECT_EQ(format.dyLineSpacing, c.Spacing) << c.Name;
+            }
+            to->SetSelStart(0);
+            SendMessageA(to->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+            EXPECT_EQ(format.wNumbering, 0) << c.Name << ": the paragraph before";
+            EXPECT_EQ(format.dxOffset, 0) << c.Name << ": the paragraph before";
+            EXPECT_EQ(format.bLineSpacingRule, 0) << c.Name << ": the paragraph before";
+        }
     }
+}
+
+// Another writer's hanging indent under a bullet stays as written.
+TEST_F(RichEditTest, AnotherWritersBulletIndentsDoNotDrift)
+{
+    const std::string written = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20{\\pntext\\'b7\\tab}"
+                                "{\\*\\pn\\pnlvlblt\\pnindent360{\\pntxtb\\'b7}}\\li720\\fi-360 a bullet\\par}";
+    Load(edit, written);
+    for (int save = 0; save < 3; ++save) {
+        Load(edit, Save(edit));
+        edit->SetSelStart(2);
+        EXPECT_EQ(edit->Paragraph()->Numbering(), nsBullet) << save;
+        EXPECT_EQ(edit->Paragraph()->FirstIndent(), 18) << save;
+        EXPECT_EQ(edit->Paragraph()->LeftIndent(), 18) << save;
+    }
+}
+
+TEST_F(RichEditTest, SavedRichTextEndsWithItsClosingBrace)
+{
+    Load(edit, SampleRtf);
+    const std::string saved = Save(edit);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    EXPECT_EQ(saved.back(), '}');
+}
+
+// Markup deeper or longer than the window can take is refused before it reaches the window, which keeps its text.
+TEST_F(RichEditTest, MarkupTheWindowCannotTakeIsRefused)
+{
+    const std::string head = "{\\rtf1\\ansi ";
+    const struct {
+        std::string Rtf;
+        const char* Reason;
+    } cases[] = {
+        {head + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}", "nested deeper"},
+        {head + std::string(32, '{') + "deep" + std::string(32, '}') + "}", "nested deeper"},
+        {head + "\\" + std::string(100000, 'b') + " long word}", "control word longer"},
+        {head + "\\fs" + std::string(100000, '9') + " long number}", "number longer"},
+    };
+    for (const auto& c : cases) {
+        Load(edit, "kept");
+        try {
+            Load(edit, c.Rtf);
+            ADD_FAILURE() << c.Reason << " was not refused";
+        } catch (const ERichTextRefused& refusal) {
+            EXPECT_NE(refusal.Message().find(c.Reason), std::string::npos) << refusal.Message();
+        }
+    }
+    // Within the limits it loads.
+    Load(edit, head + std::string(31, '{') + "deep enough" + std::string(31, '}') + "\\" +
+                   std::string(32, 'x') + " \\fs24 " + "}");
+    EXPECT_EQ(edit->Text(), "deep enough");
 }
 
 TEST_F(RichEditTest, DefaultAttributesTakeAFontAndGiveItBack)
@@ -520,9 +612,99 @@ TEST_F(RichEditPagesTest, APageEndsAfterTheLastWholeLineAndTheNextBeginsThere)
     ASSERT_EQ(printed.size(), 40u);
     for (int i = 0; i < 40; ++i) EXPECT_EQ(printed[i], "Line" + std::to_string(i));
 
-    // A page lower than one line takes nothing and draws nothing.
-    EXPECT_TRUE(DrawPage(RECT{0, 0, 1440 * 4, 100}, 0, next).empty());
+    // A page lower than one line takes that line, cut at the page's bottom; a page without height takes nothing.
+    const std::vector<TDrawnText> cut = DrawPage(RECT{0, 0, 1440 * 4, 100}, 0, next);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].Text, "Line0");
+    EXPECT_EQ(next, 6);
+    EXPECT_TRUE(DrawPage(RECT{0, 100, 1440 * 4, 100}, 0, next).empty());
     EXPECT_EQ(next, 0);
+}
+
+// A line taller than the page is printed on a page of its own and the print goes on after it.
+TEST_F(RichEditPrintTest, ALineTallerThanThePageGetsAPageOfItsOwn)
+{
+    Printer()->SetCapture(nullptr);
+    Load(printing, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 before\\par\\fs240 Tall\\par\\fs24 after\\par}");
+    HDC dc = Printer()->Handle();
+    printing->SetPageRect(Rect(0, 0, GetDeviceCaps(dc, LOGPIXELSX) * 6, GetDeviceCaps(dc, LOGPIXELSY)));
+    std::remove(FilePrinterOutputPath().c_str());
+    printing->Print("Tall");
+    EXPECT_EQ(FilePrinterText(), "before\fTall\fafter\f");
+}
+
+// The bullet stands at the paragraph's start indent, its text at the offset after it, on every line's start.
+TEST_F(RichEditPagesTest, BulletsStandLeftOfTheirText)
+{
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 plain\\par bulleted\\par}");
+    edit->SetSelStart(7);
+    PARAFORMAT2 format{};
+    format.cbSize = sizeof format;
+    format.dwMask = PFM_NUMBERING | PFM_STARTINDENT | PFM_OFFSET;
+    format.wNumbering = PFN_BULLET;
+    format.dxStartIndent = 360;
+    format.dxOffset = 720;
+    SendMessageA(edit->Handle(), EM_SETPARAFORMAT, 0, LPARAM(&format));
+    const RECT page{1440, 720, 1440 * 6, 1440 * 10};
+    LONG next = 0;
+    std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].Text, "plain");
+    EXPECT_EQ(texts[0].At.x, Px(page.left));
+    EXPECT_EQ(texts[1].Text.size(), 1u);  // the bullet
+    EXPECT_EQ(texts[1].At.x, Px(page.left + 360));
+    EXPECT_EQ(texts[2].Text, "bulleted");
+    EXPECT_EQ(texts[2].At.x, Px(page.left + 360 + 720));
+    EXPECT_EQ(texts[1].At.y, texts[2].At.y);
+}
+
+// An embedded picture prints in its place at its size, the text after it moved on by its width.
+TEST_F(RichEditPagesTest, EmbeddedPicturesPrintInTheirPlace)
+{
+    HDC screen = GetDC(nullptr);
+    const RECT frame{0, 0, 2 * 2540, 1 * 2540};  // two inches by one, in hundredths of millimetres
+    HDC meta = CreateEnhMetaFileA(screen, nullptr, &frame, nullptr);
+    ReleaseDC(nullptr, screen);
+    Rectangle(meta, 0, 0, 192, 96);
+    HENHMETAFILE picture = CloseEnhMetaFile(meta);
+    std::vector<BYTE> bits(GetEnhMetaFileBits(picture, 0, nullptr));
+    GetEnhMetaFileBits(picture, UINT(bits.size()), bits.data());
+    DeleteEnhMetaFile(picture);
+    std::string hex;
+    for (BYTE b : bits) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 left{\\pict\\emfblip\\picw5080\\pich2540"
+               "\\picwgoal2880\\pichgoal1440 " + hex + "}right\\par}");
+    const RECT page{1440, 720, 1440 * 7, 1440 * 10};
+    HDC printer = Printer()->Handle();
+    HDC out = CreateEnhMetaFileA(printer, nullptr, nullptr, nullptr);
+    FORMATRANGE range{};
+    range.hdc = out;
+    range.hdcTarget = printer;
+    range.rc = range.rcPage = page;
+    range.chrg = CHARRANGE{0, -1};
+    SendMessageA(edit->Handle(), EM_FORMATRANGE, TRUE, LPARAM(&range));
+    SendMessageA(edit->Handle(), EM_FORMATRANGE, 0, 0);
+    HENHMETAFILE file = CloseEnhMetaFile(out);
+    std::vector<TDrawnText> texts;
+    EnumEnhMetaFile(nullptr, file, CollectDrawnText, &texts, nullptr);
+    UINT records = 0;
+    EnumEnhMetaFile(nullptr, file, [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
+        if (record->iType == EMR_RECTANGLE || record->iType == EMR_GDICOMMENT) ++*reinterpret_cast<UINT*>(data);
+        return 1;
+    }, &records, nullptr);
+    DeleteEnhMetaFile(file);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text, "left");
+    EXPECT_EQ(texts[1].Text, "right");
+    EXPECT_GE(texts[1].At.x - texts[0].At.x, Px(2880));
+    EXPECT_LT(texts[1].At.x - texts[0].At.x, Px(2880 + 1440));
+    EXPECT_EQ(texts[0].At.y, texts[1].At.y);
+    EXPECT_GE(texts[0].At.y - Px(page.top), Px(1440));  // the line is as high as the picture
+    EXPECT_GT(records, 0u) << "the picture was not drawn";
 }
 
 TEST_F(RichEditPrintTest, TheFilePrinterGetsEveryPageWithItsText)

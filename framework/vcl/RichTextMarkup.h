@@ -1,0 +1,47 @@
+// Rich text looked at as markup on its way to and from Wine's rich edit window: the paragraph indents its writer
+// swaps mended, the line spacing its reader drops put back, and markup too deep or too long for it refused before
+// it reaches the window.
+#pragma once
+
+#include <string>
+
+#include "rtl/Types.h"
+#include "rtl/WinApi.h"
+#include "vcl/RichEdit.h"
+
+// Rich text the window is not given: groups nested too deep, a control word or number too long.
+class ERichTextRefused : public EOutOfResources { public: using EOutOfResources::EOutOfResources; };
+
+// Looks at rich text part by part as it streams in; the first part beyond the limits is refused.
+class TRichTextGuard {
+public:
+    // Wine's reader keeps 32 groups' formats.
+    static constexpr Integer MaxDepth = 32;
+    static constexpr Integer MaxWordLetters = 32;
+    static constexpr Integer MaxNumberDigits = 10;
+
+    // False (and the reason kept) when these bytes, after those seen before, pass a limit.
+    bool Accept(const char* bytes, Integer count);
+    bool Refused() const { return !reason_.empty(); }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    enum TState { stText, stBackslash, stLetters, stDigits };
+    bool Take(char c);
+
+    TState state_ = stText;
+    Integer depth_ = 0;
+    Integer run_ = 0;
+    std::string reason_;
+};
+
+// The message of a refusal: what was refused and why.
+std::string RichTextRefusal(const TRichTextGuard& guard);
+
+// Rich text as the window wrote it with each paragraph's indents as rich text means them (Wine's writer gives the
+// offset as the left indent and the first line's indent as the first-line indent), without a trailing NUL.
+std::string MendWrittenRichText(const std::string& rtf);
+
+// Gives the window's paragraphs the line spacing the rich text read in says (Wine's reader drops it); nothing
+// when the text's paragraphs do not match the window's. The selection and the event mask are kept.
+void ApplyRichTextLineSpacing(HWND window, const std::string& rtf);
