@@ -54,10 +54,22 @@ LONG CALLBACK ResumeFaultedCopy(EXCEPTION_POINTERS* info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void CatchViewFaults() {
-  static const bool installed = AddVectoredExceptionHandler(1, ResumeFaultedCopy) != nullptr;
-  (void)installed;
-}
+// The handler is removed when this module unloads: one left behind in an unloaded DLL would take every later
+// exception of the process, a C++ exception too, into freed code.
+class ViewFaultCatcher {
+ public:
+  ViewFaultCatcher() : handler_(AddVectoredExceptionHandler(1, ResumeFaultedCopy)) {}
+  ~ViewFaultCatcher() {
+    if (handler_) RemoveVectoredExceptionHandler(handler_);
+  }
+  ViewFaultCatcher(const ViewFaultCatcher&) = delete;
+  ViewFaultCatcher& operator=(const ViewFaultCatcher&) = delete;
+
+ private:
+  void* handler_;
+};
+
+void CatchViewFaults() { static const ViewFaultCatcher catcher; }
 
 // Not inlined: the context captured must stay that of a frame that lives until the copy ends.
 __attribute__((noinline)) bool CopyFromView(void* to, const void* from, size_t count) {

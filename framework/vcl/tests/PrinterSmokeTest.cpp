@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,29 @@ std::string DefaultPrinterName()
     char name[256];
     DWORD size = sizeof name;
     return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
+}
+
+// The printer's own settings, asked for upright: a print dialog earlier in this process leaves the orientation it
+// was given as the driver's default.
+std::vector<char> UprightMode(const std::string& printer)
+{
+    std::vector<char> mode;
+    HANDLE handle = nullptr;
+    if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &handle, nullptr)) return mode;
+    const LONG size = DocumentPropertiesA(nullptr, handle, const_cast<char*>(printer.c_str()), nullptr, nullptr, 0);
+    if (size > 0) {
+        mode.resize(size_t(size));
+        auto* devmode = reinterpret_cast<DEVMODEA*>(mode.data());
+        if (DocumentPropertiesA(nullptr, handle, const_cast<char*>(printer.c_str()), devmode, nullptr,
+                                DM_OUT_BUFFER) == IDOK) {
+            devmode->dmOrientation = DMORIENT_PORTRAIT;
+            devmode->dmFields |= DM_ORIENTATION;
+        } else {
+            mode.clear();
+        }
+    }
+    ClosePrinter(handle);
+    return mode;
 }
 
 std::string ReadFile(const char* path)
@@ -34,7 +58,9 @@ TEST(PrinterSmoke, DefaultPrinterPrintsAPageToAFile)
     const std::string printer = DefaultPrinterName();
     ASSERT_FALSE(printer.empty()) << "no default printer";
 
-    HDC dc = CreateDCA("WINSPOOL", printer.c_str(), nullptr, nullptr);
+    std::vector<char> mode = UprightMode(printer);
+    ASSERT_FALSE(mode.empty()) << "the printer's settings cannot be read";
+    HDC dc = CreateDCA("WINSPOOL", printer.c_str(), nullptr, reinterpret_cast<DEVMODEA*>(mode.data()));
     ASSERT_NE(dc, nullptr);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
     EXPECT_EQ(dpi, 600);
