@@ -521,6 +521,13 @@ int CALLBACK CollectDrawnText(HDC, HANDLETABLE*, const ENHMETARECORD* record, in
     return 1;
 }
 
+// Counts the records a picture leaves in a metafile: its frame or its comment.
+int CALLBACK CountPictureRecords(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data)
+{
+    if (record->iType == EMR_RECTANGLE || record->iType == EMR_GDICOMMENT) ++*reinterpret_cast<UINT*>(data);
+    return 1;
+}
+
 class RichEditPagesTest : public RichEditTest {
 protected:
     // One page from `from` within the rectangle (twips), drawn into a metafile made for the printer and measured on
@@ -692,10 +699,7 @@ TEST_F(RichEditPagesTest, EmbeddedPicturesPrintInTheirPlace)
     std::vector<TDrawnText> texts;
     EnumEnhMetaFile(nullptr, file, CollectDrawnText, &texts, nullptr);
     UINT records = 0;
-    EnumEnhMetaFile(nullptr, file, [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-        if (record->iType == EMR_RECTANGLE || record->iType == EMR_GDICOMMENT) ++*reinterpret_cast<UINT*>(data);
-        return 1;
-    }, &records, nullptr);
+    EnumEnhMetaFile(nullptr, file, CountPictureRecords, &records, nullptr);
     DeleteEnhMetaFile(file);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].Text, "left");
