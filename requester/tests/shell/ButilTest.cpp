@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "requester/butil/RecordText.h"
 #include "requester/tests/shell/ProcessRunner.h"
@@ -65,18 +64,6 @@ const char kVariableAccounts[] =
 
 ProgramResult Butil(const std::string& arguments, const TempFolder& folder) {
   return RunProgram("Butil.exe", arguments, folder.Path());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> lines) {
-  std::sort(lines.begin(), lines.end());
-  return lines;
 }
 
 TEST(Butil, CreatesFromADescriptionInTheCurrentFolderAndStatsIt) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 
 #include "requester/butil/RecordText.h"
 #include "requester/tests/shell/ProcessRunner.h"
@@ -54,19 +53,6 @@ std::string HexLines(const std::vector<std::vector<uint8_t>>& records) {
   std::string text;
   for (const auto& record : records) text += butil::RecordToHexLine(record.data(), record.size()) + "\n";
   return text;
-}
-
-std::string SortedLines(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string sorted;
-  for (const auto& line : lines) sorted += line + "\n";
-  return sorted;
 }
 
 // The names a DLL exports, read from its export directory (either architecture's file).
@@ -151,7 +137,7 @@ TEST_F(PeerArchitecture, AFileThisArchitectureWroteIsSavedAndDescribedAlikeByThe
   }
   const ProgramResult save = PeerButil("-save shared.dat saved.txt");
   ASSERT_EQ(save.exitCode, 0u) << save.output;
-  EXPECT_EQ(SortedLines(ReadTextFile(folder_.File("saved.txt"))), SortedLines(HexLines(records)));
+  EXPECT_EQ(Sorted(Lines(ReadTextFile(folder_.File("saved.txt")))), Sorted(Lines(HexLines(records))));
 
   const ProgramResult peerStat = PeerButil("-stat shared.dat");
   const ProgramResult ownStat = RunProgram("Butil.exe", "-stat shared.dat", folder_.Path());

@@ -34,4 +34,8 @@ std::vector<uint8_t> AccountRecord(int32_t id, const std::string& name);
 void WriteTextFile(const std::string& path, const std::string& text);
 std::string ReadTextFile(const std::string& path);
 
+// A text's lines without their line ends, and lines in sorted order.
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> Sorted(std::vector<std::string> lines);
+
 }  // namespace reqshell
