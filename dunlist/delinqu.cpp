@@ -8,6 +8,7 @@
 #include "dunlist/bin.h"
 #include "dunlist/prnoteu.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/BFilesU2.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "vcl/Dialogs.h"
@@ -194,6 +195,7 @@ void TDelinqf::ReadSystemOptions()
         return;
     }
     try {
+        CheckTagLayout(DataDirectory + "\\Sysop.qc", HostFileTag::SO);
         Sysop1TB->First();
         UniqueCaseSuffix = Sysop1TB->FieldByName("UniqueCaseSuffix")->AsString();
         DateFmt = Sysop1TB->FieldByName("DateFmt")->AsString();

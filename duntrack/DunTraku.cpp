@@ -11,6 +11,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BtrInfoU.h"
+#include "hostdata/BFilesU2.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
@@ -172,6 +173,7 @@ void TDunTrakF::ReadSystemOptions()
         return;
     }
     try {
+        CheckTagLayout(DataDirectory + "\\Sysop.qc", HostFileTag::SO);
         Sysop1TB->First();
         UniqueCaseSuffix = Sysop1TB->FieldByName("UniqueCaseSuffix")->AsString();
         DateFormatLetter = Sysop1TB->FieldByName("DateFmt")->AsString();

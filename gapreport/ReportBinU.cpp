@@ -1,6 +1,7 @@
 #include "gapreport/ReportBinU.h"
 
 #include "gapreport/BFilesU.h"
+#include "hostdata/BFilesU2.h"
 #include "rtl/Exceptions.h"
 
 std::string SysopDateFormat;
@@ -10,8 +11,9 @@ namespace {
 constexpr Byte SysopFile = 19;
 constexpr size_t DateFormatOffset = 22;
 
-std::string ReadDateFormatLetter()
+std::string ReadDateFormatLetter(const std::string& spec)
 {
+    CheckTagRecordLength(spec, BFilesU::GetRecordLength(SysopFile), HostFileTag::SO);
     TDynCharArr record(BFilesU::GetRecordLength(SysopFile));
     bool endOfFile = false;
     BFilesU::GetFirstRecord(SysopFile, record, endOfFile, false);
@@ -23,10 +25,11 @@ std::string ReadDateFormatLetter()
 
 void ReadSysopDateFormat()
 {
-    BFilesU::OpenHostFile(SysopFile, HostDataDirectory + "\\sysop.qc", 0);
+    const std::string spec = HostDataDirectory + "\\sysop.qc";
+    BFilesU::OpenHostFile(SysopFile, spec, 0);
     std::string letter;
     try {
-        letter = ReadDateFormatLetter();
+        letter = ReadDateFormatLetter(spec);
     } catch (const Exception&) {
         try {
             BFilesU::CloseHostFile(SysopFile);

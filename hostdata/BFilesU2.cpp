@@ -517,6 +517,23 @@ const THostFileTagInfo& HostFileTagInfo(HostFileTag tag)
     return TagTable[size_t(tag)];
 }
 
+void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag)
+{
+    if (length != Word(HostFileTagInfo(tag).RecordLength))
+        Fail("The file " + path + " has records of " + IntToStr(length) + " bytes, not of its layout.");
+}
+
+void CheckTagLayout(const std::string& path, HostFileTag tag)
+{
+    constexpr ShortInt ReadOnlyMode = -2;
+    TWinBtr file(nullptr);
+    const SmallInt status = OpenStatus(file, path, ReadOnlyMode);
+    if (status != BtrStatus::Ok) FailOpen(path, status);
+    const Word length = file.GetRecordLength();
+    file.Close();
+    CheckTagRecordLength(path, length, tag);
+}
+
 THostFileSpec SplitHostFileSpec(const std::string& spec)
 {
     const size_t separator = spec.find(';');

@@ -58,6 +58,10 @@ struct THostFileTagInfo {
     int RecordLength;  // -1: the tag gives no structure
 };
 const THostFileTagInfo& HostFileTagInfo(HostFileTag tag);
+// Raises an EAbort naming the file when records of the length are not those of the tag's layout.
+void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag);
+// The same for the record file at path, opened read-only for the check; raises when it cannot be opened.
+void CheckTagLayout(const std::string& path, HostFileTag tag);
 
 // A file spec split into its path and tag; the tag is empty without ";".
 struct THostFileSpec {

@@ -381,6 +381,27 @@ TEST_F(LookupFields, AnUnknownAlternateIdentifierIsRefused)
     EXPECT_EQ(ShownTexts(), Texts{"No such Alternate Identifier.  Please select from the list."});
 }
 
+// --- The system options
+
+class SystemOptionsOfAnotherLayout : public MainWindow {
+protected:
+    void StartUp() override
+    {
+        ASSERT_TRUE(CopyFileA(Path("yclient.qf").c_str(), Path("Sysop.qc").c_str(), FALSE));
+        for (std::string* option : {&CaseID, &DateFmt, &AltIDCap}) option->clear();  // as in a fresh process
+        MainWindow::StartUp();
+    }
+};
+
+// A file of other records under the options' name is refused, not read as options.
+TEST_F(SystemOptionsOfAnotherLayout, IsRefusedAndTheProgramGoesOnWithoutOptions)
+{
+    EXPECT_EQ(ShownTexts(), Texts{"Unable to read Sysop.qc"});
+    EXPECT_EQ(CaseID, "");
+    EXPECT_EQ(DateFmt, "");
+    EXPECT_EQ(AltIDCap, "");
+}
+
 // --- The saved-cases file
 
 class WithoutCaseSave : public MainWindow {

@@ -328,4 +328,22 @@ TEST_F(TrackingProgram, WithoutTheSystemOptionsStartUpGoesOnWithEmptyOptions)
         EXPECT_FALSE(item->Checked());
 }
 
+TEST_F(TrackingProgram, SystemOptionsOfAnotherLayoutAreRefusedAndStartUpGoesOn)
+{
+    const std::string options = folder_ + "\\Sysop.qc";
+    ASSERT_TRUE(CopyFileA(options.c_str(), (options + ".kept").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((folder_ + "\\yclient.qf").c_str(), options.c_str(), FALSE));
+    SetHostSetting("EntryMode", "");
+    DateFormatLetter.clear();  // as in a fresh process
+    Start();
+    const auto& shown = dialogs_->Shown;
+    const auto box = std::find_if(shown.begin(), shown.end(), [](const auto& b) { return b.Text == "Unable to read Sysop.qc"; });
+    EXPECT_NE(box, shown.end());
+    if (box != shown.end()) EXPECT_EQ(box->Type, mtError);
+    EXPECT_EQ(EntryMode, "");
+    EXPECT_EQ(DateFormatLetter, "");
+    Restart();
+    EXPECT_TRUE(MoveFileExA((options + ".kept").c_str(), options.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
 }  // namespace

@@ -134,6 +134,17 @@ TEST_F(ReportRecordFiles, AMissingSystemOptionsFileFailsTheRead)
     EXPECT_FALSE(BFilesU::HostFileSlot(19).File);
 }
 
+TEST_F(ReportRecordFiles, SystemOptionsOfAnotherLayoutFailTheRead)
+{
+    data_.Dir().CloseFiles();
+    ASSERT_TRUE(CopyFileA(data_.Path("yempl.qf").c_str(), data_.Path("Sysop.qc").c_str(), FALSE));
+    const std::string spec = data_.Folder() + "\\sysop.qc";
+    const std::string text = AbortText([] { ReadSysopDateFormat(); });
+    EXPECT_EQ(text.rfind("The file " + spec + " has records of ", 0), 0u) << text;
+    EXPECT_NE(text.find(" bytes, not of its layout."), std::string::npos) << text;
+    EXPECT_FALSE(BFilesU::HostFileSlot(19).File);
+}
+
 TEST_F(ReportRecordFiles, TheOlderLayerKeepsItsOwnSlotsAndTexts)
 {
     const std::string sysop = data_.Path("Sysop.qc");
