@@ -25,6 +25,7 @@
 #include "requester/bench/BenchTiming.h"
 #include "requester/bench/LmdbStore.h"
 #include "requester/bench/RecordManagerStore.h"
+#include "requester/bench/SpaceReport.h"
 #include "requester/bench/SqliteStore.h"
 
 namespace bench {
@@ -249,6 +250,7 @@ int Main(int argc, char** argv) {
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
   PrintRow("file size", "%.1f MiB", ours.fileMiB, sqlite.fileMiB, lmdb.fileMiB);
+  PrintSpace(StorePath(settings.folder, "dat").string());
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);
