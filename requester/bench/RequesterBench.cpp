@@ -1,7 +1,8 @@
 // Runs the same work on the record manager, SQLite and LMDB and prints the times and their ratios from one run.
 // Usage: requester_bench [folder] [records] [reads] [scans] [single commits]; scans read 10,000 keys each. Each store
 // loads once, then inserts the single commits' records one commit each; reads and scans run in rounds, the stores in turn, and the fastest round of each counts. The open row opens each
-// store in a process of its own and counts the memory that process gains by the open and by a full scan. Build it
+// store in a process of its own and counts the memory that process gains by the open and by a full scan. The record
+// file's size is broken down beneath the file size row. Build it
 // optimised in a native build: cmake -S . -B build/bench -G Ninja -DDUN_NATIVE=ON -DCMAKE_BUILD_TYPE=Release, then
 // cmake --build build/bench --target requester_bench; it needs SQLite's and LMDB's development files.
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "requester/bench/BenchTiming.h"
 #include "requester/bench/LmdbStore.h"
 #include "requester/bench/RecordManagerStore.h"
+#include "requester/bench/SpaceReport.h"
 #include "requester/bench/SqliteStore.h"
 
 namespace bench {
@@ -249,6 +251,7 @@ int Main(int argc, char** argv) {
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
   PrintRow("file size", "%.1f MiB", ours.fileMiB, sqlite.fileMiB, lmdb.fileMiB);
+  PrintSpace(StorePath(settings.folder, "dat").string());
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);

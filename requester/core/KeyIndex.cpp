@@ -9,9 +9,10 @@ uint64_t& KeyIndex::StateStamp() {
   return stamp;
 }
 
-std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) {
+std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) const {
   std::string key(norm);
-  key.resize(norm.size() + 8);
+  if (placeLength_ == 0) return key;
+  key.resize(norm.size() + placeLength_);
   PutBig(reinterpret_cast<uint8_t*>(key.data() + norm.size()), seq);
   return key;
 }
@@ -48,7 +49,7 @@ KeyIndex::Pos KeyIndex::Prev(Pos p) const {
 }
 
 uint32_t KeyIndex::Position(const Pos& p) const {
-  if (p.Key().size() != normLength_ + 8) throw PageMismatch();
+  if (p.Key().size() != normLength_ + placeLength_) throw PageMismatch();
   return PositionIn(p.Value());
 }
 

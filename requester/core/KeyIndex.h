@@ -1,6 +1,6 @@
 #pragma once
 // The entries of one key in key order: a page tree whose keys are fixed-width entries (normalized key value, then
-// the 8-byte place among duplicates) and whose values are the records' positions, each followed by the record's
+// the 8-byte place among duplicates where the key has one) and whose values are the records' positions, each followed by the record's
 // entry in the home key when the file has one (or by the record itself, in the home key's own tree).
 #include "requester/core/PageTree.h"
 
@@ -15,10 +15,13 @@ class KeyIndex {
  public:
   using Pos = PageTree::Cursor;
 
-  KeyIndex(PageFile& file, TreeRoot& root, size_t normLength) : tree_(file, root), normLength_(normLength) {}
+  // places: whether entries carry the place among duplicates (a key without duplicates needs none in a file of
+  // format 6).
+  KeyIndex(PageFile& file, TreeRoot& root, size_t normLength, bool places)
+      : tree_(file, root), normLength_(normLength), placeLength_(places ? 8 : 0) {}
 
   // The entry form of a normalized key value and its place among duplicates.
-  static std::string EntryKey(std::string_view norm, uint64_t seq);
+  std::string EntryKey(std::string_view norm, uint64_t seq) const;
   // An entry's value: the position (4 bytes, little-endian), then what the entry refers to. PositionIn throws
   // PageMismatch for a value too short to hold one.
   static std::string EntryValue(uint32_t position, std::string_view referent);
@@ -54,6 +57,7 @@ class KeyIndex {
  private:
   PageTree tree_;
   size_t normLength_;
+  size_t placeLength_;
 };
 
 }  // namespace reqcore

@@ -58,6 +58,13 @@ bool Plausible(PageRef ref, const Meta& meta) {
   return ref.Null() || (ref.page >= 2 && ref.page < meta.pageCount && ref.commit >= 1 && ref.commit <= meta.counter);
 }
 
+// The paged format whose magic the page starts with; 0 for none.
+uint8_t PagedFormat(const void* page) {
+  for (uint8_t format = OldestPagedFormat; format <= NewestPagedFormat; ++format)
+    if (std::memcmp(page, PagedMagics[format - OldestPagedFormat], sizeof PagedMagics[0]) == 0) return format;
+  return 0;
+}
+
 }  // namespace
 
 void SealPage(PageBuffer& page, PageRef ref, PageType type) {
@@ -76,7 +83,7 @@ uint32_t MetaPageOf(uint64_t counter) { return static_cast<uint32_t>(counter % 2
 
 PageBuffer EncodeMeta(const Meta& meta) {
   PageBuffer page{};
-  std::memcpy(page.data(), PagedMagic, sizeof PagedMagic);
+  std::memcpy(page.data(), PagedMagics[meta.format - OldestPagedFormat], sizeof PagedMagics[0]);
   uint8_t* at = page.data() + MetaBodyAt;
   PutLittle(at, meta.counter);
   PutLittle(at + 8, meta.fileId);
@@ -100,11 +107,11 @@ PageBuffer EncodeMeta(const Meta& meta) {
 bool DecodeMetaPage(std::string_view head, uint32_t number, Meta& meta) {
   if (head.size() < (number + 1) * PageSize) return false;
   const auto* page = reinterpret_cast<const uint8_t*>(head.data()) + number * PageSize;
-  if (std::memcmp(page, PagedMagic, sizeof PagedMagic) != 0 ||
-      GetLittle<uint64_t>(page + MetaChecksumAt) != PageSum(page, MetaBodyAt, number))
-    return false;
+  const uint8_t format = PagedFormat(page);
+  if (!format || GetLittle<uint64_t>(page + MetaChecksumAt) != PageSum(page, MetaBodyAt, number)) return false;
   const uint8_t* at = page + MetaBodyAt;
   meta = Meta{};
+  meta.format = format;
   meta.counter = GetLittle<uint64_t>(at);
   meta.fileId = GetLittle<uint64_t>(at + 8);
   meta.pageCount = GetLittle<uint32_t>(at + 16);
@@ -130,12 +137,13 @@ bool DecodeMetaPage(std::string_view head, uint32_t number, Meta& meta) {
 
 MetaState DecodeMetaPages(std::string_view head) {
   using Kind = MetaState::Kind;
-  if (head.size() < sizeof PagedMagic) return {Kind::NotRecordFile, {}};
+  if (head.size() < sizeof PagedMagics[0]) return {Kind::NotRecordFile, {}};
   for (const auto& magic : OldMagics)
     if (std::memcmp(head.data(), magic, sizeof magic) == 0) return {Kind::OldFormat, {}};
-  if (std::memcmp(head.data(), PagedMagic, sizeof PagedMagic) != 0) return {Kind::NotRecordFile, {}};
+  if (!PagedFormat(head.data())) return {Kind::NotRecordFile, {}};
   Meta a, b;
-  if (!DecodeMetaPage(head, 0, a) || !DecodeMetaPage(head, 1, b) || a.fileId != b.fileId) return {Kind::Damaged, {}};
+  if (!DecodeMetaPage(head, 0, a) || !DecodeMetaPage(head, 1, b) || a.fileId != b.fileId || a.format != b.format)
+    return {Kind::Damaged, {}};
   return {Kind::Good, a.counter > b.counter ? a : b};
 }
 

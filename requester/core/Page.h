@@ -11,7 +11,11 @@ namespace reqcore {
 constexpr size_t PageSize = 4096;
 constexpr size_t PageHeaderSize = 24;  // checksum, commit, type, zeros
 constexpr size_t PageBodySize = PageSize - PageHeaderSize;
-constexpr char PagedMagic[8] = {'D', 'U', 'N', 'R', 'E', 'C', '0', '5'};
+// Files of format 5 keep the place among duplicates in every key's entries; files of format 6, created from now on,
+// only in those of keys that allow duplicates. Both are read and written, each in its own form.
+constexpr char PagedMagics[2][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '5'}, {'D', 'U', 'N', 'R', 'E', 'C', '0', '6'}};
+constexpr uint8_t OldestPagedFormat = 5;
+constexpr uint8_t NewestPagedFormat = 6;
 
 enum class PageType : uint8_t { Node = 1, Chain = 2 };  // tree node (leaf or branch), chain
 
@@ -44,6 +48,7 @@ constexpr uint8_t NoHome = 0xFF;
 
 // The state of a file as one commit left it.
 struct Meta {
+  uint8_t format = NewestPagedFormat;  // the magic's
   uint64_t counter = 0;
   uint64_t fileId = 0;        // chosen at create: tells apart files that reuse a name
   uint32_t pageCount = 2;     // pages 0 and 1 are the meta pages
@@ -56,6 +61,9 @@ struct Meta {
   std::map<uint8_t, TreeRoot> keys;
   bool operator==(const Meta&) const = default;
 };
+
+// Whether a key's entries carry the place among duplicates in a file of the format.
+inline bool EntriesHavePlaces(uint8_t format, bool duplicates) { return duplicates || format < 6; }
 
 // The meta page that holds meta (page counter % 2).
 uint32_t MetaPageOf(uint64_t counter);

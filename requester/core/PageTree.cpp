@@ -587,8 +587,7 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
     atEnd = rightmost && i + 1 == node.entries.size();
     ReplaceChildren(node, i, 1, pieces);
     if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
-    // A child split by an entry put in its midst shares with a neighbour instead while the two have room.
-    if (pieces.size() == 2 && added && !atEnd && !(i > 0 && Redistribute(node, i - 1))) Redistribute(node, i);
+    if (pieces.size() == 2 && added && !atEnd) Share(node, i);
   }
   changed = true;
   return Store(node, ref, atEnd && value);
@@ -620,20 +619,35 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const s
                           {p == 0 ? fence : branch.Keep(pieces[p].low), branch.Keep(ChildValue(pieces[p].root))});
 }
 
-// Cuts the three children from first of branch again into two, when they fit two pages with room to spare.
-bool PageTree::Redistribute(Node& branch, size_t first) {
-  constexpr size_t Room = 2 * (PageBodySize - PageBodySize / 8);
-  if (first + 3 > branch.entries.size()) return false;
-  // Measured on the pages before any is taken apart.
-  size_t bytes = NodeHeader;
-  for (size_t k = first; k < first + 3; ++k) {
+// A child split in two by an entry put in its midst (children i and i + 1 of branch now): the two and up to
+// MaxShared - 2 neighbours are cut again into one piece fewer when they fit with room to spare, the fewest pages
+// first. With random keys, pages then stay about nine tenths full.
+void PageTree::Share(Node& branch, size_t i) {
+  constexpr size_t MaxShared = 5;
+  constexpr size_t Room = PageBodySize - PageBodySize / 32;
+  const size_t from = i >= MaxShared - 2 ? i - (MaxShared - 2) : 0;
+  const size_t to = std::min(branch.entries.size(), i + MaxShared);
+  // Each child's bytes in a merged node, measured on its page: a branch's first key there is its fence.
+  std::vector<size_t> bytes, fences;
+  for (size_t k = from; k < to; ++k) {
     View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
-    bytes += v.Used() - NodeHeader + (v.Branch() && k > first ? branch.entries[k].first.size() : 0);
+    bytes.push_back(v.Used() - NodeHeader);
+    fences.push_back(v.Branch() ? branch.entries[k].first.size() : 0);
   }
-  if (bytes > Room) return false;
+  for (size_t width = 3; width <= MaxShared; ++width) {
+    for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width <= to; ++first) {
+      size_t total = NodeHeader;
+      for (size_t k = first; k < first + width; ++k) total += bytes[k - from] + (k > first ? fences[k - from] : 0);
+      if (total <= (width - 1) * Room) return Recut(branch, first, width);
+    }
+  }
+}
+
+// Puts the count children of branch from first together and cuts them again into pieces about even.
+void PageTree::Recut(Node& branch, size_t first, size_t count) {
   Node merged;
   std::vector<PageRef> refs;
-  for (size_t k = first; k < first + 3; ++k) {
+  for (size_t k = first; k < first + count; ++k) {
     TreeRoot root = ChildOf(branch.entries[k].second);
     Node child = Load(root.ref);
     if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
@@ -643,8 +657,7 @@ bool PageTree::Redistribute(Node& branch, size_t first) {
     refs.push_back(root.ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
-  ReplaceChildren(branch, first, 3, Store(merged, refs[0], false));
-  return true;
+  ReplaceChildren(branch, first, count, Store(merged, refs[0], false));
 }
 
 void PageTree::SetRoot(std::vector<Piece> pieces) {
@@ -693,6 +706,25 @@ void PageTree::FreeBeneath(const TreeRoot& at) {
   if (v.Branch())
     for (size_t i = 0; i < v.Count(); ++i) FreeBeneath(v.Child(i));
   file_.Free(at.ref);
+}
+
+void PageTree::SurveyBeneath(const TreeRoot& at, Survey& survey) const {
+  PagePtr page = ReadNode(at.ref);
+  View v = ViewOf(page);
+  if (v.Branch()) {
+    ++survey.branches;
+    survey.branchBytes += v.Used();
+    for (size_t i = 0; i < v.Count(); ++i) SurveyBeneath(v.Child(i), survey);
+    return;
+  }
+  ++survey.leaves;
+  survey.leafBytes += v.Used();
+  survey.entries += v.Count();
+  for (size_t i = 0; i < v.Count(); ++i) survey.keyBytes += v.Key(i).size(), survey.valueBytes += v.Value(i).size();
+}
+
+void PageTree::AddTo(Survey& survey) const {
+  if (!root_.ref.Null()) SurveyBeneath(root_, survey);
 }
 
 void PageTree::Clear() {

@@ -3,8 +3,8 @@
 // Leaves and branches share one page layout: entry count, offset of the lowest entry, 2-byte offsets in key order,
 // entries (key length, value length, key, value) packed from the page's end. A branch's value is its child's reference and the number of
 // entries beneath it, its key the lowest key the child may hold (unused for the first child). A change copies the
-// pages from the leaf to the root into the commit being built; a node that outgrows its page shares with a neighbour
-// while the two have room, or else splits; one that falls under a quarter merges with a neighbour.
+// pages from the leaf to the root into the commit being built; a node that outgrows its page splits, and its parts
+// share with neighbours while they have room; one that falls under a quarter merges with a neighbour.
 #include "requester/core/PageFile.h"
 
 #include <cstdint>
@@ -63,6 +63,14 @@ class PageTree {
   // Frees every page of the tree and leaves it empty.
   void Clear();
 
+  // What the tree's pages hold: pages and the bytes used in them (of PageBodySize each), by kind.
+  struct Survey {
+    uint64_t leaves = 0, branches = 0;
+    uint64_t leafBytes = 0, branchBytes = 0;
+    uint64_t entries = 0, keyBytes = 0, valueBytes = 0;  // of the leaves
+  };
+  void AddTo(Survey& survey) const;
+
  private:
   struct Node;
   struct Piece;
@@ -84,10 +92,12 @@ class PageTree {
   std::vector<Piece> Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
                             bool& changed, bool& added);
   void Rebalance(Node& branch, size_t i);
-  bool Redistribute(Node& branch, size_t first);
+  void Share(Node& branch, size_t i);
+  void Recut(Node& branch, size_t first, size_t count);
   void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
+  void SurveyBeneath(const TreeRoot& at, Survey& survey) const;
 
   PageFile& file_;
   TreeRoot& root_;

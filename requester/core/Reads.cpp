@@ -99,7 +99,7 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
       if ((status = KeyFromBuffer(state, key, call, norm)) != Status::Ok) return status;
       // The search takes the room of the cursor's hint, which no longer stands where the search ends.
       handle.cursor.hintStamp = 0;
-      KeyIndex::Pos low = index.LowerBound(KeyIndex::EntryKey(norm, 0), std::move(handle.cursor.hint));
+      KeyIndex::Pos low = index.LowerBound(index.EntryKey(norm, 0), std::move(handle.cursor.hint));
       if (call.op == Op::GetEqual) {
         if (index.IsEnd(low) || index.Norm(low) != norm) return Status::KeyNotFound;
         p = std::move(low);
@@ -108,7 +108,7 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
       } else if (call.op == Op::GetLess) {
         p = index.Prev(std::move(low));
       } else {
-        KeyIndex::Pos high = index.UpperBound(KeyIndex::EntryKey(norm, MaxSeq));
+        KeyIndex::Pos high = index.UpperBound(index.EntryKey(norm, MaxSeq));
         p = call.op == Op::GetGreater ? std::move(high) : index.Prev(std::move(high));
       }
     }
@@ -209,7 +209,7 @@ int16_t FindPercentage(const TableState& state, const Call& call, const KeyDef* 
     if (int16_t status = KeyFromBuffer(state, *key, call, norm); status != Status::Ok) return status;
     const KeyIndex& index = state.Index(key->number);
     count = index.Size();
-    rank = index.Rank(index.LowerBound(KeyIndex::EntryKey(norm, 0)));
+    rank = index.Rank(index.LowerBound(index.EntryKey(norm, 0)));
   } else {
     uint32_t position;
     std::memcpy(&position, call.data, 4);

@@ -105,7 +105,8 @@ void TableState::Bind() {
   indexes_.clear();
   for (const auto& [number, key] : schema.keys) {
     size_t normLength = Normalize(key, std::string(key.RawLength(), '\0')).size();
-    indexes_.emplace(number, KeyIndex(file_, meta_.keys[number], normLength));
+    indexes_.emplace(number,
+                     KeyIndex(file_, meta_.keys[number], normLength, EntriesHavePlaces(meta_.format, key.Duplicates())));
   }
   records.SetHome(meta_.home == NoHome ? nullptr : &meta_.keys.at(meta_.home));
 }
@@ -153,7 +154,7 @@ std::string TableState::Normalize(const KeyDef& key, std::string_view rawKey) co
 }
 
 IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const {
-  return IndexEntry{KeyIndex::EntryKey(Normalize(key, RawKey(key, data)), seq), position};
+  return IndexEntry{Index(key.number).EntryKey(Normalize(key, RawKey(key, data)), seq), position};
 }
 
 bool TableState::RecordAt(uint8_t key, const KeyIndex::Pos& p, RecordView& view) const {
@@ -173,7 +174,7 @@ std::string TableState::HomeKeyOf(uint32_t position, const Record& record) const
 
 uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const {
   const KeyIndex& index = Index(key.number);
-  for (auto p = index.LowerBound(KeyIndex::EntryKey(norm, 0)); !index.IsEnd(p) && index.Norm(p) == norm;
+  for (auto p = index.LowerBound(index.EntryKey(norm, 0)); !index.IsEnd(p) && index.Norm(p) == norm;
        p = index.Next(p))
     if (index.Position(p) != position) return index.Position(p);
   return 0;

@@ -13,8 +13,9 @@ using namespace reqtest;
 
 namespace {
 
+// A 4-byte key value at place 0 among duplicates.
 std::string EntryKeyOf(uint32_t value) {
-  return KeyIndex::EntryKey(std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)}, 0);
+  return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)} + std::string(8, '\0');
 }
 
 void ExpectSameOrder(const KeyIndex& index, const std::map<std::string, uint32_t>& reference) {
@@ -39,7 +40,7 @@ TEST(KeyIndex, MatchesAnOrderedMapThroughSplitsAndEmptiedLeaves) {
   TempDir dir;
   PagedFixtureFile f(dir.File("index.dat"));
   f.File().Begin(f.meta);
-  KeyIndex index(f.File(), f.meta.records, 4);
+  KeyIndex index(f.File(), f.meta.records, 4, true);
   std::map<std::string, uint32_t> reference;
   std::mt19937 rng(7);
   for (int round = 0; round < 3; ++round) {
@@ -89,7 +90,7 @@ TEST(KeyIndex, OutOfOrderInsertsAndEmptying) {
   PagedFixtureFile f(dir.File("index.dat"));
   std::map<std::string, uint32_t> reference;
   f.Commit([&](PageFile& file, Meta& meta) {
-    KeyIndex index(file, meta.records, 4);
+    KeyIndex index(file, meta.records, 4, true);
     for (uint32_t i = 0; i < 5000; i += 3) {
       uint32_t v = (i * 7919) % 5003;  // out of order
       index.Insert(EntryKeyOf(v), v);
@@ -97,9 +98,9 @@ TEST(KeyIndex, OutOfOrderInsertsAndEmptying) {
     }
   });
   auto reader = f.OpenReader();
-  ExpectSameOrder(KeyIndex(*reader->file, reader->meta.records, 4), reference);
+  ExpectSameOrder(KeyIndex(*reader->file, reader->meta.records, 4, true), reference);
   f.Commit([&](PageFile& file, Meta& meta) {
-    KeyIndex index(file, meta.records, 4);
+    KeyIndex index(file, meta.records, 4, true);
     for (const auto& [key, position] : reference) index.Erase(key);
     EXPECT_TRUE(index.IsEnd(index.Begin()));
     EXPECT_TRUE(index.IsEnd(index.Last()));

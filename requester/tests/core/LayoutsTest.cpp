@@ -1,10 +1,12 @@
 // Supplemental indexes, variable-length records, files without keys, and the create/stat layouts.
 #include "CoreTestSupport.h"
+#include "requester/core/SpaceSurvey.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 using namespace reqtest;
 
@@ -213,5 +215,50 @@ TEST_F(Layouts, LogLargerThanOneReadIsLoadedWhole) {
     g.SetKey(&id, 4);
     ASSERT_EQ(0, g.Read(Op::GetEqual, 0, 2000)) << id;
     EXPECT_EQ(record(id), g.Record()) << id;
+  }
+}
+
+// Entries of a key without duplicates carry no place among duplicates in a file created now; a file of the format
+// before, whose entries all carry one, is read and written in its own form.
+TEST_F(Layouts, FilesWithAndWithoutPlacesInUniqueKeys) {
+  auto key = [](int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); };
+  for (const char* magic : {"DUNREC06", "DUNREC05"}) {
+    SCOPED_TRACE(magic);
+    const std::string path = dir.File(std::string(magic) + ".dat");
+    TestFile f;
+    ASSERT_EQ(0, f.Create(path, CreateSpec(16, {{{1, 4, KeyFlag::Modifiable, KeyType::Integer}},
+                                                {{5, 12, KeyFlag::Duplicates}}})));
+    // Without records, a file of the format before differs from one of now in its magic alone.
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write(magic, 8).seekp(PageSize).write(magic, 8);
+    ASSERT_EQ(0, f.Open(path));
+    for (auto [id, name] : std::vector<std::pair<int, std::string>>{{5, "b"}, {1, "a"}, {4, "b"}, {2, "a"}, {3, "c"}})
+      ASSERT_EQ(0, f.Insert(Rec(id, name)));
+    EXPECT_EQ(Status::DuplicateKey, f.Insert(Rec(4, "z")));
+    ASSERT_EQ(0, f.GetEqual(key(4)));
+    ASSERT_EQ(0, f.Update(Rec(6, "b")));
+    ASSERT_EQ(0, f.GetEqual(key(2)));
+    ASSERT_EQ(0, f.Call(Op::Delete));
+    EXPECT_EQ(Status::DuplicateKey, f.Insert(Rec(6, "q")));
+    f.SetKey(key(3).data(), 4);
+    ASSERT_EQ(0, f.Read(Op::GetGreater, 0));
+    EXPECT_EQ(5, IdOf(f.Record()));
+    ASSERT_EQ(0, f.Read(Op::GetLess, 0));
+    EXPECT_EQ(3, IdOf(f.Record()));
+    EXPECT_EQ(Status::KeyNotFound, f.GetEqual(key(4)));
+    ASSERT_EQ(0, f.Close());
+    CoreStop();
+    char written[8];
+    std::ifstream(path, std::ios::binary).read(written, 8);
+    EXPECT_EQ(std::string(magic), std::string(written, 8));
+    FileSpace space;
+    ASSERT_EQ(0, SurveySpace(path, space));
+    ASSERT_EQ(3u, space.trees.size());
+    const size_t place = std::string(magic) == "DUNREC05" ? 8 : 0;
+    EXPECT_EQ((4 + place) * 4, space.trees[1].pages.keyBytes);
+    EXPECT_EQ((12 + 8) * 4, space.trees[2].pages.keyBytes);
+    TestFile g;
+    ASSERT_EQ(0, g.Open(path));
+    EXPECT_EQ((std::vector<int32_t>{1, 3, 5, 6}), Walk(g, 0));
+    EXPECT_EQ((std::vector<int32_t>{1, 5, 6, 3}), Walk(g, 1));
   }
 }

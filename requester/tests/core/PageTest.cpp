@@ -66,6 +66,10 @@ TEST(Page, NewestMetaPageIsTheStateAndEitherDamagedIsDamage) {
   MetaState state = DecodeMetaPages(head);
   ASSERT_EQ(MetaState::Kind::Good, state.kind);
   EXPECT_EQ(newer, state.meta);
+  // A file of the format before this one's is read as it is.
+  Meta older5 = older, newer5 = newer;
+  older5.format = newer5.format = 5;
+  EXPECT_EQ(newer5, DecodeMetaPages(Head(older5, newer5)).meta);
   for (size_t at : {size_t{20}, PageSize + 20, size_t{8}, PageSize + 500, PageSize - 1}) {
     std::string damaged = head;
     damaged[at] ^= 1;
@@ -87,6 +91,7 @@ TEST(Page, NewestMetaPageIsTheStateAndEitherDamagedIsDamage) {
       {Head(older, [&] { Meta m = newer; m.records.ref = {40, 7}; return m; }()), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.freeList = {3, 8}; return m; }()), MetaState::Kind::Damaged},
       {Head(older, [&] { Meta m = newer; m.home = 7; return m; }()), MetaState::Kind::Damaged},  // no such key
+      {Head(older, [&] { Meta m = newer; m.format = 5; return m; }()), MetaState::Kind::Damaged},  // two formats
   };
   for (const auto& c : cases) EXPECT_EQ(c.kind, DecodeMetaPages(c.head).kind) << c.head.substr(0, 8);
 }

@@ -146,8 +146,8 @@ TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
     PageTree tree(file, meta.records);
     for (uint32_t n : order) tree.Put(TreeKeyOf(n).substr(0, 4), std::string(60, 'v'));
   });
-  // About 340 pages when full; split pages left half full would take 680.
-  EXPECT_LT(f.meta.pageCount, 480u);
+  // About 345 pages when full, 385 nine tenths full; four fifths full would take 430, half full 690.
+  EXPECT_LT(f.meta.pageCount, 400u);
   auto reader = f.OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
   uint32_t expected = 0;
