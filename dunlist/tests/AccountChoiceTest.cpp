@@ -1,6 +1,7 @@
 // The account a person picks with the lookup fields, by real clicks and keys, is the account shown and the one a
 // saved note is filed under: an alternate identifier picked after a case was shown, a case suffix typed without a
 // client, and a client shown at client level.
+#include <algorithm>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,38 @@ TEST_F(AccountChoice, ASuffixTypedWithoutAClientShowsThatCase)
     EXPECT_EQ(Trim(account_->AlternateID->Text()), "HALE-TRUST");
     EXPECT_EQ(Lines(), ChoiceTexts{"hale twelve note"});
     SaveWindowToPng(frame_->Handle(), "dunlist_suffix_only_pick.png");
+}
+
+// Fault mended: the list of every case drew its 14-character case-and-client key in the 7-character suffix column,
+// so a sliver of the client code's first letter stood as a stray "." before "Acme Tooling Co.". Between the
+// suffix's seven characters and the client's name each row shows only its background.
+TEST_F(AccountChoice, TheListOfEveryCaseShowsTheSuffixAloneInItsColumn)
+{
+    ClickSelectCase();
+    ChooseFromMenu('O', {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN});
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->CaseSuffix->Handle());
+    TypeSlowly("1");
+    ASSERT_TRUE(account_->CaseSuffix->IsDroppedDown()) << "the typed digit opens the list";
+    TvxPopupGrid* grid = account_->CaseSuffix->DropDownGrid();
+    PumpUntil([&] { return grid->RowCount() - grid->TitleOffset() == 6; });
+    UpdateWindow(grid->Handle());
+    SaveWindowToPng(GetDesktopWindow(), "dunlist_all_cases_suffix_column.png");
+    const TWindowImage screen(GetDesktopWindow());
+    const RECT client = ScreenClientRect(grid->Handle());
+    const Integer suffixCol = grid->IndicatorOffset(), characterWidth = grid->Canvas()->TextWidth("0");
+    ASSERT_EQ(grid->Font()->Name(), "Courier New");
+    Integer rowsLooked = 0;
+    for (Integer row = grid->TitleOffset(); row < grid->RowCount(); ++row) {
+        const TRect suffix = grid->CellRect(suffixCol, row), name = grid->CellRect(suffixCol + 1, row);
+        if (suffix.bottom <= suffix.top) continue;
+        // From the end of the suffix's seventh character to the start of the name's text (3 pixels into its cell).
+        const RECT gap{client.left + suffix.left + 3 + 7 * characterWidth, client.top + suffix.top,
+                       client.left + name.left + 3, std::min(client.top + suffix.bottom, client.bottom)};
+        EXPECT_EQ(screen.ColourCount(gap), 1) << "row " << row;
+        ++rowsLooked;
+    }
+    EXPECT_EQ(rowsLooked, 6);
 }
 
 // Fault mended: at client level the identifier field kept the last case's identifier (or, for a client without
