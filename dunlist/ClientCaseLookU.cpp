@@ -58,7 +58,7 @@ std::string NoteText(TDataSet* table, const char* field)
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
 
-TClientCaseLookF1::~TClientCaseLookF1() = default;
+TClientCaseLookF1::~TClientCaseLookF1() { ForgetQueuedCalls(this); }
 
 void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
 {
@@ -414,7 +414,24 @@ void TClientCaseLookF1::ViewData()
     // The box shows its first lines again: focusing a line scrolls only as far as that line, so lines above it that
     // were scrolled away would stay out of view and the account would look as if it had no notes.
     NoteScrollBox->VertScrollBar()->SetPosition(0);
-    if (target->CanFocus()) target->SetFocus();
+    FocusNoteLine(target);
+}
+
+// The line takes the focus now, and again once the keys queued before are handled: the Tab that a pick from a lookup
+// list queues to leave its field reaches the line instead and would move the focus on to the next one.
+void TClientCaseLookF1::FocusNoteLine(TEdit* line)
+{
+    if (line->CanFocus()) line->SetFocus();
+    CallWhenQueuedKeysHandled(this, [this, line] {
+        if (IsNoteLine(GetFocus()) && line->CanFocus()) line->SetFocus();
+    });
+}
+
+bool TClientCaseLookF1::IsNoteLine(HWND window) const
+{
+    for (TEdit* edit : NoteEdits)
+        if (edit->HandleAllocated() && edit->Handle() == window) return true;
+    return false;
 }
 
 void TClientCaseLookF1::HideData()

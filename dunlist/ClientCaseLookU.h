@@ -106,6 +106,8 @@ public:
 
 private:
     void CreateNoteEdits();
+    void FocusNoteLine(TEdit* line);
+    bool IsNoteLine(HWND window) const;
     std::string NoteClientKey() const;
     std::string NoteCaseKey() const;
     void OpenNoteTable();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "db/Field.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/delinqu.h"
@@ -179,6 +180,7 @@ void TClientCaseLookF::OpenCaseTables()
     Case1 = DataModule1->Case1_;
     Case1->SetTableName(tableName);
     Case1->AfterOpen = [this](TDataSet* table) { SetAltIDCharCase(table); };
+    ShowSuffixPartOfCaseClient();
     Case2 = DataModule1->Case2_;
     Case2->SetTableName(tableName);
     Case2->Open();
@@ -186,6 +188,17 @@ void TClientCaseLookF::OpenCaseTables()
     Case2->SetRange({AltIDRangeFrom}, {AltIDRangeTo});
     AltIDRangeSet = true;
     if (!FileExists(DataDirectory + "\\CaseSave.qf")) CreateCaseSaveFile();
+}
+
+// The list of every case shows the case-and-client key in a column of seven characters: its suffix part, the
+// client's name standing in the next column. A grid clips a longer text at the cell's edge, which left a sliver of
+// the client code's first letter as a stray mark before the name. The field's value stays whole.
+void TClientCaseLookF::ShowSuffixPartOfCaseClient()
+{
+    Case1->FieldByName("CaseClient")->OnGetText = [](TField* field, std::string& text, bool displayText) {
+        text = field->AsString();
+        if (displayText) text = text.substr(0, std::min<size_t>(text.size(), 7));
+    };
 }
 
 // The maintenance utility makes the file in the data directory from the case layout's description; the program

@@ -99,6 +99,7 @@ protected:
 
 private:
     void SizeCaseFields();
+    void ShowSuffixPartOfCaseClient();
     void CreateCaseSaveFile();
     void CancelRangeWhenSet(bool& flag, TvxBkTable* table);
     void RefuseField(TvxDBCustomLookupCombo* combo, const std::string& text);

@@ -270,6 +270,8 @@ void TDelinqf::ApplyCaseEntryMode()
     TClientCaseLookF1* account = ClientCaseLookF1;
     account->ClientCode->SetText("");
     account->CaseSuffix->SetText("");
+    // The fields name no case any more: the case list is prepared afresh, not kept on the last client's cases.
+    account->SetCaseChosen(false);
     std::vector<TvxDBLookupCombo*> stops;
     switch (FirstCharacter(CaseID)) {
     case 'C': stops = {account->ClientCode, account->CaseSuffix}; break;

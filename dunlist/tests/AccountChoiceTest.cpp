@@ -1,6 +1,7 @@
 // The account a person picks with the lookup fields, by real clicks and keys, is the account shown and the one a
 // saved note is filed under: an alternate identifier picked after a case was shown, a case suffix typed without a
 // client, and a client shown at client level.
+#include <algorithm>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,115 @@ TEST_F(AccountChoice, ASuffixTypedWithoutAClientShowsThatCase)
     EXPECT_EQ(Trim(account_->AlternateID->Text()), "HALE-TRUST");
     EXPECT_EQ(Lines(), ChoiceTexts{"hale twelve note"});
     SaveWindowToPng(frame_->Handle(), "dunlist_suffix_only_pick.png");
+}
+
+// Fault mended: the list of every case drew its 14-character case-and-client key in the 7-character suffix column,
+// so a sliver of the client code's first letter stood as a stray "." before "Acme Tooling Co.". Between the
+// suffix's seven characters and the client's name each row shows only its background.
+TEST_F(AccountChoice, TheListOfEveryCaseShowsTheSuffixAloneInItsColumn)
+{
+    ClickSelectCase();
+    ChooseFromMenu('O', {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN});
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->CaseSuffix->Handle());
+    TypeSlowly("1");
+    ASSERT_TRUE(account_->CaseSuffix->IsDroppedDown()) << "the typed digit opens the list";
+    TvxPopupGrid* grid = account_->CaseSuffix->DropDownGrid();
+    PumpUntil([&] { return grid->RowCount() - grid->TitleOffset() == 6; });
+    UpdateWindow(grid->Handle());
+    SaveWindowToPng(GetDesktopWindow(), "dunlist_all_cases_suffix_column.png");
+    const TWindowImage screen(GetDesktopWindow());
+    const RECT client = ScreenClientRect(grid->Handle());
+    const Integer suffixCol = grid->IndicatorOffset(), characterWidth = grid->Canvas()->TextWidth("0");
+    ASSERT_EQ(grid->Font()->Name(), "Courier New");
+    Integer rowsLooked = 0;
+    for (Integer row = grid->TitleOffset(); row < grid->RowCount(); ++row) {
+        const TRect suffix = grid->CellRect(suffixCol, row), name = grid->CellRect(suffixCol + 1, row);
+        if (suffix.bottom <= suffix.top) continue;
+        // From the end of the suffix's seventh character to the start of the name's text (3 pixels into its cell).
+        const RECT gap{client.left + suffix.left + 3 + 7 * characterWidth, client.top + suffix.top,
+                       client.left + name.left + 3, std::min(client.top + suffix.bottom, client.bottom)};
+        EXPECT_EQ(screen.ColourCount(gap), 1) << "row " << row;
+        ++rowsLooked;
+    }
+    EXPECT_EQ(rowsLooked, 6);
+}
+
+// Fault mended: a case taken from its client's list with Enter or a click was shown with the focus on its first empty
+// note line, and then the Tab that the pick queued to leave the field moved the focus one line down: the note typed
+// next stood below an empty line. The note typed after the pick goes to the first empty line, and is saved there.
+TEST_F(AccountChoice, ANoteTypedAfterACaseIsPickedGoesToTheFirstEmptyLine)
+{
+    ClickSelectCase();
+    TypeText("HALE");
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->CaseSuffix->Handle());
+    TypeSlowly("12");
+    ASSERT_TRUE(account_->CaseSuffix->IsDroppedDown());
+    TypeKey(VK_RETURN);
+    timers_->Advance(1000);
+    PumpMessages();
+    ASSERT_EQ(Account(), "HALE/12");
+    TypeText("called hale");
+    EXPECT_EQ(Lines(), (ChoiceTexts{"hale twelve note", "called hale"})) << "picked with Enter";
+
+    // Case 1 of the same client, taken with a click on its row from the list that entering the field opens.
+    TypeKey(VK_HOME);
+    TypeKey(VK_END, {ssShift});
+    TypeKey(VK_DELETE);
+    ChooseFromMenu('E', {VK_RETURN});
+    TypeKey(VK_TAB);
+    TvxDBLookupCombo* suffix = account_->CaseSuffix;
+    ASSERT_EQ(GetFocus(), suffix->Handle());
+    ASSERT_TRUE(suffix->IsDroppedDown());
+    TvxPopupGrid* grid = suffix->DropDownGrid();
+    const TRect first = grid->CellRect(grid->IndicatorOffset(), grid->TitleOffset());
+    MouseClick(grid, {first.left + 10, (first.top + first.bottom) / 2});
+    timers_->Advance(1000);
+    PumpMessages();
+    ASSERT_EQ(Account(), "HALE/1");
+    TypeText("first hale note");
+    EXPECT_EQ(Lines(), ChoiceTexts{"first hale note"}) << "picked with a click";
+    SaveWindowToPng(frame_->Handle(), "dunlist_note_after_list_pick.png");
+    TypeKey('S', {ssAlt});
+    PumpMessages();
+    EXPECT_EQ(Lines(), ChoiceTexts{"first hale note"});
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle case note",
+                                       "GRANT|1|0|grant case note", "HALE|1|0|first hale note",
+                                       "HALE|12|0|hale twelve note", "IVES||0|ives client note"}));
+}
+
+// Fault mended: another "Select Case By" cleared the client code but left the case chosen, so in "Case Suffix only"
+// the list held the last client's cases alone; another client's suffix was refused, and its box came back after
+// every OK. The list holds every case, and the typed suffix of another client's case shows that case.
+TEST_F(AccountChoice, CaseSuffixOnlyAfterAChosenCaseListsEveryCase)
+{
+    // HALE/12 picked from HALE's list; Edit, Select Case; Options, Select Case By, Case Suffix only.
+    ClickSelectCase();
+    TypeText("HALE");
+    TypeKey(VK_TAB);
+    TypeSlowly("12");
+    TypeKey(VK_RETURN);
+    timers_->Advance(1000);
+    PumpMessages();
+    ASSERT_EQ(Account(), "HALE/12");
+    ChooseFromMenu('E', {VK_RETURN});
+    ASSERT_TRUE(account_->CaseSuffix->Enabled());
+    ChooseFromMenu('O', {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN});
+    ASSERT_EQ(CaseID, "S");
+    TypeKey(VK_TAB);
+    ASSERT_EQ(GetFocus(), account_->CaseSuffix->Handle());
+    TypeSlowly("2");
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_EQ(Trim(account_->CaseSuffix->Text()), "2");
+    TypeKey(VK_RETURN);
+    timers_->Advance(1000);
+    PumpMessages();
+    EXPECT_TRUE(ShownTexts().empty()) << ShownTexts()[0];
+    EXPECT_EQ(Account(), "ACME/2");
+    EXPECT_EQ(account_->ClientName->Text(), "Acme Tooling Co.");
+    EXPECT_EQ(Trim(account_->AlternateID->Text()), "ACME-LEASE-2");
 }
 
 // Fault mended: at client level the identifier field kept the last case's identifier (or, for a client without
