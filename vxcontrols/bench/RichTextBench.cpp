@@ -1,5 +1,6 @@
 // vxcontrols_rich_bench: how long the rich-text control takes to print one long paragraph on the default printer,
-// and how long its editor window takes to close over a long text (run it on demand; times in seconds).
+// and how long its editor window takes to close over a long text, beside a plain form's close (run it on demand;
+// times in seconds).
 #include <cstdio>
 #include <string>
 
@@ -54,20 +55,46 @@ void PrintParagraph(TvxCustomRichEdit* edit, Integer characters)
     std::printf("print a paragraph of %d characters: %.2f s\n", int(characters), Seconds(start, Now()));
 }
 
-// The editor window opens over the text and is closed at once; the time from its closing to Execute's return.
-void CloseEditor(TvxCustomRichEdit* edit, Integer lines)
+// Closes the next modal form as soon as it shows; the time of its closing.
+void CloseNextModalForm(TScriptedDialogs& dialogs, LARGE_INTEGER& closing)
 {
-    Load(edit, NumberedLines(lines));
-    TScriptedDialogs dialogs;
-    LARGE_INTEGER closing{};
     dialogs.AnswerNextModalForm([&](TCustomForm* form) {
         PumpMessages();
         form->SetModalResult(mrCancel);
         PostMessageA(form->Handle(), WM_NULL, 0, 0);  // the modal loop sees the result at its next message
         closing = Now();
     });
+}
+
+// A plain form's modal close: what hiding a top-level window costs on this desktop (under Wine without a window
+// manager, 2 s spent waiting for one).
+void ClosePlainForm()
+{
+    TForm* form = CreateObject<TForm>(nullptr);
+    form->SetBounds(40, 40, 300, 200);
+    TScriptedDialogs dialogs;
+    LARGE_INTEGER closing{};
+    CloseNextModalForm(dialogs, closing);
+    form->ShowModal();
+    std::printf("close a plain form: %.2f s\n", Seconds(closing, Now()));
+    delete form;
+}
+
+// The editor window opens over the text and is closed at once; the time from its closing to Execute's return,
+// split at the editor's close event into hiding the window and freeing it.
+void CloseEditor(TvxCustomRichEdit* edit, Integer lines)
+{
+    Load(edit, NumberedLines(lines));
+    TScriptedDialogs dialogs;
+    LARGE_INTEGER closing{};
+    LARGE_INTEGER hidden{};
+    CloseNextModalForm(dialogs, closing);
+    edit->OnCloseDialog = [&](TForm*) { hidden = Now(); };
     edit->Execute();
-    std::printf("close the editor over %d lines: %.2f s\n", int(lines), Seconds(closing, Now()));
+    const LARGE_INTEGER freed = Now();
+    edit->OnCloseDialog = nullptr;
+    std::printf("close the editor over %d lines: %.2f s (hide %.2f s, free %.2f s)\n", int(lines),
+                Seconds(closing, freed), Seconds(closing, hidden), Seconds(hidden, freed));
 }
 
 int Run()
@@ -80,7 +107,8 @@ int Run()
     form->Show();
     PumpMessages();
     for (Integer characters : {4000, 8000, 20000}) PrintParagraph(edit, characters);
-    for (Integer lines : {5000, 30000}) CloseEditor(edit, lines);
+    ClosePlainForm();
+    for (Integer lines : {10, 5000, 30000}) CloseEditor(edit, lines);
     delete form;
     return 0;
 }

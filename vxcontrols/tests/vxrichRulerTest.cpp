@@ -136,11 +136,15 @@ public:
     explicit TDragWatchdog(HWND window)
         : thread_([this, window] {
               std::unique_lock<std::mutex> lock(mutex_);
+              running_ = true;
               if (stopped_.wait_for(lock, std::chrono::seconds(20), [this] { return stop_; })) return;
               fired_ = true;
               PostMessageA(window, WM_LBUTTONUP, 0, 0);
           })
     {
+        // A test's next thread starts once this one runs: under emulation of the 32-bit build, a thread started
+        // while another is still starting dies inside Wine.
+        while (!running_) Sleep(1);
     }
     ~TDragWatchdog() { Stop(); }
     // Whether the drag had to be ended by the watchdog.
@@ -160,6 +164,7 @@ private:
     std::condition_variable stopped_;
     bool stop_ = false;
     std::atomic<bool> fired_{false};
+    std::atomic<bool> running_{false};
     std::thread thread_;
 };
 
