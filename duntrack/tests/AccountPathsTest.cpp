@@ -42,6 +42,32 @@ protected:
         PumpMessages();
     }
 
+    // Edits the grid's current row as a person does: a click on Edit, the text appended, Alt+S.
+    void AppendToCurrentNote(const std::string& text)
+    {
+        ScriptNextDialog([text](TCustomForm* dialog) {
+            ActivateForm(dialog);
+            TypeKey(VK_END);
+            TypeText(text);
+            TypeKey('S', {ssAlt});
+            if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        });
+        TControl* edit = Account()->ButtonEdit;
+        MouseClick(edit, Point(edit->Width() / 2, edit->Height() / 2));
+        PumpMessages();
+    }
+
+    // The first account of the note file with notes (a first note, sequence "0") whose key sorts after the key.
+    std::string AccountWithNotesAfter(const std::string& key) const
+    {
+        std::string after;
+        for (const std::string& record : NoteFileRecords()) {
+            const std::string account = record.substr(0, AccountKeyLength);
+            if (record[AccountKeyLength] == '0' && account > key && (after.empty() || account < after)) after = account;
+        }
+        return after;
+    }
+
     // The note file's records of one account.
     std::vector<std::string> AccountNoteRecords(const std::string& client, const std::string& suffix) const
     {
@@ -175,6 +201,45 @@ TEST_F(AccountPaths, AfterAStepTheAccountsNotesShowFromTheFirst)
     EXPECT_EQ(a->StringGrid1->TopRow(), 0);
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Client traveling; executor to settle after probate closes.");
     Screenshot(Main()->Handle(), "duntrack-step-notes.png");
+}
+
+// Fault mended: Next took its place from the record last read, not from the account shown: after the first note of
+// an account was added Next went to the list's first account (or showed the same one again), and after an edit it
+// skipped the account that follows, whose first note the rewrite had read last.
+TEST_F(AccountPaths, NextAfterANoteIsAddedOrEditedShowsTheAccountThatFollows)
+{
+    const auto expectShown = [this](const std::string& key) {
+        TClientCaseLookF1* a = Account();
+        const TAccountFields fields = AccountFieldsOf(key, false);
+        EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
+        EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
+        const std::vector<std::string> notes = AccountNoteRecords(fields.ClientCode, fields.CaseSuffix);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), Trim(notes[0].substr(AccountKeyLength + 1)));
+    };
+    // A case without notes, started by the host: its first note.
+    Start({"x", "ACME", "Acme Tooling Co.", "10", "PAT-4471"});
+    ASSERT_TRUE(AccountNoteRecords("ACME", "10").empty());
+    AddNote("first note of case ten");
+    ASSERT_EQ(AccountNoteRecords("ACME", "10").size(), 1u);
+    const std::string afterTen = AccountWithNotesAfter(AccountKey("ACME", "10"));
+    ASSERT_FALSE(afterTen.empty());
+    MouseClick(Account()->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    expectShown(afterTen);
+    Screenshot(Main()->Handle(), "duntrack-next-after-add.png");
+
+    // An account's note edited: Next shows the account after it (the case just noted), not the one after that.
+    Restart();
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    AppendToCurrentNote(" Half paid.");
+    const std::vector<std::string> notes = AccountNoteRecords("ACME", "1");
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(Trim(notes[2].substr(AccountKeyLength + 1)), "Promised payment by the end of the month. Half paid.");
+    MouseClick(Account()->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    expectShown(AccountKey("ACME", "10"));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
