@@ -439,6 +439,8 @@ void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState)
 {
     const bool wasOpen = CaseSuffix->IsDroppedDown();
     const bool wholeSelected = WholeTextSelected(CaseSuffix);
+    // The Delete key itself deletes; only the period keys, taken as its code below, type a period.
+    const bool deleteKey = Key == VK_DELETE;
     if (wholeSelected) TypeAheadBuffer.clear();
     if (Key == VK_RIGHT && (CaseSuffix->SelStart() == 7 || wholeSelected)) Key = 0;
     if (Key >= 96 && Key <= 109) Key -= 48;
@@ -463,7 +465,7 @@ void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState)
     const bool listKey = Key == VK_BACK || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
                          Key == VK_DELETE;
     if (closedAfterOpen || listKey) ResetTypeAhead();
-    if (Key == VK_LEFT || Key == VK_RIGHT) return;
+    if (Key == VK_LEFT || Key == VK_RIGHT || deleteKey) return;
     if (IsSuffixCharacterKey(Key))
         ExtendTypeAhead(Key, wholeSelected);
     else if (Key != VK_BACK && !IsListKey(Key))

@@ -11,6 +11,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/tests/NoteFileRecords.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/FilePrinterOutput.h"
@@ -240,6 +241,29 @@ TEST_F(AccountPaths, NextAfterANoteIsAddedOrEditedShowsTheAccountThatFollows)
     PumpMessages();
     expectShown(AccountKey("ACME", "10"));
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: the Delete key, whose code the period keys are taken as, put a "." into the case suffix, so a field
+// cleared with Delete was refused as "No such case." when left.
+TEST_F(AccountPaths, DeleteEmptiesTheCaseSuffixWithoutTypingAPeriod)
+{
+    Start({"x", "ACME", "Acme Tooling Co."});
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    TypeText("12");
+    TypeKey(VK_HOME, {ssShift});
+    ASSERT_TRUE(WholeTextSelected(a->CaseSuffix)) << a->CaseSuffix->Text();
+    TypeKey(VK_DELETE);
+    PumpMessages();
+    char shown[32] = {};
+    GetWindowTextA(a->CaseSuffix->Handle(), shown, sizeof shown);
+    EXPECT_EQ(Trim(shown), "");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_FALSE(a->CaseChosen());
+    EXPECT_EQ(Trim(a->LabelNumCases->Caption()), "Number of Cases:  3");
 }
 
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
