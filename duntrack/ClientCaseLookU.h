@@ -59,9 +59,10 @@ public:
 
     // Unlocks the fields; with clearFields the fields are emptied and no case is chosen.
     void ResetAccount(bool clearFields);
-    // The browse: the figures, then the notes of the account the fields name, then the minimum total A/R.
+    // The browse: the figures, then the notes of the account the fields name, then the minimum total A/R; without a
+    // client code the figures are empty.
     void ShowAccount();
-    // Empties the fields, the note grid and every figure.
+    // Empties the fields, the note grid and every figure, and hides the client's phone and CCA.
     void ClearAccountDisplay();
     void RemoveFromAccountList(const std::string& accountKey);
     // The notes and the account list; created at the first showing.
@@ -99,6 +100,8 @@ private:
     void PrepareNotes();
     void ShowStatusTexts(const TAccountStatusTexts& texts);
     void ShowClientTexts();
+    // The client's phone and CCA, which name the client list's current client, hidden while no client is shown.
+    void HideClientTexts();
     void ShowClientTextsOfCase();
     // Switches the alternate identifier's search and button off once a case is chosen.
     void FixAlternateID(bool moveFocus);

@@ -266,6 +266,27 @@ TEST_F(AccountPaths, DeleteEmptiesTheCaseSuffixWithoutTypingAPeriod)
     EXPECT_EQ(Trim(a->LabelNumCases->Caption()), "Number of Cases:  3");
 }
 
+// Fault mended: a browse without a client (the code cleared, or a name refused) read the bill file unranged and
+// showed the receivables of every client beside empty fields, with the phone of the client shown before.
+TEST_F(AccountPaths, AnEmptiedClientCodeShowsNoFigures)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_NE(Trim(a->TotalAR->Caption()), "");
+    MouseClick(a->ClientCode, Point(5, a->ClientCode->Height() / 2));
+    ASSERT_TRUE(WholeTextSelected(a->ClientCode));
+    TypeKey(VK_DELETE);
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "");
+    for (const std::string& figure : ShownFigures()) EXPECT_EQ(Trim(figure), "");
+    EXPECT_FALSE(a->Phone->Visible()) << "no client's phone";
+    EXPECT_FALSE(a->CCA->Visible());
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    Screenshot(Main()->Handle(), "duntrack-no-client.png");
+}
+
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
 // place of "No such case.": the search past the end of the client's range of cases raised the end of data.
 TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
