@@ -435,8 +435,10 @@ void TClientCaseLookF::CaseSuffixChange(TObject*)
 
 // ---- case-suffix keys and type-ahead
 
-void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState)
+void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState Shift)
 {
+    // Alt and a letter is a button's accelerator, no character of the suffix.
+    if (Shift.Contains(ssAlt)) return;
     const bool wasOpen = CaseSuffix->IsDroppedDown();
     const bool wholeSelected = WholeTextSelected(CaseSuffix);
     // The Delete key itself deletes; only the period keys, taken as its code below, type a period.

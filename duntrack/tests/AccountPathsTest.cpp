@@ -287,6 +287,32 @@ TEST_F(AccountPaths, AnEmptiedClientCodeShowsNoFigures)
     Screenshot(Main()->Handle(), "duntrack-no-client.png");
 }
 
+// Fault mended: Alt+A pressed in the case suffix went through the field's type-ahead first, so the field took the
+// "A" and the note was filed under the client's case "A", which does not exist.
+TEST_F(AccountPaths, AltAInTheCaseSuffixAddsTheNoteToTheCaseShown)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "2", "ACME-LEASE-2"});
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    ASSERT_TRUE(HasFocus(a->CaseSuffix));
+    const size_t allBefore = NoteFileRecords().size();
+    const std::vector<std::string> before = AccountNoteRecords("ACME", "2");
+    ScriptNextDialog([](TCustomForm* dialog) {
+        ActivateForm(dialog);
+        TypeText("added with alt a");
+        TypeKey('A', {ssAlt});
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+    });
+    TypeKey('A', {ssAlt});
+    PumpMessages();
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "2");
+    const std::vector<std::string> after = AccountNoteRecords("ACME", "2");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), NoteRecordText(AccountKey("ACME", "2"), NoteSequence[before.size()], "added with alt a"));
+    EXPECT_EQ(NoteFileRecords().size(), allBefore + 1) << "no note under another key";
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
 // place of "No such case.": the search past the end of the client's range of cases raised the end of data.
 TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
