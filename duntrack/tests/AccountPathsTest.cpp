@@ -313,6 +313,27 @@ TEST_F(AccountPaths, AltAInTheCaseSuffixAddsTheNoteToTheCaseShown)
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
+// Alt+N and Alt+P step as the buttons' clicks do: the account after (or before) the one shown is browsed.
+TEST_F(AccountPaths, AltNAndAltPStepThroughTheAccounts)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    const std::string next = AccountWithNotesAfter(AccountKey("ACME", "1"));
+    TypeKey('N', {ssAlt});
+    PumpMessages();
+    const TAccountFields fields = AccountFieldsOf(next, false);
+    EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
+    EXPECT_FALSE(a->ClientCode->IsDroppedDown());
+    EXPECT_NE(Trim(a->TotalAR->Caption()), "");
+    TypeKey('P', {ssAlt});
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-GEN");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
 // place of "No such case.": the search past the end of the client's range of cases raised the end of data.
 TEST_F(AccountPaths, ACaseAfterTheClientsLastIsNoSuchCase)
