@@ -499,6 +499,10 @@ void TClientCaseLookF1::PriorBitBtnClick(TObject*)
 // The fields take the account and the focus leaves them through their exits, which validate and browse it.
 void TClientCaseLookF1::GoToAccount(const TStep& step)
 {
+    // A step pressed as Alt+N or Alt+P leaves the lookup field it was pressed in only now: that field's exit runs
+    // first, on the account it shows, and not on the fields already set to the next account.
+    const bool inLookupField = ClientName->Focused() || CaseSuffix->Focused() || AlternateID->Focused();
+    if (!step.Target.empty() && inLookupField) ClientCode->SetFocus();
     if (step.ClearDisplay) ClearAccountDisplay();
     if (step.Target.empty()) return;
     const TAccountFields fields = AccountFieldsOf(step.Target, NumericOrder);

@@ -313,25 +313,33 @@ TEST_F(AccountPaths, AltAInTheCaseSuffixAddsTheNoteToTheCaseShown)
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
-// Alt+N and Alt+P step as the buttons' clicks do: the account after (or before) the one shown is browsed.
+// Fault mended: Next and Prior pressed as Alt+N and Alt+P queued their Tab while Alt was still held, so it was no
+// Tab to the form: the client's list dropped down and the account was never browsed. In each entry mode they step
+// twice and back as the buttons' clicks do.
 TEST_F(AccountPaths, AltNAndAltPStepThroughTheAccounts)
 {
-    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
-    TClientCaseLookF1* a = Account();
-    const std::string next = AccountWithNotesAfter(AccountKey("ACME", "1"));
-    TypeKey('N', {ssAlt});
-    PumpMessages();
-    const TAccountFields fields = AccountFieldsOf(next, false);
-    EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
-    EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
-    EXPECT_FALSE(a->ClientCode->IsDroppedDown());
-    EXPECT_NE(Trim(a->TotalAR->Caption()), "");
-    TypeKey('P', {ssAlt});
-    PumpMessages();
-    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
-    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "1");
-    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-GEN");
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    for (const std::string mode : {"C", "N"}) {
+        SCOPED_TRACE(mode);
+        Restart();
+        SetHostSetting("EntryMode", mode);
+        Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+        TClientCaseLookF1* a = Account();
+        const std::string first = AccountWithNotesAfter(AccountKey("ACME", "1"));
+        const std::string second = AccountWithNotesAfter(first);
+        for (const std::string& key : {first, second}) {
+            TypeKey('N', {ssAlt});
+            PumpMessages();
+            const TAccountFields fields = AccountFieldsOf(key, false);
+            EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
+            EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
+            EXPECT_FALSE(a->ClientCode->IsDroppedDown());
+            EXPECT_NE(Trim(a->TotalAR->Caption()), "");
+        }
+        TypeKey('P', {ssAlt});
+        PumpMessages();
+        EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(AccountFieldsOf(first, false).ClientCode));
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    }
 }
 
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in
