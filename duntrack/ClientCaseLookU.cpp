@@ -259,7 +259,7 @@ void TClientCaseLookF1::ClientCodeExit(TObject*)
 
 void TClientCaseLookF1::ClientNameExit(TObject*)
 {
-    if (StartUpInProgress) return;
+    if (StartUpInProgress || steppingToClient_) return;
     const bool modified = ClientName->Modified();
     ValidateClientName();
     ShowClientTexts();
@@ -499,15 +499,13 @@ void TClientCaseLookF1::PriorBitBtnClick(TObject*)
 // The fields take the account and the focus leaves them through their exits, which validate and browse it.
 void TClientCaseLookF1::GoToAccount(const TStep& step)
 {
-    // A step pressed as Alt+N or Alt+P leaves the lookup field it was pressed in only now: that field's exit runs
-    // first, on the account it shows, and not on the fields already set to the next account.
-    const bool inLookupField = ClientName->Focused() || CaseSuffix->Focused() || AlternateID->Focused();
-    if (!step.Target.empty() && inLookupField) ClientCode->SetFocus();
     if (step.ClearDisplay) ClearAccountDisplay();
     if (step.Target.empty()) return;
     const TAccountFields fields = AccountFieldsOf(step.Target, NumericOrder);
     ClientCode->SetText(fields.ClientCode);
+    steppingToClient_ = true;
     ClientCode->SetFocus();
+    steppingToClient_ = false;
     if (!fields.CaseSuffix.empty()) {
         CaseSuffix->SetText(fields.CaseSuffix);
         steppingToCase_ = true;

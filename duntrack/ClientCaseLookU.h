@@ -121,6 +121,9 @@ private:
     bool editsShown_ = true;
     // Set while stepping moves the focus on to the case suffix: the client alone is not browsed on the way.
     bool steppingToCase_ = false;
+    // Set while stepping moves the focus to the client code: the client name a step pressed as Alt+N leaves is not
+    // validated, which would put the client it names back over the code the step set.
+    bool steppingToClient_ = false;
     double totalARForMinimum_ = 0;
 };
 
