@@ -405,13 +405,13 @@ TStep TAccountNotes::StepNext(const std::string& accountKey)
         return {};
     }
     TStep step{true, ""};
+    // From the account shown, which may be outside the list (no notes, or only a marker): the entry after it. With
+    // none shown (its notes were deleted) the first entry from the record last read, or the list's first entry.
     auto target = accountList_.begin();
-    if (!BufferBlank()) {
-        // The buffer's account may be gone from the list (deleted, or only a marker): the first entry after it.
-        const std::string position = BufferKey();
-        target = Trim(accountKey).empty() ? std::lower_bound(accountList_.begin(), accountList_.end(), position)
-                                          : std::upper_bound(accountList_.begin(), accountList_.end(), position);
-    }
+    if (!Trim(accountKey).empty())
+        target = std::upper_bound(accountList_.begin(), accountList_.end(), accountKey);
+    else if (!BufferBlank())
+        target = std::lower_bound(accountList_.begin(), accountList_.end(), BufferKey());
     if (target == accountList_.end())
         ShowInformation(NoMoreAccountsText);
     else

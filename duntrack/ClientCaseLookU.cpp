@@ -224,6 +224,12 @@ void TClientCaseLookF1::ShowClientTexts()
     Phone->SetVisible(true);
 }
 
+void TClientCaseLookF1::HideClientTexts()
+{
+    CCA->SetVisible(false);
+    Phone->SetVisible(false);
+}
+
 // A case settled without leaving the client field (the start-up, the host): the client list moves to the client,
 // whose texts then show.
 void TClientCaseLookF1::ShowClientTextsOfCase()
@@ -253,7 +259,7 @@ void TClientCaseLookF1::ClientCodeExit(TObject*)
 
 void TClientCaseLookF1::ClientNameExit(TObject*)
 {
-    if (StartUpInProgress) return;
+    if (StartUpInProgress || steppingToClient_) return;
     const bool modified = ClientName->Modified();
     ValidateClientName();
     ShowClientTexts();
@@ -304,6 +310,12 @@ void TClientCaseLookF1::ShowAccount()
     notes_->ClearRows();
     ShowNotes(-1);
     const std::string client = ClientCode->Text(), suffix = CaseSuffix->Text();
+    // Without a client no account is named: the files' totals over every client are no account's figures.
+    if (Trim(client).empty()) {
+        ShowStatusTexts({});
+        HideClientTexts();
+        return;
+    }
     const std::string alternateID = AlternateID->Text();
     const TAccountStatus status = TAccountStatusReader(DM, dataDirectory_).Read(client, suffix);
     // The read leaves the second case table on a range of the account's cases.
@@ -373,6 +385,7 @@ void TClientCaseLookF1::ClearAccountDisplay()
     notes_->ClearRows();
     ShowNotes(-1);
     ShowStatusTexts({});
+    HideClientTexts();
 }
 
 void TClientCaseLookF1::RemoveFromAccountList(const std::string& accountKey)
@@ -490,7 +503,9 @@ void TClientCaseLookF1::GoToAccount(const TStep& step)
     if (step.Target.empty()) return;
     const TAccountFields fields = AccountFieldsOf(step.Target, NumericOrder);
     ClientCode->SetText(fields.ClientCode);
+    steppingToClient_ = true;
     ClientCode->SetFocus();
+    steppingToClient_ = false;
     if (!fields.CaseSuffix.empty()) {
         CaseSuffix->SetText(fields.CaseSuffix);
         steppingToCase_ = true;

@@ -59,9 +59,10 @@ public:
 
     // Unlocks the fields; with clearFields the fields are emptied and no case is chosen.
     void ResetAccount(bool clearFields);
-    // The browse: the figures, then the notes of the account the fields name, then the minimum total A/R.
+    // The browse: the figures, then the notes of the account the fields name, then the minimum total A/R; without a
+    // client code the figures are empty.
     void ShowAccount();
-    // Empties the fields, the note grid and every figure.
+    // Empties the fields, the note grid and every figure, and hides the client's phone and CCA.
     void ClearAccountDisplay();
     void RemoveFromAccountList(const std::string& accountKey);
     // The notes and the account list; created at the first showing.
@@ -99,6 +100,8 @@ private:
     void PrepareNotes();
     void ShowStatusTexts(const TAccountStatusTexts& texts);
     void ShowClientTexts();
+    // The client's phone and CCA, which name the client list's current client, hidden while no client is shown.
+    void HideClientTexts();
     void ShowClientTextsOfCase();
     // Switches the alternate identifier's search and button off once a case is chosen.
     void FixAlternateID(bool moveFocus);
@@ -118,6 +121,9 @@ private:
     bool editsShown_ = true;
     // Set while stepping moves the focus on to the case suffix: the client alone is not browsed on the way.
     bool steppingToCase_ = false;
+    // Set while stepping moves the focus to the client code: the client name a step pressed as Alt+N leaves is not
+    // validated, which would put the client it names back over the code the step set.
+    bool steppingToClient_ = false;
     double totalARForMinimum_ = 0;
 };
 

@@ -435,10 +435,14 @@ void TClientCaseLookF::CaseSuffixChange(TObject*)
 
 // ---- case-suffix keys and type-ahead
 
-void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState)
+void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState Shift)
 {
+    // Alt and a letter is a button's accelerator, no character of the suffix.
+    if (Shift.Contains(ssAlt)) return;
     const bool wasOpen = CaseSuffix->IsDroppedDown();
     const bool wholeSelected = WholeTextSelected(CaseSuffix);
+    // The Delete key itself deletes; only the period keys, taken as its code below, type a period.
+    const bool deleteKey = Key == VK_DELETE;
     if (wholeSelected) TypeAheadBuffer.clear();
     if (Key == VK_RIGHT && (CaseSuffix->SelStart() == 7 || wholeSelected)) Key = 0;
     if (Key >= 96 && Key <= 109) Key -= 48;
@@ -463,7 +467,7 @@ void TClientCaseLookF::CaseSuffixKeyDown(TObject*, Word& Key, TShiftState)
     const bool listKey = Key == VK_BACK || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
                          Key == VK_DELETE;
     if (closedAfterOpen || listKey) ResetTypeAhead();
-    if (Key == VK_LEFT || Key == VK_RIGHT) return;
+    if (Key == VK_LEFT || Key == VK_RIGHT || deleteKey) return;
     if (IsSuffixCharacterKey(Key))
         ExtendTypeAhead(Key, wholeSelected);
     else if (Key != VK_BACK && !IsListKey(Key))

@@ -23,6 +23,10 @@ namespace {
 constexpr UINT WM_DELIVERQUEUEDKEY = WM_APP + 0x51;
 // A queued key waits at most this many times for other posted messages.
 constexpr Integer MaxKeyDeferrals = 100;
+// While Alt is held (a button's Alt+letter started the work that queued the key) a key would arrive as Alt and the
+// key: it waits for the release, looked at again by a timer, which comes after the keys typed meanwhile.
+constexpr UINT_PTR AltReleaseTimer = 1;
+constexpr UINT AltReleaseCheckMs = 10;
 
 std::deque<Word> QueuedKeys;
 Integer KeyDeferrals = 0;
@@ -63,6 +67,11 @@ void PostKeyToFocus(Word key)
 // key has, whether or not the program's window is in the foreground.
 LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == AltReleaseTimer) {
+        KillTimer(window, AltReleaseTimer);
+        PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+        return 0;
+    }
     if (message != WM_DELIVERQUEUEDKEY) return DefWindowProcA(window, message, wParam, lParam);
     if (QueuedKeys.empty() && QueuedCalls.empty()) return 0;
     if (OtherMessagesPosted() && KeyDeferrals++ < MaxKeyDeferrals) {
@@ -73,6 +82,10 @@ LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (QueuedKeys.empty()) {
         RunQueuedCalls();
         if (!QueuedKeys.empty() || !QueuedCalls.empty()) PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
+        return 0;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        SetTimer(window, AltReleaseTimer, AltReleaseCheckMs, nullptr);
         return 0;
     }
     PostKeyToFocus(QueuedKeys.front());

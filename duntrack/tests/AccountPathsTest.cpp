@@ -11,6 +11,7 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/tests/NoteFileRecords.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/FilePrinterOutput.h"
@@ -40,6 +41,32 @@ protected:
         });
         MouseClick(Account()->AddBitBtn, Point(10, 10));
         PumpMessages();
+    }
+
+    // Edits the grid's current row as a person does: a click on Edit, the text appended, Alt+S.
+    void AppendToCurrentNote(const std::string& text)
+    {
+        ScriptNextDialog([text](TCustomForm* dialog) {
+            ActivateForm(dialog);
+            TypeKey(VK_END);
+            TypeText(text);
+            TypeKey('S', {ssAlt});
+            if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        });
+        TControl* edit = Account()->ButtonEdit;
+        MouseClick(edit, Point(edit->Width() / 2, edit->Height() / 2));
+        PumpMessages();
+    }
+
+    // The first account of the note file with notes (a first note, sequence "0") whose key sorts after the key.
+    std::string AccountWithNotesAfter(const std::string& key) const
+    {
+        std::string after;
+        for (const std::string& record : NoteFileRecords()) {
+            const std::string account = record.substr(0, AccountKeyLength);
+            if (record[AccountKeyLength] == '0' && account > key && (after.empty() || account < after)) after = account;
+        }
+        return after;
     }
 
     // The note file's records of one account.
@@ -175,6 +202,144 @@ TEST_F(AccountPaths, AfterAStepTheAccountsNotesShowFromTheFirst)
     EXPECT_EQ(a->StringGrid1->TopRow(), 0);
     EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Client traveling; executor to settle after probate closes.");
     Screenshot(Main()->Handle(), "duntrack-step-notes.png");
+}
+
+// Fault mended: Next took its place from the record last read, not from the account shown: after the first note of
+// an account was added Next went to the list's first account (or showed the same one again), and after an edit it
+// skipped the account that follows, whose first note the rewrite had read last.
+TEST_F(AccountPaths, NextAfterANoteIsAddedOrEditedShowsTheAccountThatFollows)
+{
+    const auto expectShown = [this](const std::string& key) {
+        TClientCaseLookF1* a = Account();
+        const TAccountFields fields = AccountFieldsOf(key, false);
+        EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
+        EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
+        const std::vector<std::string> notes = AccountNoteRecords(fields.ClientCode, fields.CaseSuffix);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), Trim(notes[0].substr(AccountKeyLength + 1)));
+    };
+    // A case without notes, started by the host: its first note.
+    Start({"x", "ACME", "Acme Tooling Co.", "10", "PAT-4471"});
+    ASSERT_TRUE(AccountNoteRecords("ACME", "10").empty());
+    AddNote("first note of case ten");
+    ASSERT_EQ(AccountNoteRecords("ACME", "10").size(), 1u);
+    const std::string afterTen = AccountWithNotesAfter(AccountKey("ACME", "10"));
+    ASSERT_FALSE(afterTen.empty());
+    MouseClick(Account()->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    expectShown(afterTen);
+    Screenshot(Main()->Handle(), "duntrack-next-after-add.png");
+
+    // An account's note edited: Next shows the account after it (the case just noted), not the one after that.
+    Restart();
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    AppendToCurrentNote(" Half paid.");
+    const std::vector<std::string> notes = AccountNoteRecords("ACME", "1");
+    ASSERT_EQ(notes.size(), 3u);
+    EXPECT_EQ(Trim(notes[2].substr(AccountKeyLength + 1)), "Promised payment by the end of the month. Half paid.");
+    MouseClick(Account()->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    expectShown(AccountKey("ACME", "10"));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: the Delete key, whose code the period keys are taken as, put a "." into the case suffix, so a field
+// cleared with Delete was refused as "No such case." when left.
+TEST_F(AccountPaths, DeleteEmptiesTheCaseSuffixWithoutTypingAPeriod)
+{
+    Start({"x", "ACME", "Acme Tooling Co."});
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    TypeText("12");
+    TypeKey(VK_HOME, {ssShift});
+    ASSERT_TRUE(WholeTextSelected(a->CaseSuffix)) << a->CaseSuffix->Text();
+    TypeKey(VK_DELETE);
+    PumpMessages();
+    char shown[32] = {};
+    GetWindowTextA(a->CaseSuffix->Handle(), shown, sizeof shown);
+    EXPECT_EQ(Trim(shown), "");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_FALSE(a->CaseChosen());
+    EXPECT_EQ(Trim(a->LabelNumCases->Caption()), "Number of Cases:  3");
+}
+
+// Fault mended: a browse without a client (the code cleared, or a name refused) read the bill file unranged and
+// showed the receivables of every client beside empty fields, with the phone of the client shown before.
+TEST_F(AccountPaths, AnEmptiedClientCodeShowsNoFigures)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    ASSERT_NE(Trim(a->TotalAR->Caption()), "");
+    MouseClick(a->ClientCode, Point(5, a->ClientCode->Height() / 2));
+    ASSERT_TRUE(WholeTextSelected(a->ClientCode));
+    TypeKey(VK_DELETE);
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "");
+    for (const std::string& figure : ShownFigures()) EXPECT_EQ(Trim(figure), "");
+    EXPECT_FALSE(a->Phone->Visible()) << "no client's phone";
+    EXPECT_FALSE(a->CCA->Visible());
+    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    Screenshot(Main()->Handle(), "duntrack-no-client.png");
+}
+
+// Fault mended: Alt+A pressed in the case suffix went through the field's type-ahead first, so the field took the
+// "A" and the note was filed under the client's case "A", which does not exist.
+TEST_F(AccountPaths, AltAInTheCaseSuffixAddsTheNoteToTheCaseShown)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "2", "ACME-LEASE-2"});
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    ASSERT_TRUE(HasFocus(a->CaseSuffix));
+    const size_t allBefore = NoteFileRecords().size();
+    const std::vector<std::string> before = AccountNoteRecords("ACME", "2");
+    ScriptNextDialog([](TCustomForm* dialog) {
+        ActivateForm(dialog);
+        TypeText("added with alt a");
+        TypeKey('A', {ssAlt});
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+    });
+    TypeKey('A', {ssAlt});
+    PumpMessages();
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "2");
+    const std::vector<std::string> after = AccountNoteRecords("ACME", "2");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), NoteRecordText(AccountKey("ACME", "2"), NoteSequence[before.size()], "added with alt a"));
+    EXPECT_EQ(NoteFileRecords().size(), allBefore + 1) << "no note under another key";
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: Next and Prior pressed as Alt+N and Alt+P queued their Tab while Alt was still held, so it was no
+// Tab to the form: the client's list dropped down and the account was never browsed. In each entry mode they step
+// twice and back as the buttons' clicks do.
+TEST_F(AccountPaths, AltNAndAltPStepThroughTheAccounts)
+{
+    for (const std::string mode : {"C", "N"}) {
+        SCOPED_TRACE(mode);
+        Restart();
+        SetHostSetting("EntryMode", mode);
+        Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+        TClientCaseLookF1* a = Account();
+        const std::string first = AccountWithNotesAfter(AccountKey("ACME", "1"));
+        const std::string second = AccountWithNotesAfter(first);
+        for (const std::string& key : {first, second}) {
+            TypeKey('N', {ssAlt});
+            PumpMessages();
+            const TAccountFields fields = AccountFieldsOf(key, false);
+            EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
+            EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
+            EXPECT_FALSE(a->ClientCode->IsDroppedDown());
+            EXPECT_NE(Trim(a->TotalAR->Caption()), "");
+        }
+        TypeKey('P', {ssAlt});
+        PumpMessages();
+        EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(AccountFieldsOf(first, false).ClientCode));
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    }
 }
 
 // Fault mended: a case number after the client's last case showed the engine's "DBI Error Code = DBIERR_EOF." in

@@ -301,6 +301,7 @@ TEST_F(LookupForm, CaseSuffixKeysConvertExtendResetOrDiscard)
         {VK_MULTIPLY, 0, "7", true},   {VK_SUBTRACT, 0, "7", true},   {VK_OEM_MINUS, '-', "7-", true},
         {VK_OEM_PERIOD, '.', ".", true}, {VK_DECIMAL, '.', ".", true}, {'K', 'K', "7K", true},
         {VK_BACK, VK_BACK, "", false}, {VK_DOWN, VK_DOWN, "", false}, {VK_NEXT, VK_NEXT, "", false},
+        {VK_DELETE, VK_DELETE, "", false},
         {VK_F1, 0, "7", true},         {VK_TAB, 0, "7", true},
     };
     Enter(form_->CaseSuffix);
