@@ -24,11 +24,9 @@ void KeptWriteLocks::Keep(const void* owner, FileIo& io, uint64_t length) {
       return;
     }
   }
-  bool wasEmpty = kept_.empty();
   kept_[owner] = Kept{&io, length, Clock::now()};
-  if (wasEmpty) {
-    changed_.notify_all();  // the thread lingers without a deadline
-  }
+  // A notification costs a round trip to the server under Wine: only a thread that lingers needs it.
+  if (lingering_) changed_.notify_all();
 }
 
 bool KeptWriteLocks::Claim(const void* owner, uint64_t& length) {
@@ -79,7 +77,9 @@ void KeptWriteLocks::Run() {
     ReleaseLocked(now - idleRelease_);
     if (kept_.empty()) {
       if (now - idleFrom >= ThreadLinger) break;
+      lingering_ = true;
       changed_.wait_until(lock, idleFrom + ThreadLinger);
+      lingering_ = false;
       continue;
     }
     auto oldest = Clock::time_point::max();

@@ -48,6 +48,7 @@ class KeptWriteLocks {
   std::map<const void*, Kept> kept_;
   Clock::duration idleRelease_ = DefaultIdleRelease;
   bool running_ = false;
+  bool lingering_ = false;  // the thread waits for a lock to be kept
   bool stopping_ = false;
 };
 
