@@ -44,6 +44,18 @@ class TwoProcesses : public ::testing::Test {
     return count;
   }
 
+  // In a child: tells the parent how its work went, then stays with what it holds until killed.
+  static void ReportAndStay(Child& self, int16_t status) {
+    self.Send(status);
+    int32_t ignored;
+    self.Receive(ignored);
+  }
+  static void ExpectReportOk(Child& child) {
+    int32_t status;
+    ASSERT_TRUE(child.Receive(status));
+    ASSERT_EQ(0, status);
+  }
+
   int16_t LockingGet(TestFile& f, int32_t id) {
     f.SetKey(KeyOf(id).data(), 4);
     f.data.assign(64, 0);
@@ -61,13 +73,9 @@ TEST_F(TwoProcesses, RecordLockHoldsUntilTheHolderDies) {
     TestFile f;
     int16_t status = f.Open(path);
     if (status == 0) status = LockingGet(f, 2);
-    self.Send(status);
-    int32_t ignored;
-    self.Receive(ignored);  // until killed
+    ReportAndStay(self, status);
   });
-  int32_t childStatus;
-  ASSERT_TRUE(child.Receive(childStatus));
-  ASSERT_EQ(0, childStatus);
+  ASSERT_NO_FATAL_FAILURE(ExpectReportOk(child));
   TestFile f;
   ASSERT_EQ(0, f.Open(path));
   EXPECT_EQ(Status::RecordLocked, LockingGet(f, 2));
@@ -259,13 +267,9 @@ TEST_F(TwoProcesses, AWriterKilledWhileKeepingTheWriteLockLosesNothing) {
     TestFile f;
     int16_t status = f.Open(path);
     for (int32_t id = 10; status == 0 && id < 60; ++id) status = f.Insert(Rec(id));
-    self.Send(status);
-    int32_t ignored;
-    self.Receive(ignored);  // until killed
+    ReportAndStay(self, status);
   });
-  int32_t childStatus;
-  ASSERT_TRUE(child.Receive(childStatus));
-  ASSERT_EQ(0, childStatus);
+  ASSERT_NO_FATAL_FAILURE(ExpectReportOk(child));
   child.Kill();
   TestFile f;
   ASSERT_EQ(0, f.Open(path));
