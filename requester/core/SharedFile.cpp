@@ -18,9 +18,7 @@ constexpr auto SizeCheckInterval = std::chrono::milliseconds(100);
 SharedFile::SharedFile(std::unique_ptr<FileIo> io, std::string canonicalPath)
     : io_(std::move(io)), pages_(*io_, std::move(canonicalPath)), state_(pages_) {}
 
-SharedFile::~SharedFile() {
-  if (TakeKeptWrite()) UnlockWrite();
-}
+SharedFile::~SharedFile() { KeptWriteLocks::Process().Forget(this); }
 
 const MetaState& SharedFile::ReadMeta() {
   const MetaState& state = pages_.ReadMeta();

@@ -2,6 +2,8 @@
 
 #include "requester/core/LockRegions.h"
 
+#include <thread>
+
 namespace reqcore {
 
 namespace {
@@ -36,6 +38,17 @@ bool KeptWriteLocks::Claim(const void* owner, uint64_t& length) {
   length = it->second.length;
   kept_.erase(it);
   return true;
+}
+
+void KeptWriteLocks::Forget(const void* owner) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (mutex_.try_lock()) {
+      kept_.erase(owner);
+      mutex_.unlock();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void KeptWriteLocks::ReleaseAll() {

@@ -25,6 +25,9 @@ class KeptWriteLocks {
   void Keep(const void* owner, FileIo& io, uint64_t length);
   // Takes back the lock owner kept: true, with its length, when it still held it.
   bool Claim(const void* owner, uint64_t& length);
+  // Forgets the lock owner kept, before its handle closes (which ends the lock). Called as the process ends too,
+  // when Windows has ended the thread already, perhaps holding the mutex: then it gives up after a while.
+  void Forget(const void* owner);
   // Lets go of every kept lock: a client of this process about to wait for the write region would otherwise wait
   // for a lock that only this process's own calls could end.
   void ReleaseAll();
