@@ -1,6 +1,7 @@
 #include "requester/core/Engine.h"
 
 #include "requester/core/PageCache.h"
+#include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
 
 #include <algorithm>
@@ -293,6 +294,7 @@ void SetPageCacheBytes(size_t bytes) {
 int16_t CoreStop() {
   std::lock_guard guard(CoreMutex());
   Engine::Instance().StopAll();
+  KeptWriteLocks::Process().Stop();
   return Status::Ok;
 }
 

@@ -10,6 +10,7 @@ constexpr uint64_t OpenRegion = LockBase;             // shared by every open, e
 constexpr uint64_t ExclusiveRegion = LockBase + 1;    // held by the exclusive opener
 constexpr uint64_t WriteRegion = LockBase + 2;        // held while a change is committed
 constexpr uint64_t TransactionRegion = LockBase + 3;  // held by the client whose open transaction wrote the file
+constexpr uint64_t WaitRegion = LockBase + 4;  // held by a client waiting for the write region
 // Both at once, in one request: a change outside a transaction that finds neither held needs nothing else.
 constexpr uint64_t WriteAndTransactionRegions = WriteRegion;
 static_assert(TransactionRegion == WriteRegion + 1);

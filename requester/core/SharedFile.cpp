@@ -1,6 +1,7 @@
 #include "requester/core/SharedFile.h"
 
 #include "requester/core/LockRegions.h"
+#include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
 
 #include <chrono>
@@ -17,11 +18,11 @@ constexpr auto SizeCheckInterval = std::chrono::milliseconds(100);
 SharedFile::SharedFile(std::unique_ptr<FileIo> io, std::string canonicalPath)
     : io_(std::move(io)), pages_(*io_, std::move(canonicalPath)), state_(pages_) {}
 
-SharedFile::~SharedFile() = default;
+SharedFile::~SharedFile() { KeptWriteLocks::Process().Forget(this); }
 
 const MetaState& SharedFile::ReadMeta() {
   const MetaState& state = pages_.ReadMeta();
-  if (state.kind == MetaState::Kind::Damaged && !writeLocked_ && io_->Lock(WriteRegion, false, true)) {
+  if (state.kind == MetaState::Kind::Damaged && !writeLocked_ && WaitForWriteRegion(false)) {
     // A meta page that another client is writing can read torn: look again once its commit is done.
     pages_.ReadMeta();
     io_->Unlock(WriteRegion);
@@ -85,24 +86,56 @@ bool SharedFile::CutShort(const Meta& meta) {
   return size < uint64_t{meta.pageCount} * PageSize;
 }
 
+bool SharedFile::WaitForWriteRegion(bool exclusive) {
+  KeptWriteLocks::Process().ReleaseAll();  // one kept in this process would be waited for in vain
+  bool queued = io_->Lock(WaitRegion, true, true);
+  bool locked = io_->Lock(WriteRegion, exclusive, true);
+  if (queued) io_->Unlock(WaitRegion);
+  return locked;
+}
 bool SharedFile::LockWrite() {
-  writeLocked_ = io_->Lock(WriteRegion, true, true);
+  writeLocked_ = WaitForWriteRegion(true);
   writeLockLength_ = 1;
   return writeLocked_;
 }
-// The write and transaction regions in one request; when another client holds either, the write region alone
-// (waiting for a commit under way) and then a look at the transaction region. 85 when another client's
-// transaction wrote the file.
+// The lock kept since the last commit; otherwise the write and transaction regions in one request; when another
+// client holds either, the write region behind the wait region and then a look at the transaction region. 85 when
+// another client's transaction wrote the file.
 int16_t SharedFile::LockWriteOutsideTransaction() {
+  if (TakeKeptWrite()) return OtherClientWaits() ? LockWriteQueued() : Status::Ok;  // behind the waiting client
   if (io_->Lock(WriteAndTransactionRegions, true, false, 2)) {
     writeLocked_ = true;
     writeLockLength_ = 2;
+    waitersCheckedAt_ = std::chrono::steady_clock::now();
     return Status::Ok;
   }
+  return LockWriteQueued();
+}
+int16_t SharedFile::LockWriteQueued() {
+  UnlockWrite();
   if (!LockWrite()) return Status::IoError;
+  waitersCheckedAt_ = std::chrono::steady_clock::now();
   if (!io_->Lock(TransactionRegion, false, false)) return Status::FileLocked;
   io_->Unlock(TransactionRegion);
   return Status::Ok;
+}
+bool SharedFile::TakeKeptWrite() {
+  if (!KeptWriteLocks::Process().Claim(this, writeLockLength_)) return false;
+  writeLocked_ = true;
+  return true;
+}
+// Looked at every WaitCheckInterval while the lock is kept: one request and its release.
+bool SharedFile::OtherClientWaits() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - waitersCheckedAt_ < KeptWriteLocks::WaitCheckInterval) return false;
+  if (!io_->Lock(WaitRegion, true, false)) return true;
+  io_->Unlock(WaitRegion);
+  waitersCheckedAt_ = now;
+  return false;
+}
+void SharedFile::KeepWrite() {
+  if (writeLocked_) KeptWriteLocks::Process().Keep(this, *io_, writeLockLength_);
+  writeLocked_ = false;
 }
 void SharedFile::UnlockWrite() {
   if (writeLocked_) io_->Unlock(WriteRegion, writeLockLength_);
@@ -148,6 +181,7 @@ bool SharedFile::LockOpenShared() {
 }
 void SharedFile::RemoveOpen(bool exclusive) {
   --(exclusive ? exclusiveOpens_ : normalOpens_);
+  if (!HasOpens() && TakeKeptWrite()) UnlockWrite();
   if (!HasOpens() && unflushed_) FlushNow();
   if (exclusive && exclusiveOpens_ == 0) {
     io_->Unlock(OpenRegion);
@@ -258,7 +292,11 @@ int16_t SharedFile::CommitWrite(std::vector<LogEntry> entries) {
   int16_t status = FinishCommit();
   if (status == Status::Ok) FlushSoon();
   writing_ = false;
-  UnlockWrite();
+  // Kept for the next commit: another client that waits for it gets it within WaitCheckInterval.
+  if (status == Status::Ok)
+    KeepWrite();
+  else
+    UnlockWrite();
   return status;
 }
 

@@ -68,8 +68,16 @@ class SharedFile {
   int16_t FinishCommit();
   void Restore();
   bool LockOpenShared();
+  // Waits for the write region (shared or exclusive) behind a hold of the wait region, which tells a client
+  // keeping the write region to let go.
+  bool WaitForWriteRegion(bool exclusive);
   bool LockWrite();
   int16_t LockWriteOutsideTransaction();
+  int16_t LockWriteQueued();
+  // The write lock this client kept since its last commit, taken back when it still held it.
+  bool TakeKeptWrite();
+  bool OtherClientWaits();
+  void KeepWrite();
   void UnlockWrite();
   // Commits reach the disk at the end of a transaction, and outside one when the last flush is older than
   // FlushInterval or the connection's last open closes.
@@ -86,6 +94,7 @@ class SharedFile {
   bool writing_ = false;
   bool writeLocked_ = false;
   uint64_t writeLockLength_ = 1;  // with the transaction region when 2
+  std::chrono::steady_clock::time_point waitersCheckedAt_;
   bool everSynced_ = false;  // a file that was a record file and no longer is, is damaged
   bool unflushed_ = false;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();

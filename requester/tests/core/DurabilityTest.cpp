@@ -1,8 +1,10 @@
 // What a connection asks of the system around its commits: when it flushes them to the disk (at the end of a
 // transaction, at the first commit 200 ms or more after the last flush, and when the last open of a file that was
-// written since closes), and the lock requests and size reads of one commit.
+// written since closes), and the lock requests and size reads of its commits.
 #include "CoreTestSupport.h"
+#include "requester/core/LockRegions.h"
 #include "requester/core/SharedFile.h"
+#include "requester/core/SharedFileLocks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,8 @@ namespace {
 // What a connection asks of its file beside reads and writes.
 struct Requests {
   int flushes = 0;
-  int locks = 0;
-  int unlocks = 0;
+  int writeLocks = 0;  // requests of the write region
+  int writeUnlocks = 0;
   int sizes = 0;
 };
 
@@ -36,11 +38,11 @@ class CountingIo : public FileIo {
   }
   bool Writable() const override { return file_->Writable(); }
   bool Lock(uint64_t offset, bool exclusive, bool wait, uint64_t length) override {
-    ++requests_.locks;
+    if (offset == WriteRegion) ++requests_.writeLocks;
     return file_->Lock(offset, exclusive, wait, length);
   }
   void Unlock(uint64_t offset, uint64_t length) override {
-    ++requests_.unlocks;
+    if (offset == WriteRegion) ++requests_.writeUnlocks;
     file_->Unlock(offset, length);
   }
   bool Flush() override {
@@ -57,6 +59,7 @@ class Durability : public ::testing::Test {
  protected:
   void SetUp() override {
     CoreStop();
+    KeptWriteLocks::Process().SetIdleRelease(std::chrono::hours(1));
     path = dir.File("durable.dat");
     TestFile maker;
     ASSERT_EQ(0, maker.Create(path, CreateSpec(8, {})));
@@ -64,6 +67,11 @@ class Durability : public ::testing::Test {
     file = std::make_unique<SharedFile>(std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests));
     ASSERT_EQ(0, file->AddOpen(false));
     ASSERT_EQ(0, file->Sync());
+  }
+
+  void TearDown() override {
+    file.reset();
+    KeptWriteLocks::Process().SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
   }
 
   int16_t Write(bool inTransaction) {
@@ -105,13 +113,15 @@ TEST_F(Durability, AtTheEndOfEachTransaction) {
   EXPECT_EQ(2, flushes);  // nothing written since the last flush
 }
 
-// Each lock request is a round trip to the server under Wine: a commit that meets no other writer and no other
-// client's transaction makes one, and reads the file's size once (to refuse a file cut short).
-TEST_F(Durability, ACommitOutsideTransactionsMakesOneLockRequestAndOneSizeRead) {
-  ASSERT_EQ(0, Write(false));
+// Each lock request is a round trip to the server under Wine: consecutive commits that meet no other writer make one
+// lock request in all (the write lock is kept from one to the next, and let go when the file closes), and read the
+// file's size once each (to refuse a file cut short).
+TEST_F(Durability, CommitsOutsideTransactionsKeepTheWriteLockBetweenThem) {
   requests = Requests{};
-  ASSERT_EQ(0, Write(false));
-  EXPECT_EQ(1, requests.locks);
-  EXPECT_EQ(1, requests.unlocks);
-  EXPECT_EQ(1, requests.sizes);
+  for (int commit = 0; commit < 3; ++commit) ASSERT_EQ(0, Write(false));
+  EXPECT_EQ(1, requests.writeLocks);
+  EXPECT_EQ(0, requests.writeUnlocks);
+  EXPECT_EQ(3, requests.sizes);
+  file->RemoveOpen(false);
+  EXPECT_EQ(1, requests.writeUnlocks);
 }

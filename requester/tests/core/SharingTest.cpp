@@ -1,10 +1,12 @@
 // Two clients of one process: locks, open modes and transactions conflict as between processes.
 #include "CoreTestSupport.h"
 #include "requester/core/PageCache.h"
+#include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 using namespace reqtest;
@@ -191,4 +193,21 @@ TEST_F(Sharing, NextAfterOtherClientDeletesOrRekeysCurrent) {
   EXPECT_EQ(4, SharedIdOf(r.Record()));
   ASSERT_EQ(0, r.Read(Op::GetPrevious, 0));
   EXPECT_EQ(1, SharedIdOf(r.Record()));
+}
+
+// A client keeps the write lock after its commit (here for as long as it is not asked for): another client of the
+// process that writes, in a transaction or not, gets it, and so does the first again.
+TEST_F(Sharing, AWriteLockKeptByOneClientGivesWayToAnother) {
+  KeptWriteLocks::Process().SetIdleRelease(std::chrono::hours(1));
+  ASSERT_EQ(0, a.Insert(SharedRec(10)));
+  EXPECT_EQ(0, b.Insert(SharedRec(11)));
+  EXPECT_EQ(0, a.Insert(SharedRec(12)));
+  ASSERT_EQ(0, b.Call(Op::BeginTransaction));
+  EXPECT_EQ(0, b.Insert(SharedRec(13)));
+  EXPECT_EQ(0, b.Call(Op::EndTransaction));
+  EXPECT_EQ(0, a.Insert(SharedRec(14)));
+  ASSERT_EQ(0, a.Close());
+  EXPECT_EQ(0, b.Insert(SharedRec(15)));
+  for (int32_t id : {10, 11, 12, 13, 14, 15}) EXPECT_EQ(0, b.GetEqual(SharedKeyOf(id))) << id;
+  KeptWriteLocks::Process().SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
 }

@@ -1,12 +1,14 @@
 // Locks, open modes and transactions between two processes.
 #include "CoreTestSupport.h"
 #include "ProcessSupport.h"
+#include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +38,24 @@ class TwoProcesses : public ::testing::Test {
   }
   void TearDown() override { CoreStop(); }
 
+  static int32_t Count(TestFile& f) {
+    int32_t count = 0;
+    for (int16_t s = f.Read(Op::GetFirst, 0); s == 0; s = f.Read(Op::GetNext, 0)) ++count;
+    return count;
+  }
+
+  // In a child: tells the parent how its work went, then stays with what it holds until killed.
+  static void ReportAndStay(Child& self, int16_t status) {
+    self.Send(status);
+    int32_t ignored;
+    self.Receive(ignored);
+  }
+  static void ExpectReportOk(Child& child) {
+    int32_t status;
+    ASSERT_TRUE(child.Receive(status));
+    ASSERT_EQ(0, status);
+  }
+
   int16_t LockingGet(TestFile& f, int32_t id) {
     f.SetKey(KeyOf(id).data(), 4);
     f.data.assign(64, 0);
@@ -53,13 +73,9 @@ TEST_F(TwoProcesses, RecordLockHoldsUntilTheHolderDies) {
     TestFile f;
     int16_t status = f.Open(path);
     if (status == 0) status = LockingGet(f, 2);
-    self.Send(status);
-    int32_t ignored;
-    self.Receive(ignored);  // until killed
+    ReportAndStay(self, status);
   });
-  int32_t childStatus;
-  ASSERT_TRUE(child.Receive(childStatus));
-  ASSERT_EQ(0, childStatus);
+  ASSERT_NO_FATAL_FAILURE(ExpectReportOk(child));
   TestFile f;
   ASSERT_EQ(0, f.Open(path));
   EXPECT_EQ(Status::RecordLocked, LockingGet(f, 2));
@@ -200,4 +216,63 @@ TEST_F(TwoProcesses, ConcurrentWritersSeeEachOtherAndKeepKeysUnique) {
   }
   ASSERT_EQ(1003u, ids.size());
   for (size_t i = 3; i < ids.size(); ++i) EXPECT_EQ(static_cast<int32_t>(997 + i), ids[i]);
+}
+
+// A writer keeps the write lock after its commit. Idle, it lets go of it for another process's insert; committing
+// on (with no idle release), it lets go when it sees that another process waits, and sees that process's record
+// while it goes on.
+TEST_F(TwoProcesses, AWriterKeepingTheWriteLockGivesWayWhenIdleOrWhenAnotherProcessWaits) {
+  constexpr int32_t Bound = 100000;
+  Child child([&](Child& self) {
+    TestFile f;
+    int16_t status = f.Open(path);
+    if (status == 0) status = f.Insert(Rec(100));
+    self.Send(status);
+    int32_t go;
+    self.Receive(go);  // idle meanwhile
+    KeptWriteLocks::Process().SetIdleRelease(std::chrono::hours(1));
+    int32_t commits = 0;
+    bool seen = false;
+    while (status == 0 && !seen && commits < Bound) {
+      status = f.Insert(Rec(101 + commits++));
+      seen = f.GetEqual(KeyOf(51)) == 0;
+      if (commits == 1) self.Send(status);
+    }
+    self.Send(status);
+    self.Send(seen ? commits : -1);
+  });
+  int32_t childStatus;
+  ASSERT_TRUE(child.Receive(childStatus));
+  ASSERT_EQ(0, childStatus);
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(0, f.Insert(Rec(50)));
+  child.Send(1);
+  ASSERT_TRUE(child.Receive(childStatus));  // committing
+  ASSERT_EQ(0, childStatus);
+  EXPECT_EQ(0, f.Insert(Rec(51)));
+  int32_t commits;
+  ASSERT_TRUE(child.Receive(childStatus));
+  ASSERT_TRUE(child.Receive(commits));
+  EXPECT_EQ(0, childStatus);
+  EXPECT_NE(-1, commits);
+  EXPECT_EQ(0, child.Wait());
+  EXPECT_EQ(3 + 2 + 1 + commits, Count(f));
+}
+
+// A writer killed while it keeps the write lock loses none of its commits, and the lock goes with it.
+TEST_F(TwoProcesses, AWriterKilledWhileKeepingTheWriteLockLosesNothing) {
+  Child child([&](Child& self) {
+    KeptWriteLocks::Process().SetIdleRelease(std::chrono::hours(1));
+    TestFile f;
+    int16_t status = f.Open(path);
+    for (int32_t id = 10; status == 0 && id < 60; ++id) status = f.Insert(Rec(id));
+    ReportAndStay(self, status);
+  });
+  ASSERT_NO_FATAL_FAILURE(ExpectReportOk(child));
+  child.Kill();
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(3 + 50, Count(f));
+  EXPECT_EQ(0, f.Insert(Rec(60)));
 }
