@@ -1,5 +1,6 @@
 #pragma once
-// The file-I/O seam of the core: positioned reads and writes, byte-range locks owned by one open handle (they
+// The file-I/O seam of the core: positioned reads and writes, copies out of mapped views of the file (a view cut
+// short beneath gives a failed copy, never a fault), byte-range locks owned by one open handle (they
 // conflict with every other handle, in this process or another, and vanish when the process dies), and the few
 // path operations the core needs. One implementation for POSIX, one for Win32.
 #include "requester/core/Statuses.h"

@@ -85,9 +85,11 @@ __asm__(
 #endif
 
 LONG CALLBACK LeaveFaultedCopy(EXCEPTION_POINTERS* info) {
-  // Wine names a fault of a view past the file's end by what the system beneath tells of it.
+  // Wine names a fault of a view past the file's end after the trap the system beneath reports: an access violation
+  // or an in-page error, and under 32-bit emulation an illegal instruction.
   DWORD code = info->ExceptionRecord->ExceptionCode;
-  if (code != EXCEPTION_IN_PAGE_ERROR && code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_DATATYPE_MISALIGNMENT)
+  if (code != EXCEPTION_IN_PAGE_ERROR && code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_DATATYPE_MISALIGNMENT &&
+      code != EXCEPTION_ILLEGAL_INSTRUCTION)
     return EXCEPTION_CONTINUE_SEARCH;
 #if defined(__x86_64__)
   auto& at = info->ContextRecord->Rip;

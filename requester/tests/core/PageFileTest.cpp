@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 using namespace reqtest;
 
 TEST(PageFile, CommitIsReadBackByAnotherConnection) {
@@ -112,7 +116,23 @@ bool CountedCheck(const PageBuffer&, PageRef) {
   return true;
 }
 
-// Pages pass through a reader whose cache holds one page, so each read of another page comes from the file's view.
+// Two node pages of one commit, tagged 1 and 2.
+std::pair<PageRef, PageRef> CommitTwoPages(PagedFixtureFile& f) {
+  std::pair<PageRef, PageRef> refs;
+  f.Commit([&](PageFile& file, Meta&) {
+    refs.first = NewTaggedPage(file, 1);
+    refs.second = NewTaggedPage(file, 2);
+  });
+  return refs;
+}
+
+// A reader whose cache holds one page: each read of another page comes from the file's view.
+std::unique_ptr<PagedFixtureFile::Reader> OpenOnePageReader(const PagedFixtureFile& f) {
+  auto reader = f.OpenReader();
+  reader->cache.SetBudget(PageSize);
+  return reader;
+}
+
 void ReadThroughView(PagedFixtureFile::Reader& reader, const std::vector<PageRef>& refs) {
   for (const PageRef& ref : refs) reader.file->Read(ref, PageType::Node, CountedCheck);
 }
@@ -122,13 +142,8 @@ void ReadThroughView(PagedFixtureFile::Reader& reader, const std::vector<PageRef
 TEST(PageFile, AVersionReadThroughTheViewIsCheckedOnceAndANewVersionAgain) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
-  PageRef a, b;
-  f.Commit([&](PageFile& file, Meta&) {
-    a = NewTaggedPage(file, 1);
-    b = NewTaggedPage(file, 2);
-  });
-  auto reader = f.OpenReader();
-  reader->cache.SetBudget(PageSize);
+  auto [a, b] = CommitTwoPages(f);
+  auto reader = OpenOnePageReader(f);
   contentChecks = 0;
   ReadThroughView(*reader, {a, b, a, b, a});
   EXPECT_EQ(2, contentChecks);
@@ -149,13 +164,8 @@ TEST(PageFile, AVersionReadThroughTheViewIsCheckedOnceAndANewVersionAgain) {
 TEST(PageFile, APageAnotherConnectionReusedIsRefusedToAReaderOfTheOlderCommit) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
-  PageRef old, other;
-  f.Commit([&](PageFile& file, Meta&) {
-    old = NewTaggedPage(file, 1);
-    other = NewTaggedPage(file, 2);
-  });
-  auto reader = f.OpenReader();
-  reader->cache.SetBudget(PageSize);
+  auto [old, other] = CommitTwoPages(f);
+  auto reader = OpenOnePageReader(f);
   ReadThroughView(*reader, {old, other});  // old checked, then pushed out of the cache
 
   // The page is freed by one commit and taken again by the next, under the same number.
