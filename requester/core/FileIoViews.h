@@ -24,14 +24,19 @@ class FileIoViews {
   FileIoViews(const FileIoViews&) = delete;
   FileIoViews& operator=(const FileIoViews&) = delete;
 
-  // The bytes [offset, offset + count) in a view, mapped anew when no view reaches them (the file may have grown);
-  // nullptr when the file does not reach them or they cross a window's end.
+  // A window that ends short of the bytes asked (the file grew since it was mapped) is mapped again only after this
+  // many reads since it was: a file that grows by every commit is not mapped again at each.
+  static constexpr uint64_t ReadsBeforeRemap = 4096;
+
+  // The bytes [offset, offset + count) in a view, mapped when no view reaches them; nullptr when the file does not
+  // reach them, they cross a window's end, or they lie past a window mapped too recently to map again.
   const char* At(uint64_t offset, size_t count) {
     const uint64_t start = offset - offset % WindowBytes;
     if (offset + count > start + WindowBytes) return nullptr;
     ++clock_;
     Window* window = Find(start);
     if (window && offset + count > start + window->length) {
+      if (clock_ - window->mapped < ReadsBeforeRemap) return nullptr;
       Let(*window);
       window = nullptr;
     }
@@ -50,6 +55,7 @@ class FileIoViews {
     size_t length = 0;
     const char* bytes = nullptr;
     uint64_t used = 0;
+    uint64_t mapped = 0;  // the read that mapped it
   };
 
   Window* Find(uint64_t start) {
@@ -68,7 +74,7 @@ class FileIoViews {
     size_t length = WindowBytes;
     const char* bytes = map_(start, length);
     if (!bytes) return nullptr;
-    windows_.push_back(Window{start, length, bytes, clock_});
+    windows_.push_back(Window{start, length, bytes, clock_, clock_});
     return &windows_.back();
   }
 

@@ -42,7 +42,9 @@ bool PageCache::Checked(uint64_t file, PageRef ref) const {
 }
 
 void PageCache::MarkChecked(uint64_t file, PageRef ref) {
-  if (checked_.empty() || file > UINT32_MAX) return;
+  if (capacity_ == 0 || file > UINT32_MAX) return;
+  // Made at the first version checked: a process that only opens files needs none.
+  if (checked_.empty()) checked_.assign(std::bit_ceil(std::min(capacity_ * CheckedPerCachedPage, MostChecked)), {});
   checked_[CheckedSlot(file, ref.page)] = CheckedVersion{ref.commit, static_cast<uint32_t>(file), ref.page};
 }
 
@@ -145,8 +147,7 @@ void PageCache::Rebuild(size_t slots) {
       }
   capacity_ = slots;
   hand_ = 0;
-  size_t checked = slots ? std::bit_ceil(std::min(slots * CheckedPerCachedPage, MostChecked)) : 0;
-  if (checked_.size() != checked) checked_.assign(checked, CheckedVersion{});
+  checked_ = {};
   size_t cells = 16;
   while (cells < 2 * kept.size()) cells *= 2;
   cells_.assign(cells, Cell{});

@@ -87,14 +87,15 @@ PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
   return it->second.bytes;
 }
 
-// Pages are copied out of a view of the file; a copy of a version found sound before is not checked again.
+// Pages are copied out of a view of the file (read where no view serves them); a copy of a version found sound
+// before is not checked again.
 PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   auto page = NewPageBuffer();  // read over at once
   uint64_t offset = uint64_t{ref.page} * PageSize;
-  bool mapped = io_.ReadMapped(offset, page->data(), PageSize);
-  if (!mapped && !io_.ReadAt(offset, page->data(), PageSize)) throw PageMismatch();
-  if (!mapped || !IsCheckedVersion(*page, ref, type)) {
+  if (!io_.ReadMapped(offset, page->data(), PageSize) && !io_.ReadAt(offset, page->data(), PageSize))
+    throw PageMismatch();
+  if (!IsCheckedVersion(*page, ref, type)) {
     if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
     cache_.MarkChecked(fileKey_, ref);
   }
