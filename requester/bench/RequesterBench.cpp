@@ -1,8 +1,9 @@
 // Runs the same work on the record manager, SQLite and LMDB and prints the times and their ratios from one run.
 // Usage: requester_bench [folder] [records] [reads] [scans] [single commits]; scans read 10,000 keys each. Each store
 // loads once, then inserts the single commits' records one commit each; reads and scans run in rounds, the stores in turn, and the fastest round of each counts. The open row opens each
-// store in a process of its own and counts the memory that process gains by the open and by a full scan. The record
-// file's size is broken down beneath the file size row. Build it
+// store in a process of its own and counts the memory that process gains by the open and by a full scan (and, of the
+// latter, what is not pages of a mapped file, which the system pages in and out). The record file's size is broken
+// down beneath the file size row. Build it
 // optimised in a native build: cmake -S . -B build/bench -G Ninja -DDUN_NATIVE=ON -DCMAKE_BUILD_TYPE=Release, then
 // cmake --build build/bench --target requester_bench; it needs SQLite's and LMDB's development files.
 #include <unistd.h>
@@ -46,6 +47,7 @@ struct OpenCost {
   double seconds = 0;
   double openMiB = 0;
   double scanMiB = 0;
+  double scanOwnMiB = 0;  // of scanMiB, the process's own memory: not pages of a mapped file
   size_t scanned = 0;
 };
 
@@ -91,10 +93,20 @@ double ResidentMiB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+// The resident memory that is the process's own, not pages of a mapped file, which the system pages in and out.
+double OwnResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  double kib = 0;
+  while (status >> field)
+    if (field == "RssAnon:" && status >> kib) break;
+  return kib / 1024;
+}
+
 // In the process started by MeasureOpen: opens the store and writes its OpenCost to standard output.
 int ReportOpen(const StoreMaker& make, int records) {
   OpenCost cost;
-  const double before = ResidentMiB();
+  const double before = ResidentMiB(), ownBefore = OwnResidentMiB();
   std::unique_ptr<BenchStore> store;
   cost.seconds = Timed([&] {
                    store = make(false);
@@ -103,7 +115,8 @@ int ReportOpen(const StoreMaker& make, int records) {
   cost.openMiB = ResidentMiB() - before;
   cost.scanned = store->Scan({std::string(kNameLength, '\0')}, records);
   cost.scanMiB = ResidentMiB() - before;
-  std::printf("%.6f %.3f %.3f %zu\n", cost.seconds, cost.openMiB, cost.scanMiB, cost.scanned);
+  cost.scanOwnMiB = OwnResidentMiB() - ownBefore;
+  std::printf("%.6f %.3f %.3f %.3f %zu\n", cost.seconds, cost.openMiB, cost.scanMiB, cost.scanOwnMiB, cost.scanned);
   return 0;
 }
 
@@ -115,8 +128,9 @@ OpenCost MeasureOpen(const std::string& store, const Settings& settings) {
   FILE* child = popen(command.c_str(), "r");
   if (!child) throw std::runtime_error("cannot start " + command);
   OpenCost cost;
-  const int read = std::fscanf(child, "%lf %lf %lf %zu", &cost.seconds, &cost.openMiB, &cost.scanMiB, &cost.scanned);
-  if (pclose(child) != 0 || read != 4) throw std::runtime_error("the open measurement failed: " + command);
+  const int read = std::fscanf(child, "%lf %lf %lf %lf %zu", &cost.seconds, &cost.openMiB, &cost.scanMiB,
+                               &cost.scanOwnMiB, &cost.scanned);
+  if (pclose(child) != 0 || read != 5) throw std::runtime_error("the open measurement failed: " + command);
   return cost;
 }
 
@@ -255,6 +269,8 @@ int Main(int argc, char** argv) {
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);
+  PrintRow("  of it not mapped file pages", "%.1f MiB", ours.open.scanOwnMiB, sqlite.open.scanOwnMiB,
+           lmdb.open.scanOwnMiB);
   if (ours.open.scanned != sqlite.open.scanned || ours.open.scanned != lmdb.open.scanned)
     std::printf("  (full scans differ: %zu / %zu / %zu records)\n", ours.open.scanned, sqlite.open.scanned,
                 lmdb.open.scanned);

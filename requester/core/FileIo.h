@@ -1,5 +1,6 @@
 #pragma once
-// The file-I/O seam of the core: positioned reads and writes, byte-range locks owned by one open handle (they
+// The file-I/O seam of the core: positioned reads and writes, copies out of mapped views of the file (a view cut
+// short beneath gives a failed copy, never a fault), byte-range locks owned by one open handle (they
 // conflict with every other handle, in this process or another, and vanish when the process dies), and the few
 // path operations the core needs. One implementation for POSIX, one for Win32.
 #include "requester/core/Statuses.h"
@@ -32,6 +33,9 @@ class FileIo {
   virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;  // false unless count bytes were read
   // Reads bytes of the file's first pages, called at every operation: a platform may serve it from a mapping.
   virtual bool ReadHead(uint64_t offset, void* buffer, size_t count) { return ReadAt(offset, buffer, count); }
+  // Copies count bytes at offset out of a mapped view of the file, without a call to the system once the view is
+  // there. False when no view serves them (the file does not reach them, or was cut short beneath the view).
+  virtual bool ReadMapped(uint64_t offset, void* buffer, size_t count) { return false; }
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
   // Writes pieces of size bytes each, one after another from offset: a platform may gather them in one call.
   virtual bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) {

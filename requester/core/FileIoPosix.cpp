@@ -1,4 +1,5 @@
 #include "requester/core/FileIo.h"
+#include "requester/core/FileIoViews.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,8 +60,13 @@ class PosixFile : public FileIo {
  public:
   static constexpr size_t MappedHead = 8192;  // the two meta pages
 
-  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  PosixFile(int fd, bool writable)
+      : fd_(fd),
+        writable_(writable),
+        views_([this](uint64_t start, size_t& length) { return MapWindow(start, length); },
+               [](const char* bytes, size_t length) { ::munmap(const_cast<char*>(bytes), length); }) {}
   ~PosixFile() override {
+    views_.Clear();
     if (map_) ::munmap(map_, mapSize_);
     ::close(fd_);
   }
@@ -74,6 +80,11 @@ class PosixFile : public FileIo {
     }
     if (!map_ || offset + count > mapSize_) return ReadAt(offset, buffer, count);
     return CopyFromMapping(buffer, static_cast<const char*>(map_) + offset, count);
+  }
+
+  bool ReadMapped(uint64_t offset, void* buffer, size_t count) override {
+    const char* at = views_.At(offset, count);
+    return at && CopyFromMapping(buffer, at, count);
   }
 
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
@@ -151,8 +162,16 @@ class PosixFile : public FileIo {
     return fl;
   }
 
+  // A window of the whole length asked: pages past the file's end fault until the file grows over them.
+  const char* MapWindow(uint64_t start, size_t& length) {
+    CatchBusErrors();
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+    return view == MAP_FAILED ? nullptr : static_cast<const char*>(view);
+  }
+
   int fd_;
   bool writable_;
+  FileIoViews views_;
   void* map_ = nullptr;
   size_t mapSize_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "requester/core/FileIo.h"
+#include "requester/core/FileIoViews.h"
 
 #include "rtl/WinApi.h"
 
@@ -28,29 +29,75 @@ NtTransferFn NtFunction(const char* name) {
 }
 
 // A view faults once the file is cut short beneath it (by a program of the system below Wine, or another machine): a
-// copy out of a view turns that fault into a failed read. The fault handler resumes the copy's thread at the context
-// captured before the copy, which then reports the failure; faults of other code, or of other threads, go on to the
-// handlers after it.
-struct CopyGuard {
-  CONTEXT resume;
-  volatile bool faulted;
-};
+// copy out of a view turns that fault into a failed copy. The copy is written in assembly so that the state at the
+// fault is known on either architecture: it touches no stack, and the fault handler moves the thread from its move
+// instruction to the exit that answers 0, the stack as it was. Faults of other code go on to the handlers after it.
+extern "C" int ViewCopy(void* to, const void* from, size_t count) __asm__("reqcore_view_copy");
+extern "C" const char ViewCopyMove[] __asm__("reqcore_view_copy_move");
+extern "C" const char ViewCopyFailed[] __asm__("reqcore_view_copy_failed");
 
-DWORD CopyGuardSlot() {
-  static const DWORD slot = TlsAlloc();
-  return slot;
-}
+#if defined(__x86_64__)
+// Windows x64: to in rcx, from in rdx, count in r8; rdi and rsi belong to the caller and wait in r9 and r10.
+__asm__(
+    ".text\n"
+    ".p2align 4\n"
+    "reqcore_view_copy:\n"
+    "  movq %rdi, %r9\n"
+    "  movq %rsi, %r10\n"
+    "  movq %rcx, %rdi\n"
+    "  movq %rdx, %rsi\n"
+    "  movq %r8, %rcx\n"
+    "  movl $1, %eax\n"
+    "reqcore_view_copy_move:\n"
+    "  rep movsb\n"
+    "  movq %r9, %rdi\n"
+    "  movq %r10, %rsi\n"
+    "  ret\n"
+    "reqcore_view_copy_failed:\n"
+    "  xorl %eax, %eax\n"
+    "  movq %r9, %rdi\n"
+    "  movq %r10, %rsi\n"
+    "  ret\n");
+#elif defined(__i386__)
+// cdecl: to, from and count on the stack; edi and esi belong to the caller and wait in edx and eax.
+__asm__(
+    ".text\n"
+    ".p2align 4\n"
+    "reqcore_view_copy:\n"
+    "  movl %edi, %edx\n"
+    "  movl %esi, %eax\n"
+    "  movl 4(%esp), %edi\n"
+    "  movl 8(%esp), %esi\n"
+    "  movl 12(%esp), %ecx\n"
+    "reqcore_view_copy_move:\n"
+    "  rep movsb\n"
+    "  movl %edx, %edi\n"
+    "  movl %eax, %esi\n"
+    "  movl $1, %eax\n"
+    "  ret\n"
+    "reqcore_view_copy_failed:\n"
+    "  movl %edx, %edi\n"
+    "  movl %eax, %esi\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n");
+#else
+#error "the copy out of a view is written for x86 and x86-64"
+#endif
 
-LONG CALLBACK ResumeFaultedCopy(EXCEPTION_POINTERS* info) {
+LONG CALLBACK LeaveFaultedCopy(EXCEPTION_POINTERS* info) {
+  // Wine names a fault of a view past the file's end after the trap the system beneath reports: an access violation
+  // or an in-page error, and under 32-bit emulation an illegal instruction.
   DWORD code = info->ExceptionRecord->ExceptionCode;
-  if (code != EXCEPTION_IN_PAGE_ERROR && code != EXCEPTION_ACCESS_VIOLATION) return EXCEPTION_CONTINUE_SEARCH;
-  DWORD error = GetLastError();
-  auto* guard = static_cast<CopyGuard*>(TlsGetValue(CopyGuardSlot()));
-  SetLastError(error);
-  if (!guard) return EXCEPTION_CONTINUE_SEARCH;
-  TlsSetValue(CopyGuardSlot(), nullptr);
-  guard->faulted = true;
-  *info->ContextRecord = guard->resume;
+  if (code != EXCEPTION_IN_PAGE_ERROR && code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_DATATYPE_MISALIGNMENT &&
+      code != EXCEPTION_ILLEGAL_INSTRUCTION)
+    return EXCEPTION_CONTINUE_SEARCH;
+#if defined(__x86_64__)
+  auto& at = info->ContextRecord->Rip;
+#else
+  auto& at = info->ContextRecord->Eip;
+#endif
+  if (at != reinterpret_cast<uintptr_t>(ViewCopyMove)) return EXCEPTION_CONTINUE_SEARCH;
+  at = reinterpret_cast<uintptr_t>(ViewCopyFailed);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -58,7 +105,7 @@ LONG CALLBACK ResumeFaultedCopy(EXCEPTION_POINTERS* info) {
 // exception of the process, a C++ exception too, into freed code.
 class ViewFaultCatcher {
  public:
-  ViewFaultCatcher() : handler_(AddVectoredExceptionHandler(1, ResumeFaultedCopy)) {}
+  ViewFaultCatcher() : handler_(AddVectoredExceptionHandler(1, LeaveFaultedCopy)) {}
   ~ViewFaultCatcher() {
     if (handler_) RemoveVectoredExceptionHandler(handler_);
   }
@@ -71,17 +118,7 @@ class ViewFaultCatcher {
 
 void CatchViewFaults() { static const ViewFaultCatcher catcher; }
 
-// Not inlined: the context captured must stay that of a frame that lives until the copy ends.
-__attribute__((noinline)) bool CopyFromView(void* to, const void* from, size_t count) {
-  CopyGuard guard;
-  guard.faulted = false;
-  RtlCaptureContext(&guard.resume);
-  if (guard.faulted) return false;
-  TlsSetValue(CopyGuardSlot(), &guard);
-  std::memcpy(to, from, count);
-  TlsSetValue(CopyGuardSlot(), nullptr);
-  return true;
-}
+bool CopyFromView(void* to, const void* from, size_t count) { return ViewCopy(to, from, count) != 0; }
 
 // Moves up to count bytes at offset; how many, or 0 on failure.
 DWORD Transfer(NtTransferFn transfer, HANDLE handle, uint64_t offset, void* buffer, DWORD count) {
@@ -96,8 +133,13 @@ class Win32File : public FileIo {
  public:
   static constexpr size_t MappedHead = 8192;  // the two meta pages
 
-  Win32File(HANDLE handle, bool writable) : handle_(handle), writable_(writable) {}
+  Win32File(HANDLE handle, bool writable)
+      : handle_(handle),
+        writable_(writable),
+        views_([this](uint64_t start, size_t& length) { return MapWindow(start, length); },
+               [](const char* bytes, size_t) { UnmapViewOfFile(bytes); }) {}
   ~Win32File() override {
+    views_.Clear();
     if (head_) UnmapViewOfFile(head_);
     CloseHandle(handle_);
   }
@@ -108,6 +150,11 @@ class Win32File : public FileIo {
     if (!head_ && offset + count <= MappedHead) MapHead();
     if (!head_ || offset + count > MappedHead) return ReadAt(offset, buffer, count);
     return CopyFromView(buffer, head_ + offset, count);
+  }
+
+  bool ReadMapped(uint64_t offset, void* buffer, size_t count) override {
+    const char* at = views_.At(offset, count);
+    return at && CopyFromView(buffer, at, count);
   }
 
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
@@ -134,7 +181,9 @@ class Win32File : public FileIo {
 
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
 
+  // A file is not cut short beneath a view of this handle: the views go first (a later read maps them again).
   bool Truncate(uint64_t size) override {
+    views_.Clear();
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(size);
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
@@ -167,8 +216,23 @@ class Win32File : public FileIo {
     CloseHandle(mapping);  // the view keeps the mapping
   }
 
+  // A read-only view of the file from start, no longer than the file.
+  const char* MapWindow(uint64_t start, size_t& length) {
+    uint64_t size = Size();
+    if (size <= start) return nullptr;
+    if (length > size - start) length = static_cast<size_t>(size - start);
+    CatchViewFaults();
+    HANDLE mapping = CreateFileMappingA(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) return nullptr;
+    auto* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+                                                        static_cast<DWORD>(start), length));
+    CloseHandle(mapping);  // the view keeps the mapping
+    return view;
+  }
+
   HANDLE handle_;
   bool writable_;
+  FileIoViews views_;
   const char* head_ = nullptr;
   NtTransferFn ntRead_ = NtFunction("NtReadFile");
   NtTransferFn ntWrite_ = NtFunction("NtWriteFile");

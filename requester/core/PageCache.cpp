@@ -1,5 +1,9 @@
 #include "requester/core/PageCache.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace reqcore {
 
 PageCache& PageCache::Shared() {
@@ -11,7 +15,8 @@ PageCache::PageCache(size_t budgetBytes) : budget_(budgetBytes) { Rebuild(budget
 
 uint64_t PageCache::FileKey(const std::string& canonicalPath, uint64_t fileId) {
   std::string name = canonicalPath + '\0' + std::to_string(fileId);
-  auto [it, added] = files_.try_emplace(name, files_.size() + 1);
+  auto [it, added] = files_.try_emplace(name, lastFileKey_ + 1);
+  if (added) ++lastFileKey_;
   return it->second;
 }
 
@@ -22,6 +27,25 @@ void PageCache::Detach(uint64_t file) {
   readers_.erase(file);
   for (uint32_t slot = 0; slot < slots_.size(); ++slot)
     if (slots_[slot].file == file) Evict(slot);
+  std::erase_if(files_, [file](const auto& named) { return named.second == file; });
+}
+
+size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
+  uint64_t h = (file * 0x9E3779B97F4A7C15ull) ^ (page * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<size_t>(h ^ (h >> 31)) & (checked_.size() - 1);
+}
+
+bool PageCache::Checked(uint64_t file, PageRef ref) const {
+  if (checked_.empty()) return false;
+  const CheckedVersion& slot = checked_[CheckedSlot(file, ref.page)];
+  return slot.file == file && slot.page == ref.page && slot.commit == ref.commit;
+}
+
+void PageCache::MarkChecked(uint64_t file, PageRef ref) {
+  if (capacity_ == 0 || file > UINT32_MAX) return;
+  // Made at the first version checked: a process that only opens files needs none.
+  if (checked_.empty()) checked_.assign(std::bit_ceil(std::min(capacity_ * CheckedPerCachedPage, MostChecked)), {});
+  checked_[CheckedSlot(file, ref.page)] = CheckedVersion{ref.commit, static_cast<uint32_t>(file), ref.page};
 }
 
 size_t PageCache::Home(const Id& id) const {
@@ -123,6 +147,7 @@ void PageCache::Rebuild(size_t slots) {
       }
   capacity_ = slots;
   hand_ = 0;
+  checked_ = {};
   size_t cells = 16;
   while (cells < 2 * kept.size()) cells *= 2;
   cells_.assign(cells, Cell{});

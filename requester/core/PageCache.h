@@ -19,7 +19,8 @@ class PageCache {
   static PageCache& Shared();
   explicit PageCache(size_t budgetBytes = DefaultBytes);
 
-  // Files are told apart by name and the identifier chosen at their creation.
+  // Files are told apart by name and the identifier chosen at their creation; a file no connection holds gets a new
+  // key when it is used again (what was known of its pages may have changed while nobody had it open).
   uint64_t FileKey(const std::string& canonicalPath, uint64_t fileId);
   // The connections reading a file: when the last lets go, the file's pages leave the cache (what happens to a
   // file nobody has open is not seen).
@@ -30,6 +31,11 @@ class PageCache {
   // The same without taking a share: good until the next Put (nullptr when not held).
   const PagePtr* Peek(uint64_t file, PageRef ref);
   void Put(uint64_t file, PageRef ref, PagePtr page);
+  // Whether the page version ref of file was read and found sound (checksum and contents) since the file was
+  // attached: a version is one content, so a copy of it need not be checked again. The record is bounded (a
+  // version pushed out of it is checked again when read).
+  bool Checked(uint64_t file, PageRef ref) const;
+  void MarkChecked(uint64_t file, PageRef ref);
   void SetBudget(size_t bytes);
   size_t Budget() const { return budget_; }
   size_t Bytes() const { return used_ * PageSize; }
@@ -50,7 +56,18 @@ class PageCache {
     Id IdOf() const { return Id{file, number}; }
   };
 
+  // A version found sound; the record is direct-mapped, a version taking the place of whichever held its slot.
+  struct CheckedVersion {
+    uint64_t commit = 0;
+    uint32_t file = 0;
+    uint32_t page = 0;
+  };
+  // 2 MiB at the default bound, for 512 MiB of pages; at most 16 MiB.
+  static constexpr size_t CheckedPerCachedPage = 128;
+  static constexpr size_t MostChecked = size_t{1} << 20;
+
   size_t Home(const Id& id) const;
+  size_t CheckedSlot(uint64_t file, uint32_t page) const;  // its index in checked_
   Cell& CellOf(const Id& id);  // the cell holding id, or the empty one where it would go
   void Unindex(const Id& id);
   void Evict(uint32_t slot);
@@ -65,7 +82,9 @@ class PageCache {
   // The pages held in clock order (file 0: a free slot).
   std::vector<Id> slots_;
   uint32_t hand_ = 0;
+  std::vector<CheckedVersion> checked_;
   std::unordered_map<std::string, uint64_t> files_;
+  uint64_t lastFileKey_ = 0;
   std::unordered_map<uint64_t, int> readers_;
 };
 

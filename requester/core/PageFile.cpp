@@ -5,6 +5,7 @@
 #include "requester/core/Statuses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace reqcore {
@@ -56,6 +57,10 @@ void PageFile::Use(const Meta& meta) {
     fileKey_ = key;
   }
   pageCount_ = meta.pageCount;
+  bool lastRead = metaState_.kind == MetaState::Kind::Good && metaState_.meta.counter == meta.counter &&
+                  metaState_.meta.fileId == meta.fileId;
+  usedPrintKnown_ = lastRead && metaPrint_.size() == usedPrint_.size();
+  if (usedPrintKnown_) metaPrint_.copy(usedPrint_.data(), usedPrint_.size());
 }
 
 PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return Peek(ref, type, check); }
@@ -82,13 +87,35 @@ PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
   return it->second.bytes;
 }
 
+// Pages are copied out of a view of the file (read where no view serves them); a copy of a version found sound
+// before is not checked again.
 PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
+  if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   auto page = NewPageBuffer();  // read over at once
-  if (ref.page < 2 || ref.page >= pageCount_ || !io_.ReadAt(uint64_t{ref.page} * PageSize, page->data(), PageSize) ||
-      !PageChecks(*page, ref, type) || (check && !check(*page, ref)))
+  uint64_t offset = uint64_t{ref.page} * PageSize;
+  if (!io_.ReadMapped(offset, page->data(), PageSize) && !io_.ReadAt(offset, page->data(), PageSize))
     throw PageMismatch();
+  if (!IsCheckedVersion(*page, ref, type)) {
+    if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
+    cache_.MarkChecked(fileKey_, ref);
+  }
   cache_.Put(fileKey_, ref, page);
   return page;
+}
+
+// A copy that names a version found sound before is that version, whole, when the meta pages are still those of
+// the commit in use after the copy: pages that commit reaches change only after a later commit freed them, that
+// is after its meta page was written (a commit writes only pages its own base does not reach). The references read
+// are those the commit in use reaches.
+bool PageFile::IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type) {
+  if (!usedPrintKnown_ || GetLittle<uint64_t>(page.data() + 8) != ref.commit ||
+      page[16] != static_cast<uint8_t>(type) || !cache_.Checked(fileKey_, ref))
+    return false;
+  std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the copy
+  char print[MetaPrintSize];
+  static_assert(sizeof usedPrint_ == MetaPrintSize);
+  return io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+         std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
 }
 
 std::string PageFile::ReadChain(PageRef first) {
@@ -216,8 +243,11 @@ int16_t PageFile::Commit(Meta& meta) {
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
   if (written)
-    for (auto& [number, entry] : new_)
-      if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
+    for (auto& [number, entry] : new_) {
+      if (!entry.bytes) continue;
+      cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
+      cache_.MarkChecked(fileKey_, PageRef{number, building_});  // built here: its copy in the file is that page
+    }
   Drop();
   return written ? Status::Ok : Status::DiskFull;
 }

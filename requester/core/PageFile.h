@@ -7,6 +7,7 @@
 #include "requester/core/Page.h"
 #include "requester/core/PageCache.h"
 
+#include <array>
 #include <exception>
 #include <unordered_map>
 #include <memory>
@@ -71,6 +72,7 @@ class PageFile {
   // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.
   PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
   PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
+  bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
@@ -91,6 +93,9 @@ class PageFile {
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;
+  // The print of the meta pages of the commit in use, when it is the one read last.
+  bool usedPrintKnown_ = false;
+  std::array<char, 40> usedPrint_{};
 };
 
 }  // namespace reqcore

@@ -1,6 +1,7 @@
 // A damaged, cut-short or foreign file gives a status: never a crash, never data other than what was committed,
 // never a silent step back to an older commit.
 #include "CoreTestSupport.h"
+#include "PagedTestSupport.h"
 #include "requester/core/Recovery.h"
 #include "requester/core/Statuses.h"
 
@@ -241,4 +242,23 @@ TEST_F(Damage, FileCutShortWhileOpen) {
     EXPECT_EQ(Status::IoError, writer.Read(Op::GetFirst, 0)) << length;
     EXPECT_EQ(length, std::filesystem::file_size(path));
   }
+}
+
+TEST(DamageOfPages, APageCutAwayBeneathTheViewIsRefused) {
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  PageRef kept, cut;
+  f.Commit([&](PageFile& file, Meta&) {
+    PageBody(file.NewPage(PageType::Node, kept))[0] = 1;
+    PageBody(file.NewPage(PageType::Node, cut))[0] = 2;
+  });
+  ASSERT_LT(kept.page, cut.page);
+  auto reader = f.OpenReader();
+  reader->cache.SetBudget(PageSize);
+  reader->file->Read(cut, PageType::Node);  // checked through the view, then pushed out of the cache
+  reader->file->Read(kept, PageType::Node);
+  std::filesystem::resize_file(path, uint64_t{cut.page} * PageSize);
+  EXPECT_THROW(reader->file->Read(cut, PageType::Node), PageMismatch);
+  EXPECT_EQ(1, PageBody(*reader->file->Read(kept, PageType::Node))[0]);
 }

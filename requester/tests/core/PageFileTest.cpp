@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 using namespace reqtest;
 
 TEST(PageFile, CommitIsReadBackByAnotherConnection) {
@@ -95,4 +99,101 @@ TEST(PageFile, PagesOfALongCommitWaitInTheFileAndAreReadBackAndChangedThere) {
   for (size_t i = 0; i < pages.size(); ++i)
     EXPECT_EQ(i < 7 ? i : i + 1, PageBody(*reader->file->Read(pages[i], PageType::Node))[0]) << i;
   EXPECT_EQ(0x77, PageBody(*reader->file->Read(pages[5], PageType::Node))[1]);
+}
+
+namespace {
+
+// A node page of the commit being built whose body starts with tag.
+PageRef NewTaggedPage(PageFile& file, uint8_t tag) {
+  PageRef ref;
+  PageBody(file.NewPage(PageType::Node, ref))[0] = tag;
+  return ref;
+}
+
+int contentChecks = 0;
+bool CountedCheck(const PageBuffer&, PageRef) {
+  ++contentChecks;
+  return true;
+}
+
+// Two node pages of one commit, tagged 1 and 2.
+std::pair<PageRef, PageRef> CommitTwoPages(PagedFixtureFile& f) {
+  std::pair<PageRef, PageRef> refs;
+  f.Commit([&](PageFile& file, Meta&) {
+    refs.first = NewTaggedPage(file, 1);
+    refs.second = NewTaggedPage(file, 2);
+  });
+  return refs;
+}
+
+// A reader whose cache holds one page: each read of another page comes from the file's view.
+std::unique_ptr<PagedFixtureFile::Reader> OpenOnePageReader(const PagedFixtureFile& f) {
+  auto reader = f.OpenReader();
+  reader->cache.SetBudget(PageSize);
+  return reader;
+}
+
+void ReadThroughView(PagedFixtureFile::Reader& reader, const std::vector<PageRef>& refs) {
+  for (const PageRef& ref : refs) reader.file->Read(ref, PageType::Node, CountedCheck);
+}
+
+}  // namespace
+
+TEST(PageFile, AVersionReadThroughTheViewIsCheckedOnceAndANewVersionAgain) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  auto [a, b] = CommitTwoPages(f);
+  auto reader = OpenOnePageReader(f);
+  contentChecks = 0;
+  ReadThroughView(*reader, {a, b, a, b, a});
+  EXPECT_EQ(2, contentChecks);
+
+  // Another connection changes a: the new version is read, and checked, once the reader takes the new commit.
+  PageRef changed;
+  f.Commit([&](PageFile& file, Meta&) {
+    file.Free(a);
+    changed = NewTaggedPage(file, 3);
+  });
+  const MetaState& state = reader->file->ReadMeta();
+  reader->file->Use(state.meta);
+  ReadThroughView(*reader, {changed, b, changed});
+  EXPECT_EQ(3, contentChecks);
+  EXPECT_EQ(3, PageBody(*reader->file->Read(changed, PageType::Node))[0]);
+}
+
+TEST(PageFile, APageAnotherConnectionReusedIsRefusedToAReaderOfTheOlderCommit) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  auto [old, other] = CommitTwoPages(f);
+  auto reader = OpenOnePageReader(f);
+  ReadThroughView(*reader, {old, other});  // old checked, then pushed out of the cache
+
+  // The page is freed by one commit and taken again by the next, under the same number.
+  f.Commit([&](PageFile& file, Meta&) { file.Free(old); });
+  PageRef reused;
+  f.Commit([&](PageFile& file, Meta&) { reused = NewTaggedPage(file, 9); });
+  ASSERT_EQ(old.page, reused.page);
+  EXPECT_THROW(reader->file->Read(old, PageType::Node), PageMismatch);
+  const MetaState& state = reader->file->ReadMeta();
+  reader->file->Use(state.meta);
+  EXPECT_EQ(9, PageBody(*reader->file->Read(reused, PageType::Node))[0]);
+}
+
+TEST(PageFile, ADamagedPageIsRefusedWhenReadThroughTheView) {
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  PageRef ref;
+  f.Commit([&](PageFile& file, Meta&) { ref = NewTaggedPage(file, 1); });
+  // One byte of each part of the page: its checksum, its commit, its body.
+  for (const size_t at : {size_t{0}, size_t{8}, size_t{PageHeaderSize}, PageSize - 1}) {
+    std::string bytes = ReadFileBytes(path);
+    bytes[ref.page * PageSize + at] ^= 0x10;
+    WriteFileBytes(path, bytes);
+    auto reader = f.OpenReader();
+    EXPECT_THROW(reader->file->Read(ref, PageType::Node), PageMismatch) << "byte " << at;
+    bytes[ref.page * PageSize + at] ^= 0x10;
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(1, PageBody(*f.OpenReader()->file->Read(ref, PageType::Node))[0]) << "byte " << at;
+  }
 }

@@ -1,11 +1,14 @@
 #pragma once
-// A paged file on disk for the page units' tests: an empty first commit, and commits made with a callback.
+// A paged file on disk for the page units' tests: an empty first commit, and commits made with a callback; its bytes
+// read and written over as another program would.
 #include "CoreTestSupport.h"
 #include "requester/core/PageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace reqtest {
@@ -59,5 +62,15 @@ class PagedFixtureFile {
   PageCache cache_;
   std::unique_ptr<PageFile> file_;
 };
+
+inline std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes over the file's bytes in place, as another program would.
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::fstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+}
 
 }  // namespace reqtest
