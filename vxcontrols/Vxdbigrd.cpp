@@ -1209,13 +1209,17 @@ void TvxCustomDBGrid::InvalidateIndicator()
     if (options_.Contains(dgIndicator)) InvalidateCell(0, selRow_);
 }
 
-// A masked editor's text that misses a required character never reaches the field: the text stays pending and the
-// editor says why, so that Esc brings the field's value back.
+// An editor's text that misses a required character of the edit mask, or fails the picture, never reaches the field,
+// also when the user leaves the record or the grid: the text stays pending and the editor says why (or the dataset's
+// OnInvalidValue does, and the move stops), so that Esc brings the field's value back.
 void TvxCustomDBGrid::UpdateFieldText()
 {
     TField* field = GetSelectedField();
     if (!field) return;
-    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->Visible()) editor->ValidateEdit();
+    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->Visible()) {
+        editor->ValidateEdit();
+        if (LeavesInvalidCell()) Abort();
+    }
     field->SetEditText(editText_);
 }
 

@@ -2,7 +2,10 @@
 // whether typing in a cell follows the mask and whether an incomplete cell can be left.
 #include <filesystem>
 #include <memory>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxdata/vxDataSource.h"
@@ -214,6 +218,91 @@ TEST_F(GridOnBkTable, TheWheelMovesThroughTheFile)
     EXPECT_NE(third, first);
     MouseWheel(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), 2);
     EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), first);
+}
+
+
+// Text that fails the picture is refused also when the user leaves the record or the grid, before it reaches the
+// field: the record stays where it is and the first Esc paints the field's value in the cell again.
+TEST_F(GridOnBkTable, LeavingTheRecordOrTheGridWithAnInvalidCellKeepsTheFileAndTheFirstEscapeRestores)
+{
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    auto* other = new TButton(form_.get());
+    other->SetParent(form_.get());
+    other->SetBounds(300, 172, 90, 24);
+    Open();
+    const std::string client = Trim(table_->FieldByName("Client Code")->AsString());
+    const std::string before = Unassigned();
+    TypeKey(VK_RIGHT);
+    const TRect cell = grid_->CellRect(2, grid_->Row());
+    const TPoint from = grid_->ClientToScreen(Point(cell.left, cell.top));
+    const TPoint to = grid_->ClientToScreen(Point(cell.right, cell.bottom));
+    const RECT cellOnScreen{from.x, from.y, to.x, to.y};
+    const std::vector<TColor> shown = TWindowImage(form_->Handle()).Region(cellOnScreen);
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+    } cases[] = {{"Down", [] { TypeKey(VK_DOWN); }},
+                 {"Page Down", [] { TypeKey(VK_NEXT); }},
+                 {"a click on another control", [&] { MouseClick(other, Point(10, 10)); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dialogs_.Shown.clear();
+        TypeText("12");
+        c.Leave();
+        ASSERT_EQ(dialogs_.Shown.size(), 1u);
+        EXPECT_EQ(dialogs_.Shown[0].Text, "Invalid input value.  Use escape key to abandon changes.");
+        EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), client);
+        EXPECT_EQ(Unassigned(), before);
+        EXPECT_EQ(CellText(), "12-");
+        TypeKey(VK_ESCAPE);
+        EXPECT_EQ(dialogs_.Shown.size(), 1u) << "no question: only the typed text goes";
+        grid_->Repaint();
+        EXPECT_EQ(TWindowImage(form_->Handle()).Region(cellOnScreen), shown);
+        TypeKey(VK_ESCAPE);
+        EXPECT_EQ(table_->State(), dsBrowse);
+    }
+    table_->Close();
+    table_->Open();
+    ASSERT_TRUE(table_->Locate("Client Code", Variant(client), {}));
+    EXPECT_EQ(Unassigned(), before);
+}
+
+// With the editor shown all along, a click into a picture cell, from outside the grid or from another cell, shows
+// the cell's value in the editor at once, selected.
+TEST_F(GridOnBkTable, AClickIntoAPictureCellShowsItsValueInTheAlwaysShownEditor)
+{
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    grid_->SetOptions(grid_->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    auto* other = new TButton(form_.get());
+    other->SetParent(form_.get());
+    other->SetBounds(300, 172, 90, 24);
+    table_->Open();
+    for (const char* value : {"12-345", "34-567", "56-789"}) {
+        table_->Edit();
+        table_->FieldByName("Unassigned")->SetAsString(value);
+        table_->Post();
+        table_->Next();
+    }
+    table_->First();
+    form_->Show();
+    ActivateForm(form_.get());
+    other->SetFocus();
+    const struct {
+        Integer Col, Row;
+        const char* Value;
+    } clicks[] = {{2, 2, "34-567"}, {2, 3, "56-789"}, {1, 1, "ACME"}, {2, 1, "12-345"}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.Value);
+        const TRect cell = grid_->CellRect(click.Col, click.Row);
+        MouseClick(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        TInplaceEdit* editor = grid_->InplaceEditor();
+        ASSERT_TRUE(editor && editor->Focused());
+        EXPECT_EQ(editor->Text(), click.Value);
+        const RECT shown = ScreenClientRect(editor->Handle());
+        const std::vector<TColor> pixels = TWindowImage(form_->Handle()).Region(shown);
+        const auto selected = std::count(pixels.begin(), pixels.end(), ColorToRGB(clHighlight));
+        EXPECT_GT(selected, 40) << "the value shows, selected";
+    }
 }
 
 }  // namespace
