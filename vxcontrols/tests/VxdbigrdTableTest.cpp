@@ -305,4 +305,51 @@ TEST_F(GridOnBkTable, AClickIntoAPictureCellShowsItsValueInTheAlwaysShownEditor)
     }
 }
 
+// A check-box column over the file: the boxes are drawn from the stored letters without regard to case, a double
+// click toggles a box, and moving to another record writes the letter into the file.
+TEST_F(GridOnBkTable, ACheckBoxColumnTogglesByDoubleClickAndWritesTheFile)
+{
+    TStringList selected;
+    selected.SetText("Client Code\t8\tCode\nSales Tax\t5\tTax\nClient Last Name\t12\tName\n");
+    grid_->SetSelected(&selected);
+    table_->ControlType()->Add("Sales Tax;CheckBox;Y;N");
+    table_->Open();
+    for (const char* letter : {"y", "N"}) {
+        table_->Edit();
+        table_->FieldByName("Sales Tax")->SetAsString(letter);
+        table_->Post();
+        table_->Next();
+    }
+    table_->First();
+    form_->Show();
+    ActivateForm(form_.get());
+    grid_->SetFocus();
+    PumpMessages();
+    auto middle = [&](Integer row) {
+        const TRect cell = grid_->CellRect(2, row);
+        return Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    };
+    auto markPixels = [&](Integer row) {
+        grid_->Repaint();
+        const TPoint centre = middle(row);
+        const TPoint from = grid_->ClientToScreen(Point(centre.x - 3, centre.y - 3));
+        const TPoint to = grid_->ClientToScreen(Point(centre.x + 4, centre.y + 4));
+        const std::vector<TColor> inside = TWindowImage(form_->Handle()).Region(RECT{from.x, from.y, to.x, to.y});
+        return std::count(inside.begin(), inside.end(), TColor(clBlack));
+    };
+    EXPECT_GT(markPixels(1), 4) << "y is drawn checked";
+    EXPECT_EQ(markPixels(2), 0);
+    MouseDoubleClick(grid_, middle(1));
+    MouseDoubleClick(grid_, middle(2));
+    TypeKey(VK_UP);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(markPixels(1), 0);
+    EXPECT_GT(markPixels(2), 4);
+    table_->Close();
+    table_->Open();
+    EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "N");
+    table_->Next();
+    EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "Y");
+}
+
 }  // namespace
