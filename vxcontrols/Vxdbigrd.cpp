@@ -310,12 +310,19 @@ void TvxInplaceEdit::HandKeyToGrid(Word& key, TShiftState shift)
 
 void TvxInplaceEdit::KeyDown(Word& key, TShiftState shift)
 {
+    escapeFromBox_ = false;
     if ((key == VK_RETURN && EnterIsTab()) || (key == VK_DELETE && shift.Contains(ssCtrl))) HandKeyToGrid(key, shift);
     TInplaceEdit::KeyDown(key, shift);
 }
 
 void TvxInplaceEdit::KeyUp(Word& key, TShiftState shift)
 {
+    if (key == VK_ESCAPE && escapeFromBox_) {
+        escapeFromBox_ = false;
+        DBGrid()->KeyDown(key, shift);
+        key = 0;
+        return;
+    }
     if (key == VK_RETURN && EnterIsTab()) key = VK_TAB;
     TInplaceEdit::KeyUp(key, shift);
     if (key == VK_DELETE && DBGrid()->OnCheckValue) CheckValue(Text());
@@ -2177,6 +2184,7 @@ bool TvxCustomDBGrid::LeavesInvalidCell()
         return true;
     }
     MessageBeep(0);
+    editor->AwaitEscapeFromBox();
     throw EInvalidOperation(InvalidInputValue);
 }
 

@@ -352,4 +352,56 @@ TEST_F(GridOnBkTable, ACheckBoxColumnTogglesByDoubleClickAndWritesTheFile)
     EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "Y");
 }
 
+// The system's own message box, as the programs show an error, recorded as it is shown.
+class TSystemBoxes : public TScriptedDialogs {
+public:
+    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override
+    {
+        Shown.push_back(TShownBox{"MessageBox", text, caption, flags, mtCustom, {}});
+        return TDialogService::MessageBox(text, caption, flags);
+    }
+};
+
+// The key a person presses at the next message box of this thread.
+Word keyAtBox = 0;
+
+void CALLBACK PressKeyAtBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!ThreadDialogBox()) return;
+    KillTimer(nullptr, timer);
+    keybd_event(BYTE(keyAtBox), 0, 0, 0);
+    keybd_event(BYTE(keyAtBox), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The refusal's box tells the user to press Esc to abandon the changes: the Esc that closes it does so at once,
+// while Enter keeps the text to be mended.
+TEST_F(GridOnBkTable, TheEscapeThatClosesTheRefusalBoxAbandonsTheTypedText)
+{
+    TSystemBoxes boxes;
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    Open();
+    const std::string before = Unassigned();
+    TypeKey(VK_RIGHT);
+    const struct {
+        Word Key;
+        std::string Cell;
+    } cases[] = {{VK_RETURN, "12-"}, {VK_ESCAPE, before}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        TypeText("12");
+        keyAtBox = c.Key;
+        SetTimer(nullptr, 0, 50, PressKeyAtBox);
+        TypeKey(VK_TAB);
+        ASSERT_TRUE(PumpUntil([] { return !ThreadDialogBox(); }));
+        PumpMessages();
+        EXPECT_EQ(grid_->Col(), 2);
+        EXPECT_EQ(CellText(), c.Cell);
+        EXPECT_EQ(Unassigned(), before);
+    }
+    EXPECT_EQ(boxes.Shown.size(), 2u);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(boxes.Shown.size(), 2u);
+}
+
 }  // namespace
