@@ -112,6 +112,21 @@ protected:
     }
     std::string CellText() { return grid_->InplaceEditor()->Text(); }
     std::string Unassigned() { return Trim(table_->FieldByName("Unassigned")->AsString()); }
+    // The client's Unassigned field as the file holds it, read anew.
+    std::string StoredUnassigned(const std::string& client)
+    {
+        table_->Close();
+        table_->Open();
+        return table_->Locate("Client Code", Variant(client), {}) ? Unassigned() : "(no client " + client + ")";
+    }
+    // A control beside the grid that can take the focus.
+    TButton* OtherControl()
+    {
+        auto* other = new TButton(form_.get());
+        other->SetParent(form_.get());
+        other->SetBounds(300, 172, 90, 24);
+        return other;
+    }
 
     TAnsweredBoxes dialogs_;
     std::string folder_;
@@ -180,10 +195,7 @@ TEST_F(GridOnBkTable, AnIncompleteMaskedCellKeepsTheFileAndEscapeGetsTheUserOut)
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
     TypeKey(VK_ESCAPE);
     EXPECT_EQ(table_->State(), dsBrowse);
-    table_->Close();
-    table_->Open();
-    ASSERT_TRUE(table_->Locate("Client Code", Variant(client), {}));
-    EXPECT_EQ(Unassigned(), before);
+    EXPECT_EQ(StoredUnassigned(client), before);
 }
 
 // The editor shown all along moves from cell to cell without losing the focus: it takes each field's picture.
@@ -226,9 +238,7 @@ TEST_F(GridOnBkTable, TheWheelMovesThroughTheFile)
 TEST_F(GridOnBkTable, LeavingTheRecordOrTheGridWithAnInvalidCellKeepsTheFileAndTheFirstEscapeRestores)
 {
     table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
-    auto* other = new TButton(form_.get());
-    other->SetParent(form_.get());
-    other->SetBounds(300, 172, 90, 24);
+    TButton* other = OtherControl();
     Open();
     const std::string client = Trim(table_->FieldByName("Client Code")->AsString());
     const std::string before = Unassigned();
@@ -261,10 +271,7 @@ TEST_F(GridOnBkTable, LeavingTheRecordOrTheGridWithAnInvalidCellKeepsTheFileAndT
         TypeKey(VK_ESCAPE);
         EXPECT_EQ(table_->State(), dsBrowse);
     }
-    table_->Close();
-    table_->Open();
-    ASSERT_TRUE(table_->Locate("Client Code", Variant(client), {}));
-    EXPECT_EQ(Unassigned(), before);
+    EXPECT_EQ(StoredUnassigned(client), before);
 }
 
 // With the editor shown all along, a click into a picture cell, from outside the grid or from another cell, shows
@@ -273,9 +280,7 @@ TEST_F(GridOnBkTable, AClickIntoAPictureCellShowsItsValueInTheAlwaysShownEditor)
 {
     table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
     grid_->SetOptions(grid_->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
-    auto* other = new TButton(form_.get());
-    other->SetParent(form_.get());
-    other->SetBounds(300, 172, 90, 24);
+    TButton* other = OtherControl();
     table_->Open();
     for (const char* value : {"12-345", "34-567", "56-789"}) {
         table_->Edit();
