@@ -310,12 +310,19 @@ void TvxInplaceEdit::HandKeyToGrid(Word& key, TShiftState shift)
 
 void TvxInplaceEdit::KeyDown(Word& key, TShiftState shift)
 {
+    escapeFromBox_ = false;
     if ((key == VK_RETURN && EnterIsTab()) || (key == VK_DELETE && shift.Contains(ssCtrl))) HandKeyToGrid(key, shift);
     TInplaceEdit::KeyDown(key, shift);
 }
 
 void TvxInplaceEdit::KeyUp(Word& key, TShiftState shift)
 {
+    if (key == VK_ESCAPE && escapeFromBox_) {
+        escapeFromBox_ = false;
+        DBGrid()->KeyDown(key, shift);
+        key = 0;
+        return;
+    }
     if (key == VK_RETURN && EnterIsTab()) key = VK_TAB;
     TInplaceEdit::KeyUp(key, shift);
     if (key == VK_DELETE && DBGrid()->OnCheckValue) CheckValue(Text());
@@ -1209,13 +1216,17 @@ void TvxCustomDBGrid::InvalidateIndicator()
     if (options_.Contains(dgIndicator)) InvalidateCell(0, selRow_);
 }
 
-// A masked editor's text that misses a required character never reaches the field: the text stays pending and the
-// editor says why, so that Esc brings the field's value back.
+// An editor's text that misses a required character of the edit mask, or fails the picture, never reaches the field,
+// also when the user leaves the record or the grid: the text stays pending and the editor says why (or the dataset's
+// OnInvalidValue does, and the move stops), so that Esc brings the field's value back.
 void TvxCustomDBGrid::UpdateFieldText()
 {
     TField* field = GetSelectedField();
     if (!field) return;
-    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->Visible()) editor->ValidateEdit();
+    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->Visible()) {
+        editor->ValidateEdit();
+        if (LeavesInvalidCell()) Abort();
+    }
     field->SetEditText(editText_);
 }
 
@@ -2173,6 +2184,7 @@ bool TvxCustomDBGrid::LeavesInvalidCell()
         return true;
     }
     MessageBeep(0);
+    editor->AwaitEscapeFromBox();
     throw EInvalidOperation(InvalidInputValue);
 }
 

@@ -144,6 +144,9 @@ public:
     bool MaskHandled() const { return maskHandled_; }
     // The cell's text, and its field's picture: an editor that stays focused from cell to cell follows each field.
     void UpdateContents() override;
+    // The picture's refusal is about to be shown in a box: an Esc that closes the box (only its key-up reaches the
+    // editor) abandons the typed text, as the box tells the user.
+    void AwaitEscapeFromBox() { escapeFromBox_ = true; }
 
     void Dispatch(TMessage& message) override;
 
@@ -165,6 +168,7 @@ private:
     bool wordWrap_ = false;
     bool useMaskInGrid_ = false;
     bool maskHandled_ = false;
+    bool escapeFromBox_ = false;
 };
 
 // One mapped column of a grid: its field name and footer text. The grid's DefaultColumn has no field name; its

@@ -2631,14 +2631,18 @@ void TvxDBCustomLookupCombo::PaintFace(TMessage& message)
         canvas->Font()->SetColor(parentGrid->Font()->Color());
     const bool bordered = BorderStyle() == bsSingle;
     TRect rect = ClientRect();
+    if (ShowButton()) rect.right = buttonContainer_->Left();
+    // The whole face: the window leaves its background to this painting, so an edge left out would show whatever
+    // was there before.
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(rect);
     if (bordered && (!vxNewStyleControls || !Ctl3D() || parentGrid) && !paintCopy) {
         canvas->Brush()->SetColor(clWindowFrame);
-        canvas->FrameRect(rect);
+        canvas->FrameRect(ClientRect());
+        canvas->Brush()->SetColor(Color());
     }
     rect = Rect(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
     if (ShowButton()) rect.right = buttonContainer_->Left();
-    canvas->Brush()->SetColor(Color());
-    canvas->FillRect(rect);
     const std::string text = PaintedText();
     const bool inFocusedGrid = InFocusedGrid();
     const bool highlighted = ((style_ == TvxDBLookupComboStyle::csDropDownList && Focused()) || inFocusedGrid) &&

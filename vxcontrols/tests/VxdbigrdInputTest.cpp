@@ -254,6 +254,33 @@ TEST_F(GridPicture, OnInvalidValueDecidesInstead)
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 
+// Moving to another record is refused as leaving the cell is: the text never reaches the field, the record stays,
+// and the first Esc brings the field's value back; OnInvalidValue, when there is one, decides instead of the box.
+TEST_F(GridPicture, MovingToAnotherRecordWithAnInvalidCellIsRefusedToo)
+{
+    TypeBadName(VK_RIGHT);
+    TypeKey(VK_DOWN);
+    ASSERT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(dialogs.Shown[0].Text, "Invalid input value.  Use escape key to abandon changes.");
+    EXPECT_EQ(Current(), "Person 1");
+    EXPECT_EQ(editor->Text(), "12");
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(dialogs.Shown.size(), 1u) << "no question: only the typed text goes";
+    EXPECT_EQ(editor->Text(), "Person 1");
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table->State(), dsBrowse);
+
+    std::vector<std::string> calls;
+    table->OnInvalidValue = [&](TDataSet*, TField* field) { calls.push_back(field->FieldName()); };
+    TypeKey(VK_F2);
+    editor->SelectAll();
+    TypeText("12");
+    TypeKey(VK_DOWN);
+    EXPECT_EQ(calls, Log{"Name"});
+    EXPECT_EQ(dialogs.Shown.size(), 1u);
+    EXPECT_EQ(Current(), "Person 1");
+}
+
 // The editor shown all along follows the picture of each cell it moves to, and Esc after the refusal brings the
 // field's text back at once.
 TEST_F(GridPicture, AnAlwaysShownEditorTakesThePictureOfTheCellItMovesTo)

@@ -2,7 +2,10 @@
 // whether typing in a cell follows the mask and whether an incomplete cell can be left.
 #include <filesystem>
 #include <memory>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbgrid.h"
 #include "vxdata/vxDataSource.h"
@@ -108,6 +112,21 @@ protected:
     }
     std::string CellText() { return grid_->InplaceEditor()->Text(); }
     std::string Unassigned() { return Trim(table_->FieldByName("Unassigned")->AsString()); }
+    // The client's Unassigned field as the file holds it, read anew.
+    std::string StoredUnassigned(const std::string& client)
+    {
+        table_->Close();
+        table_->Open();
+        return table_->Locate("Client Code", Variant(client), {}) ? Unassigned() : "(no client " + client + ")";
+    }
+    // A control beside the grid that can take the focus.
+    TButton* OtherControl()
+    {
+        auto* other = new TButton(form_.get());
+        other->SetParent(form_.get());
+        other->SetBounds(300, 172, 90, 24);
+        return other;
+    }
 
     TAnsweredBoxes dialogs_;
     std::string folder_;
@@ -176,10 +195,7 @@ TEST_F(GridOnBkTable, AnIncompleteMaskedCellKeepsTheFileAndEscapeGetsTheUserOut)
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
     TypeKey(VK_ESCAPE);
     EXPECT_EQ(table_->State(), dsBrowse);
-    table_->Close();
-    table_->Open();
-    ASSERT_TRUE(table_->Locate("Client Code", Variant(client), {}));
-    EXPECT_EQ(Unassigned(), before);
+    EXPECT_EQ(StoredUnassigned(client), before);
 }
 
 // The editor shown all along moves from cell to cell without losing the focus: it takes each field's picture.
@@ -214,6 +230,183 @@ TEST_F(GridOnBkTable, TheWheelMovesThroughTheFile)
     EXPECT_NE(third, first);
     MouseWheel(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2), 2);
     EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), first);
+}
+
+
+// Text that fails the picture is refused also when the user leaves the record or the grid, before it reaches the
+// field: the record stays where it is and the first Esc paints the field's value in the cell again.
+TEST_F(GridOnBkTable, LeavingTheRecordOrTheGridWithAnInvalidCellKeepsTheFileAndTheFirstEscapeRestores)
+{
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    TButton* other = OtherControl();
+    Open();
+    const std::string client = Trim(table_->FieldByName("Client Code")->AsString());
+    const std::string before = Unassigned();
+    TypeKey(VK_RIGHT);
+    const TRect cell = grid_->CellRect(2, grid_->Row());
+    const TPoint from = grid_->ClientToScreen(Point(cell.left, cell.top));
+    const TPoint to = grid_->ClientToScreen(Point(cell.right, cell.bottom));
+    const RECT cellOnScreen{from.x, from.y, to.x, to.y};
+    const std::vector<TColor> shown = TWindowImage(form_->Handle()).Region(cellOnScreen);
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+    } cases[] = {{"Down", [] { TypeKey(VK_DOWN); }},
+                 {"Page Down", [] { TypeKey(VK_NEXT); }},
+                 {"a click on another control", [&] { MouseClick(other, Point(10, 10)); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        dialogs_.Shown.clear();
+        TypeText("12");
+        c.Leave();
+        ASSERT_EQ(dialogs_.Shown.size(), 1u);
+        EXPECT_EQ(dialogs_.Shown[0].Text, "Invalid input value.  Use escape key to abandon changes.");
+        EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), client);
+        EXPECT_EQ(Unassigned(), before);
+        EXPECT_EQ(CellText(), "12-");
+        TypeKey(VK_ESCAPE);
+        EXPECT_EQ(dialogs_.Shown.size(), 1u) << "no question: only the typed text goes";
+        grid_->Repaint();
+        EXPECT_EQ(TWindowImage(form_->Handle()).Region(cellOnScreen), shown);
+        TypeKey(VK_ESCAPE);
+        EXPECT_EQ(table_->State(), dsBrowse);
+    }
+    EXPECT_EQ(StoredUnassigned(client), before);
+}
+
+// With the editor shown all along, a click into a picture cell, from outside the grid or from another cell, shows
+// the cell's value in the editor at once, selected.
+TEST_F(GridOnBkTable, AClickIntoAPictureCellShowsItsValueInTheAlwaysShownEditor)
+{
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    grid_->SetOptions(grid_->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    TButton* other = OtherControl();
+    table_->Open();
+    for (const char* value : {"12-345", "34-567", "56-789"}) {
+        table_->Edit();
+        table_->FieldByName("Unassigned")->SetAsString(value);
+        table_->Post();
+        table_->Next();
+    }
+    table_->First();
+    form_->Show();
+    ActivateForm(form_.get());
+    other->SetFocus();
+    const struct {
+        Integer Col, Row;
+        const char* Value;
+    } clicks[] = {{2, 2, "34-567"}, {2, 3, "56-789"}, {1, 1, "ACME"}, {2, 1, "12-345"}};
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.Value);
+        const TRect cell = grid_->CellRect(click.Col, click.Row);
+        MouseClick(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        TInplaceEdit* editor = grid_->InplaceEditor();
+        ASSERT_TRUE(editor && editor->Focused());
+        EXPECT_EQ(editor->Text(), click.Value);
+        const RECT shown = ScreenClientRect(editor->Handle());
+        const std::vector<TColor> pixels = TWindowImage(form_->Handle()).Region(shown);
+        const auto selected = std::count(pixels.begin(), pixels.end(), ColorToRGB(clHighlight));
+        EXPECT_GT(selected, 40) << "the value shows, selected";
+    }
+}
+
+// A check-box column over the file: the boxes are drawn from the stored letters without regard to case, a double
+// click toggles a box, and moving to another record writes the letter into the file.
+TEST_F(GridOnBkTable, ACheckBoxColumnTogglesByDoubleClickAndWritesTheFile)
+{
+    TStringList selected;
+    selected.SetText("Client Code\t8\tCode\nSales Tax\t5\tTax\nClient Last Name\t12\tName\n");
+    grid_->SetSelected(&selected);
+    table_->ControlType()->Add("Sales Tax;CheckBox;Y;N");
+    table_->Open();
+    for (const char* letter : {"y", "N"}) {
+        table_->Edit();
+        table_->FieldByName("Sales Tax")->SetAsString(letter);
+        table_->Post();
+        table_->Next();
+    }
+    table_->First();
+    form_->Show();
+    ActivateForm(form_.get());
+    grid_->SetFocus();
+    PumpMessages();
+    auto middle = [&](Integer row) {
+        const TRect cell = grid_->CellRect(2, row);
+        return Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    };
+    auto markPixels = [&](Integer row) {
+        grid_->Repaint();
+        const TPoint centre = middle(row);
+        const TPoint from = grid_->ClientToScreen(Point(centre.x - 3, centre.y - 3));
+        const TPoint to = grid_->ClientToScreen(Point(centre.x + 4, centre.y + 4));
+        const std::vector<TColor> inside = TWindowImage(form_->Handle()).Region(RECT{from.x, from.y, to.x, to.y});
+        return std::count(inside.begin(), inside.end(), TColor(clBlack));
+    };
+    EXPECT_GT(markPixels(1), 4) << "y is drawn checked";
+    EXPECT_EQ(markPixels(2), 0);
+    MouseDoubleClick(grid_, middle(1));
+    MouseDoubleClick(grid_, middle(2));
+    TypeKey(VK_UP);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(markPixels(1), 0);
+    EXPECT_GT(markPixels(2), 4);
+    table_->Close();
+    table_->Open();
+    EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "N");
+    table_->Next();
+    EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "Y");
+}
+
+// The system's own message box, as the programs show an error, recorded as it is shown.
+class TSystemBoxes : public TScriptedDialogs {
+public:
+    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override
+    {
+        Shown.push_back(TShownBox{"MessageBox", text, caption, flags, mtCustom, {}});
+        return TDialogService::MessageBox(text, caption, flags);
+    }
+};
+
+// The key a person presses at the next message box of this thread.
+Word keyAtBox = 0;
+
+void CALLBACK PressKeyAtBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!ThreadDialogBox()) return;
+    KillTimer(nullptr, timer);
+    keybd_event(BYTE(keyAtBox), 0, 0, 0);
+    keybd_event(BYTE(keyAtBox), 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The refusal's box tells the user to press Esc to abandon the changes: the Esc that closes it does so at once,
+// while Enter keeps the text to be mended.
+TEST_F(GridOnBkTable, TheEscapeThatClosesTheRefusalBoxAbandonsTheTypedText)
+{
+    TSystemBoxes boxes;
+    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    Open();
+    const std::string before = Unassigned();
+    TypeKey(VK_RIGHT);
+    const struct {
+        Word Key;
+        std::string Cell;
+    } cases[] = {{VK_RETURN, "12-"}, {VK_ESCAPE, before}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        TypeText("12");
+        keyAtBox = c.Key;
+        SetTimer(nullptr, 0, 50, PressKeyAtBox);
+        TypeKey(VK_TAB);
+        ASSERT_TRUE(PumpUntil([] { return !ThreadDialogBox(); }));
+        PumpMessages();
+        EXPECT_EQ(grid_->Col(), 2);
+        EXPECT_EQ(CellText(), c.Cell);
+        EXPECT_EQ(Unassigned(), before);
+    }
+    EXPECT_EQ(boxes.Shown.size(), 2u);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(boxes.Shown.size(), 2u);
 }
 
 }  // namespace

@@ -206,4 +206,30 @@ TEST_F(LookupComboManyClients, EveryListOpensWithItsRowsAndScrollsByBarAndWheel)
     }
 }
 
+// A list-style combo paints its own face while it has not the focus: all of it inside its border from its first
+// painting on, with no ring of whatever was on the screen before.
+TEST_F(LookupComboManyClients, AnUnfocusedListComboPaintsItsWholeFace)
+{
+    auto* list = new TvxDBLookupCombo(form_);
+    list->SetStyle(TvxDBLookupComboStyle::csDropDownList);
+    list->SetParent(form_);
+    list->SetBounds(8, 200, 200, 24);
+    list->SetLookupTable(clients_);
+    list->SetLookupField("Client Code");
+    list->SetLookupValue("C00042");
+    PumpMessages();
+    ASSERT_FALSE(list->Focused());
+    const TWindowImage image(form_->Handle());
+    const RECT client = ScreenClientRect(list->Handle());
+    const TColor face = ColorToRGB(list->Color());
+    const Integer textRight = client.left + (client.right - client.left) / 2;
+    Integer ringPixels = 0;
+    for (Integer x = client.left; x < textRight; ++x)
+        for (Integer y : {client.top, client.bottom - 1}) ringPixels += image.ScreenPixel(x, y) != face;
+    for (Integer y = client.top; y < client.bottom; ++y) ringPixels += image.ScreenPixel(client.left, y) != face;
+    EXPECT_EQ(ringPixels, 0);
+    EXPECT_GT(image.ColourCount(RECT{client.left, client.top, textRight, client.bottom}), 1) << "the code shows";
+    SaveWindowToPng(form_->Handle(), "vxdblook-list-face.png");
+}
+
 }  // namespace
