@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <map>
 #include <vector>
 
 #include "rtl/DateTime.h"
+#include "rtl/WinApi.h"
 #include "tools/mkdemo/HostDataDir.h"
 
 namespace {
@@ -578,11 +580,27 @@ void MakeDemoData(THostDataDir& dir, TDateTime today)
     TDemoMaker(dir, today).Make();
 }
 
+namespace {
+
+// Programs side by side (test programs sharing one program folder) make the same files there: each is made under a
+// name of this process and then moved over the old one, so no reader meets a file half made. Where the old one is
+// open and cannot be replaced, it is the same file and stays.
+void PlaceMadeFile(const std::string& path, const std::function<void(const std::string&)>& make)
+{
+    const std::string scratch = path + "." + std::to_string(GetCurrentProcessId());
+    make(scratch);
+    if (!MoveFileExA(scratch.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileA(scratch.c_str());
+}
+
+}  // namespace
+
 void MakeProgramDirectoryFiles(THostDataDir& programDir)
 {
-    programDir.MakeFile("Yclient.clo");
-    const std::string description = programDir.PathOf("ycase.des");
-    std::ofstream file(description, std::ios::binary | std::ios::trunc);
-    file << ButilDescription(THostFileDefs::Builtin().ForFile("casesave.qf"));
-    if (!file.flush()) throw std::runtime_error("cannot write " + description);
+    PlaceMadeFile(programDir.PathOf("Yclient.clo"),
+                  [&](const std::string& path) { programDir.MakeFileAt("Yclient.clo", path); });
+    PlaceMadeFile(programDir.PathOf("ycase.des"), [](const std::string& path) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << ButilDescription(THostFileDefs::Builtin().ForFile("casesave.qf"));
+        if (!file.flush()) throw std::runtime_error("cannot write " + path);
+    });
 }

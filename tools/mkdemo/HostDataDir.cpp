@@ -43,7 +43,11 @@ std::string THostDataDir::PathOf(const std::string& fileName) const
 void THostDataDir::MakeFile(const std::string& fileName)
 {
     open_.erase(Lower(fileName));
-    const std::string path = PathOf(fileName);
+    MakeFileAt(fileName, PathOf(fileName));
+}
+
+void THostDataDir::MakeFileAt(const std::string& fileName, const std::string& path)
+{
     std::filesystem::remove(path);
     std::vector<uint8_t> spec = CreateSpecification(defs_.ForFile(fileName));
     TWinBtr creator(nullptr);

@@ -24,6 +24,8 @@ public:
 
     // Makes an empty file with the keys of its definition, replacing any file of that name.
     void MakeFile(const std::string& fileName);
+    // The same file made at another path, which it replaces.
+    void MakeFileAt(const std::string& fileName, const std::string& path);
     // A blank record of the file's layout.
     THostRecord NewRecord(const std::string& fileName) const;
     // Inserts into a created file; the record manager numbers a zero autoincrement field.
