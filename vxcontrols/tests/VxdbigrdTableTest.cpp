@@ -453,13 +453,14 @@ TEST_F(GridOnBkTable, ALookupColumnOverTheEmployeeFileWritesThePickedCodes)
     MouseClick(combo->Button(), Point(combo->Button()->Width() / 2, combo->Button()->Height() / 2));
     ASSERT_TRUE(PumpUntil([&] { return combo->IsDroppedDown(); }));
     TvxPopupGrid* list = combo->DropDownGrid();
-    EXPECT_TRUE(SaveWindowToPng(form_->Handle(), "vxdbigrd-bktable-lookup-open.png"));
+    EXPECT_TRUE(SaveWindowToPng(list->Handle(), "vxdbigrd-bktable-lookup-open.png"));
     const TRect third = list->CellRect(0, 2 + list->TitleOffset());
     MouseClick(list, Point((third.left + third.right) / 2, (third.top + third.bottom) / 2));
     ASSERT_TRUE(PumpUntil([&] { return !combo->IsDroppedDown(); }));
     EXPECT_EQ(Trim(combo->Text()), "E3");
 
-    // To the next record's cell: Alt+Down opens the list there, Down moves its highlight, Enter takes the row.
+    // To the next record's cell: Alt+Down opens the list with no row highlighted, Down highlights the first
+    // employee and Down again the second, Enter takes it.
     TypeKey(VK_DOWN);
     const std::string second = Trim(table_->FieldByName("Client Code")->AsString());
     ASSERT_NE(second, first);
