@@ -15,11 +15,14 @@
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoRegistry.h"
+#include "tools/mkdemo/HostDataDir.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/Vxdbgrid.h"
+#include "vxcontrols/Vxdbigrd.h"
+#include "vxcontrols/vxdblook.h"
 #include "vxdata/vxDataSource.h"
 
 namespace {
@@ -407,6 +410,97 @@ TEST_F(GridOnBkTable, TheEscapeThatClosesTheRefusalBoxAbandonsTheTypedText)
     TypeKey(VK_ESCAPE);
     EXPECT_EQ(table_->State(), dsBrowse);
     EXPECT_EQ(boxes.Shown.size(), 2u);
+}
+
+// The client's coordinating attorney (CCA) column takes an employee code from a lookup combo over the employee file:
+// one row picked by a click on the button and a click in the list, another by Alt+Down, Down and Enter. Each cell
+// paints its code once the record is left, and the client file holds it.
+TEST_F(GridOnBkTable, ALookupColumnOverTheEmployeeFileWritesThePickedCodes)
+{
+    {
+        THostDataDir dir(folder_);
+        dir.MakeFile("yempl.qf");
+        for (const auto& [code, name] : {std::pair{"E1", "Avery"}, std::pair{"E2", "Burns"}, std::pair{"E3", "Cole"},
+                                         std::pair{"E4", "Drake"}}) {
+            THostRecord employee = dir.NewRecord("yempl.qf");
+            dir.Insert("yempl.qf", employee.Set("Employee Code", code).Set("Employee Last Name", name));
+        }
+    }
+    auto* employees = new TvxBkTable(form_.get());
+    employees->SetDatabaseName("vavuz");
+    employees->SetTableName(folder_ + "\\yempl.qf;RES:EMP");
+    employees->SetIndexName("1");
+    employees->Open();
+    auto* combo = new TvxDBLookupCombo(form_.get());
+    combo->SetName("CcaLookup");
+    combo->SetParent(form_.get());
+    combo->SetBounds(8, 172, 100, 21);
+    combo->SetLookupTable(employees);
+    combo->SetLookupField("Employee Code");
+    combo->Selected()->Add("Employee Code\t4\tCode");
+    combo->Selected()->Add("Employee Last Name\t12\tName");
+    TStringList selected;
+    selected.SetText("Client Code\t8\tCode\nCCA\t6\tCCA\nClient Last Name\t12\tName\n");
+    grid_->SetSelected(&selected);
+    table_->ControlType()->Add("CCA;LookupCombo;CcaLookup");
+    Open();
+    const std::string first = Trim(table_->FieldByName("Client Code")->AsString());
+    TypeKey(VK_RIGHT);
+    ASSERT_EQ(grid_->EmbeddedControl(), combo);
+    ASSERT_TRUE(combo->Visible());
+
+    // A click on the button opens the list; a click on its third row takes that employee and closes it.
+    MouseClick(combo->Button(), Point(combo->Button()->Width() / 2, combo->Button()->Height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDroppedDown(); }));
+    TvxPopupGrid* list = combo->DropDownGrid();
+    EXPECT_TRUE(SaveWindowToPng(list->Handle(), "vxdbigrd-bktable-lookup-open.png"));
+    const TRect third = list->CellRect(0, 2 + list->TitleOffset());
+    MouseClick(list, Point((third.left + third.right) / 2, (third.top + third.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return !combo->IsDroppedDown(); }));
+    EXPECT_EQ(Trim(combo->Text()), "E3");
+
+    // To the next record's cell: Alt+Down opens the list with no row highlighted, Down highlights the first
+    // employee and Down again the second, Enter takes it.
+    TypeKey(VK_DOWN);
+    const std::string second = Trim(table_->FieldByName("Client Code")->AsString());
+    ASSERT_NE(second, first);
+    EXPECT_EQ(grid_->Col(), 2);
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(PumpUntil([&] { return combo->IsDroppedDown(); }));
+    TypeKey(VK_DOWN);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_RETURN);
+    EXPECT_FALSE(combo->IsDroppedDown());
+    EXPECT_EQ(Trim(combo->Text()), "E2");
+    TypeKey(VK_UP);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_TRUE(SaveWindowToPng(form_->Handle(), "vxdbigrd-bktable-lookup-picked.png"));
+
+    // The texts the grid paints, row by row, with the focus on another column.
+    TypeKey(VK_RIGHT);
+    TCanvasRecorder recorder;
+    grid_->Canvas()->SetListener(&recorder);
+    vxGridBitmaps().DrawBitmap->Canvas()->SetListener(&recorder);
+    grid_->Repaint();
+    grid_->Canvas()->SetListener(nullptr);
+    vxGridBitmaps().DrawBitmap->Canvas()->SetListener(nullptr);
+    std::string painted;
+    for (const TCanvasDrawing& drawing : recorder.Drawings)
+        if (drawing.Kind == "DrawText") painted += Trim(drawing.Text) + "|";
+    EXPECT_NE(painted.find("|ACME|E3|Zeta|"), std::string::npos) << painted;
+    EXPECT_NE(painted.find("|BAKER|E2|Young|"), std::string::npos) << painted;
+
+    // The file read anew through a table of its own.
+    TvxBkTable reader(nullptr);
+    reader.SetDatabaseName("vavuz");
+    reader.SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
+    reader.SetIndexName("1");
+    reader.Open();
+    ASSERT_TRUE(reader.Locate("Client Code", Variant(first), {}));
+    EXPECT_EQ(Trim(reader.FieldByName("CCA")->AsString()), "E3");
+    ASSERT_TRUE(reader.Locate("Client Code", Variant(second), {}));
+    EXPECT_EQ(Trim(reader.FieldByName("CCA")->AsString()), "E2");
+    reader.Close();
 }
 
 }  // namespace
