@@ -339,7 +339,9 @@ TEST_F(TrackingProgram, SystemOptionsOfAnotherLayoutAreRefusedAndStartUpGoesOn)
     const auto& shown = dialogs_->Shown;
     const auto box = std::find_if(shown.begin(), shown.end(), [](const auto& b) { return b.Text == "Unable to read Sysop.qc"; });
     EXPECT_NE(box, shown.end());
-    if (box != shown.end()) EXPECT_EQ(box->Type, mtError);
+    if (box != shown.end()) {
+        EXPECT_EQ(box->Type, mtError);
+    }
     EXPECT_EQ(EntryMode, "");
     EXPECT_EQ(DateFormatLetter, "");
     Restart();
