@@ -197,7 +197,7 @@ void TClientCaseLookF::ShowSuffixPartOfCaseClient()
 {
     Case1->FieldByName("CaseClient")->OnGetText = [](TField* field, std::string& text, bool displayText) {
         text = field->AsString();
-        if (displayText) text = text.substr(0, std::min<size_t>(text.size(), 7));
+        if (displayText) text = text.substr(0, 7);
     };
 }
 

@@ -13,8 +13,9 @@ constexpr size_t DateFormatOffset = 22;
 
 std::string ReadDateFormatLetter(const std::string& spec)
 {
-    CheckTagRecordLength(spec, BFilesU::GetRecordLength(SysopFile), HostFileTag::SO);
-    TDynCharArr record(BFilesU::GetRecordLength(SysopFile));
+    const Word length = BFilesU::GetRecordLength(SysopFile);
+    CheckTagRecordLength(spec, length, HostFileTag::SO);
+    TDynCharArr record(length);
     bool endOfFile = false;
     BFilesU::GetFirstRecord(SysopFile, record, endOfFile, false);
     if (endOfFile || record.size() <= DateFormatOffset) return "";
