@@ -13,7 +13,7 @@
 #include "rtl/Format.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 TClientCaseLookF1* ClientCaseLookF1 = nullptr;
 

@@ -6,14 +6,14 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/delinqu.h"
+#include "engine/bk/BtrInfoU.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 #include "rtl/ProcessStart.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/vxdblook.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 bool CaseRangeSet = false;
 bool ClientCodeRangeSet = false;

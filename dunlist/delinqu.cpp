@@ -12,7 +12,7 @@
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 std::string DataDirectory;
 std::string AliasDescription;

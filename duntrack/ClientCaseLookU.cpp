@@ -10,8 +10,8 @@
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/DBText.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/edits/DBText.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 bool StartUpInProgress = false;
 bool PassedValuesPending = true;

@@ -11,8 +11,8 @@
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/Vxdbgrid.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 TCase1RangeValues Case1RangeValues;
 bool CaseRangeSet = false;

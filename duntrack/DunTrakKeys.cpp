@@ -7,7 +7,7 @@
 #include "engine/bk/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

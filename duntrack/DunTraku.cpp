@@ -22,8 +22,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Grids.h"
 #include "vcl/Printers.h"
-#include "vxcontrols/DBText.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/edits/DBText.h"
+#include "vxcontrols/lookup/vxdblook.h"
 #include "vxdata/vxDataSource.h"
 
 std::string DataDirectory;

@@ -10,7 +10,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/MessageWindow.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 void InformAtCombo(TControl* combo, const std::string& text, Integer dx, Integer dy)
 {

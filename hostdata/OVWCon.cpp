@@ -8,7 +8,7 @@
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 const std::string CallForAssistanceSuffix = "\r\rPlease call KDV, Inc. for assistance.";
 const std::string ContactForAssistanceText = "Please contact KDV, Inc. for assistance.";

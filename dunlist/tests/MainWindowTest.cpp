@@ -13,7 +13,7 @@
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 struct TNoteRow {
     std::string Client, Case, Number, Note;

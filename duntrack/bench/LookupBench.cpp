@@ -18,7 +18,7 @@
 #include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/FilePrinterOutput.h"
 #include "vcl/Grids.h"
-#include "vxcontrols/DBText.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/edits/DBText.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
-#include "vxcontrols/DBText.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/edits/DBText.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

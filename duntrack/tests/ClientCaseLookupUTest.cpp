@@ -16,7 +16,7 @@
 #include "rtl/StringRoutines.h"
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/TestSeams.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

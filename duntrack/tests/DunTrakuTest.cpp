@@ -8,13 +8,13 @@
 #include "duntrack/HostMessages.h"
 #include "duntrack/tests/TrackingProgramFixture.h"
 #include "hostdata/tests/FieldTextRoom.h"
-#include "tools/hostmsg/HostMsgSend.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/StringRoutines.h"
+#include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/Grids.h"
 #include "vcl/Printers.h"
-#include "vxcontrols/DBText.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/edits/DBText.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
+#include "duntrack/tests/TrackingProgramFixture.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
-#include "duntrack/tests/TrackingProgramFixture.h"
 #include "rtl/StringRoutines.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/Grids.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

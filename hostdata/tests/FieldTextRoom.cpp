@@ -7,7 +7,7 @@
 
 #include "rtl/WinApi.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 namespace {
 

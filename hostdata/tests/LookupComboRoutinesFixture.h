@@ -10,7 +10,7 @@
 #include "hostdata/OVWCon.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 class LookupComboRoutines : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 // What the control paints on the canvas when it handles WM_PAINT on its window's DC.
 inline std::vector<TCanvasDrawing> RecordPaint(TWinControl* control, TCanvas* canvas)

@@ -1,0 +1,261 @@
+// The data-aware rich edit over the library's table on a record-manager file whose notes are a 500-byte memo: the
+// memo shows, takes edits and formatting and comes back from the file as written; a text longer than the memo is
+// refused and kept in the window; rich text the window cannot take is refused and the stored value kept.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <richedit.h>
+
+#include "db/DataSource.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TestHelpers.h"
+#include "vxcontrols/richtext/vxrchdlg.h"
+#include "vxcontrols/richtext/vxriched.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
+
+namespace {
+
+constexpr Word MemoSize = 500;  // the memo holds 499 characters and its terminator
+
+const char* const NoteRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 first line\\par {\\b bold} second\\par\\pard third}";
+
+// notes.dat: No (key 0) and Notes, a memo; the first record holds NoteRtf.
+class RichEditOnRecordFile : public DictionaryFolderTest {
+protected:
+    void SetUp() override
+    {
+        DictionaryFolderTest::SetUp();
+        MakeDictionary({FileEntry(1, "notes", "notes.dat")},
+                       {FieldEntry(1, 1, "No", BtrType::Integer, 0, 2),
+                        FieldEntry(2, 1, "Notes", BtrType::String, 2, MemoSize)});
+        MakeFile("notes.dat", {2, {{1, 2, 0, BtrType::Integer}}, true});  // the memo in the variable part
+        WriteNote(NoteRtf);
+        OpenForm();
+    }
+    void TearDown() override
+    {
+        CloseForm();
+        DictionaryFolderTest::TearDown();
+    }
+
+    // The form with the bound control and an edit to leave it for, over a table of its own.
+    void OpenForm()
+    {
+        table_ = NewTable("notes", " 0 - No");
+        table_->Open();
+        source_ = new TDataSource(nullptr);
+        source_->SetDataSet(table_);
+        form_ = CreateObject<TForm>(nullptr);
+        form_->SetBounds(40, 40, 440, 300);
+        form_->SetCaption("Notes on a record file");
+        notes_ = new TvxDBRichEdit(form_);
+        notes_->SetParent(form_);
+        notes_->SetBounds(8, 8, 410, 200);
+        notes_->SetPopupOptions(TvxRichEditPopupOptions::FromMask(0x3FFF));
+        notes_->SetDataSource(source_);
+        notes_->SetDataField("Notes");
+        other_ = new TEdit(form_);
+        other_->SetParent(form_);
+        other_->SetBounds(8, 220, 200, 22);
+        form_->Show();
+        ActivateForm(form_);
+        PumpMessages();
+    }
+    void CloseForm()
+    {
+        delete form_;
+        form_ = nullptr;
+        PumpMessages();
+        delete source_;
+        source_ = nullptr;
+        FreeTable(table_);
+    }
+    void Reopen()
+    {
+        CloseForm();
+        OpenForm();
+    }
+
+    // The memo of the first record as the file holds it, read by a table of its own.
+    std::string StoredNote()
+    {
+        TvxTable* reader = NewTable("notes", " 0 - No");
+        reader->Open();
+        const std::string note = reader->FieldByName("Notes")->AsString();
+        FreeTable(reader);
+        return note;
+    }
+    void WriteNote(const std::string& rtf)
+    {
+        TvxTable* writer = NewTable("notes", " 0 - No");
+        writer->Open();
+        if (writer->IsEmpty())
+            writer->Append();
+        else
+            writer->Edit();
+        writer->FieldByName("No")->SetAsInteger(1);
+        writer->FieldByName("Notes")->SetAsString(rtf);
+        writer->Post();
+        FreeTable(writer);
+    }
+
+    // Leaves the control by Tab, which writes the field, and posts the record.
+    void LeaveAndPost()
+    {
+        TypeKey(VK_TAB);
+        PumpMessages();
+        if (table_->State() == dsEdit) table_->Post();
+    }
+    void Focus(Integer caret)
+    {
+        notes_->SetFocus();
+        PumpMessages();
+        notes_->SetSelStart(caret);
+    }
+    PARAFORMAT2 ParagraphAt(Integer position)
+    {
+        notes_->SetSelStart(position);
+        return notes_->ParagraphFormat();
+    }
+    bool BoldAt(Integer position)
+    {
+        notes_->SetSelStart(position);
+        notes_->SetSelLength(1);
+        return notes_->SelAttributes()->Style().Contains(fsBold);
+    }
+    std::vector<std::string> ShownLines()
+    {
+        std::vector<std::string> lines;
+        for (Integer i = 0; i < notes_->Lines()->Count(); ++i) lines.push_back(notes_->Lines()->Strings(i));
+        return lines;
+    }
+
+    TScriptedDialogs dialogs_;
+    TvxTable* table_ = nullptr;
+    TDataSource* source_ = nullptr;
+    TForm* form_ = nullptr;
+    TvxDBRichEdit* notes_ = nullptr;
+    TEdit* other_ = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(RichEditOnRecordFile, TheMemoShowsTakesTypingAndComesBackFromTheFile)
+{
+    EXPECT_EQ(ShownLines(), (Lines{"first line", "bold second", "third"}));
+    EXPECT_TRUE(BoldAt(12));
+    EXPECT_FALSE(notes_->LoadFailed());
+    Focus(5);
+    TypeText("X");
+    EXPECT_EQ(table_->State(), dsEdit);
+    LeaveAndPost();
+
+    const std::string stored = StoredNote();
+    EXPECT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
+    EXPECT_NE(stored.find("firstX line"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find('\0'), std::string::npos);
+    Reopen();
+    EXPECT_EQ(ShownLines(), (Lines{"firstX line", "bold second", "third"}));
+    EXPECT_TRUE(BoldAt(13));
+    PumpMessages();
+    ASSERT_TRUE(SaveWindowToPng(form_->Handle(), "vxrichedtable.png"));
+}
+
+// Formatting makes rich text grow: a bullet on a note that nearly fills the memo is refused with the engine's
+// error when the record is written; nothing reaches the file and the window keeps the edit.
+TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
+{
+    std::string words;
+    while (words.size() < 280) words += "note ";
+    const std::string nearlyFull = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
+    WriteNote(nearlyFull);
+    Reopen();
+    ASSERT_EQ(notes_->Text().rfind("note note", 0), 0u);
+    Focus(0);
+    notes_->PopupItem(piBullet)->Click();
+    PumpMessages();
+    ASSERT_EQ(table_->State(), dsEdit);
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_TRUE(notes_->Focused());
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_NE(dialogs_.Shown[0].Text.find("longer than the 499 characters"), std::string::npos)
+        << dialogs_.Shown[0].Text;
+    EXPECT_EQ(notes_->Paragraph()->Numbering(), nsBullet);
+    EXPECT_EQ(table_->State(), dsEdit);
+    EXPECT_THROW(table_->Post(), Exception);
+    EXPECT_EQ(StoredNote(), nearlyFull);
+    table_->Cancel();
+}
+
+// A bullet's hanging indent and another writer's indents come back from the file as they were, save after save.
+TEST_F(RichEditOnRecordFile, IndentsComeBackFromTheFileUnchanged)
+{
+    Focus(0);
+    notes_->PopupItem(piBullet)->Click();
+    LeaveAndPost();
+    for (int save = 0; save < 2; ++save) {
+        Reopen();
+        const PARAFORMAT2 bullet = ParagraphAt(2);
+        EXPECT_EQ(bullet.wNumbering, PFN_BULLET) << save;
+        EXPECT_EQ(bullet.dxStartIndent, 0) << save;
+        EXPECT_EQ(bullet.dxOffset, 720) << save;
+        EXPECT_EQ(ParagraphAt(14).dxOffset, 0) << save;
+        Focus(3);
+        TypeText("y");
+        LeaveAndPost();
+    }
+    WriteNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\pard\\li720\\fi-360\\ri360 another writer's indents\\par}");
+    for (int save = 0; save < 2; ++save) {
+        Reopen();
+        const PARAFORMAT2 indented = ParagraphAt(2);
+        EXPECT_EQ(indented.dxStartIndent, 360) << save;
+        EXPECT_EQ(indented.dxOffset, 360) << save;
+        EXPECT_EQ(indented.dxRightIndent, 360) << save;
+        Focus(0);
+        TypeText("z");
+        LeaveAndPost();
+    }
+}
+
+// Double spacing chosen in the paragraph dialog is in the file and comes back.
+TEST_F(RichEditOnRecordFile, LineSpacingFromTheParagraphDialogComesBack)
+{
+    Focus(1);
+    dialogs_.AnswerNextModalForm([](TCustomForm* shown) {
+        auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+        dialog->LineSpacingComboBox->SetFocus();
+        TypeKey(VK_DOWN);
+        TypeKey(VK_DOWN);  // single to double
+        TypeKey(VK_RETURN);
+    });
+    notes_->PopupItem(piParagraph)->Click();
+    LeaveAndPost();
+    Reopen();
+    EXPECT_EQ(ParagraphAt(1).bLineSpacingRule, 2);
+    EXPECT_EQ(ParagraphAt(14).bLineSpacingRule, 0);
+}
+
+// Rich text the window cannot take is refused with its reason in the window, which stays read-only: the stored
+// value is kept.
+TEST_F(RichEditOnRecordFile, MarkupTheWindowCannotTakeShowsWhyAndKeepsTheStoredValue)
+{
+    const std::string damaged = "{\\rtf1\\ansi \\" + std::string(400, 'w') + " text}";
+    WriteNote(damaged);
+    Reopen();
+    EXPECT_TRUE(notes_->LoadFailed());
+    EXPECT_NE(notes_->Text().find("control word longer than"), std::string::npos) << notes_->Text();
+    Focus(1);
+    TypeText("v");
+    TypeKey(VK_TAB);
+    if (table_->State() == dsEdit) table_->Post();
+    EXPECT_EQ(StoredNote(), damaged);
+}
+
+}  // namespace
