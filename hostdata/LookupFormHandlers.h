@@ -41,6 +41,8 @@ std::string FieldText(TDataSet* table, const char* field);
 std::string ClientKey(const std::string& code);
 // The text begins with a prefix that is not empty.
 bool StartsWith(const std::string& text, const std::string& prefix);
+// The case suffix a case field's text names: its first 7 characters, trimmed.
+std::string SuffixOf(const std::string& text);
 
 // The mouse cursor is the hourglass while it lives.
 class THourGlass {
