@@ -1,3 +1,5 @@
+// The note viewer's account form: an account shown with its figures and notes, and its notes saved, stepped through
+// and deleted under the note file's record locks.
 #include "dunlist/ClientCaseLookU.h"
 
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/delinqu.h"
+#include "engine/bk/BtrInfoU.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 #include "rtl/ProcessStart.h"
@@ -14,7 +15,6 @@
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/vxdblook.h"
-#include "engine/bk/BtrInfoU.h"
 
 bool ClientCodeRangeSet = false;
 bool ClientNameRangeSet = false;

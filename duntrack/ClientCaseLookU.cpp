@@ -1,3 +1,5 @@
+// The tracking program's account form: its showing and reset, the field exits that browse an account's status and
+// notes, the note grid and its buttons, and the stepping through the accounts with notes.
 #include "duntrack/ClientCaseLookU.h"
 
 #include "classes/ClassRegistry.h"

@@ -1,8 +1,9 @@
 // TClientCaseLookBase: the client/case lookup form as both programs have it. Four lookup fields name a client by
 // code or name and one of its cases by case suffix or alternate identifier, over the client and case lookup tables of
-// the host data module, with three cover edits and the case suffix's completion timer. It opens those tables, keeps
-// the alternate-identifier list's range and wires the handlers that run one operation; each program's lookup form
-// derives from it and gives the operations as its own lookup form does them.
+// the host data module, with three cover edits and the case suffix's completion timer. It holds what both forms do
+// alike: the lists' opening and ranges, the client checks' shared steps, the case suffix's completion and the
+// handlers that run one operation. Each program's TClientCaseLookF derives from it and gives those operations as its
+// own form does them.
 #pragma once
 
 #include <string>
@@ -16,8 +17,8 @@ class THostDataModule;
 class TvxBkTable;
 class TvxDBLookupCombo;
 
-// Program-wide state of the lookup fields, which the programs' key filters read and set too: a key range is on the
-// case-suffix list, a key range is on the alternate-identifier list, typed case-suffix characters are being completed.
+// Program-wide state of the lookup fields: a key range is on the case-suffix list (the programs' key filters set it
+// too), a key range is on the alternate-identifier list, typed case-suffix characters are being completed.
 extern bool CaseRangeSet;
 extern bool AltIDRangeSet;
 extern bool TypeAheadActive;

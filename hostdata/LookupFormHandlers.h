@@ -1,6 +1,6 @@
-// What the programs' client/case lookup forms do alike: their message boxes beside a combo, the Tab queued when a
-// field is full, the room the case fields lack, the cover edits' message, the alternate identifier's character case
-// and the hourglass.
+// The routines the programs' client/case lookup forms share beside their common form: their message boxes beside a
+// combo, the Tab queued when a field is full, the room the case fields lack, the cover edits' message, the alternate
+// identifier's character case, the client and case-suffix keys, and the hourglass.
 #pragma once
 
 #include <functional>
