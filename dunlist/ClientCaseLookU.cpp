@@ -1,3 +1,5 @@
+// The note viewer's account form: an account shown with its figures and notes, and its notes saved, stepped through
+// and deleted under the note file's record locks.
 #include "dunlist/ClientCaseLookU.h"
 
 #include <cstdlib>
@@ -58,8 +60,6 @@ std::string NoteText(TDataSet* table, const char* field)
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
 
-TClientCaseLookF1::~TClientCaseLookF1() { ForgetQueuedCalls(this); }
-
 void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
 {
     using F = TClientCaseLookF1;
@@ -86,9 +86,6 @@ void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
     p.Field("HideEdits", &F::HideEdits);
     p.Field("ShowEdits", &F::ShowEdits);
     p.Method("FormShow", &F::FormShow);
-    p.Method("FormActivate", &F::FormActivate);
-    p.Method("FormDeactivate", &F::FormDeactivate);
-    p.Method("FormDestroy", &F::FormDestroy);
     p.Method("ClientCodeExit", &F::ClientCodeExit);
     p.Method("ClientNameExit", &F::ClientNameExit);
     p.Method("CaseSuffixExit", &F::CaseSuffixExit);
@@ -129,21 +126,6 @@ void TClientCaseLookF1::CreateNoteEdits()
     }
     NotesRect->SetHeight(NoteScrollBox->Height() + 2);
     BottomBevel->SetHeight(NoteScrollBox->Height() + 8);
-}
-
-void TClientCaseLookF1::FormActivate(TObject*)
-{
-    SetCaseEntryMode(false);
-}
-
-void TClientCaseLookF1::FormDeactivate(TObject*)
-{
-    if (Timer1->Enabled()) Timer1->SetEnabled(false);
-}
-
-void TClientCaseLookF1::FormDestroy(TObject* Sender)
-{
-    TClientCaseLookF::FormDestroy(Sender);
 }
 
 void TClientCaseLookF1::ClientCodeExit(TObject* Sender)

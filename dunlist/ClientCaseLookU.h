@@ -31,7 +31,6 @@ class TClientCaseLookF1 : public TClientCaseLookF, public TAccountFigureTarget {
     DUN_CLASS(TClientCaseLookF1, TClientCaseLookF)
 public:
     explicit TClientCaseLookF1(TComponent* owner);
-    ~TClientCaseLookF1() override;
     static void Publish(TPublisher<TClientCaseLookF1>& p);
 
     TLabel *Ccacap = nullptr, *Ccadat = nullptr, *PhoneDat = nullptr, *canumdat = nullptr;
@@ -61,9 +60,6 @@ public:
     Cardinal LockRetryDeadline = 0;
 
     void FormShow(TObject* Sender);
-    void FormActivate(TObject* Sender);
-    void FormDeactivate(TObject* Sender);
-    void FormDestroy(TObject* Sender);
     void ClientCodeExit(TObject* Sender);
     void ClientNameExit(TObject* Sender);
     void CaseSuffixExit(TObject* Sender);

@@ -1,6 +1,7 @@
+// The note viewer's lookup form: what its lists, keys and checks do as this program's own.
 #include "dunlist/ClientCaseLookupU.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "db/Field.h"
 #include "dunlist/OVWDatModU.h"
@@ -15,28 +16,15 @@
 #include "vcl/Dialogs.h"
 #include "vxcontrols/lookup/vxdblook.h"
 
-bool CaseRangeSet = false;
 bool ClientCodeRangeSet = false;
 bool ClientNameRangeSet = false;
-bool AltIDRangeSet = false;
 bool CaseTyped = false;
 std::string TypedCaseSuffix;
-bool TypeAheadActive = false;
 bool AutoTabWhenFull = true;
 
 namespace {
 
 const std::string CaseRangeEnd = "ZZZZZZZ";
-const std::string CasePositionFailure =
-    "An error was encountered while attempting to obtain a record position in the case file.";
-const std::string AltIDRangeFrom = "                   0";
-const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
-
-// The first 7 characters, trimmed.
-std::string SuffixOf(const std::string& text)
-{
-    return Trim(text.substr(0, 7));
-}
 
 // A path as one word of a command line.
 std::string CommandWord(const std::string& path)
@@ -59,64 +47,43 @@ std::string MissingFileText(const std::string& fileName)
            "Please contact KDV, Inc. for assistance.";
 }
 
-TClientCaseLookF::TClientCaseLookF(TComponent* owner) : TForm(owner) {}
+TClientCaseLookF::TClientCaseLookF(TComponent* owner)
+    : TClientCaseLookBase(owner, ClientCodeRangeSet, ClientNameRangeSet)
+{
+}
 
 void TClientCaseLookF::Publish(TPublisher<TClientCaseLookF>& p)
 {
     using F = TClientCaseLookF;
-    p.Field("ClientCode", &F::ClientCode);
-    p.Field("ClientName", &F::ClientName);
-    p.Field("CaseSuffix", &F::CaseSuffix);
-    p.Field("AlternateID", &F::AlternateID);
-    p.Field("Edit1", &F::Edit1);
-    p.Field("Edit2", &F::Edit2);
-    p.Field("Edit3", &F::Edit3);
-    p.Field("Timer1", &F::Timer1);
     p.Field("Label1", &F::Label1);
     p.Field("Label2", &F::Label2);
     p.Field("Label3", &F::Label3);
     p.Field("Label4", &F::Label4);
     p.Method("FormCreate", &F::FormCreate);
-    p.Method("FormDestroy", &F::FormDestroy);
-    p.Method("ClientCodeEnter", &F::ClientCodeEnter);
     p.Method("ClientCodeChange", &F::ClientCodeChange);
     p.Method("ClientCodeExit", &F::ClientCodeExit);
-    p.Method("ClientCodeCloseUp", &F::ClientCodeCloseUp);
-    p.Method("ClientNameEnter", &F::ClientNameEnter);
-    p.Method("ClientNameExit", &F::ClientNameExit);
-    p.Method("ClientNameCloseUp", &F::ClientNameCloseUp);
     p.Method("ClientNameKeyPress", &F::ClientNameKeyPress);
-    p.Method("CaseSuffixEnter", &F::CaseSuffixEnter);
     p.Method("CaseSuffixChange", &F::CaseSuffixChange);
     p.Method("CaseSuffixKeyDown", &F::CaseSuffixKeyDown);
     p.Method("CaseSuffixKeyUp", &F::CaseSuffixKeyUp);
     p.Method("CaseSuffixExit", &F::CaseSuffixExit);
     p.Method("CaseSuffixCloseUp", &F::CaseSuffixCloseUp);
-    p.Method("AlternateIDEnter", &F::AlternateIDEnter);
-    p.Method("AlternateIDExit", &F::AlternateIDExit);
     p.Method("Timer1Timer", &F::Timer1Timer);
-    p.Method("Edit1Click", &F::Edit1Click);
     p.Method("SetAltIDCharCase", &F::SetAltIDCharCase);
 }
 
-void TClientCaseLookF::CreateParams(TCreateParams& params)
+THostDataModule* TClientCaseLookF::HostModule() const
 {
-    TForm::CreateParams(params);
-    StripFormFrameStyle(params);
+    return DataModule1;
 }
 
-// ---- creation and destruction
+// ---- creation
 
 void TClientCaseLookF::FormCreate(TObject*)
 {
     dunlist::ColorLookupCombos(this);
-    caseChosen_ = false;
-    SetWidth(765);
     SetColor(TColor(0xFFFF00));
-    CaseSuffix->SetMultiLine(true);
-    CaseSuffix->Font()->SetName("Courier New");
-    CaseSuffix->Font()->SetSize(9);
-    CaseSuffix->Font()->SetPitch(fpFixed);
+    SetUpCaseFields();
     SizeCaseFields();
 }
 
@@ -124,69 +91,28 @@ void TClientCaseLookF::FormCreate(TObject*)
 // Where their text areas leave less room than that, both grow by what they lack.
 void TClientCaseLookF::SizeCaseFields()
 {
-    TvxPopupGrid* grid = CaseSuffix->DropDownGrid();
-    grid->Font()->Assign(CaseSuffix->Font());
-    grid->HandleNeeded();
-    const Integer button = std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 18);
-    ClientCode->Font()->Assign(CaseSuffix->Font());
     const auto setWidth = [this](Integer width) {
         CaseSuffix->SetWidth(width);
         ClientCode->SetWidth(width);
     };
-    const Integer width = grid->Canvas()->TextWidth("iiiiiii") + button + 4;
+    const Integer width = CaseFieldsWidth();
     setWidth(width);
     setWidth(width + CaseFieldsRoomLacking(ClientCode, CaseSuffix));
 }
 
-void TClientCaseLookF::FormDestroy(TObject*)
-{
-    try {
-        for (TvxBkTable* table : {Client1, Client2, Case1, Case2})
-            if (table && table->Active()) table->Close();
-    } catch (...) {
-    }
-}
-
 // ---- opening the lookup tables
-
-bool TClientCaseLookF::ClientTablesOpen() const
-{
-    return Client1 && Client1->Active() && Client2 && Client2->Active();
-}
-
-bool TClientCaseLookF::CaseTablesPrepared() const
-{
-    return Case2 && Case2->Active();
-}
 
 void TClientCaseLookF::OpenClientTables()
 {
     THourGlass hourglass;
-    const std::string tableName = DataDirectory + "\\yclient.qf;RES:YCLIENT";
-    Client1 = DataModule1->Client1_;
-    Client2 = DataModule1->Client2_;
-    Client1->SetTableName(tableName);
-    Client1->Open();
-    Client1->SetIndexName("1");
-    Client2->SetTableName(tableName);
-    Client2->Open();
-    Client2->SetIndexName("3");
+    OpenClientLists("");
 }
 
 void TClientCaseLookF::OpenCaseTables()
 {
-    if (!ClientTablesOpen()) OpenClientTables();
-    const std::string tableName = DataDirectory + "\\ycase.qf;RES:YCASE";
-    Case1 = DataModule1->Case1_;
-    Case1->SetTableName(tableName);
+    OpenCaseLists();
     Case1->AfterOpen = [this](TDataSet* table) { SetAltIDCharCase(table); };
     ShowSuffixPartOfCaseClient();
-    Case2 = DataModule1->Case2_;
-    Case2->SetTableName(tableName);
-    Case2->Open();
-    Case2->SetIndexName("3");
-    Case2->SetRange({AltIDRangeFrom}, {AltIDRangeTo});
-    AltIDRangeSet = true;
     if (!FileExists(DataDirectory + "\\CaseSave.qf")) CreateCaseSaveFile();
 }
 
@@ -233,28 +159,6 @@ void TClientCaseLookF::SetAltIDCharCase(TDataSet*)
 
 // ---- client fields
 
-void TClientCaseLookF::ClientCodeEnter(TObject*)
-{
-    PrepareClientCode();
-}
-
-void TClientCaseLookF::PrepareClientCode()
-{
-    if (!DataModule1) return;
-    if (!ClientTablesOpen()) OpenClientTables();
-    ClientCode->SelectAll();
-}
-
-void TClientCaseLookF::ClientNameEnter(TObject*)
-{
-    EnsureClientTables();
-}
-
-void TClientCaseLookF::EnsureClientTables()
-{
-    if (!ClientTablesOpen()) OpenClientTables();
-}
-
 void TClientCaseLookF::ClientCodeChange(TObject*)
 {
     if (AutoTabWhenFull) TabWhenClientCodeFull(ClientCode);
@@ -265,32 +169,9 @@ void TClientCaseLookF::ClientNameKeyPress(TObject*, char& Key)
     if (Key == '\r') QueueKeyPress(VK_TAB);
 }
 
-void TClientCaseLookF::CancelRangeWhenSet(bool& flag, TvxBkTable* table)
-{
-    if (!flag) return;
-    flag = false;
-    table->CancelRange();
-    table->Refresh();
-}
-
-void TClientCaseLookF::ClientCodeCloseUp(TObject*, TDataSet*, TDataSet*, bool)
-{
-    CancelRangeWhenSet(ClientCodeRangeSet, Client1);
-}
-
-void TClientCaseLookF::ClientNameCloseUp(TObject*, TDataSet*, TDataSet*, bool)
-{
-    CancelRangeWhenSet(ClientNameRangeSet, Client2);
-}
-
 void TClientCaseLookF::ClientCodeExit(TObject*)
 {
     ValidateClientCode();
-}
-
-void TClientCaseLookF::ClientNameExit(TObject*)
-{
-    ValidateClientName();
 }
 
 void TClientCaseLookF::RefuseField(TvxDBCustomLookupCombo* combo, const std::string& text)
@@ -307,9 +188,7 @@ void TClientCaseLookF::KeepFocusIn(TvxDBCustomLookupCombo* combo)
 
 bool TClientCaseLookF::ValidateClientCode()
 {
-    if (ClientCode->Modified())
-        for (TvxDBLookupCombo* field : {ClientName, CaseSuffix, AlternateID}) field->SetText("");
-    CancelRangeWhenSet(ClientCodeRangeSet, Client1);
+    StartClientCheck(ClientCode);
     const std::string code = ClientCode->Text();
     if (code.empty()) {
         ClientName->SetText("");
@@ -327,9 +206,7 @@ bool TClientCaseLookF::ValidateClientCode()
 
 bool TClientCaseLookF::ValidateClientName()
 {
-    if (ClientName->Modified())
-        for (TvxDBLookupCombo* field : {ClientCode, CaseSuffix, AlternateID}) field->SetText("");
-    CancelRangeWhenSet(ClientNameRangeSet, Client2);
+    StartClientCheck(ClientName);
     ClientName->PerformSearch();
     const std::string name = ClientName->Text();
     if (TrimRight(name) != TrimRight(FieldText(Client2, "LastCommaFirst"))) {
@@ -347,11 +224,6 @@ bool TClientCaseLookF::ValidateClientName()
 }
 
 // ---- the case-suffix list
-
-void TClientCaseLookF::CaseSuffixEnter(TObject*)
-{
-    PrepareCaseList();
-}
 
 void TClientCaseLookF::ClearTypeAhead()
 {
@@ -374,11 +246,7 @@ void TClientCaseLookF::PrepareCaseList()
     }
     THourGlass hourglass;
     Case1->Close();
-    Case1->SetTableName("");
-    Case1->SetIndexName("");
-    CaseSuffix->Selected()->Clear();
-    Case1->SetTableName(DataDirectory + "\\ycase.qf;RES:YCASE");
-    Case1->Open();
+    OpenCaseListAfresh();
     std::vector<std::string> lines;
     if (!ClientCode->Text().empty()) {
         Timer1->SetEnabled(false);
@@ -430,34 +298,20 @@ void TClientCaseLookF::CaseSuffixKeyUp(TObject*, Word& Key, TShiftState)
         ClearTypeAhead();
         return;
     }
-    if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN)
+    if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {
         ClearTypeAhead();
-    else if (typed)
-        ExtendTypeAhead(Key);
-    else
+    } else if (typed) {
+        ExtendTypedSuffix(TypedCaseSuffix, Key, WholeTextSelected(CaseSuffix));
+        SearchCaseListOnce(false);
+    } else {
         Key = 0;
-}
-
-void TClientCaseLookF::ExtendTypeAhead(Word key)
-{
-    TypeAheadActive = true;
-    if (WholeTextSelected(CaseSuffix)) TypedCaseSuffix.clear();
-    TypedCaseSuffix += char(key);
-    CaseSuffix->SetLookupValue(TypedCaseSuffix);
-    CaseSuffix->SetSeqSearchOptions({ssoEnabled});
-    CaseSuffix->PerformSearch();
-    CaseSuffix->SetSeqSearchOptions({});
+    }
 }
 
 void TClientCaseLookF::Timer1Timer(TObject*)
 {
-    if (!TypeAheadActive || !Case1 || !Case1->Active()) return;
-    const std::string listSuffix = FieldText(Case1, "LeftJustCaseSuffix");
-    if (!StartsWith(listSuffix, TypedCaseSuffix)) return;
-    const Integer typed = Integer(TypedCaseSuffix.size());
-    CaseSuffix->SetText(listSuffix.substr(0, 7));
-    CaseSuffix->SetSelStart(typed);
-    CaseSuffix->SetSelLength(7 - typed);
+    const std::string completed = CompletionOf(TypedCaseSuffix);
+    if (!completed.empty()) ShowCompletion(completed, Integer(TypedCaseSuffix.size()));
 }
 
 // ---- validating the case suffix
@@ -479,7 +333,7 @@ bool TClientCaseLookF::ValidateCaseSuffix()
 
 bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
 {
-    CancelRangeWhenSet(CaseRangeSet, Case1);
+    CancelRangeWhenFlagged(CaseRangeSet, Case1);
     // A case picked from the list of every case is looked up among its client's cases.
     if (Case1->IndexName() == "5" || Case1->IndexName() == "6") Case1->SetIndexName("4");
     const std::string client = ClientKey(ClientCode->Text());
@@ -498,25 +352,6 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
     return true;
 }
 
-// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier. When it
-// cannot, the box says so and the field stays empty rather than naming another case.
-void TClientCaseLookF::TakeCaseOf(TvxBkTable* caseTable)
-{
-    CancelRangeWhenSet(AltIDRangeSet, Case2);
-    AlternateID->SetText(MoveCaseTable(Case2, caseTable) ? FieldText(Case2, "Alternate ID") : "");
-}
-
-bool TClientCaseLookF::MoveCaseTable(TvxBkTable* table, TvxBkTable* to)
-{
-    try {
-        table->GotoCurrent(to);
-    } catch (const Exception& e) {
-        MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
-        return false;
-    }
-    return true;
-}
-
 void TClientCaseLookF::RangeCaseTable(const std::string& clientKey, const std::string& caseKey)
 {
     Case1->Open();
@@ -528,7 +363,7 @@ void TClientCaseLookF::RangeCaseTable(const std::string& clientKey, const std::s
 
 bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText)
 {
-    CancelRangeWhenSet(CaseRangeSet, Case1);
+    CancelRangeWhenFlagged(CaseRangeSet, Case1);
     if (SuffixOf(suffixText) != Trim(FieldText(Case1, "LeftJustCaseSuffix"))) {
         RefuseField(CaseSuffix, "No such Case.  Please select from the list.");
         return false;
@@ -541,8 +376,7 @@ bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText
 
 bool TClientCaseLookF::SelectClientOfCase(TWinControl* field)
 {
-    if (!ClientTablesOpen()) OpenClientTables();
-    CancelRangeWhenSet(ClientCodeRangeSet, Client1);
+    PrepareClientListForCase();
     const std::string caseClient = FieldText(Case1, "Client Code");
     Client1->FindNearest({caseClient});
     if (TrimRight(FieldText(Client1, "Client Code")) != TrimRight(caseClient)) {
@@ -553,42 +387,17 @@ bool TClientCaseLookF::SelectClientOfCase(TWinControl* field)
         field->SetFocus();
         return false;
     }
-    ClientCode->SetText(Trim(FieldText(Client1, "Client Code")));
-    ClientName->SetText(FieldText(Client1, "LastCommaFirst"));
+    ShowClientOfList();
     caseChosen_ = true;
     return true;
 }
 
 // ---- alternate identifier
 
-void TClientCaseLookF::AlternateIDEnter(TObject*)
-{
-    PrepareAlternateIDList();
-}
-
-void TClientCaseLookF::RangeAlternateIDs()
-{
-    Case2->SetRange({AltIDRangeFrom}, {AltIDRangeTo});
-    AltIDRangeSet = true;
-}
-
 void TClientCaseLookF::PrepareAlternateIDList()
 {
-    if (!CaseTablesPrepared()) {
-        OpenCaseTables();
-        Case1->Open();
-    }
-    if (Case2->IndexName() != "3") {
-        if (AltIDRangeSet) Case2->CancelRange();
-        AltIDRangeSet = false;
-        Case2->SetIndexName("3");
-    }
-    if (!AltIDRangeSet) RangeAlternateIDs();
-}
-
-void TClientCaseLookF::AlternateIDExit(TObject*)
-{
-    ValidateAlternateID();
+    EnsureCaseTables();
+    RangeAlternateIDList();
 }
 
 bool TClientCaseLookF::ValidateAlternateID()
@@ -603,29 +412,12 @@ bool TClientCaseLookF::ValidateAlternateID()
         RefuseField(AlternateID, "No such Alternate Identifier.  Please select from the list.");
         return false;
     }
-    CancelRangeWhenSet(CaseRangeSet, Case1);
-    if (!MoveCaseTable(Case1, Case2)) {
+    CancelRangeWhenFlagged(CaseRangeSet, Case1);
+    if (!MoveCaseTable(Case1, Case2, true)) {
         KeepFocusIn(AlternateID);
         return false;
     }
     CaseSuffix->SetText(Trim(FieldText(Case2, "LeftJustCaseSuffix")));
     SelectClientOfCase(AlternateID);
     return true;
-}
-
-// ---- flags and the cover edits
-
-void TClientCaseLookF::SetCaseEntryMode(bool value)
-{
-    caseEntryMode_ = value;
-}
-
-void TClientCaseLookF::SetCaseChosen(bool value)
-{
-    caseChosen_ = value;
-}
-
-void TClientCaseLookF::Edit1Click(TObject* Sender)
-{
-    ExplainCoverEdit(Sender, AlternateID);
 }

@@ -1,3 +1,5 @@
+// The tracking program's account form: its showing and reset, the field exits that browse an account's status and
+// notes, the note grid and its buttons, and the stepping through the accounts with notes.
 #include "duntrack/ClientCaseLookU.h"
 
 #include "classes/ClassRegistry.h"
@@ -32,8 +34,6 @@ void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, 
 }  // namespace
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
-
-TClientCaseLookF1::~TClientCaseLookF1() { ForgetQueuedCalls(this); }
 
 void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
 {
@@ -99,8 +99,6 @@ void TClientCaseLookF1::Publish(TPublisher<TClientCaseLookF1>& p)
     p.Field("Bill_", &F::Bill_);
     p.Field("BillSrc", &F::BillSrc);
     p.Method("FormShow", &F::FormShow);
-    p.Method("FormActivate", &F::FormActivate);
-    p.Method("FormDeactivate", &F::FormDeactivate);
     p.Method("FormDestroy", &F::FormDestroy);
     p.Method("ClientCodeExit", &F::ClientCodeExit);
     p.Method("ClientNameExit", &F::ClientNameExit);
@@ -164,10 +162,6 @@ void TClientCaseLookF1::PrepareNotes()
     } catch (const EAbort&) {
     }
 }
-
-void TClientCaseLookF1::FormActivate(TObject*) { SetCaseEntryMode(false); }
-
-void TClientCaseLookF1::FormDeactivate(TObject*) { Timer1->SetEnabled(false); }
 
 void TClientCaseLookF1::FormDestroy(TObject* Sender)
 {

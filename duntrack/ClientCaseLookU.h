@@ -30,7 +30,6 @@ class TClientCaseLookF1 : public TClientCaseLookF {
     DUN_CLASS(TClientCaseLookF1, TClientCaseLookF)
 public:
     explicit TClientCaseLookF1(TComponent* owner);
-    ~TClientCaseLookF1() override;
     static void Publish(TPublisher<TClientCaseLookF1>& p);
 
     TDBText *CCA = nullptr, *Phone = nullptr, *RA1 = nullptr;
@@ -70,8 +69,6 @@ public:
     bool EditsShown() const { return editsShown_; }
 
     void FormShow(TObject* Sender);
-    void FormActivate(TObject* Sender);
-    void FormDeactivate(TObject* Sender);
     void FormDestroy(TObject* Sender);
     void ClientCodeExit(TObject* Sender);
     void ClientNameExit(TObject* Sender);

@@ -1,9 +1,9 @@
+// The tracking program's lookup form: what its lists, keys and checks do as this program's own.
 #include "duntrack/ClientCaseLookupU.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "duntrack/OVWDatModU.h"
-#include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -15,12 +15,9 @@
 #include "vxcontrols/lookup/vxdblook.h"
 
 TCase1RangeValues Case1RangeValues;
-bool CaseRangeSet = false;
-bool AltIDRangeSet = false;
 bool ClientListNeedsRefresh = false;
 bool NameListNeedsRefresh = false;
 std::string TypeAheadBuffer;
-bool TypeAheadActive = false;
 Integer CaseKeyState = 0;
 bool NumericOrder = false;
 bool HideInactiveClients = false;
@@ -32,10 +29,6 @@ const char* const ActiveClientsFilter = "[Unassigned] < '8'";
 namespace {
 
 const std::string CaseFileMissingRange = "ZZZZZZZ";
-const std::string AltIDRangeFrom = "                   0";
-const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
-const std::string CasePositionFailure =
-    "An error was encountered while attempting to obtain a record position in the case file.";
 
 // Digits, letters, and the minus and period keys as the case suffix's key handler converts them.
 bool IsSuffixCharacterKey(Word key)
@@ -51,61 +44,40 @@ bool IsListKey(Word key)
 
 }  // namespace
 
-TClientCaseLookF::TClientCaseLookF(TComponent* owner) : TForm(owner) {}
+TClientCaseLookF::TClientCaseLookF(TComponent* owner)
+    : TClientCaseLookBase(owner, ClientListNeedsRefresh, NameListNeedsRefresh)
+{
+}
 
 void TClientCaseLookF::Publish(TPublisher<TClientCaseLookF>& p)
 {
     using F = TClientCaseLookF;
-    p.Field("ClientCode", &F::ClientCode);
-    p.Field("ClientName", &F::ClientName);
-    p.Field("CaseSuffix", &F::CaseSuffix);
-    p.Field("AlternateID", &F::AlternateID);
-    p.Field("Edit1", &F::Edit1);
-    p.Field("Edit2", &F::Edit2);
-    p.Field("Edit3", &F::Edit3);
     p.Field("vxDBGrid1", &F::vxDBGrid1);
-    p.Field("Timer1", &F::Timer1);
     p.Field("LabelClientCode", &F::LabelClientCode);
     p.Field("LabelClientName", &F::LabelClientName);
     p.Field("LabelCaseSuffix", &F::LabelCaseSuffix);
     p.Field("LabelAlternateID", &F::LabelAlternateID);
     p.Method("FormCreate", &F::FormCreate);
-    p.Method("FormDestroy", &F::FormDestroy);
     p.Method("FormMouseWheel", &F::FormMouseWheel);
-    p.Method("ClientCodeEnter", &F::ClientCodeEnter);
     p.Method("ClientCodeChange", &F::ClientCodeChange);
     p.Method("ClientCodeExit", &F::ClientCodeExit);
-    p.Method("ClientCodeCloseUp", &F::ClientCodeCloseUp);
-    p.Method("ClientNameEnter", &F::ClientNameEnter);
-    p.Method("ClientNameExit", &F::ClientNameExit);
-    p.Method("ClientNameCloseUp", &F::ClientNameCloseUp);
     p.Method("ClientNameKeyPress", &F::ClientNameKeyPress);
-    p.Method("CaseSuffixEnter", &F::CaseSuffixEnter);
     p.Method("CaseSuffixChange", &F::CaseSuffixChange);
     p.Method("CaseSuffixKeyDown", &F::CaseSuffixKeyDown);
     p.Method("CaseSuffixExit", &F::CaseSuffixExit);
-    p.Method("AlternateIDEnter", &F::AlternateIDEnter);
-    p.Method("AlternateIDExit", &F::AlternateIDExit);
     p.Method("Timer1Timer", &F::Timer1Timer);
-    p.Method("Edit1Click", &F::Edit1Click);
 }
 
-void TClientCaseLookF::CreateParams(TCreateParams& params)
+THostDataModule* TClientCaseLookF::HostModule() const
 {
-    TForm::CreateParams(params);
-    StripFormFrameStyle(params);
+    return DM;
 }
 
-// ---- creation and destruction
+// ---- creation
 
 void TClientCaseLookF::FormCreate(TObject*)
 {
-    caseChosen_ = false;
-    SetWidth(765);
-    CaseSuffix->SetMultiLine(true);
-    CaseSuffix->Font()->SetName("Courier New");
-    CaseSuffix->Font()->SetSize(9);
-    CaseSuffix->Font()->SetPitch(fpFixed);
+    SetUpCaseFields();
     SizeCaseFields();
     ColorLookupCombos(this);
 }
@@ -113,12 +85,7 @@ void TClientCaseLookF::FormCreate(TObject*)
 // The case suffix is as wide as seven narrow letters of its font and its button; the client code is its twin.
 void TClientCaseLookF::SizeCaseFields()
 {
-    TvxPopupGrid* grid = CaseSuffix->DropDownGrid();
-    grid->Font()->Assign(CaseSuffix->Font());
-    grid->HandleNeeded();
-    const Integer button = std::max(GetSystemMetrics(SM_CXVSCROLL) + 4, 18);
-    ClientCode->Font()->Assign(CaseSuffix->Font());
-    SetCaseFieldsWidth(grid->Canvas()->TextWidth("iiiiiii") + button + 4);
+    SetCaseFieldsWidth(CaseFieldsWidth());
     FitCaseFieldsToText();
     AlternateID->Font()->SetSize(CaseSuffix->Font()->Size());
     AlternateID->DropDownGrid()->Font()->SetSize(CaseSuffix->Font()->Size() - 1);
@@ -137,15 +104,6 @@ void TClientCaseLookF::FitCaseFieldsToText()
     if (lacking > 0) SetCaseFieldsWidth(CaseSuffix->Width() + lacking);
 }
 
-void TClientCaseLookF::FormDestroy(TObject*)
-{
-    try {
-        for (TvxBkTable* table : {Client1, Client2, Case1, Case2})
-            if (table && table->Active()) table->Close();
-    } catch (...) {
-    }
-}
-
 void TClientCaseLookF::FormMouseWheel(TObject*, TShiftState, Integer, TPoint, bool& Handled)
 {
     Handled = true;
@@ -153,27 +111,10 @@ void TClientCaseLookF::FormMouseWheel(TObject*, TShiftState, Integer, TPoint, bo
 
 // ---- opening the lookup tables
 
-bool TClientCaseLookF::ClientTablesOpen() const
-{
-    return Client1 && Client1->Active() && Client2 && Client2->Active();
-}
-
 void TClientCaseLookF::OpenClientTables()
 {
     THourGlass hourglass;
-    const std::string tableName = DM->DataDirectory + "\\yclient.qf;RES:YCLIENT";
-    Client1 = DM->Client1_;
-    Client2 = DM->Client2_;
-    for (TvxBkTable* table : {Client1, Client2}) {
-        table->SetTableName(tableName);
-        if (HideInactiveClients) {
-            table->SetFilter(ActiveClientsFilter);
-            table->SetFiltered(true);
-        }
-        table->Open();
-    }
-    Client1->SetIndexName("1");
-    Client2->SetIndexName("3");
+    OpenClientLists(HideInactiveClients ? ActiveClientsFilter : "");
     const std::string saveFile = DM->DataDirectory + "\\ClntSave.qf";
     if (!FileExists(saveFile) &&
         !CopyFileA((ExtractFilePath(ParamStr(0)) + "Yclient.clo").c_str(), saveFile.c_str(), TRUE))
@@ -185,32 +126,11 @@ void TClientCaseLookF::OpenClientTables()
 void TClientCaseLookF::OpenCaseTables()
 {
     THourGlass hourglass;
-    if (!ClientTablesOpen()) OpenClientTables();
-    const std::string tableName = DM->DataDirectory + "\\ycase.qf;RES:YCASE";
-    Case1 = DM->Case1_;
+    OpenCaseLists();
     Case1->AfterOpen = [this](TDataSet*) { SetAltIDCharCase(AlternateID, AltIDCaption); };
-    Case1->SetTableName(tableName);
-    Case2 = DM->Case2_;
-    Case2->SetTableName(tableName);
-    Case2->Open();
-    Case2->SetIndexName("3");
-    Case2->SetRange({AltIDRangeFrom}, {AltIDRangeTo});
-    AltIDRangeSet = true;
 }
 
 // ---- client fields
-
-void TClientCaseLookF::ClientCodeEnter(TObject*)
-{
-    if (!DM) return;
-    if (!ClientTablesOpen()) OpenClientTables();
-    ClientCode->SelectAll();
-}
-
-void TClientCaseLookF::ClientNameEnter(TObject*)
-{
-    if (!ClientTablesOpen()) OpenClientTables();
-}
 
 void TClientCaseLookF::ClientCodeChange(TObject*)
 {
@@ -223,34 +143,11 @@ void TClientCaseLookF::ClientNameKeyPress(TObject* Sender, char& Key)
     if (Sender == CaseSuffix && (TypeAheadActive || CaseKeyState == 2) && Key != '\b') Key = 0;
 }
 
-void TClientCaseLookF::RefreshListWhenFlagged(bool& flag, TvxBkTable* table)
-{
-    if (!flag) return;
-    flag = false;
-    table->CancelRange();
-    table->Refresh();
-}
-
-void TClientCaseLookF::ClientCodeCloseUp(TObject*, TDataSet*, TDataSet*, bool)
-{
-    RefreshListWhenFlagged(ClientListNeedsRefresh, Client1);
-}
-
-void TClientCaseLookF::ClientNameCloseUp(TObject*, TDataSet*, TDataSet*, bool)
-{
-    RefreshListWhenFlagged(NameListNeedsRefresh, Client2);
-}
-
 void TClientCaseLookF::ClientCodeExit(TObject*)
 {
     if (ValidateClientCode()) return;
     ClientCode->SetFocus();
     ClientCode->SelectAll();
-}
-
-void TClientCaseLookF::ClientNameExit(TObject*)
-{
-    ValidateClientName();
 }
 
 std::string TClientCaseLookF::TypedClient() const
@@ -260,9 +157,7 @@ std::string TClientCaseLookF::TypedClient() const
 
 bool TClientCaseLookF::ValidateClientCode()
 {
-    if (ClientCode->Modified())
-        for (TvxDBLookupCombo* field : {ClientName, CaseSuffix, AlternateID}) field->SetText("");
-    RefreshListWhenFlagged(ClientListNeedsRefresh, Client1);
+    StartClientCheck(ClientCode);
     if (!ClientCode->AutoDropDown()) SetLookupComboSearch(ClientCode, true);
     if (TypedClient().empty()) {
         ClientName->SetText("");
@@ -308,9 +203,7 @@ bool TClientCaseLookF::FindTypedClient(const std::string& code, bool& found)
 
 bool TClientCaseLookF::ValidateClientName()
 {
-    if (ClientName->Modified())
-        for (TvxDBLookupCombo* field : {ClientCode, CaseSuffix, AlternateID}) field->SetText("");
-    RefreshListWhenFlagged(NameListNeedsRefresh, Client2);
+    StartClientCheck(ClientName);
     ClientName->PerformSearch();
     const std::string name = ClientName->Text();
     if (!SameText(TrimRight(name), TrimRight(FieldText(Client2, "LastCommaFirst")))) {
@@ -359,14 +252,9 @@ void TClientCaseLookF::ClearCaseRange()
     }
 }
 
-void TClientCaseLookF::CaseSuffixEnter(TObject*)
-{
-    PrepareCaseList();
-}
-
 void TClientCaseLookF::PrepareCaseList()
 {
-    if (!Case2 || !Case2->Active()) OpenCaseTables();
+    if (!CaseTablesPrepared()) OpenCaseTables();
     const std::string client = TypedClient();
     const std::string listField = CaseSuffix->LookupField();
     if (caseChosen_ && !client.empty() && (listField == "LeftJustCaseSuffix" || listField == "RJCaseClient")) {
@@ -383,11 +271,7 @@ void TClientCaseLookF::PrepareCaseList()
     const std::string kept = CaseSuffix->Text();
     Case1->Close();
     ClearCaseRange();
-    Case1->SetTableName("");
-    Case1->SetIndexName("");
-    CaseSuffix->Selected()->Clear();
-    Case1->SetTableName(DM->DataDirectory + "\\ycase.qf;RES:YCASE");
-    Case1->Open();
+    OpenCaseListAfresh();
     const bool withClient = !client.empty();
     std::vector<std::string> lines;
     std::string index, lookupField;
@@ -483,22 +367,11 @@ void TClientCaseLookF::ResetTypeAhead()
 
 void TClientCaseLookF::ExtendTypeAhead(Word key, bool wholeSelected)
 {
-    TypeAheadActive = true;
-    if (wholeSelected) TypeAheadBuffer.clear();
-    TypeAheadBuffer += char(key);
-    CaseSuffix->SetLookupValue(TypeAheadBuffer);
+    ExtendTypedSuffix(TypeAheadBuffer, key, wholeSelected);
     if (!NumericOrder) {
-        CaseSuffix->SetSeqSearchOptions({ssoEnabled});
-        CaseSuffix->SetShowMatchText(true);
-        CaseSuffix->PerformSearch();
-        CaseSuffix->SetSeqSearchOptions({});
-        CaseSuffix->SetShowMatchText(false);
+        SearchCaseListOnce(true);
         const std::string listSuffix = FieldText(Case1, "LeftJustCaseSuffix");
-        if (StartsWith(listSuffix, TypeAheadBuffer)) {
-            CaseSuffix->SetText(listSuffix.substr(0, 7));
-            CaseSuffix->SetSelStart(Integer(TypeAheadBuffer.size()));
-            CaseSuffix->SetSelLength(7 - Integer(TypeAheadBuffer.size()));
-        }
+        if (StartsWith(listSuffix, TypeAheadBuffer)) ShowCompletion(listSuffix, Integer(TypeAheadBuffer.size()));
     }
     if (CaseSuffix->SelStart() == 0) CaseSuffix->SetSelStart(Integer(TypeAheadBuffer.size()));
 }
@@ -510,15 +383,10 @@ void TClientCaseLookF::Timer1Timer(TObject*)
 
 void TClientCaseLookF::CompleteTypeAhead()
 {
-    if (!TypeAheadActive || !Case1 || !Case1->Active()) return;
-    const std::string listSuffix = FieldText(Case1, "LeftJustCaseSuffix");
-    if (!StartsWith(listSuffix, TypeAheadBuffer)) return;
-    const std::string completed = listSuffix.substr(0, 7);
+    const std::string completed = CompletionOf(TypeAheadBuffer);
     const Integer typed = Integer(TypeAheadBuffer.size());
-    if (CaseSuffix->Text() == completed && CaseSuffix->SelStart() == typed) return;
-    CaseSuffix->SetText(completed);
-    CaseSuffix->SetSelStart(typed);
-    CaseSuffix->SetSelLength(7 - typed);
+    if (completed.empty() || (CaseSuffix->Text() == completed && CaseSuffix->SelStart() == typed)) return;
+    ShowCompletion(completed, typed);
 }
 
 void TClientCaseLookF::RangeCaseList(const std::string& index, const std::string& fromClient,
@@ -560,11 +428,6 @@ void TClientCaseLookF::RightJustifyCaseSuffix()
 
 // ---- validating the case suffix
 
-std::string TClientCaseLookF::SuffixOf(const std::string& text)
-{
-    return Trim(text.substr(0, 7));
-}
-
 void TClientCaseLookF::CaseSuffixExit(TObject*)
 {
     bool addRequested = false;
@@ -605,31 +468,9 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
     }
     if (index == "5") Case1->SetIndexName("4");
     if (index == "6") Case1->SetIndexName("1");
-    CaseFound(Case1);
+    TakeCaseOf(Case1);
     caseChosen_ = true;
     return true;
-}
-
-// The case on caseTable is chosen: the alternate-identifier list moves to it and shows its identifier. When it
-// cannot, the box says so and the field stays empty rather than naming another case.
-void TClientCaseLookF::CaseFound(TvxBkTable* caseTable)
-{
-    CancelAltIDRange();
-    try {
-        Case2->GotoCurrent(caseTable);
-        AlternateID->SetText(FieldText(Case2, "Alternate ID"));
-    } catch (const Exception& e) {
-        AlternateID->SetText("");
-        MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
-    }
-}
-
-void TClientCaseLookF::CancelAltIDRange()
-{
-    if (!AltIDRangeSet) return;
-    AltIDRangeSet = false;
-    Case2->CancelRange();
-    Case2->Refresh();
 }
 
 bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText)
@@ -639,23 +480,17 @@ bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText
     const std::string shown = Format(NumericOrder ? "%7s" : "%-7s", {suffix});
     CaseSuffix->SetText(shown);
     auto listSuffix = [](TDataSet* table) { return Trim(FieldText(table, "LeftJustCaseSuffix")); };
-    if (suffix != listSuffix(Case1) && suffix == listSuffix(Case2)) {
-        try {
-            Case1->GotoCurrent(Case2);
-        } catch (const Exception& e) {
-            MessageDlg(CasePositionFailure + "\r\r" + e.Message() +
-                           "\r\rPlease try your selection again.  If this error persists, please "
-                           "contact KDV, Inc. for assistance.",
-                       mtError, {mbOK}, 0);
-            return false;
-        }
-    }
+    if (suffix != listSuffix(Case1) && suffix == listSuffix(Case2) &&
+        !MoveCaseTable(Case1, Case2, true,
+                       "\r\rPlease try your selection again.  If this error persists, please contact KDV, Inc. for "
+                       "assistance."))
+        return false;
     if (suffix != listSuffix(Case1)) {
         RefuseField(CaseSuffix, "No such case or client for this case is inactive.  Please select from the list.",
                     -20);
         return false;
     }
-    CaseFound(Case1);
+    TakeCaseOf(Case1);
     SelectClientOfCase(CaseSuffix);
     CaseSuffix->SetText(shown);
     if (caseChosen_) AlternateID->SetFocus();
@@ -664,8 +499,7 @@ bool TClientCaseLookF::ValidateSuffixWithoutClient(const std::string& suffixText
 
 bool TClientCaseLookF::SelectClientOfCase(TvxDBCustomLookupCombo* caller)
 {
-    if (!ClientTablesOpen()) OpenClientTables();
-    RefreshListWhenFlagged(ClientListNeedsRefresh, Client1);
+    PrepareClientListForCase();
     if (Client1->IsEmpty()) {
         MessageDlg("There are no active clients in your database!  Nothing to do until one or more clients are "
                    "made active.",
@@ -689,55 +523,25 @@ bool TClientCaseLookF::SelectClientOfCase(TvxDBCustomLookupCombo* caller)
         caller->SetFocus();
         return false;
     }
-    ClientCode->SetText(Trim(FieldText(Client1, "Client Code")));
-    ClientName->SetText(FieldText(Client1, "LastCommaFirst"));
+    ShowClientOfList();
     if (caller == CaseSuffix) {
         const std::string index = Case1->IndexName();
         if (index == "6") Case1->SetIndexName("1");
         if (index == "5") Case1->SetIndexName("4");
         SetCaseRange();
-        MoveCase1ToCase2(true);
+        MoveCaseTable(Case1, Case2, true);
     }
     caseChosen_ = true;
     return true;
 }
 
-void TClientCaseLookF::MoveCase1ToCase2(bool report)
-{
-    try {
-        Case1->GotoCurrent(Case2);
-    } catch (const Exception& e) {
-        if (report) MessageDlg(CasePositionFailure + "\r\r" + e.Message(), mtError, {mbOK}, 0);
-    }
-}
-
 // ---- alternate identifier
-
-void TClientCaseLookF::AlternateIDEnter(TObject*)
-{
-    PrepareAlternateIDList();
-}
 
 void TClientCaseLookF::PrepareAlternateIDList()
 {
-    if (!Case2 || !Case2->Active()) {
-        OpenCaseTables();
-        Case1->Open();
-    }
+    EnsureCaseTables();
     if (caseChosen_ && caseEntryMode_) return;
-    if (Case2->IndexName() != "3") {
-        if (AltIDRangeSet) Case2->CancelRange();
-        AltIDRangeSet = false;
-        Case2->SetIndexName("3");
-    }
-    if (AltIDRangeSet) return;
-    Case2->SetRange({AltIDRangeFrom}, {AltIDRangeTo});
-    AltIDRangeSet = true;
-}
-
-void TClientCaseLookF::AlternateIDExit(TObject*)
-{
-    ValidateAlternateID();
+    RangeAlternateIDList();
 }
 
 bool TClientCaseLookF::ValidateAlternateID()
@@ -758,19 +562,16 @@ bool TClientCaseLookF::ValidateAlternateID()
     }
     if (text.empty()) return true;
     ClearCaseRange();
-    MoveCase1ToCase2(false);
-    CancelAltIDRange();
+    MoveCaseTable(Case1, Case2, false);
+    CancelRangeWhenFlagged(AltIDRangeSet, Case2);
     Case2->SetFiltered(false);
-    try {
-        Case2->GotoCurrent(Case1);
-    } catch (const Exception&) {
-    }
+    MoveCaseTable(Case2, Case1, false);
     SelectClientOfCase(AlternateID);
     CaseSuffix->SetText(Trim(FieldText(Case2, "LeftJustCaseSuffix")));
     return true;
 }
 
-// ---- the account form's reset and the cover edits
+// ---- the account form's reset
 
 void TClientCaseLookF::UnlockFields()
 {
@@ -790,7 +591,3 @@ void TClientCaseLookF::UnlockFields()
     AlternateID->SetShowButton(true);
 }
 
-void TClientCaseLookF::Edit1Click(TObject* Sender)
-{
-    ExplainCoverEdit(Sender, AlternateID);
-}

@@ -1,3 +1,5 @@
+// The lookup forms' shared routines: message boxes at a combo, key presses queued as if typed and calls run after
+// them, the case fields' room, the cover edits' message, key texts and the hourglass.
 #include "hostdata/LookupFormHandlers.h"
 
 #include <algorithm>
@@ -6,6 +8,7 @@
 
 #include "db/DataSet.h"
 #include "rtl/Format.h"
+#include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -196,6 +199,11 @@ std::string ClientKey(const std::string& code)
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string SuffixOf(const std::string& text)
+{
+    return Trim(text.substr(0, 7));
 }
 
 THourGlass::THourGlass() : saved_(Screen->Cursor()) { Screen->SetCursor(crHourGlass); }

@@ -1,6 +1,6 @@
-// What the programs' client/case lookup forms do alike: their message boxes beside a combo, the Tab queued when a
-// field is full, the room the case fields lack, the cover edits' message, the alternate identifier's character case
-// and the hourglass.
+// The routines the programs' client/case lookup forms share beside their common form: their message boxes beside a
+// combo, the Tab queued when a field is full, the room the case fields lack, the cover edits' message, the alternate
+// identifier's character case, the client and case-suffix keys, and the hourglass.
 #pragma once
 
 #include <functional>
@@ -41,6 +41,8 @@ std::string FieldText(TDataSet* table, const char* field);
 std::string ClientKey(const std::string& code);
 // The text begins with a prefix that is not empty.
 bool StartsWith(const std::string& text, const std::string& prefix);
+// The case suffix a case field's text names: its first 7 characters, trimmed.
+std::string SuffixOf(const std::string& text);
 
 // The mouse cursor is the hourglass while it lives.
 class THourGlass {
