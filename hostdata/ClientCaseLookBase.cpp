@@ -10,7 +10,7 @@
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/vxdblook.h"
+#include "vxcontrols/lookup/vxdblook.h"
 
 bool CaseRangeSet = false;
 bool AltIDRangeSet = false;
