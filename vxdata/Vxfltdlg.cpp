@@ -4,10 +4,10 @@
 
 #include "classes/ClassRegistry.h"
 #include "classes/TypInfo.h"
-#include "db/DBTables.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "db/FieldDefs.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/IntConv.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "db/DBTables.h"
 #include "engine/components/BseDatabase.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/FloatConv.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/Variants.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "db/Bcd.h"
-#include "db/DBTables.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/StringField.h"
 #include "engine/components/BseMainErr.h"
 #include "engine/core/BseEng.h"
 #include "engine/core/BseError.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/FloatConv.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "db/DBTables.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/Strings.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxlookup.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "db/DBTables.h"
 #include "db/DBTypInfo.h"
 #include "db/Params.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/Strings.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxlookup.h"

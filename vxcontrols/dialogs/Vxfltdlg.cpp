@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "db/DBTables.h"
 #include "db/DataSet.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Buttons.h"

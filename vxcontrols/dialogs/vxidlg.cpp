@@ -4,11 +4,11 @@
 
 #include "classes/ClassRegistry.h"
 #include "classes/TypInfo.h"
-#include "db/DBTables.h"
 #include "db/DataSet.h"
 #include "db/Field.h"
 #include "db/IndexDefs.h"
 #include "engine/components/BseDatabase.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"

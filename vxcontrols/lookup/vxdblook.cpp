@@ -5,12 +5,12 @@
 
 #include "classes/ClassRegistry.h"
 #include "classes/TypInfo.h"
-#include "db/DBTables.h"
 #include "db/DataLinks.h"
 #include "db/DataSource.h"
 #include "db/Field.h"
 #include "engine/components/BseBDEDataset.h"
 #include "engine/components/BseDatabase.h"
+#include "engine/tables/DBTables.h"
 #include "rtl/FlagRaised.h"
 #include "rtl/Format.h"
 #include "rtl/IntConv.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "db/DBTables.h"
 #include "db/MemDataSet.h"
 #include "db/StringField.h"
+#include "engine/tables/DBTables.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/DBTables.h"
+#include "engine/tables/DBTables.h"
 #include "vxdata/tests/FilterDialogSupport.h"
 
 namespace {

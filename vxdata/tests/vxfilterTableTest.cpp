@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "db/DBTables.h"
 #include "engine/bk/BkSession.h"
 #include "engine/components/BseSession.h"
+#include "engine/tables/DBTables.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "db/DBTables.h"
 #include "engine/bk/BkSession.h"
 #include "engine/components/BseMainErr.h"
 #include "engine/core/BseEng.h"
+#include "engine/tables/DBTables.h"
 
 // The engine's text for an error code (the engine's session must be active).
 inline std::string EngineErrorText(Word code)

@@ -1,5 +1,5 @@
 // The platform's table component: registered for form files and known by the platform's dataset class names.
-#include "db/DBTables.h"
+#include "engine/tables/DBTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
-#include "db/DBTables.h"
+// The platform's engine datasets: the table, the cursor dataset on the default session, and the query and stored
+// procedure that run a statement of their database with its parameters.
+#include "engine/tables/DBTables.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The statement datasets over the engine: a query and a stored procedure on a named SQL database of the scripted
 // SQL requester, and what a record-file database or a missing requester answers.
-#include "db/DBTables.h"
+#include "engine/tables/DBTables.h"
 
 #include <gtest/gtest.h>
 
