@@ -202,6 +202,11 @@ void PrefetchGuess(const PagePtr& page, const TreeRoot& child, const Sought& key
     __builtin_prefetch(PageBody(*page) + NodeHeader + 2 * *guess);
 }
 
+size_t SharedPrefix(std::string_view a, std::string_view b) {
+  return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
+                             a.begin());
+}
+
 void PutChild(uint8_t* at, const TreeRoot& child) {
   PutLittle(at, child.ref.page);
   PutLittle(at + 4, child.ref.commit);
@@ -720,7 +725,11 @@ void PageTree::SurveyBeneath(const TreeRoot& at, Survey& survey) const {
   ++survey.leaves;
   survey.leafBytes += v.Used();
   survey.entries += v.Count();
-  for (size_t i = 0; i < v.Count(); ++i) survey.keyBytes += v.Key(i).size(), survey.valueBytes += v.Value(i).size();
+  for (size_t i = 0; i < v.Count(); ++i) {
+    survey.keyBytes += v.Key(i).size();
+    survey.valueBytes += v.Value(i).size();
+    if (i > 0) survey.sharedKeyBytes += SharedPrefix(v.Key(i - 1), v.Key(i));
+  }
 }
 
 void PageTree::AddTo(Survey& survey) const {

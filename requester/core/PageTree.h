@@ -68,6 +68,7 @@ class PageTree {
     uint64_t leaves = 0, branches = 0;
     uint64_t leafBytes = 0, branchBytes = 0;
     uint64_t entries = 0, keyBytes = 0, valueBytes = 0;  // of the leaves
+    uint64_t sharedKeyBytes = 0;  // leading key bytes equal to the entry's before it in the same leaf
   };
   void AddTo(Survey& survey) const;
 

@@ -206,3 +206,67 @@ TEST(Crash, OpenWhileAnotherProcessRewritesTheLog) {
     CoreStop();
   }
 }
+
+// A transaction larger than the writer's page cache waits in the file at pages no commit reaches: a reader of
+// another process meanwhile, and after the writer is killed, sees the commit before it, whole.
+TEST(Crash, KilledInTheMidstOfATransactionLargerThanItsCacheLeavesTheCommitBefore) {
+  TempDir dir;
+  std::string path = dir.File("big.dat");
+  std::mt19937 rng(31);
+  {
+    TestFile maker;
+    ASSERT_EQ(0, maker.Create(path, IdGroupSpec()));
+    ASSERT_EQ(0, maker.Open(path));
+    ASSERT_EQ(0, maker.Call(Op::BeginTransaction));
+    for (int32_t id = 0; id < 3000; ++id)
+      ASSERT_EQ(0, maker.Insert(IdGroupRecord(id * 1000, static_cast<int16_t>(rng() % 50), 'a')));
+    ASSERT_EQ(0, maker.Call(Op::EndTransaction));
+  }
+  CoreStop();
+  const uintmax_t committedSize = std::filesystem::file_size(path);
+  std::map<int32_t, std::string> before;
+  {
+    TestFile f;
+    ASSERT_EQ(0, f.Open(path));
+    ASSERT_TRUE(ReadAll(f, before));
+  }
+  CoreStop();
+  Child child([&](Child& self) {
+    SetPageCacheBytes(16 * PageSize);
+    TestFile f;
+    if (f.Open(path) != 0 || f.Call(Op::BeginTransaction) != 0) ::_exit(3);
+    for (int32_t i = 1;; ++i) {  // ids spread over the file's, none taken twice
+      if (f.Insert(IdGroupRecord(i * 7919 % 2000000 * 1000 + 1, 7, 'b')) != 0) ::_exit(4);
+      if (i % 100 == 0) self.Send(i);
+    }
+  });
+  int32_t done = 0;
+  while (done < 4000 && child.Receive(done)) {
+  }
+  ASSERT_GE(done, 4000) << "the writer failed by itself";
+  EXPECT_GT(std::filesystem::file_size(path), committedSize);  // the transaction's pages wait in the file
+  auto expectCommitBefore = [&] {
+    TestFile f;
+    ASSERT_EQ(0, f.Open(path));
+    std::map<int32_t, std::string> records;
+    ASSERT_TRUE(ReadAll(f, records));
+    EXPECT_EQ(before, records);
+    CoreStop();
+  };
+  expectCommitBefore();
+  child.Kill();
+  expectCommitBefore();
+  {
+    TestFile f;
+    ASSERT_EQ(0, f.Open(path));
+    ASSERT_EQ(0, f.Insert(IdGroupRecord(-5, 1, 'c')));
+  }
+  CoreStop();
+  TestFile again;
+  ASSERT_EQ(0, again.Open(path));
+  std::map<int32_t, std::string> records;
+  ASSERT_TRUE(ReadAll(again, records));
+  before[-5] = IdGroupRecord(-5, 1, 'c');
+  EXPECT_EQ(before, records);
+  CoreStop();
+}

@@ -1,7 +1,9 @@
 // The copy-on-write B+-tree against an ordered map, through splits, merges and many commits, read back by
 // another connection, with sparse and dense keys (searches start from a guess the dense ones make exact); a reader
-// left behind by later commits gets its old contents or a mismatch, never others.
+// left behind by later commits gets its old contents or a mismatch, never others; a commit larger than its memory
+// copies each page once.
 #include "PagedTestSupport.h"
+#include "requester/core/FreePages.h"
 #include "requester/core/PageTree.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,58 @@ TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
   uint32_t expected = 0;
   for (auto at = tree.First(); !at.AtEnd(); tree.Next(at)) ASSERT_EQ(TreeKeyOf(expected++).substr(0, 4), at.Key());
   EXPECT_EQ(20000u, expected);
+}
+
+namespace {
+
+// The pages of the file's newest commit that its tree reaches, and those its free list names.
+struct PageBalance {
+  uint64_t reached = 0;
+  size_t free = 0;
+};
+
+PageBalance BalanceOf(PagedFixtureFile& f) {
+  auto reader = f.OpenReader();
+  PageTree::Survey survey;
+  PageTree(*reader->file, reader->meta.records).AddTo(survey);
+  std::vector<uint32_t> free;
+  EXPECT_TRUE(FreePages::Decode(reader->file->ReadChain(reader->meta.freeList), reader->meta.pageCount, free));
+  return {survey.leaves + survey.branches, free.size()};
+}
+
+}  // namespace
+
+// A commit larger than the memory it may hold (its pages wait in the file) changes each page it wrote again where it
+// is: it frees no more pages than the commit before reached, and those are reused only from the next commit on, so
+// a reader of the commit before reads all of it afterwards.
+TEST(PageTree, ABigCommitCopiesEachPageOnceAndLeavesTheCommitBeforeWhole) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("tree.dat"));
+  Model model;
+  std::mt19937 rng(17);
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (int i = 0; i < 20000; ++i) {
+      uint32_t n = rng() % 1000000;
+      tree.Put(TreeKeyOf(n), model[TreeKeyOf(n)] = ValueOf(n, 0));
+    }
+  });
+  const PageBalance before = BalanceOf(f);
+  auto reader = f.OpenReader();
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (int i = 0; i < 40000; ++i) {
+      uint32_t n = rng() % 1000000;
+      tree.Put(TreeKeyOf(n), ValueOf(n, 1));
+      file.Spill(64 * PageSize);
+    }
+  });
+  const PageBalance after = BalanceOf(f);
+  EXPECT_LE(after.free, before.reached + 2);  // and the free list the commit before wrote
+  // Every other page is a meta page, the definition's or the free list's.
+  EXPECT_LE(f.meta.pageCount, 2 + 1 + after.reached + after.free + (after.free * 4 / 4000 + 1));
+  reader->cache.SetBudget(0);  // every page from the disk
+  ExpectSame(PageTree(*reader->file, reader->meta.records), model);
 }
 
 TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
