@@ -1,3 +1,5 @@
+// The month calendar: its colours and year-menu options, the title's month and year menus, and the calendar
+// itself (its window, value, selection and limits, notifications, painting, mouse and keys).
 #include "vxcontrols/dates/vxmonthcalendar.h"
 
 #include <algorithm>
