@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "db/NumericFields.h"
 #include "vcl/ImgList.h"
+#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxlocate.h"

@@ -2,10 +2,10 @@
 // dataset's events passed on to the grid, and the items of a Selected line.
 #include "vxcontrols/grid/Vxdbigrd.h"
 
-#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "db/DataSource.h"
 #include "rtl/FlagRaised.h"
 #include "vcl/Dialogs.h"
+#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxintl.h"
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "vxdata/Vxcommon.h"
 
 using vxgrid::SelectedParts;

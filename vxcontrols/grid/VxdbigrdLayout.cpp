@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "rtl/FlagRaised.h"
 #include "rtl/IntConv.h"
+#include "vxcontrols/grid/VxdbigrdInternal.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxstr.h"
 
