@@ -1,3 +1,5 @@
+// The data-aware check box: its state from the field's value against the checked and unchecked texts, and the
+// toggled state written back to the field.
 #include "vxcontrols/edits/DBCheckBox.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The data-aware memo: the field's text shown, typing taken only while the record is edited, and the text
+// written back when the memo is left or the record is posted.
 #include "vxcontrols/edits/DBMemo.h"
 
 #include "classes/ClassRegistry.h"

@@ -1,3 +1,4 @@
+// The data-aware label: it shows the display text of its field on the current record.
 #include "vxcontrols/edits/DBText.h"
 
 #include "classes/ClassRegistry.h"

@@ -1,3 +1,5 @@
+// The masked data edits: the picture property, the masked edit that checks each keystroke, paste and cut,
+// and the data edit with its keys, date and time fill, writing back, focus, clipboard and painting.
 #include "vxcontrols/edits/vxdbedit.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The published data grid: its settings, the controls embedded in its cells, its keys and mouse, multi-selection,
+// memo and rich-text cells, and the memo dialog component.
 #include "vxcontrols/grid/Vxdbgrid.h"
 
 #include <algorithm>
