@@ -18,7 +18,7 @@ struct TStreamCookie {
     TStream* Stream;
     std::exception_ptr Failure;
     TRichTextGuard* Guard = nullptr;  // rich text only
-    std::string Read;                 // the rich text the window was given
+    std::string Read{};               // the rich text the window was given
 };
 
 // The window's stream callbacks: no exception leaves them; a failure is kept and raised after the stream ends.
