@@ -18,7 +18,7 @@
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxtable.h"
 
-using vxdblook_internal::DuplicateSources;
+using vxlookup::DuplicateSources;
 
 namespace {
 

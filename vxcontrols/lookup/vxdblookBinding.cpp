@@ -12,10 +12,10 @@
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxtable.h"
 
-using vxdblook_internal::DuplicateSources;
-using vxdblook_internal::IsReadOnlyTable;
-using vxdblook_internal::SplitNames;
-using vxdblook_internal::TNesting;
+using vxlookup::DuplicateSources;
+using vxlookup::IsReadOnlyTable;
+using vxlookup::SplitNames;
+using vxlookup::TNesting;
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "vxdata/Vxstr.h"
 #include "vxdata/Vxtable.h"
 
-using vxdblook_internal::SplitTabs;
-using vxdblook_internal::TSearching;
+using vxlookup::SplitTabs;
+using vxlookup::TSearching;
 
 namespace {
 

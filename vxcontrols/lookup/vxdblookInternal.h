@@ -9,7 +9,7 @@
 #include "vxdata/Vxstr.h"
 #include "vxdata/Vxtable.h"
 
-namespace vxdblook_internal {
+namespace vxlookup {
 
 inline constexpr const char* DuplicateSources = "Unable to use duplicate DataSource and LookupSource";
 
@@ -83,4 +83,4 @@ private:
     TvxTable* table_;
 };
 
-}  // namespace vxdblook_internal
+}  // namespace vxlookup

@@ -19,11 +19,11 @@
 #include "vxdata/Vxstr.h"
 #include "vxdata/Vxtable.h"
 
-using vxdblook_internal::DuplicateSources;
-using vxdblook_internal::FindKeyTexts;
-using vxdblook_internal::SplitNames;
-using vxdblook_internal::TNesting;
-using vxdblook_internal::TSearching;
+using vxlookup::DuplicateSources;
+using vxlookup::FindKeyTexts;
+using vxlookup::SplitNames;
+using vxlookup::TNesting;
+using vxlookup::TSearching;
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "vxdata/Vxtable.h"
 #include "vxdata/vxSystem.h"
 
-using vxdblook_internal::FindKeyTexts;
-using vxdblook_internal::IsReadOnlyTable;
-using vxdblook_internal::SplitNames;
-using vxdblook_internal::SplitTabs;
+using vxlookup::FindKeyTexts;
+using vxlookup::IsReadOnlyTable;
+using vxlookup::SplitNames;
+using vxlookup::SplitTabs;
 
 namespace {
 
