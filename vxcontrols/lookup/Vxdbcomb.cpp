@@ -1,3 +1,5 @@
+// The data-aware combo box (TvxDBComboBox) and its drop-down list box (TvxPopupListbox): mapping display texts to
+// stored values, the list's mouse hook, drop-down and close-up, keys and painting.
 #include "vxcontrols/lookup/Vxdbcomb.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The combo edit with its button (TvxDBCustomCombo, TvxComboDlgButton) and the button layout the combos share.
 #include "vxcontrols/lookup/Vxdotdot.h"
 
 #include <algorithm>

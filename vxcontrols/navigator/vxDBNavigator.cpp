@@ -1,3 +1,5 @@
+// The record navigator and its buttons: a button's style, glyph and hint, its enabling, clicks and auto-repeat, the
+// button list and its layout, the data link, and the navigator's bookmark store.
 #include "vxcontrols/navigator/vxDBNavigator.h"
 
 #include <algorithm>
