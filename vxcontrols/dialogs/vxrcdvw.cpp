@@ -1,3 +1,5 @@
+// The record view dialog: its layout settings, companion controls and form, the layout that builds the form
+// from the fields, and the dialog that shows it, with its keys and closing.
 #include "vxcontrols/dialogs/vxrcdvw.h"
 
 #include <algorithm>
