@@ -1,3 +1,5 @@
+// The filter dialog's form: the field list, the working criteria by value or range, the checks of what was
+// typed, and its pages, controls and buttons.
 #include "vxcontrols/dialogs/Vxfltdlg.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The filter form's summary: the modal view that lists the criteria in a grid, one row per criterion.
 #include "vxcontrols/dialogs/Vxfltvw.h"
 
 #include "rtl/StringRoutines.h"

@@ -1,3 +1,5 @@
+// The memo dialog's window: its layout and user buttons, the keys that confirm or cancel, and the changes
+// warning before it closes.
 #include "vxcontrols/dialogs/Vxmemo.h"
 
 #include "classes/ClassRegistry.h"

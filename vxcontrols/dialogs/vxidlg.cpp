@@ -1,3 +1,5 @@
+// The lookup and search dialogs: the components and their checks, showing the form over a dataset, the index
+// chooser, and the form with its incremental search.
 #include "vxcontrols/dialogs/vxidlg.h"
 
 #include <algorithm>

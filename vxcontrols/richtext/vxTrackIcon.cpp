@@ -1,3 +1,5 @@
+// The rich-text ruler's draggable marker: its bitmap, limits, painting and the drag loop that moves it with the
+// mouse.
 #include "vxcontrols/richtext/vxTrackIcon.h"
 
 #include "classes/ClassRegistry.h"

@@ -1,3 +1,5 @@
+// The rich-text control's paragraph dialog: its texts, the paragraph's indents, alignment and spacing read into
+// it, the typed measures checked, and the result applied to the control.
 #include "vxcontrols/richtext/vxrchdlg.h"
 
 #include <algorithm>

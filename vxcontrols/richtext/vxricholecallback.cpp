@@ -1,3 +1,5 @@
+// The rich-edit window's OLE callback: its reference count, new storage for embedded objects, drop effects and
+// the answers it gives the window for the container's part it does not play.
 #include "vxcontrols/richtext/vxricholecallback.h"
 
 #include "rtl/Format.h"

@@ -1,3 +1,5 @@
+// The rich-text control's tab dialog: the paragraph's tab stops read into its list, set and cleared by its
+// buttons, and applied to the control on OK.
 #include "vxcontrols/richtext/vxrichtb.h"
 
 #include <algorithm>
