@@ -4,9 +4,10 @@
 // timekeeper by month, without the output; the plain read reads both files from start to end in 1 MiB pieces and
 // writes nothing. Both run in three rounds, in turn, each keeping its fastest.
 // The data (default 1,000,000 records per file) is made once in the folder (default gapreport-bench in the temporary
-// folder) and used again while it holds as many records. Run it under Wine with an X display, as the tests run, from
-// the build's bin folder (the record manager's DLL is beside it), on a Release build for figures:
-//   xvfb-run -a env WINEPREFIX=build/release-64/wineprefix wine64 build/release-64/bin/gapreport_bench.exe
+// folder) and used again while it holds as many records. Run it under Wine with an X display, as the tests run (the
+// record manager's DLL is beside it), on a Release build (BUILD_TYPE=Release ./run build) for figures:
+//   export WINEPREFIX=$PWD/build/release-64/wineprefix
+//   xvfb-run -a /usr/lib/wine/wine64 build/release-64/bin/gapreport_bench.exe
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
