@@ -632,17 +632,25 @@ void PageTree::Share(Node& branch, size_t i) {
   constexpr size_t Room = PageBodySize - PageBodySize / 32;
   const size_t from = i >= MaxShared - 2 ? i - (MaxShared - 2) : 0;
   const size_t to = std::min(branch.entries.size(), i + MaxShared);
-  // Each child's bytes in a merged node, measured on its page: a branch's first key there is its fence.
-  std::vector<size_t> bytes, fences;
-  for (size_t k = from; k < to; ++k) {
-    View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
-    bytes.push_back(v.Used() - NodeHeader);
-    fences.push_back(v.Branch() ? branch.entries[k].first.size() : 0);
-  }
+  // Each child's bytes in a merged node, measured on its page when a cut first takes it in (the narrow cuts, tried
+  // first, read fewer pages): a branch's first key there is its fence.
+  struct Measure {
+    bool known = false;
+    size_t bytes = 0, fence = 0;
+  };
+  std::vector<Measure> measures(to - from);
+  auto measured = [&](size_t k) -> const Measure& {
+    Measure& m = measures[k - from];
+    if (!m.known) {
+      View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
+      m = Measure{true, v.Used() - NodeHeader, v.Branch() ? branch.entries[k].first.size() : 0};
+    }
+    return m;
+  };
   for (size_t width = 3; width <= MaxShared; ++width) {
     for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width <= to; ++first) {
       size_t total = NodeHeader;
-      for (size_t k = first; k < first + width; ++k) total += bytes[k - from] + (k > first ? fences[k - from] : 0);
+      for (size_t k = first; k < first + width; ++k) total += measured(k).bytes + (k > first ? measured(k).fence : 0);
       if (total <= (width - 1) * Room) return Recut(branch, first, width);
     }
   }
