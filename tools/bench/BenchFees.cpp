@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/btrieve/BtrWObj.h"
+#include "requester/bench/BenchTiming.h"
 #include "tools/mkdemo/HostDataDir.h"
 #include "tools/mkdemo/HostRecord.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr int Timekeepers = 20;
 constexpr int FirstYear = 2023;
 constexpr int Years = 3;
-constexpr int RecordsPerTransaction = 10000;
 
 struct TFee {
     std::string Employee;
@@ -66,7 +66,7 @@ void InsertFees(THostDataDir& dir, const std::string& fileName, int file, int re
 {
     TWinBtr transaction(nullptr);
     for (int i = 0; i < records; ++i) {
-        if (i % RecordsPerTransaction == 0) transaction.BeginTransaction(false);
+        if (size_t(i) % bench::kBatch == 0) transaction.BeginTransaction(false);
         const TFee fee = FeeOf(file, i);
         THostRecord record = dir.NewRecord(fileName);
         record.Set("Client Code", "C" + std::to_string(fee.Client));
@@ -74,7 +74,7 @@ void InsertFees(THostDataDir& dir, const std::string& fileName, int file, int re
         record.Set("Transaction Date", fee.Date).Set("Employee Code", fee.Employee).Set("HNDR", fee.Hndr);
         record.SetDecimal("Actual Hours", fee.Hours);
         dir.Insert(fileName, record);
-        if (i % RecordsPerTransaction == RecordsPerTransaction - 1 || i == records - 1) transaction.EndTransaction();
+        if (size_t(i) % bench::kBatch == bench::kBatch - 1 || i == records - 1) transaction.EndTransaction();
     }
 }
 
