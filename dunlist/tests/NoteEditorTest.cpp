@@ -329,7 +329,7 @@ TEST_F(NoteEditor, ASaveKilledMidwayLeavesTheOldNotes)
     ASSERT_TRUE(child->WaitForEvent(stopped.Handle())) << "the child's exit code: " << child->Wait(0);
     child->Kill();
     const std::string childFolder = NoteViewerFolder(child->Id(), 1);
-    EXPECT_EQ(NoteFileOf(childFolder), before);
+    EXPECT_EQ(NoteFileTexts(childFolder), before);
     std::error_code ignored;
     std::filesystem::remove_all(childFolder, ignored);
     ActivateForm(frame_);

@@ -153,7 +153,7 @@ void NoteViewerTest::TearDown()
     fs::remove_all(folder_, ignored);
 }
 
-std::vector<std::string> NoteViewerTest::NoteFileOf(const std::string& folder) const
+std::vector<std::string> NoteFileTexts(const std::string& folder)
 {
     TvxBkTable table(nullptr);
     table.SetDatabaseName("VAVUZ");

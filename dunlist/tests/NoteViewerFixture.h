@@ -36,6 +36,8 @@ std::vector<TFixtureCase> DefaultCases();
 std::vector<TNoteRow> DefaultNotes();
 // The data directory of a process's n-th test.
 std::string NoteViewerFolder(unsigned long processId, int test);
+// note.qf of the data directory read back: "client|case|number|note" per record in key order.
+std::vector<std::string> NoteFileTexts(const std::string& folder);
 // A data directory with those rows, empty fee, bill and saved-cases files, and system options of the mode.
 void MakeNoteViewerFiles(THostDataDir& dir, const std::vector<TFixtureClient>& clients,
                          const std::vector<TFixtureCase>& cases, const std::vector<TNoteRow>& notes,
@@ -60,9 +62,8 @@ protected:
     virtual void StartUp();
 
     std::string Path(const std::string& file) const { return folder_ + "\\" + file; }
-    // note.qf read back: "client|case|number|note" per record in key order; of another data directory.
-    std::vector<std::string> NoteFile() const { return NoteFileOf(folder_); }
-    std::vector<std::string> NoteFileOf(const std::string& folder) const;
+    // note.qf read back.
+    std::vector<std::string> NoteFile() const { return NoteFileTexts(folder_); }
     std::vector<std::string> ShownTexts() const;
     // The 36 lines' texts, without the empty ones at the end.
     std::vector<std::string> Lines() const;

@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "duntrack/HostMessages.h"
+#include "hostdata/tests/SavedMachineValues.h"
 #include "rtl/Clock.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
-#include "rtl/Registry.h"
 #include "rtl/WinApi.h"
 #include "tools/hostmsg/HostMsgSend.h"
 #include "tools/mkdemo/DemoData.h"
@@ -28,49 +27,6 @@ namespace {
 
 const char* const AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
 const char* const HostKey = "\\Software\\KDV\\Ordavane\\Host";
-
-// Machine values as they were, put back when freed.
-class TSavedMachineValues {
-public:
-    TSavedMachineValues(std::vector<std::pair<std::string, std::string>> values)
-    {
-        for (auto& [key, name] : values) saved_.push_back({key, name, Read(key, name)});
-    }
-    ~TSavedMachineValues()
-    {
-        for (const TSaved& value : saved_) {
-            TRegistry registry;
-            registry.SetRootKey(HKEY_LOCAL_MACHINE);
-            if (!registry.OpenKey(value.Key, value.Value.has_value())) continue;
-            if (value.Value)
-                registry.WriteString(value.Name, *value.Value);
-            else
-                registry.DeleteValue(value.Name);
-        }
-    }
-
-    static void Write(const std::string& key, const std::string& name, const std::string& value)
-    {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(registry.OpenKey(key, true));
-        registry.WriteString(name, value);
-    }
-
-private:
-    struct TSaved {
-        std::string Key, Name;
-        std::optional<std::string> Value;
-    };
-    static std::optional<std::string> Read(const std::string& key, const std::string& name)
-    {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (!registry.OpenKeyReadOnly(key) || !registry.ValueExists(name)) return std::nullopt;
-        return registry.ReadString(name);
-    }
-    std::vector<TSaved> saved_;
-};
 
 std::string WindowClass(HWND window)
 {

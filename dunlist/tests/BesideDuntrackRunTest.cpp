@@ -1,0 +1,295 @@
+// dunlist.exe and duntrack.exe side by side on one data directory, as two workstations have them, driven with real
+// clicks and keys: a note added in duntrack while dunlist shows the same account stays when dunlist's user saves an
+// edit, and dunlist says so; duntrack's user then edits the note dunlist changed, as duntrack still shows it, and
+// both edits stay, duntrack saying so. The note file is read back after each.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dunlist/tests/NoteViewerFixture.h"
+#include "hostdata/tests/SavedMachineValues.h"
+#include "hostdata/tests/SecondProcess.h"
+#include "rtl/Clock.h"
+#include "rtl/WinApi.h"
+#include "tools/mkdemo/DemoData.h"
+#include "tools/mkdemo/DemoRegistry.h"
+#include "tools/mkdemo/HostDataDir.h"
+#include "vcl/TestHelpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
+const char* const HostKey = "\\Software\\KDV\\Ordavane\\Host";
+const char* const NoteViewerClass = "TDelinqF";
+const char* const TrackingClass = "DunTDunTrakF";
+const char* const NoteGridClass = "DunTStringGrid";
+
+const std::vector<std::string> AcmeCaseOneNotes = {"Called accounts payable; invoice was sent to the wrong office.",
+                                                   "Resent invoice to Springfield office, attention M. Ortiz.",
+                                                   "Promised payment by the end of the month."};
+
+using TWindowTest = std::function<bool(HWND)>;
+
+struct TWindowSearch {
+    TWindowTest Wanted;
+    HWND Found = nullptr;
+};
+
+BOOL CALLBACK StopAtWanted(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TWindowSearch*>(data);
+    if (search->Wanted(window)) search->Found = window;
+    return !search->Found;
+}
+
+HWND ChildWhere(HWND parent, TWindowTest wanted)
+{
+    TWindowSearch search{std::move(wanted)};
+    EnumChildWindows(parent, StopAtWanted, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+HWND TopLevelWhere(TWindowTest wanted)
+{
+    TWindowSearch search{std::move(wanted)};
+    EnumWindows(StopAtWanted, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+// WM_GETTEXT itself: GetWindowText gives only captions of another process's windows.
+std::string TextOf(HWND window)
+{
+    char text[512] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &ignored);
+    return text;
+}
+
+bool OfClass(HWND window, const char* className)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, className) == 0;
+}
+
+TWindowTest ClassAndText(const char* className, const std::string& text)
+{
+    return [=](HWND window) { return OfClass(window, className) && TextOf(window) == text; };
+}
+
+DWORD ProcessOf(HWND window)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000)
+{
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
+        if (condition()) return true;
+    return condition();
+}
+
+// Real key presses, to whichever window has the focus.
+void PressKey(BYTE key, bool shift = false)
+{
+    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(20);
+}
+
+void TypeKeys(const std::string& text)
+{
+    for (char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
+    }
+}
+
+// A real left click at a point of the screen.
+void ClickScreenAt(Integer x, Integer y)
+{
+    SetCursorPos(x, y);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof(INPUT));
+    Sleep(100);
+}
+
+// The notes of ACME's case 1 as the note file holds them now.
+std::vector<std::string> AcmeCaseOneInFile(const std::string& folder)
+{
+    std::vector<std::string> notes;
+    for (const std::string& record : NoteFileTexts(folder))
+        if (record.starts_with("ACME|1|")) notes.push_back(record.substr(record.find('|', 7) + 1));
+    return notes;
+}
+
+class ProgramsSideBySide : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::make_unique<TSavedMachineValues>(std::vector<std::pair<std::string, std::string>>{
+                {AliasKey, "PhysicalName"}, {AliasKey, "Description"}, {HostKey, "EntryMode"},
+                {HostKey, "NumericOrder"}, {HostKey, "HideClosedCasesInAcctStat"},
+                {HostKey, "HideInactiveClientsInAcctStat"}});
+        folder_ = (fs::temp_directory_path() / ("programs_side_by_side_" + std::to_string(GetCurrentProcessId())))
+                          .string();
+        fs::remove_all(folder_);
+        {
+            THostDataDir dir(folder_);
+            MakeDemoData(dir, Date());
+        }
+        WriteDemoRegistry(folder_);
+    }
+
+    void TearDown() override
+    {
+        for (auto* program : {&viewer_, &tracker_})
+            if (*program && program->main) {
+                PostMessageA(program->main, WM_CLOSE, 0, 0);
+                if (program->process->Wait(15000) == -1) program->process->Kill();
+            }
+        viewer_ = {};
+        tracker_ = {};
+        saved_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    struct TProgram {
+        std::unique_ptr<TSecondProcess> process;
+        HWND main = nullptr;
+        explicit operator bool() const { return process != nullptr; }
+    };
+
+    // Starts the program beside the test; its main window once ready says so.
+    HWND Start(TProgram& program, const std::string& exe, const std::string& arguments, const char* mainClass,
+               const TWindowTest& ready)
+    {
+        program.process = std::make_unique<TSecondProcess>(exe, arguments);
+        if (!program.process->Started()) return nullptr;
+        WaitUntil(
+                [&] {
+                    program.main = FindWindowA(mainClass, nullptr);
+                    return program.main && IsWindowVisible(program.main) && ready(program.main);
+                },
+                60000);
+        return program.main;
+    }
+
+    std::unique_ptr<TSavedMachineValues> saved_;
+    std::string folder_;
+    TProgram viewer_, tracker_;
+};
+
+}  // namespace
+
+TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheSameAccount)
+{
+    const HWND viewer = Start(viewer_, "dunlist.exe", "ACME \"Acme Tooling Co.\" 1", NoteViewerClass, [](HWND main) {
+        return ChildWhere(main, ClassAndText("Edit", AcmeCaseOneNotes[2])) != nullptr;
+    });
+    ASSERT_TRUE(viewer) << "dunlist did not show ACME's case 1";
+    const HWND tracker = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackingClass,
+                               [](HWND main) { return ChildWhere(main, ClassAndText("Button", "&Add a New Note")); });
+    ASSERT_TRUE(tracker) << "duntrack did not show its account form";
+    // The two windows apart on the screen, as a person drags them: dunlist's above duntrack's.
+    SetWindowPos(viewer, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT shown{};
+    GetWindowRect(viewer, &shown);
+    SetWindowPos(tracker, nullptr, 0, shown.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // duntrack's user adds a note.
+    const std::string added = "left a message with the controller";
+    MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "&Add a New Note")));
+    HWND adding = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        adding = TopLevelWhere([&](HWND window) {
+            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) &&
+                   TextOf(window).starts_with("Adding a Delinquent Account Note for ACME-1");
+        });
+        return adding != nullptr;
+    })) << "no note dialog";
+    TypeKeys(added);
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", added)) != nullptr; }))
+        << "the typed note did not reach the dialog";
+    MouseClickWindow(ChildWhere(adding, ClassAndText("Button", "&Add")));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; })) << "duntrack saved no note";
+
+    // dunlist's user, still on the notes as they were shown, edits the third and saves.
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[2])));
+    PressKey(VK_END);
+    TypeKeys(" Twice.");
+    const std::string edited = AcmeCaseOneNotes[2] + " Twice.";
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }))
+        << "the typed text did not reach the note line";
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = TopLevelWhere([&](HWND window) {
+            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(viewer) && window != viewer &&
+                   window != GetWindow(viewer, GW_OWNER);
+        });
+        return box != nullptr;
+    })) << "dunlist did not say that notes saved elsewhere were kept";
+    EXPECT_EQ(TextOf(box), "Information");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side.png");
+    MouseClickWindow(ChildWhere(box, ClassAndText("Button", "OK")));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); })) << "the box did not close";
+
+    EXPECT_EQ(AcmeCaseOneInFile(folder_),
+              (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added}));
+    EXPECT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", added)) != nullptr; }))
+        << "dunlist shows duntrack's note after the save";
+
+    // duntrack's user, still on the notes it showed before dunlist's save, edits the third note (a click on the
+    // first, Down twice, Edit): dunlist's edit stays, the new text follows the file's notes, and duntrack says so.
+    const HWND notes = ChildWhere(tracker, [](HWND window) { return OfClass(window, NoteGridClass); });
+    ASSERT_TRUE(notes);
+    const RECT lines = ScreenClientRect(notes);
+    ClickScreenAt(lines.left + 40, lines.top + 5);
+    PressKey(VK_DOWN);
+    PressKey(VK_DOWN);
+    MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "Edit")));
+    HWND editing = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        editing = TopLevelWhere([&](HWND window) {
+            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) &&
+                   TextOf(window).starts_with("Editing a Delinquent Account Note for ACME-1");
+        });
+        return editing != nullptr;
+    })) << "no note editor";
+    ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeCaseOneNotes[2]))) << "the note as duntrack showed it";
+    const std::string replaced = "paid half";
+    TypeKeys(replaced);
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", replaced)) != nullptr; }))
+        << "the typed text did not replace the note in the editor";
+    MouseClickWindow(ChildWhere(editing, ClassAndText("Button", "&Save")));
+    HWND told = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        told = TopLevelWhere([&](HWND window) {
+            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) && window != editing &&
+                   TextOf(window) == "Information";
+        });
+        return told != nullptr;
+    })) << "duntrack did not say that notes saved elsewhere were kept";
+    MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }));
+    EXPECT_EQ(AcmeCaseOneInFile(folder_),
+              (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added, replaced}));
+}
