@@ -338,30 +338,47 @@ bool WriteValue(Word btrType, Word size, SmallInt decimals, Byte* destination, c
     throw EBtrieveEngineError(BtrStatus::ConversionFailed);
 }
 
-// Custom formats may be longer than a field declared too short: they work on a padded copy.
-std::vector<Byte> PaddedCopy(const void* source, Word size)
-{
-    std::vector<Byte> copy(std::max<size_t>(size, CustomScratchSize), 0);
-    if (source) std::memcpy(copy.data(), source, size);
-    return copy;
-}
+// Custom formats may be longer than a field declared too short: they work on a padded copy, kept on the stack
+// unless the field is long (this runs for every field of every record read).
+class TPaddedCopy {
+public:
+    TPaddedCopy(const void* source, Word size)
+    {
+        if (size > sizeof small_) {
+            large_.assign(size, 0);
+            data_ = large_.data();
+        }
+        if (source) std::memcpy(data_, source, size);
+    }
+    TPaddedCopy(const TPaddedCopy&) = delete;
+    TPaddedCopy& operator=(const TPaddedCopy&) = delete;
+
+    Byte* Data() { return data_; }
+
+private:
+    static constexpr size_t SmallSize = 64;
+    static_assert(SmallSize >= CustomScratchSize);
+    Byte small_[SmallSize] = {};
+    std::vector<Byte> large_;
+    Byte* data_ = small_;
+};
 
 bool ReadAnyType(Word btrType, Word size, SmallInt decimals, bool& blank, void* destination, const void* source)
 {
     if (BtrCustom::IsCustomType(btrType)) {
-        const std::vector<Byte> padded = PaddedCopy(source, size);
-        return BtrCustom::Read(btrType, size, decimals, blank, destination, padded.data());
+        TPaddedCopy padded(source, size);
+        return BtrCustom::Read(btrType, size, decimals, blank, destination, padded.Data());
     }
     return ReadValue(btrType, size, decimals, blank, destination, static_cast<const Byte*>(source));
 }
 
 bool WriteAnyType(Word btrType, Word size, SmallInt decimals, Byte* field, const void* value)
 {
-    std::vector<Byte> scratch = PaddedCopy(field, size);
+    TPaddedCopy scratch(field, size);
     const bool written = BtrCustom::IsCustomType(btrType)
-            ? BtrCustom::Write(btrType, size, decimals, scratch.data(), value)
-            : WriteValue(btrType, size, decimals, scratch.data(), value);
-    if (written) std::memcpy(field, scratch.data(), size);
+            ? BtrCustom::Write(btrType, size, decimals, scratch.Data(), value)
+            : WriteValue(btrType, size, decimals, scratch.Data(), value);
+    if (written) std::memcpy(field, scratch.Data(), size);
     return written;
 }
 

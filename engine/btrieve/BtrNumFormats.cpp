@@ -65,8 +65,21 @@ bool IsNegativeValue(double value, const std::string& digits)
 }
 
 // The value of a digit text with an implied decimal point before the last decimals digits.
+// Up to 15 digits make an integer a double holds exactly, and 10 to the 22nd is the last exact power of ten: their
+// quotient is then the nearest double to the value, as the text conversion gives, without building the text.
+constexpr size_t ExactDigits = 15;
+constexpr SmallInt ExactPowersOfTen = 22;
+
 double DigitsValue(const std::string& digits, SmallInt decimals, bool negative)
 {
+    if (digits.size() <= ExactDigits && decimals >= 0 && decimals <= ExactPowersOfTen) {
+        int64_t whole = 0;
+        for (const char digit : digits) whole = whole * 10 + (digit - '0');
+        double scale = 1;
+        for (SmallInt i = 0; i < decimals; ++i) scale *= 10;
+        const double magnitude = double(whole) / scale;
+        return negative ? -magnitude : magnitude;
+    }
     std::string text = digits.empty() ? "0" : digits;
     text += "e-" + std::to_string(decimals);
     const double magnitude = std::strtod(text.c_str(), nullptr);

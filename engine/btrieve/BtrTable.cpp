@@ -38,6 +38,8 @@ constexpr Integer FullPercentage = 10000;
 constexpr int SegmentKeyNumberByte = 14;
 constexpr int SegmentTypeByte = 10;
 constexpr size_t ValueScratchSize = 256;
+// A key segment's logical value: a string segment's value and its terminator.
+constexpr size_t KeyValueScratchSize = std::max<size_t>(ValueScratchSize, MaxKeyLength + 1);
 
 Word ReadWord(const Byte* at)
 {
@@ -308,18 +310,18 @@ void TBtrTable::BuildKey(const Byte* record, Byte* key, Word& keyLength, Word le
         if (KeySegments[i].HasOwnType != 0) {
             std::memcpy(key + offset, record + KeySegments[i].HasOwnType - 1, part);
         } else {
+            // A segment is at most a whole key: its value and native form fit buffers on the stack.
             TFieldCacheItem* item = FieldCache()->Field(KeyFields[i]);
-            std::vector<Byte> value(std::max<size_t>(ValueScratchSize, LogicalValueSize(item->LocalType, size) + 1u));
-            std::vector<Byte> native(size, 0);
+            Byte value[KeyValueScratchSize] = {};
+            Byte native[MaxKeyLength] = {};
             try {
                 bool blank = false;
-                ReadField(item, const_cast<Byte*>(record), blank, value.data());
-                if (!blank) PutFieldValue(item->LocalType, item->LocalSize, item->FieldUnits2(), native.data(),
-                                          value.data());
+                ReadField(item, const_cast<Byte*>(record), blank, value);
+                if (!blank) PutFieldValue(item->LocalType, item->LocalSize, item->FieldUnits2(), native, value);
             } catch (const EBtrieveEngineError&) {
-                std::fill(native.begin(), native.end(), 0);
+                std::memset(native, 0, size);
             }
-            std::memcpy(key + offset, native.data(), part);
+            std::memcpy(key + offset, native, part);
         }
         offset += size;
         keyLength = Word(keyLength + part);

@@ -5,6 +5,7 @@
 #include "engine/core/BseDb.h"
 #include "engine/core/BseError.h"
 #include "engine/core/BseUtil.h"
+#include "rtl/CodePages.h"
 #include "rtl/StringRoutines.h"
 
 namespace {
@@ -176,7 +177,7 @@ void TBaseSession::NativeToAnsi(char* dest, bool& dataLoss, Word length, const c
     if (IgnoreOemAnsi)
         std::memmove(dest, source, length);
     else
-        OemToCharBuffA(source, dest, length);
+        OemToCharBuffer(source, dest, length);
 }
 
 void TBaseSession::AnsiToNative(char* dest, bool& dataLoss, Word length, const char* source)
@@ -185,7 +186,7 @@ void TBaseSession::AnsiToNative(char* dest, bool& dataLoss, Word length, const c
     if (IgnoreAnsiOem)
         std::memmove(dest, source, length);
     else
-        CharToOemBuffA(source, dest, length);
+        CharToOemBuffer(source, dest, length);
 }
 
 void TBaseSession::RegisterCallBack()

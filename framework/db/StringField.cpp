@@ -1,6 +1,6 @@
 #include "db/StringField.h"
 
-#include <vector>
+#include <cstring>
 
 #include "classes/TypInfo.h"
 #include "db/DBConsts.h"
@@ -16,10 +16,12 @@ TStringField::TStringField(TComponent* owner) : TField(owner)
 
 std::string TStringField::GetAsString() const
 {
-    std::vector<char> buffer(DataSize() + 1, '\0');
-    if (!GetData(buffer.data())) return std::string();
-    if (transliterate_) DataSet()->Translate(buffer.data(), buffer.data(), false);
-    return std::string(buffer.data());
+    // Read into the string itself: a short value then needs no allocation.
+    std::string text(size_t(DataSize()) + 1, '\0');
+    if (!GetData(text.data())) return std::string();
+    if (transliterate_) DataSet()->Translate(text.data(), text.data(), false);
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
 void TStringField::SetAsString(const std::string& value)

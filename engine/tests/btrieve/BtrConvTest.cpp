@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +213,40 @@ TEST_F(BtrConvTest, PackedDecimalsCarryTheirSignInTheLastNibble)
     EXPECT_EQ(Write<double>(BtrType::Decimal, 3, 5.0, 2), Bytes({0x00, 0x50, 0x0F}));
     EXPECT_EQ(Write<double>(BtrType::Money, 2, 1.5, 0), Bytes({0x15, 0x0F}));
     EXPECT_DOUBLE_EQ(Read(BtrType::Money, Bytes({0x15, 0x0D}), 0).As<double>(), -1.5);
+}
+
+// Packed digits (an odd count) with the positive sign nibble.
+Bytes Packed(const std::string& digits)
+{
+    const std::string nibbles = digits + char('0' + 0x0F);
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < nibbles.size(); i += 2) {
+        bytes.push_back(Byte(((nibbles[i] - '0') << 4) | (nibbles[i + 1] - '0')));
+    }
+    return bytes;
+}
+
+// Short values take a quicker way than the text conversion; long ones and many decimals the text conversion itself.
+TEST_F(BtrConvTest, PackedDecimalsReadAsTheNearestDoubleToTheirDigits)
+{
+    const struct {
+        const char* Digits;
+        SmallInt Decimals;
+        const char* Value;
+    } cases[] = {
+            {"000000001", 1, "0.1"},
+            {"000000003", 1, "0.3"},
+            {"123456789", 9, "0.123456789"},
+            {"123456789012345", 4, "12345678901.2345"},
+            {"999999999999999", 15, "0.999999999999999"},
+            {"000000000000007", 22, "7e-22"},
+            {"000000000000007", 23, "7e-23"},
+            {"12345678901234567", 3, "12345678901234.567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Digits);
+        EXPECT_EQ(Read(BtrType::Decimal, Packed(c.Digits), c.Decimals).As<double>(), std::strtod(c.Value, nullptr));
+    }
 }
 
 TEST_F(BtrConvTest, DecimalsThatDoNotFitAreRefused)
