@@ -173,8 +173,8 @@ int16_t Checked(Handle& handle, int16_t status) {
 // failure. The record and its entry are copied out of their pages before the pages are known to have held.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
-  const std::string data(found.record.data);
-  std::string entryKey(found.entryKey);
+  const std::string& data = handle.readRecord.assign(found.record.data);
+  handle.readEntry.assign(found.entryKey);
   handle.file->CheckPagesRead();
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
   if (found.key && (!call.key || call.keyLen < found.key->RawLength())) return Status::KeyBufferTooShort;
@@ -191,7 +191,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   Cursor& cursor = handle.cursor;
   cursor.kind = physical || !found.key ? Cursor::Kind::Physical : Cursor::Kind::Keyed;
   if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->number);
-  cursor.entry.key = std::move(entryKey);
+  cursor.entry.key.swap(handle.readEntry);
   cursor.entry.position = found.position;
   cursor.position = found.position;
   cursor.current = true;
