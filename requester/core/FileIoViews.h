@@ -2,11 +2,13 @@
 // The windows of a file mapped for reading: each a fixed span of the file, a bounded number at once (the one used
 // longest ago let go first), so that the address space a file takes stays bounded whatever its size. The pages in
 // them are the system's cache of the file, paged in and out by the system; the process's own memory does not grow.
-// Bytes may be handed out in place: their window stays mapped, and counts among the bound, while they are held.
+// Bytes may be handed out in place: a window let go stays mapped while bytes of it are held, so that the windows
+// mapped at once are the bound and those still held after they were let go (pages kept from call to call).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace reqcore {
@@ -31,8 +33,8 @@ class FileIoViews {
   static constexpr uint64_t ReadsBeforeRemap = 4096;
 
   // The bytes [offset, offset + count) in a view, mapped when no view reaches them; nullptr when the file does not
-  // reach them, they cross a window's end, they lie past a window mapped too recently to map again, or every window
-  // is held. Good until the next call.
+  // reach them, they cross a window's end, or they lie past a window mapped too recently to map again. Good until
+  // the next call.
   const char* At(uint64_t offset, size_t count) {
     Window* window = WindowOf(offset, count);
     return window ? window->bytes.get() + (offset - window->start) : nullptr;
@@ -64,7 +66,7 @@ class FileIoViews {
     ++clock_;
     Window* window = Find(start);
     if (window && offset + count > start + window->length) {
-      if (clock_ - window->mapped < ReadsBeforeRemap || window->Held()) return nullptr;
+      if (clock_ - window->mapped < ReadsBeforeRemap) return nullptr;
       Let(*window);
       window = nullptr;
     }
@@ -79,14 +81,12 @@ class FileIoViews {
     return nullptr;
   }
 
-  // A new window; when there are as many as the bound, the one used longest ago that nobody holds goes first, and
-  // none is mapped when every one is held.
+  // A new window; when there are as many as the bound, the one used longest ago goes, one nobody holds first.
   Window* Map(uint64_t start) {
     if (windows_.size() >= MaxWindows) {
-      Window* oldest = nullptr;
+      Window* oldest = &windows_.front();
       for (Window& window : windows_)
-        if (!window.Held() && (!oldest || window.used < oldest->used)) oldest = &window;
-      if (!oldest) return nullptr;
+        if (std::pair(window.Held(), window.used) < std::pair(oldest->Held(), oldest->used)) oldest = &window;
       Let(*oldest);
     }
     size_t length = WindowBytes;
