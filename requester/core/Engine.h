@@ -32,6 +32,10 @@ struct Handle {
   bool exclusive = false;
   Cursor cursor;
   uint32_t lockedPosition = 0;
+  // A read's record and entry, copied out of their pages before the pages are known to have held (kept for their
+  // room: a read allocates nothing once they are long enough).
+  std::string readRecord;
+  std::string readEntry;
 };
 
 struct ClientState {

@@ -1,6 +1,6 @@
 #pragma once
 // The file-I/O seam of the core: positioned reads and writes, copies out of mapped views of the file (a view cut
-// short beneath gives a failed copy, never a fault), byte-range locks owned by one open handle (they
+// short beneath gives a failed copy, never a fault) and bytes of them held in place, byte-range locks owned by one open handle (they
 // conflict with every other handle, in this process or another, and vanish when the process dies), and the few
 // path operations the core needs. One implementation for POSIX, one for Win32.
 #include "requester/core/Statuses.h"
@@ -36,6 +36,12 @@ class FileIo {
   // Copies count bytes at offset out of a mapped view of the file, without a call to the system once the view is
   // there. False when no view serves them (the file does not reach them, or was cut short beneath the view).
   virtual bool ReadMapped(uint64_t offset, void* buffer, size_t count) { return false; }
+  // The bytes [offset, offset + count) in place in a mapped view, which stays mapped while the pointer is held; the
+  // first headBytes of them are copied to head first. Null where no view serves them or the copy fails (the file
+  // was cut short beneath the view).
+  virtual std::shared_ptr<const char> HoldMapped(uint64_t offset, size_t count, void* head, size_t headBytes) {
+    return nullptr;
+  }
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
   // Writes pieces of size bytes each, one after another from offset: a platform may gather them in one call.
   virtual bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) {

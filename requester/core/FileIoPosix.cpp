@@ -87,6 +87,11 @@ class PosixFile : public FileIo {
     return at && CopyFromMapping(buffer, at, count);
   }
 
+  std::shared_ptr<const char> HoldMapped(uint64_t offset, size_t count, void* head, size_t headBytes) override {
+    std::shared_ptr<const char> held = views_.Hold(offset, count);
+    return held && CopyFromMapping(head, held.get(), headBytes) ? held : nullptr;
+  }
+
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     auto* p = static_cast<char*>(buffer);
     while (count > 0) {

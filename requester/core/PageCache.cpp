@@ -37,15 +37,25 @@ size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
 
 bool PageCache::Checked(uint64_t file, PageRef ref) const {
   if (checked_.empty()) return false;
-  const CheckedVersion& slot = checked_[CheckedSlot(file, ref.page)];
-  return slot.file == file && slot.page == ref.page && slot.commit == ref.commit;
+  const size_t at = CheckedSlot(file, ref.page);
+  const CheckedVersion wanted{ref.commit, static_cast<uint32_t>(file), ref.page};
+  auto same = [&](const CheckedVersion& v) { return v.file == file && v.page == ref.page && v.commit == ref.commit; };
+  CheckedVersion& recent = recent_[at & (RecentChecked - 1)];
+  if (same(recent)) return true;
+  if (!same(checked_[at])) return false;
+  recent = wanted;
+  return true;
 }
 
 void PageCache::MarkChecked(uint64_t file, PageRef ref) {
   if (capacity_ == 0 || file > UINT32_MAX) return;
   // Made at the first version checked: a process that only opens files needs none.
-  if (checked_.empty()) checked_.assign(std::bit_ceil(std::min(capacity_ * CheckedPerCachedPage, MostChecked)), {});
-  checked_[CheckedSlot(file, ref.page)] = CheckedVersion{ref.commit, static_cast<uint32_t>(file), ref.page};
+  if (checked_.empty()) {
+    checked_.assign(std::bit_ceil(std::min(capacity_ * CheckedPerCachedPage, MostChecked)), {});
+    recent_.assign(RecentChecked, {});
+  }
+  const size_t at = CheckedSlot(file, ref.page);
+  checked_[at] = recent_[at & (RecentChecked - 1)] = CheckedVersion{ref.commit, static_cast<uint32_t>(file), ref.page};
 }
 
 size_t PageCache::Home(const Id& id) const {
@@ -148,6 +158,7 @@ void PageCache::Rebuild(size_t slots) {
   capacity_ = slots;
   hand_ = 0;
   checked_ = {};
+  recent_ = {};
   size_t cells = 16;
   while (cells < 2 * kept.size()) cells *= 2;
   cells_.assign(cells, Cell{});

@@ -65,9 +65,12 @@ class PageCache {
   // 2 MiB at the default bound, for 512 MiB of pages; at most 16 MiB.
   static constexpr size_t CheckedPerCachedPage = 128;
   static constexpr size_t MostChecked = size_t{1} << 20;
+  // The versions looked up last, in a table small enough to stay in the processor's cache: the upper levels of the
+  // trees, read by every search, are found there.
+  static constexpr size_t RecentChecked = 1024;
 
   size_t Home(const Id& id) const;
-  size_t CheckedSlot(uint64_t file, uint32_t page) const;  // its index in checked_
+  size_t CheckedSlot(uint64_t file, uint32_t page) const;  // its index in checked_ (in recent_, masked)
   Cell& CellOf(const Id& id);  // the cell holding id, or the empty one where it would go
   void Unindex(const Id& id);
   void Evict(uint32_t slot);
@@ -83,6 +86,7 @@ class PageCache {
   std::vector<Id> slots_;
   uint32_t hand_ = 0;
   std::vector<CheckedVersion> checked_;
+  mutable std::vector<CheckedVersion> recent_;
   std::unordered_map<std::string, uint64_t> files_;
   uint64_t lastFileKey_ = 0;
   std::unordered_map<uint64_t, int> readers_;

@@ -42,6 +42,12 @@ const MetaState& PageFile::ReadMeta() {
   }
   metaState_ = DecodeMetaPages(head);
   if (metaState_.kind == MetaState::Kind::Good) metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
+  // The commit in use is still the newest: these meta pages tell that its pages are still whole.
+  if (metaState_.kind == MetaState::Kind::Good && metaState_.meta.counter == usedCounter_ &&
+      metaState_.meta.fileId == usedFileId_ && metaPrint_.size() == usedPrint_.size()) {
+    metaPrint_.copy(usedPrint_.data(), usedPrint_.size());
+    usedPrintKnown_ = true;
+  }
   return metaState_;
 }
 
@@ -57,6 +63,8 @@ void PageFile::Use(const Meta& meta) {
     fileKey_ = key;
   }
   pageCount_ = meta.pageCount;
+  usedCounter_ = meta.counter;
+  usedFileId_ = meta.fileId;
   bool lastRead = metaState_.kind == MetaState::Kind::Good && metaState_.meta.counter == meta.counter &&
                   metaState_.meta.fileId == meta.fileId;
   usedPrintKnown_ = lastRead && metaPrint_.size() == usedPrint_.size();
@@ -67,6 +75,8 @@ PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return 
 
 const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
   if (Building() && ref.commit == building_) return peeked_ = ReadOwn(ref, type, check);
+  if (type == PageType::Node && inPlace_ && usedPrintKnown_)
+    if (PagePtr page = ReadInPlace(ref, type, check)) return peeked_ = std::move(page);
   if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
     if ((**cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
     return *cached;
@@ -103,19 +113,46 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
   return page;
 }
 
+// Bytes of the page are not copied: the page's view stays mapped while the page is held. Its header is copied first,
+// which a file cut short beneath the view fails.
+PagePtr PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
+  if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
+  uint8_t head[PageHeaderSize];
+  std::shared_ptr<const char> bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, sizeof head);
+  if (!bytes) return nullptr;
+  if (GetLittle<uint64_t>(head + 8) != ref.commit || head[16] != static_cast<uint8_t>(type)) throw PageMismatch();
+  const auto* buffer = reinterpret_cast<const PageBuffer*>(bytes.get());
+  PagePtr page(std::move(bytes), buffer);
+  if (!cache_.Checked(fileKey_, ref)) {
+    if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
+    cache_.MarkChecked(fileKey_, ref);
+  }
+  return page;
+}
+
+bool PageFile::InPlaceReadsHold() {
+  if (!inPlace_) return inPlace_ = true;  // the call ran on copies
+  // Pages are read in place only while the meta pages known are those of the commit in use.
+  return !usedPrintKnown_ || (inPlace_ = MetaStillUsed());
+}
+
+// Pages the commit in use reaches change only after a later commit freed them, that is after its meta page was
+// written (a commit writes only pages its own base does not reach).
+bool PageFile::MetaStillUsed() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the pages
+  char print[MetaPrintSize];
+  static_assert(sizeof usedPrint_ == MetaPrintSize);
+  return io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+         std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
+}
+
 // A copy that names a version found sound before is that version, whole, when the meta pages are still those of
 // the commit in use after the copy: pages that commit reaches change only after a later commit freed them, that
 // is after its meta page was written (a commit writes only pages its own base does not reach). The references read
 // are those the commit in use reaches.
 bool PageFile::IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type) {
-  if (!usedPrintKnown_ || GetLittle<uint64_t>(page.data() + 8) != ref.commit ||
-      page[16] != static_cast<uint8_t>(type) || !cache_.Checked(fileKey_, ref))
-    return false;
-  std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the copy
-  char print[MetaPrintSize];
-  static_assert(sizeof usedPrint_ == MetaPrintSize);
-  return io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
-         std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
+  return usedPrintKnown_ && GetLittle<uint64_t>(page.data() + 8) == ref.commit &&
+         page[16] == static_cast<uint8_t>(type) && cache_.Checked(fileKey_, ref) && MetaStillUsed();
 }
 
 std::string PageFile::ReadChain(PageRef first) {

@@ -29,6 +29,11 @@ class PageFile {
 
   // The meta pages as the file holds them now (valid until the next call).
   const MetaState& ReadMeta();
+  // Tree nodes are read in place where a view of the file holds them. Such a page can change beneath the reader once
+  // the file moved past the commit in use (a later commit may reuse it), so what a call read counts only when this,
+  // asked after the bytes it hands back were copied out, says the meta pages are still those of that commit. When
+  // they are not, the call runs again on copies of the pages.
+  bool InPlaceReadsHold();
   // Pages are read as those of the file meta names (its identifier keys the cache).
   void Use(const Meta& meta);
 
@@ -72,6 +77,8 @@ class PageFile {
   // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.
   PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
   PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
+  PagePtr ReadInPlace(PageRef ref, PageType type, ContentCheck check);  // null where no view holds the page
+  bool MetaStillUsed();  // the meta pages read now are those of the commit in use
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
@@ -96,6 +103,9 @@ class PageFile {
   // The print of the meta pages of the commit in use, when it is the one read last.
   bool usedPrintKnown_ = false;
   std::array<char, 40> usedPrint_{};
+  uint64_t usedCounter_ = 0;
+  uint64_t usedFileId_ = 0;
+  bool inPlace_ = true;  // off while a call runs again after its pages read in place changed beneath it
 };
 
 }  // namespace reqcore

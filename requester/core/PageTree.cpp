@@ -19,6 +19,8 @@ constexpr size_t NodeHeader = 5;
 constexpr size_t LowestAt = 3;
 constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
+// Deeper than any tree of 4-entry nodes gets: a path that goes on is a loop of pages changed beneath the reader.
+constexpr size_t MostDepth = 32;
 
 // Plain byte order, eight bytes at a time: tree keys are short, and a call to the library per comparison costs
 // more than the comparison.
@@ -97,24 +99,33 @@ struct Span {
   }
 };
 
+// A node's entries as its page holds them. Every offset, count and length is kept inside the page whatever the page
+// holds: a page read in place can change beneath the reader (it is then read again), and must not lead it outside.
 struct View {
+  static constexpr size_t MostEntries = (PageBodySize - NodeHeader) / 2;
+
   const uint8_t* body;
   bool Branch() const { return body[0] == 1; }
-  uint16_t Count() const { return GetLittle<uint16_t>(body + 1); }
-  const uint8_t* Entry(size_t i) const { return body + GetLittle<uint16_t>(body + NodeHeader + 2 * i); }
+  uint16_t Count() const { return static_cast<uint16_t>(std::min<size_t>(GetLittle<uint16_t>(body + 1), MostEntries)); }
+  size_t EntryAt(size_t i) const {
+    return std::min<size_t>(GetLittle<uint16_t>(body + NodeHeader + 2 * i), PageBodySize - EntryHeader);
+  }
   std::string_view Key(size_t i) const {
-    const uint8_t* e = Entry(i);
-    return {reinterpret_cast<const char*>(e + EntryHeader), GetLittle<uint16_t>(e)};
+    size_t at = EntryAt(i);
+    return {reinterpret_cast<const char*>(body + at + EntryHeader), KeyLength(at)};
   }
   std::string_view Value(size_t i) const {
-    const uint8_t* e = Entry(i);
-    return {reinterpret_cast<const char*>(e + EntryHeader + GetLittle<uint16_t>(e)), GetLittle<uint16_t>(e + 2)};
+    size_t at = EntryAt(i), keyLength = KeyLength(at);
+    size_t length = std::min<size_t>(GetLittle<uint16_t>(body + at + 2), PageBodySize - at - EntryHeader - keyLength);
+    return {reinterpret_cast<const char*>(body + at + EntryHeader + keyLength), length};
   }
   TreeRoot Child(size_t i) const {
-    const auto* v = reinterpret_cast<const uint8_t*>(Value(i).data());
+    // A value too short for a child's (only in a page changed beneath the reader) is read where one would fit.
+    size_t at = std::min<size_t>(Value(i).data() - reinterpret_cast<const char*>(body), PageBodySize - ChildValueSize);
+    const uint8_t* v = body + at;
     return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
   }
-  size_t Lowest() const { return GetLittle<uint16_t>(body + LowestAt); }
+  size_t Lowest() const { return std::min<size_t>(GetLittle<uint16_t>(body + LowestAt), PageBodySize); }
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
   // First entry whose key is above key (above) or not below it.
@@ -133,6 +144,10 @@ struct View {
   }
 
  private:
+  size_t KeyLength(size_t at) const {
+    return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
+  }
+
   // The first entry of [lo, hi) at or above key (above it, with above). With a guess, it probes the guess, then
   // steps away from it towards key by 1, 2, 4... entries until it passes key, then halves what is left: a guess off
   // by d entries costs about 2 log d probes. Keys are unique: a probe that meets key ends it.
@@ -333,6 +348,7 @@ void PageTree::DescendEdge(Cursor& at, bool last) const {
   for (;;) {
     View v = ViewOf(at.path_.back().page);
     if (!v.Branch()) return;
+    if (at.path_.size() >= MostDepth) throw PageMismatch();
     PagePtr child = ReadNode(v.Child(at.path_.back().slot).ref);
     uint16_t count = ViewOf(child).Count();
     at.path_.push_back({child, static_cast<uint16_t>(last && count > 0 ? count - 1 : 0)});
@@ -394,6 +410,7 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
+    if (at.path_.size() >= MostDepth) throw PageMismatch();
     at.path_.push_back({*page, static_cast<uint16_t>(child)});
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
@@ -411,7 +428,9 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   const PagePtr* page = &PeekNode(root_.ref);
   auto [low, high] = RootSpan(*page);
   Span span{low, high};
+  size_t depth = 0;
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
+    if (++depth >= MostDepth) throw PageMismatch();
     TreeRoot next = v.Child(v.ChildFor(key, span, &span));
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
@@ -464,6 +483,7 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
   for (View v = ViewOf(page); v.Branch(); v = ViewOf(page)) {
     size_t i = 0;
     while (i + 1 < v.Count() && rank >= v.Child(i).count) rank -= v.Child(i++).count;
+    if (at.path_.size() >= MostDepth) throw PageMismatch();
     at.path_.push_back({page, static_cast<uint16_t>(i)});
     page = ReadNode(v.Child(i).ref);
   }

@@ -163,11 +163,19 @@ int16_t FindDirect(const TableState& state, const Call& call, const KeyDef* key,
   return Status::Ok;
 }
 
+// A status the pages read decided: it counts when they held.
+int16_t Checked(Handle& handle, int16_t status) {
+  handle.file->CheckPagesRead();
+  return status;
+}
+
 // Hands the record over, takes the lock asked for and moves the cursor (taking found's place); nothing changes on
-// failure.
+// failure. The record and its entry are copied out of their pages before the pages are known to have held.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
-  std::string_view data = found.record.data;
+  const std::string& data = handle.readRecord.assign(found.record.data);
+  handle.readEntry.assign(found.entryKey);
+  handle.file->CheckPagesRead();
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
   if (found.key && (!call.key || call.keyLen < found.key->RawLength())) return Status::KeyBufferTooShort;
   if (call.lock) {
@@ -183,7 +191,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   Cursor& cursor = handle.cursor;
   cursor.kind = physical || !found.key ? Cursor::Kind::Physical : Cursor::Kind::Keyed;
   if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->number);
-  cursor.entry.key.assign(found.entryKey);
+  cursor.entry.key.swap(handle.readEntry);
   cursor.entry.position = found.position;
   cursor.position = found.position;
   cursor.current = true;
@@ -239,17 +247,17 @@ int16_t DoRead(Engine& engine, const Call& call) {
   if (IsStep(call.op)) {
     Found found;
     int16_t status = FindPhysical(state, *handle, call, found);
-    return status == Status::Ok ? Deliver(*handle, call, found, true) : status;
+    return status == Status::Ok ? Deliver(*handle, call, found, true) : Checked(*handle, status);
   }
   const KeyDef* key = state.schema.Key(call.keyNum);
   bool physicalAllowed = call.op == Op::GetDirect || call.op == Op::GetByPercentage || call.op == Op::FindPercentage;
   if (!key && !(physicalAllowed && (call.keyNum < 0 || state.schema.keys.empty()))) return Status::InvalidKeyNumber;
-  if (call.op == Op::FindPercentage) return FindPercentage(state, call, key);
+  if (call.op == Op::FindPercentage) return Checked(*handle, FindPercentage(state, call, key));
   Found found;
   int16_t status = call.op == Op::GetDirect         ? FindDirect(state, call, key, found)
                    : call.op == Op::GetByPercentage ? FindByPercentage(state, call, key, found)
                                                     : FindKeyed(state, *handle, call, *key, found);
-  return status == Status::Ok ? Deliver(*handle, call, found, key == nullptr) : status;
+  return status == Status::Ok ? Deliver(*handle, call, found, key == nullptr) : Checked(*handle, status);
 }
 
 }  // namespace reqcore

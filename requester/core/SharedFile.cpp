@@ -75,6 +75,10 @@ bool SharedFile::MovedOnAfterMismatch() {
   return false;
 }
 
+void SharedFile::CheckPagesRead() {
+  if (!pages_.InPlaceReadsHold()) throw PageMismatch();
+}
+
 bool SharedFile::CutShort(const Meta& meta) {
   // The size costs a call to the system: it is read before every write and every new commit, and for reads
   // at most every SizeCheckInterval.

@@ -34,6 +34,9 @@ class SharedFile {
   // After a page that did not check: true when the file moved on to a newer commit (taken; the call may run
   // again), false when the page is damaged (the view is lost, a write under way ends).
   bool MovedOnAfterMismatch();
+  // Throws PageMismatch when a page this call read in place may have changed beneath it (the file moved on): what
+  // the call copied out of its pages counts only after this.
+  void CheckPagesRead();
 
   // Open modes held by this client's handles.
   int16_t AddOpen(bool exclusive);

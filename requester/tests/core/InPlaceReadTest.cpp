@@ -1,0 +1,225 @@
+// Pages read in place from the file's views while other clients commit and reuse them, and pages found damaged
+// after they were first checked: reads hand back whole records of one commit, or status 2, never a fault or a loop.
+#include "CoreTestSupport.h"
+#include "ProcessSupport.h"
+#include "requester/core/ByteOrder.h"
+#include "requester/core/Page.h"
+#include "requester/core/Statuses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+using namespace reqtest;
+using namespace reqcore;
+
+namespace {
+
+constexpr int32_t Records = 1500;
+constexpr size_t RecordLength = 200;
+
+// The id, then the rest of the record all one letter: the generation of the write that made it.
+std::string Stamped(int32_t id, char generation) {
+  std::string r(RecordLength, generation);
+  std::memcpy(r.data(), &id, 4);
+  return r;
+}
+
+std::string IdKey(int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); }
+
+int32_t IdOf(const std::string& record) {
+  int32_t id = 0;
+  if (record.size() >= 4) std::memcpy(&id, record.data(), 4);
+  return id;
+}
+
+// What is wrong with a record read as the one of id; empty when it is whole and of one write.
+std::string FaultOf(const std::string& record, int32_t id) {
+  if (record.size() != RecordLength) return "a record of " + std::to_string(record.size()) + " bytes";
+  if (IdOf(record) != id) return "record " + std::to_string(IdOf(record)) + " in the place of " + std::to_string(id);
+  if (record.find_first_not_of(record[4], 4) != std::string::npos) return "record " + std::to_string(id) + " torn";
+  return {};
+}
+
+class InPlaceReads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreStop();
+    path = dir.File("inplace.dat");
+    TestFile f;
+    ASSERT_EQ(0, f.Create(path, CreateSpec(RecordLength, {{{1, 4, 0, KeyType::Integer}}})));
+    ASSERT_EQ(0, f.Open(path));
+    ASSERT_EQ(0, f.Call(Op::BeginTransaction));
+    for (int32_t id = 1; id <= Records; ++id) ASSERT_EQ(0, f.Insert(Stamped(id, 'a')));
+    ASSERT_EQ(0, f.Call(Op::EndTransaction));
+    ASSERT_EQ(0, f.Close());
+    CoreStop();  // a forked child must not inherit open files
+  }
+  void TearDown() override { CoreStop(); }
+
+  // Rewrites records one commit each, each commit freeing the pages the one before it reached and taking back those
+  // the commit before that freed.
+  static void RewriteForever(const std::string& path) {
+    TestFile f;
+    if (f.Open(path) != 0) return;
+    for (int32_t i = 0;; ++i) {
+      int32_t id = (i * 7919) % Records + 1;
+      if (f.GetEqual(IdKey(id)) == 0) f.Update(Stamped(id, static_cast<char>('a' + i % 26)));
+    }
+  }
+
+  Meta MetaOfFile() {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(2 * PageSize, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return DecodeMetaPages(head).meta;
+  }
+
+  // Writes body over the page's body in the file, its header (checksum, commit, type) left as it was.
+  void WriteBody(uint32_t page, const std::string& body) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(uint64_t{page} * PageSize + PageHeaderSize));
+    out.write(body.data(), static_cast<std::streamsize>(std::min(body.size(), PageBodySize)));
+  }
+
+  std::string BodyOf(uint32_t page) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(uint64_t{page} * PageSize + PageHeaderSize));
+    std::string body(PageBodySize, '\0');
+    in.read(body.data(), static_cast<std::streamsize>(body.size()));
+    return body;
+  }
+
+  TempDir dir;
+  std::string path;
+};
+
+TEST_F(InPlaceReads, AReaderSteppingWhileAnotherProcessCommitsReadsEveryRecordWholeAndInOrder) {
+  Child writer([&](Child&) { RewriteForever(path); });
+  TestFile reader;
+  ASSERT_EQ(0, reader.Open(path));
+  std::mt19937 random(84);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  int passes = 0;
+  for (; std::chrono::steady_clock::now() < until; ++passes) {
+    // By key, the cursor kept in its leaf from call to call; in physical order; and gets of single records.
+    int32_t id = 0;
+    for (int16_t s = reader.Read(Op::GetFirst, 0); s == 0 || id < Records; s = reader.Read(Op::GetNext, 0)) {
+      ASSERT_EQ(0, s) << "after record " << id;
+      ++id;
+      ASSERT_EQ("", FaultOf(reader.Record(), id)) << "by key, pass " << passes;
+    }
+    ASSERT_EQ(Status::EndOfFile, reader.Read(Op::GetNext, 0));
+    id = 0;
+    for (int16_t s = reader.Read(Op::StepFirst, 0); s == 0 || id < Records; s = reader.Read(Op::StepNext, 0)) {
+      ASSERT_EQ(0, s) << "after record " << id;
+      ++id;
+      ASSERT_EQ("", FaultOf(reader.Record(), id)) << "in physical order, pass " << passes;
+    }
+    for (int i = 0; i < 500; ++i) {
+      id = static_cast<int32_t>(random() % Records) + 1;
+      ASSERT_EQ(0, reader.GetEqual(IdKey(id)));
+      ASSERT_EQ("", FaultOf(reader.Record(), id)) << "get, pass " << passes;
+    }
+  }
+  writer.Kill();
+  EXPECT_GT(passes, 1);
+}
+
+TEST_F(InPlaceReads, ACursorWhoseLeafAnotherClientReusedStepsOnFromItsRecord) {
+  TestFile reader, writer(Client(2));
+  ASSERT_EQ(0, reader.Open(path));
+  ASSERT_EQ(0, writer.Open(path));
+  ASSERT_EQ(0, reader.Read(Op::GetFirst, 0));
+  // Every record is rewritten, twice: the reader's leaf and the pages above it are freed and taken again for
+  // other records' leaves.
+  for (char generation : {'b', 'c'}) {
+    ASSERT_EQ(0, writer.Call(Op::BeginTransaction));
+    for (int32_t id = Records; id >= 1; --id) {
+      ASSERT_EQ(0, writer.GetEqual(IdKey(id)));
+      ASSERT_EQ(0, writer.Update(Stamped(id, generation)));
+    }
+    ASSERT_EQ(0, writer.Call(Op::EndTransaction));
+  }
+  for (int32_t id = 2; id <= Records; ++id) {
+    ASSERT_EQ(0, reader.Read(Op::GetNext, 0)) << id;
+    ASSERT_EQ("", FaultOf(reader.Record(), id));
+    ASSERT_EQ('c', reader.Record()[4]) << id;
+  }
+  EXPECT_EQ(Status::EndOfFile, reader.Read(Op::GetNext, 0));
+}
+
+// A node page found sound once and then written over in the file under the open reader (the commit did not move, so
+// the version is not checked again): each body gives status 2, or records of the file, and the reads end.
+TEST_F(InPlaceReads, ANodeWrittenOverWithNonsenseUnderAnOpenReaderGivesStatusTwoNeverAFaultOrALoop) {
+  const Meta meta = MetaOfFile();
+  const uint32_t root = meta.keys.at(0).ref.page;
+  const std::string rootBody = BodyOf(root);
+  ASSERT_EQ(1, rootBody[0]) << "the key's root is a branch";
+  const auto* rootBytes = reinterpret_cast<const uint8_t*>(rootBody.data());
+  const size_t firstEntry = GetLittle<uint16_t>(rootBytes + 5);
+  const uint32_t leaf = GetLittle<uint32_t>(rootBytes + firstEntry + 4 + GetLittle<uint16_t>(rootBytes + firstEntry));
+  std::string selfLoop(PageBodySize, '\0');  // a branch whose children are itself
+  {
+    auto* b = reinterpret_cast<uint8_t*>(selfLoop.data());
+    b[0] = 1;
+    PutLittle<uint16_t>(b + 1, 2);
+    size_t first = PageBodySize - 24, second = PageBodySize - 2 * 24 - 1;
+    PutLittle<uint16_t>(b + 3, static_cast<uint16_t>(second));
+    PutLittle<uint16_t>(b + 5, static_cast<uint16_t>(first));
+    PutLittle<uint16_t>(b + 7, static_cast<uint16_t>(second));
+    for (size_t at : {first, second}) {
+      size_t keyLength = at == second ? 1 : 0;
+      PutLittle<uint16_t>(b + at, static_cast<uint16_t>(keyLength));
+      PutLittle<uint16_t>(b + at + 2, 20);
+      b[at + 4] = 0x7F;
+      PutLittle<uint32_t>(b + at + 4 + keyLength, root);
+      PutLittle<uint64_t>(b + at + 8 + keyLength, meta.keys.at(0).ref.commit);
+      PutLittle<uint64_t>(b + at + 16 + keyLength, Records);
+    }
+  }
+  std::string random(PageBodySize, '\0');
+  std::mt19937 bytes(7);
+  for (char& c : random) c = static_cast<char>(bytes());
+  std::string farOffsets(PageBodySize, '\xFF');  // counts, offsets and lengths all at their largest
+  farOffsets[0] = 0;
+  std::string farBranch = farOffsets;
+  farBranch[0] = 1;
+  const struct {
+    const char* name;
+    uint32_t page;
+    std::string body;
+  } cases[] = {{"root a loop", root, selfLoop},   {"root random", root, random},
+               {"root far offsets", root, farBranch}, {"leaf random", leaf, random},
+               {"leaf far offsets", leaf, farOffsets}, {"leaf zeroed", leaf, std::string(PageBodySize, '\0')}};
+  const std::string rootWas = BodyOf(root), leafWas = BodyOf(leaf);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoreStop();
+    TestFile reader;
+    ASSERT_EQ(0, reader.Open(path));
+    for (int16_t s = reader.Read(Op::GetFirst, 0); s == 0; s = reader.Read(Op::GetNext, 0)) {
+    }
+    ASSERT_EQ(0, reader.GetEqual(IdKey(Records / 2)));
+    WriteBody(c.page, c.body);
+    int steps = 0;
+    int16_t s = reader.Read(Op::GetFirst, 0);
+    for (; s == 0 && steps <= Records; s = reader.Read(Op::GetNext, 0), ++steps)
+      ASSERT_EQ(RecordLength, reader.Record().size());
+    EXPECT_LE(steps, Records);
+    EXPECT_TRUE(s == Status::IoError || s == Status::EndOfFile) << s;
+    for (int32_t id : {1, Records / 2, Records}) {
+      int16_t got = reader.GetEqual(IdKey(id));
+      EXPECT_TRUE(got == Status::IoError || got == Status::KeyNotFound || (got == 0 && IdOf(reader.Record()) == id))
+          << got;
+    }
+    WriteBody(root, rootWas);
+    WriteBody(leaf, leafWas);
+  }
+}
+
+}  // namespace
