@@ -1,10 +1,11 @@
 // gapreport_bench [records] [folder]: the missing-time report's read of the fee and history-fee files beside a plain
 // read of the same two files, timed in one run, with their ratio, the machine's cores and its load.
 // The report runs as the program runs it, its form and its data pass through the record manager over every
-// timekeeper by month, without the output; the plain read reads both files from start to end in 1 MiB pieces and
-// writes nothing, once through the system's cache (warm, as the report's reads are) and once bypassing it (each piece
-// from the disk, unbuffered). Wine does not pass the unbuffered flag on to the system beneath: there both rows read
-// the cache, and a read from the disk is timed outside Wine (dd iflag=direct of=/dev/null bs=1M, each file). Both run in three rounds, in turn, each keeping its fastest.
+// timekeeper by month, without the output and without the form's end (where Wine waits two seconds for a window
+// manager that a bare X server lacks); the plain read reads both files from start to end in 1 MiB pieces through the
+// system's cache (warm, as the report's reads are) and writes nothing. Wine reads through the cache even where a
+// program asks it not to: a read from the disk is timed outside Wine (dd iflag=direct of=/dev/null bs=1M, each file).
+// Both run in three rounds, in turn, each keeping its fastest.
 // The data (default 1,000,000 records per file) is made once in the folder (default gapreport-bench in the temporary
 // folder) and used again while it holds as many records. Run it under Wine with an X display, as the tests run (the
 // record manager's DLL is beside it), on a Release build (BUILD_TYPE=Release ./run build) for figures:
@@ -85,14 +86,18 @@ void MakeDataOnce(const std::string& folder, int records)
     std::printf("made in %.1f s\n", made.seconds);
 }
 
-// The report's run; the hours it summed.
-double RunReport(const std::string& request)
+// The report's run, timed from the form's making to the end of its data pass; the hours it summed.
+double RunReport(const std::string& request, size_t records, bench::Measure& measure)
 {
     TScriptedDialogs dialogs;
-    TGapReportBenchForm* form = CreateObject<TGapReportBenchForm>(nullptr);
-    form->RunParameter = "440215  000001";
-    form->ParameterRecord = request;
-    form->FormShow(form);
+    TGapReportBenchForm* form = nullptr;
+    measure = bench::Timed([&] {
+        form = CreateObject<TGapReportBenchForm>(nullptr);
+        form->RunParameter = "440215  000001";
+        form->ParameterRecord = request;
+        form->FormShow(form);
+        return records;
+    });
     const bool reported = form->Reported;
     const double hours = form->Hours.GrandTotal();
     form->Free();
@@ -101,17 +106,15 @@ double RunReport(const std::string& request)
     return hours;
 }
 
-// Reads the file from start to end, through the system's cache or bypassing it; its length. Unbuffered reads need
-// a buffer and lengths that are whole sectors: the piece is page-aligned and a whole number of pages.
-size_t ReadWhole(const std::string& path, char* piece, bool unbuffered)
+// Reads the file from start to end; its length.
+size_t ReadWhole(const std::string& path, std::vector<char>& piece)
 {
-    const DWORD flags = unbuffered ? FILE_FLAG_NO_BUFFERING : FILE_FLAG_SEQUENTIAL_SCAN;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              flags, nullptr);
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
     size_t total = 0;
     DWORD read = 0;
-    while (ReadFile(file, piece, PlainReadPiece, &read, nullptr) && read > 0) total += read;
+    while (ReadFile(file, piece.data(), DWORD(piece.size()), &read, nullptr) && read > 0) total += read;
     CloseHandle(file);
     return total;
 }
@@ -152,21 +155,14 @@ int Main(int argc, char** argv)
                 (unsigned long)system.dwNumberOfProcessors, LoadText().c_str());
     std::fflush(stdout);
 
-    char* piece = static_cast<char*>(VirtualAlloc(nullptr, PlainReadPiece, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-    if (!piece) throw std::runtime_error("no memory for the plain read");
-    bench::Measure report, plain, unbuffered;
+    std::vector<char> piece(PlainReadPiece);
+    bench::Measure report, plain;
     double hours = 0;
     for (int round = 0; round < bench::kRounds; ++round) {
-        bench::KeepFaster(plain, bench::Timed([&] {
-            return ReadWhole(files[0], piece, false) + ReadWhole(files[1], piece, false);
-        }));
-        bench::KeepFaster(unbuffered, bench::Timed([&] {
-            return ReadWhole(files[0], piece, true) + ReadWhole(files[1], piece, true);
-        }));
-        bench::KeepFaster(report, bench::Timed([&] {
-            hours = RunReport(request);
-            return size_t(2 * records);
-        }));
+        bench::KeepFaster(plain, bench::Timed([&] { return ReadWhole(files[0], piece) + ReadWhole(files[1], piece); }));
+        bench::Measure run;
+        hours = RunReport(request, size_t(2 * records), run);
+        bench::KeepFaster(report, run);
     }
     BFilesU::ShutdownHostFiles();
     ShutdownHostFiles();
@@ -175,12 +171,8 @@ int Main(int argc, char** argv)
     std::printf("%-40s %11s %11s\n", "fastest of 3", "time", "processor");
     PrintRow("gapreport's read of both files", report);
     PrintRow("plain read of both files", plain);
-    PrintRow("plain read, unbuffered", unbuffered);
-    VirtualFree(piece, 0, MEM_RELEASE);
-    std::printf("ratio %.2f to the plain read, %.2f to the unbuffered one; hours summed %.2f of %.2f made; load after "
-                "%s\n",
-                report.seconds / plain.seconds, report.seconds / unbuffered.seconds, hours, fees.Hours,
-                LoadText().c_str());
+    std::printf("ratio %.2f; hours summed %.2f of %.2f made; load after %s\n", report.seconds / plain.seconds, hours,
+                fees.Hours, LoadText().c_str());
     return hours == fees.Hours ? 0 : 1;
 }
 
