@@ -98,6 +98,25 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000)
     return condition();
 }
 
+// A shown top-level window of main's program, other than main, that passes the test, once there (nullptr when none
+// came within the time).
+HWND WindowShownBy(HWND main, const TWindowTest& wanted)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = TopLevelWhere([&](HWND window) {
+            return window != main && IsWindowVisible(window) && ProcessOf(window) == ProcessOf(main) && wanted(window);
+        });
+        return found != nullptr;
+    });
+    return found;
+}
+
+TWindowTest CaptionStartsWith(const std::string& start)
+{
+    return [=](HWND window) { return TextOf(window).starts_with(start); };
+}
+
 // Real key presses, to whichever window has the focus.
 void PressKey(BYTE key, bool shift = false)
 {
@@ -114,18 +133,6 @@ void TypeKeys(const std::string& text)
         const SHORT scan = VkKeyScanA(c);
         if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
     }
-}
-
-// A real left click at a point of the screen.
-void ClickScreenAt(Integer x, Integer y)
-{
-    SetCursorPos(x, y);
-    INPUT clicks[2] = {};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, clicks, sizeof(INPUT));
-    Sleep(100);
 }
 
 // The notes of ACME's case 1 as the note file holds them now.
@@ -215,14 +222,8 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     // duntrack's user adds a note.
     const std::string added = "left a message with the controller";
     MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "&Add a New Note")));
-    HWND adding = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        adding = TopLevelWhere([&](HWND window) {
-            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) &&
-                   TextOf(window).starts_with("Adding a Delinquent Account Note for ACME-1");
-        });
-        return adding != nullptr;
-    })) << "no note dialog";
+    const HWND adding = WindowShownBy(tracker, CaptionStartsWith("Adding a Delinquent Account Note for ACME-1"));
+    ASSERT_TRUE(adding) << "no note dialog";
     TypeKeys(added);
     ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", added)) != nullptr; }))
         << "the typed note did not reach the dialog";
@@ -237,14 +238,8 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }))
         << "the typed text did not reach the note line";
     MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        box = TopLevelWhere([&](HWND window) {
-            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(viewer) && window != viewer &&
-                   window != GetWindow(viewer, GW_OWNER);
-        });
-        return box != nullptr;
-    })) << "dunlist did not say that notes saved elsewhere were kept";
+    const HWND box = WindowShownBy(viewer, [&](HWND window) { return window != GetWindow(viewer, GW_OWNER); });
+    ASSERT_TRUE(box) << "dunlist did not say that notes saved elsewhere were kept";
     EXPECT_EQ(TextOf(box), "Information");
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
@@ -262,32 +257,22 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     const HWND notes = ChildWhere(tracker, [](HWND window) { return OfClass(window, NoteGridClass); });
     ASSERT_TRUE(notes);
     const RECT lines = ScreenClientRect(notes);
-    ClickScreenAt(lines.left + 40, lines.top + 5);
+    MouseClickScreen(Point(lines.left + 40, lines.top + 5));
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "Edit")));
-    HWND editing = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        editing = TopLevelWhere([&](HWND window) {
-            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) &&
-                   TextOf(window).starts_with("Editing a Delinquent Account Note for ACME-1");
-        });
-        return editing != nullptr;
-    })) << "no note editor";
+    const HWND editing = WindowShownBy(tracker, CaptionStartsWith("Editing a Delinquent Account Note for ACME-1"));
+    ASSERT_TRUE(editing) << "no note editor";
     ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeCaseOneNotes[2]))) << "the note as duntrack showed it";
     const std::string replaced = "paid half";
     TypeKeys(replaced);
     ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", replaced)) != nullptr; }))
         << "the typed text did not replace the note in the editor";
     MouseClickWindow(ChildWhere(editing, ClassAndText("Button", "&Save")));
-    HWND told = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        told = TopLevelWhere([&](HWND window) {
-            return IsWindowVisible(window) && ProcessOf(window) == ProcessOf(tracker) && window != editing &&
-                   TextOf(window) == "Information";
-        });
-        return told != nullptr;
-    })) << "duntrack did not say that notes saved elsewhere were kept";
+    const HWND told = WindowShownBy(tracker, [&](HWND window) {
+        return window != editing && TextOf(window) == "Information";
+    });
+    ASSERT_TRUE(told) << "duntrack did not say that notes saved elsewhere were kept";
     MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }));
     EXPECT_EQ(AcmeCaseOneInFile(folder_),

@@ -194,17 +194,6 @@ RECT TextExtentOnScreen(HWND line, const std::string& text)
     return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
-// A real left click at a point of the screen.
-void ClickScreenPoint(Integer x, Integer y)
-{
-    SetCursorPos(x, y);
-    INPUT clicks[2] = {};
-    clicks[0].type = clicks[1].type = INPUT_MOUSE;
-    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, clicks, sizeof(INPUT));
-}
-
 bool IsDark(TColor colour)
 {
     const auto rgb = ColorToRGB(colour);
@@ -408,8 +397,8 @@ TEST_F(DunlistProgram, TheNoteLinesShowTheirTextOnScreenAfterEachStep)
             MouseClickWindow(firstLine);
             const RECT box = ScreenClientRect(GetParent(firstLine));
             for (int page = 0; page < 4; ++page) {
-                ClickScreenPoint(box.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
-                                 box.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2);
+                MouseClickScreen(Point(box.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                                       box.bottom - GetSystemMetrics(SM_CYVSCROLL) - 2));
                 Sleep(200);
             }
         }

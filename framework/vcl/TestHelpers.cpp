@@ -197,9 +197,13 @@ void MouseClickWindow(HWND window)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
-    const TPoint centre = Point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    MouseClickScreen(Point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+}
+
+void MouseClickScreen(TPoint at)
+{
     for (DWORD flags : {DWORD(0), DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
-        MouseEvent(flags, centre)();
+        MouseEvent(flags, at)();
         Sleep(50);
     }
 }

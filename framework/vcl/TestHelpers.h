@@ -43,6 +43,8 @@ void SizeFormByMouse(TCustomForm* form, Integer dx, Integer dy);
 // A real left click in the middle of a window, also another program's: the cursor moves there and the button is
 // pressed and released through the input queue. Nothing is pumped: the window's own thread handles the click.
 void MouseClickWindow(HWND window);
+// The same at a point of the screen.
+void MouseClickScreen(TPoint at);
 // Brings the form to the front and gives it the input focus.
 void ActivateForm(TCustomForm* form);
 // Runs the application's message loop until the condition holds (true) or timeoutMs pass (false).
