@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dunlist/tests/NoteViewerFixture.h"
+#include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SavedMachineValues.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/Clock.h"
@@ -62,16 +63,6 @@ HWND TopLevelWhere(TWindowTest wanted)
     return search.Found;
 }
 
-// WM_GETTEXT itself: GetWindowText gives only captions of another process's windows.
-std::string TextOf(HWND window)
-{
-    char text[512] = {};
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                        &ignored);
-    return text;
-}
-
 bool OfClass(HWND window, const char* className)
 {
     char name[64] = {};
@@ -81,21 +72,7 @@ bool OfClass(HWND window, const char* className)
 
 TWindowTest ClassAndText(const char* className, const std::string& text)
 {
-    return [=](HWND window) { return OfClass(window, className) && TextOf(window) == text; };
-}
-
-DWORD ProcessOf(HWND window)
-{
-    DWORD id = 0;
-    GetWindowThreadProcessId(window, &id);
-    return id;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000)
-{
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
-        if (condition()) return true;
-    return condition();
+    return [=](HWND window) { return OfClass(window, className) && WindowTextOf(window) == text; };
 }
 
 // A shown top-level window of main's program, other than main, that passes the test, once there (nullptr when none
@@ -108,13 +85,13 @@ HWND WindowShownBy(HWND main, const TWindowTest& wanted)
             return window != main && IsWindowVisible(window) && ProcessOf(window) == ProcessOf(main) && wanted(window);
         });
         return found != nullptr;
-    });
+    }, 30000);
     return found;
 }
 
 TWindowTest CaptionStartsWith(const std::string& start)
 {
-    return [=](HWND window) { return TextOf(window).starts_with(start); };
+    return [=](HWND window) { return WindowTextOf(window).starts_with(start); };
 }
 
 // Real key presses, to whichever window has the focus.
@@ -225,31 +202,31 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     const HWND adding = WindowShownBy(tracker, CaptionStartsWith("Adding a Delinquent Account Note for ACME-1"));
     ASSERT_TRUE(adding) << "no note dialog";
     TypeKeys(added);
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", added)) != nullptr; }))
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", added)) != nullptr; }, 30000))
         << "the typed note did not reach the dialog";
     MouseClickWindow(ChildWhere(adding, ClassAndText("Button", "&Add")));
-    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; })) << "duntrack saved no note";
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; }, 30000)) << "duntrack saved no note";
 
     // dunlist's user, still on the notes as they were shown, edits the third and saves.
     MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[2])));
     PressKey(VK_END);
     TypeKeys(" Twice.");
     const std::string edited = AcmeCaseOneNotes[2] + " Twice.";
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }))
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }, 30000))
         << "the typed text did not reach the note line";
     MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
     const HWND box = WindowShownBy(viewer, [&](HWND window) { return window != GetWindow(viewer, GW_OWNER); });
     ASSERT_TRUE(box) << "dunlist did not say that notes saved elsewhere were kept";
-    EXPECT_EQ(TextOf(box), "Information");
+    EXPECT_EQ(WindowTextOf(box), "Information");
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side.png");
     MouseClickWindow(ChildWhere(box, ClassAndText("Button", "OK")));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); })) << "the box did not close";
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, 30000)) << "the box did not close";
 
     EXPECT_EQ(AcmeCaseOneInFile(folder_),
               (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added}));
-    EXPECT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", added)) != nullptr; }))
+    EXPECT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", added)) != nullptr; }, 30000))
         << "dunlist shows duntrack's note after the save";
 
     // duntrack's user, still on the notes it showed before dunlist's save, edits the third note (a click on the
@@ -266,15 +243,15 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeCaseOneNotes[2]))) << "the note as duntrack showed it";
     const std::string replaced = "paid half";
     TypeKeys(replaced);
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", replaced)) != nullptr; }))
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", replaced)) != nullptr; }, 30000))
         << "the typed text did not replace the note in the editor";
     MouseClickWindow(ChildWhere(editing, ClassAndText("Button", "&Save")));
     const HWND told = WindowShownBy(tracker, [&](HWND window) {
-        return window != editing && TextOf(window) == "Information";
+        return window != editing && WindowTextOf(window) == "Information";
     });
     ASSERT_TRUE(told) << "duntrack did not say that notes saved elsewhere were kept";
     MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }, 30000));
     EXPECT_EQ(AcmeCaseOneInFile(folder_),
               (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added, replaced}));
 }

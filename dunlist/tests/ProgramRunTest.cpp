@@ -3,20 +3,19 @@
 // screen after a message box and after Select Case, and its note lines show their text after Next and Prior. The
 // program reads the alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values
 // written are put back after.
-#include <functional>
 #include <set>
 #include <memory>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "dunlist/tests/NoteViewerFixture.h"
+#include "hostdata/tests/ProgramWindows.h"
+#include "hostdata/tests/SavedMachineValues.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/ProcessStart.h"
-#include "rtl/Registry.h"
 #include "rtl/WinApi.h"
 
 namespace {
@@ -30,26 +29,12 @@ class TAliasForTest {
 public:
     explicit TAliasForTest(const std::string& dataDirectory)
     {
-        registry_.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (!registry_.OpenKey(AliasKey, true)) throw std::runtime_error("cannot open the alias key");
-        for (const char* name : {"PhysicalName", "Description"})
-            saved_.emplace_back(name, registry_.ValueExists(name) ? std::optional(registry_.ReadString(name))
-                                                                  : std::nullopt);
-        registry_.WriteString("PhysicalName", dataDirectory);
-        registry_.WriteString("Description", "dunlist test data");
-    }
-    ~TAliasForTest()
-    {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                registry_.WriteString(name, *value);
-            else
-                registry_.DeleteValue(name);
+        TSavedMachineValues::Write(AliasKey, "PhysicalName", dataDirectory);
+        TSavedMachineValues::Write(AliasKey, "Description", "dunlist test data");
     }
 
 private:
-    TRegistry registry_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    TSavedMachineValues saved_{{{AliasKey, "PhysicalName"}, {AliasKey, "Description"}}};
 };
 
 std::unique_ptr<TStartedProcess> StartDunlist(const std::string& arguments)
@@ -95,13 +80,6 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-DWORD ProcessOf(HWND window)
-{
-    DWORD id = 0;
-    GetWindowThreadProcessId(window, &id);
-    return id;
-}
-
 // The test's own child, when it does not end by itself (found by its id: its window may be gone).
 void EndProcess(DWORD id)
 {
@@ -132,13 +110,6 @@ HWND ProgramBox(HWND main)
     TBoxSearch search{main};
     EnumWindows(NoteBoxOfProgram, reinterpret_cast<LPARAM>(&search));
     return search.Found;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
-        if (condition()) return true;
-    return condition();
 }
 
 struct TChildSearch {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "duntrack/HostMessages.h"
+#include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SavedMachineValues.h"
 #include "rtl/Clock.h"
 #include "rtl/CommandLine.h"
@@ -35,14 +36,6 @@ std::string WindowClass(HWND window)
     return name;
 }
 
-std::string WindowText(HWND window)
-{
-    char text[256] = {};
-    DWORD_PTR length = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, LPARAM(text), SMTO_ABORTIFHUNG, 5000, &length);
-    return text;
-}
-
 struct TChildSearch {
     std::string Class;
     std::vector<HWND> Found;
@@ -61,16 +54,6 @@ std::vector<HWND> ChildWindows(HWND parent, const std::string& className)
     TChildSearch search{className, {}};
     EnumChildWindows(parent, NoteChildOfClass, LPARAM(&search));
     return search.Found;
-}
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 60000)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(100);
-    }
-    return true;
 }
 
 // A band of the window's client area between two fractions of its height, in screen coordinates.
@@ -139,10 +122,10 @@ protected:
             return nullptr;
         }
         HWND main = nullptr;
-        WaitFor([&] {
+        WaitUntil([&] {
             main = FindWindowA(TrackingMainWindowClass, nullptr);
             return main && ChildWindows(main, "TClientCaseLookF1").size() == 1 && IsWindowVisible(main);
-        });
+        }, 60000);
         return main;
     }
 
@@ -150,7 +133,7 @@ protected:
     bool FieldsShow(HWND main, const std::vector<std::string>& wanted)
     {
         std::vector<std::string> texts;
-        for (HWND edit : ChildWindows(main, "Edit")) texts.push_back(Trim(WindowText(edit)));
+        for (HWND edit : ChildWindows(main, "Edit")) texts.push_back(Trim(WindowTextOf(edit)));
         for (const std::string& text : wanted) {
             if (std::find(texts.begin(), texts.end(), text) == texts.end()) return false;
         }
@@ -186,15 +169,15 @@ TEST_F(ProgramRun, HostMessagesSteerTheRunningProgramAndAltKEndsIt)
     // Started as the host starts it: the "x" marker, client code, name, case suffix and alternate identifier.
     HWND main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME", "1", "ACME-GEN"}); }));
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow(main, {"ACME", "1", "ACME-GEN"}); }, 60000));
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-start.png"));
 
     ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon")));
-    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"DELGADO"}); }));
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow(main, {"DELGADO"}); }, 60000));
     ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "10")));
-    EXPECT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME", "10"}); }));
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow(main, {"ACME", "10"}); }, 60000));
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-case.png"));
 
     // Alt+K from the program's focused field.
@@ -225,10 +208,10 @@ TEST_F(ProgramRun, AnAccountOnTheCommandLineShowsItsFiguresAndNotes)
 
     main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         const auto shown = bands(main);
         return ChangedPixels(empty.first, shown.first) > 200 && ChangedPixels(empty.second, shown.second) > 200;
-    }));
+    }, 60000));
     char path[MAX_PATH];
     GetTempPathA(MAX_PATH, path);
     EXPECT_TRUE(SaveWindowToPng(main, std::string(path) + "duntrack-run-account.png"));
@@ -277,20 +260,20 @@ TEST_F(ProgramRun, OneEnterClosesTheRefusalOfAHostsCase)
 {
     HWND main = Start("x ACME \"Acme Tooling Co.\"");
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return FieldsShow(main, {"ACME"}); }));
+    ASSERT_TRUE(WaitUntil([&] { return FieldsShow(main, {"ACME"}); }, 60000));
     // The program shows the box while it handles the message: the send ends by its time-out.
     SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "99"), 2000);
     Integer boxes = 0;
     for (int round = 0; round < 8; ++round) {
         HWND box = nullptr;
-        if (!WaitFor([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; }, round == 0 ? 10000 : 2000))
+        if (!WaitUntil([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; }, round == 0 ? 10000 : 2000))
             break;
         ++boxes;
         SetForegroundWindow(box);
         Sleep(300);
         keybd_event(VK_RETURN, 0, 0, 0);
         keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
-        EXPECT_TRUE(WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
     }
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(FieldsShow(main, {"ACME", "99"}));
@@ -311,10 +294,10 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process_));
     std::vector<HWND> boxes;
-    ASSERT_TRUE(WaitFor([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
+    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
     std::string message;
     for (HWND child = GetWindow(boxes[0], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        message += WindowText(child) + "|";
+        message += WindowTextOf(child) + "|";
     EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
     // A field the start-up focuses opens the file too: its message may come first.
     for (int shown = 0; !boxes.empty() && shown < 3; ++shown) {
