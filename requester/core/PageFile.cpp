@@ -42,13 +42,17 @@ const MetaState& PageFile::ReadMeta() {
   }
   metaState_ = DecodeMetaPages(head);
   if (metaState_.kind == MetaState::Kind::Good) metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
-  // The commit in use is still the newest: these meta pages tell that its pages are still whole.
-  if (metaState_.kind == MetaState::Kind::Good && metaState_.meta.counter == usedCounter_ &&
-      metaState_.meta.fileId == usedFileId_ && metaPrint_.size() == usedPrint_.size()) {
-    metaPrint_.copy(usedPrint_.data(), usedPrint_.size());
-    usedPrintKnown_ = true;
-  }
+  TakeUsedPrint();
   return metaState_;
+}
+
+// Meta pages read last that name the commit in use give its print: its pages are whole while the file shows it.
+void PageFile::TakeUsedPrint() {
+  if (metaState_.kind != MetaState::Kind::Good || metaState_.meta.counter != usedCounter_ ||
+      metaState_.meta.fileId != usedFileId_ || metaPrint_.size() != usedPrint_.size())
+    return;
+  metaPrint_.copy(usedPrint_.data(), usedPrint_.size());
+  usedPrintKnown_ = true;
 }
 
 PageFile::~PageFile() {
@@ -65,10 +69,8 @@ void PageFile::Use(const Meta& meta) {
   pageCount_ = meta.pageCount;
   usedCounter_ = meta.counter;
   usedFileId_ = meta.fileId;
-  bool lastRead = metaState_.kind == MetaState::Kind::Good && metaState_.meta.counter == meta.counter &&
-                  metaState_.meta.fileId == meta.fileId;
-  usedPrintKnown_ = lastRead && metaPrint_.size() == usedPrint_.size();
-  if (usedPrintKnown_) metaPrint_.copy(usedPrint_.data(), usedPrint_.size());
+  usedPrintKnown_ = false;
+  TakeUsedPrint();
 }
 
 PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return Peek(ref, type, check); }

@@ -79,6 +79,7 @@ class PageFile {
   PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
   PagePtr ReadInPlace(PageRef ref, PageType type, ContentCheck check);  // null where no view holds the page
   bool MetaStillUsed();  // the meta pages read now are those of the commit in use
+  void TakeUsedPrint();
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
