@@ -21,9 +21,7 @@ const char* const NoteViewerClass = "TDelinqF";
 const char* const TrackingClass = "DunTDunTrakF";
 const char* const NoteGridClass = "DunTStringGrid";
 
-const std::vector<std::string> AcmeCaseOneNotes = {"Called accounts payable; invoice was sent to the wrong office.",
-                                                   "Resent invoice to Springfield office, attention M. Ortiz.",
-                                                   "Promised payment by the end of the month."};
+const std::vector<std::string>& AcmeCaseOneNotes = DemoAcmeCaseOneNotes;
 
 // The notes of ACME's case 1 as the note file holds them now.
 std::vector<std::string> AcmeCaseOneInFile(const std::string& folder)

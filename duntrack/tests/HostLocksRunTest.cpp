@@ -1,8 +1,8 @@
 // duntrack.exe started as the host starts it, on demo data, beside a second process that holds a record lock as the
 // host does at its own workstation (a read with a lock bias through the record manager), driven with real clicks and
-// keys. The program only reads the host's fees, so a fee held by the host leaves the account's figures as they are;
-// the notes it changes or deletes wait while a note is held, then ask: Yes after the host let go saves the change,
-// No keeps every note. The note file is read back after each.
+// keys. The program only reads the host's fees and bills, so records of them held by the host leave the account's
+// figures as they are; the notes it changes or deletes wait while a note is held, then ask: Yes after the host let
+// go saves the change, No keeps every note. The note file is read back after each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,9 +24,7 @@ const char* const TrackingWindowClass = "DunTDunTrakF";
 const char* const AccountFormClass = "DunTClientCaseLookF1";
 const char* const NotesGridClass = "DunTStringGrid";
 
-const std::vector<std::string> AcmeNotes = {"Called accounts payable; invoice was sent to the wrong office.",
-                                            "Resent invoice to Springfield office, attention M. Ortiz.",
-                                            "Promised payment by the end of the month."};
+const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
 
 // The comments of ACME's case 1 in the note file, in key order.
 std::vector<std::string> AcmeNotesInFile(const std::string& folder)
@@ -135,7 +133,7 @@ protected:
     HWND main_ = nullptr, grid_ = nullptr;
 };
 
-TEST_F(HostLocks, AFeeTheHostHoldsLeavesTheAccountsFiguresAsTheyAre)
+TEST_F(HostLocks, AFeeAndABillTheHostHoldsLeaveTheAccountsFiguresAsTheyAre)
 {
     ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1";
     // Painted once two looks a moment apart agree.
@@ -149,9 +147,11 @@ TEST_F(HostLocks, AFeeTheHostHoldsLeavesTheAccountsFiguresAsTheyAre)
 
     host_ = LockRecordElsewhere(Folder(), "fee.qf", "ACME         1F");
     ASSERT_TRUE(host_);
-    ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1 while the host held a fee of it";
+    const auto bill = LockRecordElsewhere(Folder(), "bill.qf", "ACME         1B");
+    ASSERT_TRUE(bill);
+    ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1 while the host held a fee and a bill of it";
     EXPECT_TRUE(WaitUntil([&] { return Figures() == figures; }, 30000)) << "the figures differ";
-    SaveScreen("duntrack_host_holds_a_fee");
+    SaveScreen("duntrack_host_holds_a_fee_and_a_bill");
     EXPECT_FALSE(Box(1000)) << "a box was shown: " << WindowTextOf(Box(0));
 }
 

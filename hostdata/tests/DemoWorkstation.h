@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "hostdata/tests/SavedMachineValues.h"
 #include "rtl/Clock.h"
@@ -17,6 +18,11 @@
 
 inline const char* const DemoAliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
 inline const char* const DemoHostKey = "\\Software\\KDV\\Ordavane\\Host";
+
+// The notes the demo data gives ACME's case 1, in order.
+inline const std::vector<std::string> DemoAcmeCaseOneNotes = {
+        "Called accounts payable; invoice was sent to the wrong office.",
+        "Resent invoice to Springfield office, attention M. Ortiz.", "Promised payment by the end of the month."};
 
 class TDemoWorkstation {
 public:
