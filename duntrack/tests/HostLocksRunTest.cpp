@@ -1,8 +1,8 @@
 // duntrack.exe started as the host starts it, on demo data, beside a second process that holds a record lock as the
 // host does at its own workstation (a read with a lock bias through the record manager), driven with real clicks and
-// keys. The program only reads the host's fees and bills, so records of them held by the host leave the account's
-// figures as they are; the notes it changes or deletes wait while a note is held, then ask: Yes after the host let
-// go saves the change, No keeps every note. The note file is read back after each.
+// keys. The program only reads the host's clients, cases, fees and bills, so records of them held by the host leave
+// the account's figures as they are; the notes it changes or deletes wait while a note is held, then ask: Yes after
+// the host let go saves the change, No keeps every note. The note file is read back after each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,7 +133,8 @@ protected:
     HWND main_ = nullptr, grid_ = nullptr;
 };
 
-TEST_F(HostLocks, AFeeAndABillTheHostHoldsLeaveTheAccountsFiguresAsTheyAre)
+// The host's user on the account's client, case, a fee and a bill, each held at once.
+TEST_F(HostLocks, RecordsOfTheAccountTheHostHoldsLeaveItsFiguresAsTheyAre)
 {
     ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1";
     // Painted once two looks a moment apart agree.
@@ -145,13 +146,15 @@ TEST_F(HostLocks, AFeeAndABillTheHostHoldsLeaveTheAccountsFiguresAsTheyAre)
     }, 10000);
     Close();
 
-    host_ = LockRecordElsewhere(Folder(), "fee.qf", "ACME         1F");
-    ASSERT_TRUE(host_);
-    const auto bill = LockRecordElsewhere(Folder(), "bill.qf", "ACME         1B");
-    ASSERT_TRUE(bill);
-    ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1 while the host held a fee and a bill of it";
+    std::vector<std::unique_ptr<THeldRecord>> held;
+    for (const auto& [file, key] : {std::pair{"yclient.qf", "ACME   "}, std::pair{"ycase.qf", "ACME         1"},
+                                    std::pair{"fee.qf", "ACME         1F"}, std::pair{"bill.qf", "ACME         1B"}}) {
+        held.push_back(LockRecordElsewhere(Folder(), file, key));
+        ASSERT_TRUE(held.back()) << file;
+    }
+    ASSERT_TRUE(Start()) << "duntrack did not show ACME's case 1 while the host held its records";
     EXPECT_TRUE(WaitUntil([&] { return Figures() == figures; }, 30000)) << "the figures differ";
-    SaveScreen("duntrack_host_holds_a_fee_and_a_bill");
+    SaveScreen("duntrack_host_holds_the_account");
     EXPECT_FALSE(Box(1000)) << "a box was shown: " << WindowTextOf(Box(0));
 }
 
