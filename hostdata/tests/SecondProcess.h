@@ -46,7 +46,7 @@ private:
     HANDLE event_ = nullptr;
 };
 
-// Another workstation saves one note ("add" of the note peer); true when it did.
+// Another workstation saves one note ("add" of the host peer); true when it did.
 bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
                       const std::string& number, const std::string& text);
 // A record locked at another workstation: the host peer holds it until it is released or the object is freed.
