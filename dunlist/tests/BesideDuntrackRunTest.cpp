@@ -4,113 +4,24 @@
 // both edits stay, duntrack saying so. The note file is read back after each.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dunlist/tests/NoteViewerFixture.h"
+#include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
-#include "hostdata/tests/SavedMachineValues.h"
 #include "hostdata/tests/SecondProcess.h"
-#include "rtl/Clock.h"
 #include "rtl/WinApi.h"
-#include "tools/mkdemo/DemoData.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/HostDataDir.h"
 #include "vcl/TestHelpers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
-const char* const HostKey = "\\Software\\KDV\\Ordavane\\Host";
 const char* const NoteViewerClass = "TDelinqF";
 const char* const TrackingClass = "DunTDunTrakF";
 const char* const NoteGridClass = "DunTStringGrid";
 
-const std::vector<std::string> AcmeCaseOneNotes = {"Called accounts payable; invoice was sent to the wrong office.",
-                                                   "Resent invoice to Springfield office, attention M. Ortiz.",
-                                                   "Promised payment by the end of the month."};
-
-using TWindowTest = std::function<bool(HWND)>;
-
-struct TWindowSearch {
-    TWindowTest Wanted;
-    HWND Found = nullptr;
-};
-
-BOOL CALLBACK StopAtWanted(HWND window, LPARAM data)
-{
-    auto* search = reinterpret_cast<TWindowSearch*>(data);
-    if (search->Wanted(window)) search->Found = window;
-    return !search->Found;
-}
-
-HWND ChildWhere(HWND parent, TWindowTest wanted)
-{
-    TWindowSearch search{std::move(wanted)};
-    EnumChildWindows(parent, StopAtWanted, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
-HWND TopLevelWhere(TWindowTest wanted)
-{
-    TWindowSearch search{std::move(wanted)};
-    EnumWindows(StopAtWanted, reinterpret_cast<LPARAM>(&search));
-    return search.Found;
-}
-
-bool OfClass(HWND window, const char* className)
-{
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpiA(name, className) == 0;
-}
-
-TWindowTest ClassAndText(const char* className, const std::string& text)
-{
-    return [=](HWND window) { return OfClass(window, className) && WindowTextOf(window) == text; };
-}
-
-// A shown top-level window of main's program, other than main, that passes the test, once there (nullptr when none
-// came within the time).
-HWND WindowShownBy(HWND main, const TWindowTest& wanted)
-{
-    HWND found = nullptr;
-    WaitUntil([&] {
-        found = TopLevelWhere([&](HWND window) {
-            return window != main && IsWindowVisible(window) && ProcessOf(window) == ProcessOf(main) && wanted(window);
-        });
-        return found != nullptr;
-    }, 30000);
-    return found;
-}
-
-TWindowTest CaptionStartsWith(const std::string& start)
-{
-    return [=](HWND window) { return WindowTextOf(window).starts_with(start); };
-}
-
-// Real key presses, to whichever window has the focus.
-void PressKey(BYTE key, bool shift = false)
-{
-    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
-    keybd_event(key, 0, 0, 0);
-    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
-    Sleep(20);
-}
-
-void TypeKeys(const std::string& text)
-{
-    for (char c : text) {
-        const SHORT scan = VkKeyScanA(c);
-        if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
-    }
-}
+const std::vector<std::string>& AcmeCaseOneNotes = DemoAcmeCaseOneNotes;
 
 // The notes of ACME's case 1 as the note file holds them now.
 std::vector<std::string> AcmeCaseOneInFile(const std::string& folder)
@@ -125,18 +36,8 @@ class ProgramsSideBySide : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = std::make_unique<TSavedMachineValues>(std::vector<std::pair<std::string, std::string>>{
-                {AliasKey, "PhysicalName"}, {AliasKey, "Description"}, {HostKey, "EntryMode"},
-                {HostKey, "NumericOrder"}, {HostKey, "HideClosedCasesInAcctStat"},
-                {HostKey, "HideInactiveClientsInAcctStat"}});
-        folder_ = (fs::temp_directory_path() / ("programs_side_by_side_" + std::to_string(GetCurrentProcessId())))
-                          .string();
-        fs::remove_all(folder_);
-        {
-            THostDataDir dir(folder_);
-            MakeDemoData(dir, Date());
-        }
-        WriteDemoRegistry(folder_);
+        workstation_ = std::make_unique<TDemoWorkstation>("programs_side_by_side");
+        folder_ = workstation_->Folder();
     }
 
     void TearDown() override
@@ -148,9 +49,7 @@ protected:
             }
         viewer_ = {};
         tracker_ = {};
-        saved_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        workstation_.reset();
     }
 
     struct TProgram {
@@ -174,7 +73,7 @@ protected:
         return program.main;
     }
 
-    std::unique_ptr<TSavedMachineValues> saved_;
+    std::unique_ptr<TDemoWorkstation> workstation_;
     std::string folder_;
     TProgram viewer_, tracker_;
 };

@@ -11,23 +11,16 @@
 
 #include "duntrack/HostMessages.h"
 #include "hostdata/tests/ProgramWindows.h"
-#include "hostdata/tests/SavedMachineValues.h"
-#include "rtl/Clock.h"
+#include "hostdata/tests/DemoWorkstation.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/WinApi.h"
 #include "tools/hostmsg/HostMsgSend.h"
-#include "tools/mkdemo/DemoData.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/HostDataDir.h"
 #include "vcl/TestHelpers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const AliasKey = "\\Software\\Borea\\Btrieve\\Aliases\\VAVUZ";
-const char* const HostKey = "\\Software\\KDV\\Ordavane\\Host";
 
 std::string WindowClass(HWND window)
 {
@@ -78,22 +71,10 @@ class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = std::make_unique<TSavedMachineValues>(std::vector<std::pair<std::string, std::string>>{
-                {AliasKey, "PhysicalName"},
-                {AliasKey, "Description"},
-                {HostKey, "EntryMode"},
-                {HostKey, "NumericOrder"},
-                {HostKey, "HideClosedCasesInAcctStat"},
-                {HostKey, "HideInactiveClientsInAcctStat"}});
-        folder_ = (fs::temp_directory_path() / ("duntrack_run_" + std::to_string(GetCurrentProcessId()))).string();
-        fs::remove_all(folder_);
-        {
-            THostDataDir dir(folder_);
-            MakeDemoData(dir, Date());
-        }
-        WriteDemoRegistry(folder_);
-        TSavedMachineValues::Write(HostKey, "EntryMode", "C");
-        TSavedMachineValues::Write(HostKey, "NumericOrder", "Y");
+        workstation_ = std::make_unique<TDemoWorkstation>("duntrack_run");
+        folder_ = workstation_->Folder();
+        TSavedMachineValues::Write(DemoHostKey, "EntryMode", "C");
+        TSavedMachineValues::Write(DemoHostKey, "NumericOrder", "Y");
     }
 
     void TearDown() override
@@ -104,9 +85,7 @@ protected:
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
-        saved_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        workstation_.reset();
     }
 
     // Starts duntrack.exe beside the test with the arguments; its main window, once the account form is up.
@@ -159,7 +138,7 @@ protected:
         return text;
     }
 
-    std::unique_ptr<TSavedMachineValues> saved_;
+    std::unique_ptr<TDemoWorkstation> workstation_;
     std::string folder_;
     PROCESS_INFORMATION process_{};
 };

@@ -1,8 +1,10 @@
-// For tests that drive the programs started beside them: those programs' windows as the test's process sees them.
+// For tests that drive the programs started beside them: those programs' windows as the test's process sees them,
+// and real keys for them.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "rtl/WinApi.h"
 
@@ -29,4 +31,82 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(100))
         if (condition()) return true;
     return condition();
+}
+
+using TWindowTest = std::function<bool(HWND)>;
+
+struct TWindowSearch {
+    TWindowTest Wanted;
+    HWND Found = nullptr;
+};
+
+inline BOOL CALLBACK StopAtWanted(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<TWindowSearch*>(data);
+    if (search->Wanted(window)) search->Found = window;
+    return !search->Found;
+}
+
+// The first window below the parent, or the first top-level window, that passes the test.
+inline HWND ChildWhere(HWND parent, TWindowTest wanted)
+{
+    TWindowSearch search{std::move(wanted)};
+    EnumChildWindows(parent, StopAtWanted, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+inline HWND TopLevelWhere(TWindowTest wanted)
+{
+    TWindowSearch search{std::move(wanted)};
+    EnumWindows(StopAtWanted, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+inline bool OfClass(HWND window, const char* className)
+{
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, className) == 0;
+}
+
+inline TWindowTest ClassAndText(const char* className, const std::string& text)
+{
+    return [=](HWND window) { return OfClass(window, className) && WindowTextOf(window) == text; };
+}
+
+inline TWindowTest CaptionStartsWith(const std::string& start)
+{
+    return [=](HWND window) { return WindowTextOf(window).starts_with(start); };
+}
+
+// A shown top-level window of main's program, other than main, that passes the test, once there (nullptr when none
+// came within the time).
+inline HWND WindowShownBy(HWND main, const TWindowTest& wanted, DWORD timeoutMs = 30000)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        found = TopLevelWhere([&](HWND window) {
+            return window != main && IsWindowVisible(window) && ProcessOf(window) == ProcessOf(main) && wanted(window);
+        });
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+// Real key presses, to whichever window has the focus.
+inline void PressKey(BYTE key, bool shift = false)
+{
+    if (shift) keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    if (shift) keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(20);
+}
+
+inline void TypeKeys(const std::string& text)
+{
+    for (char c : text) {
+        const SHORT scan = VkKeyScanA(c);
+        if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
+    }
 }

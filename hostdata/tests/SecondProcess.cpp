@@ -4,6 +4,7 @@
 
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
+#include "rtl/Format.h"
 
 namespace {
 
@@ -80,22 +81,45 @@ TProcessSignal::~TProcessSignal()
 bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
                       const std::string& number, const std::string& text)
 {
-    TSecondProcess peer("note_peer.exe", "add " + Quoted(dataDirectory) + " " + Quoted(client) + " " +
+    TSecondProcess peer("host_peer.exe", "add " + Quoted(dataDirectory) + " " + Quoted(client) + " " +
                                              Quoted(suffix) + " " + Quoted(number) + " " + Quoted(text));
     return peer.Wait() == 0;
 }
 
-std::unique_ptr<TSecondProcess> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
-                                                  const std::string& suffix, const std::string& number)
+THeldRecord::THeldRecord(const std::string& dataDirectory, const std::string& file, const std::string& key)
+    : peer_("host_peer.exe", "lock " + Quoted(dataDirectory) + " " + Quoted(file) + " " + Quoted(key) + " " +
+                                 locked_.Name() + " " + release_.Name())
 {
-    TProcessSignal locked;
-    auto peer = std::make_unique<TSecondProcess>(
-        "note_peer.exe", "lock " + Quoted(dataDirectory) + " " + Quoted(client) + " " + Quoted(suffix) + " " +
-                             Quoted(number) + " " + locked.Name());
-    if (peer->WaitForEvent(locked.Handle())) return peer;
-    ADD_FAILURE() << "the note peer did not lock " << client << "/" << suffix << "/" << number
-                  << "; its exit code: " << peer->Wait(0);
-    return nullptr;
+    held_ = peer_.WaitForEvent(locked_.Handle());
+    if (!held_)
+        ADD_FAILURE() << "the host peer did not lock \"" << key << "\" in " << file << "; its exit code: "
+                      << peer_.Wait(0);
+}
+
+bool THeldRecord::Release()
+{
+    if (!held_ || !SetEvent(release_.Handle())) return false;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(50)) {
+        if (WaitForSingleObject(locked_.Handle(), 0) == WAIT_TIMEOUT) {
+            held_ = false;
+            return true;
+        }
+        if (peer_.Wait(0) != -1) return false;
+    }
+    return false;
+}
+
+std::unique_ptr<THeldRecord> LockRecordElsewhere(const std::string& dataDirectory, const std::string& file,
+                                                 const std::string& key)
+{
+    auto held = std::make_unique<THeldRecord>(dataDirectory, file, key);
+    return held->Held() ? std::move(held) : nullptr;
+}
+
+std::unique_ptr<THeldRecord> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
+                                               const std::string& suffix, const std::string& number)
+{
+    return LockRecordElsewhere(dataDirectory, "note.qf", Format("%-7s%-7s%1s", {client, suffix, number}));
 }
 
 std::unique_ptr<TSecondProcess> StartChildTest(const std::string& testName, const TProcessSignal& signal,

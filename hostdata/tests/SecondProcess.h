@@ -1,6 +1,6 @@
-// Processes beside a test program, for the tests where two writers meet: the note peer (another workstation on a
-// note file, hostdata/tests/NotePeer.cpp) and one test of the test program itself run in a child process that
-// the test kills.
+// Processes beside a test program, for the tests where two writers meet: the host peer (another workstation on the
+// host's record files, hostdata/tests/HostPeer.cpp) and one test of the test program itself run in a child process
+// that the test kills.
 #pragma once
 
 #include <memory>
@@ -30,7 +30,7 @@ private:
     DWORD id_ = 0;
 };
 
-// A named event that a second process sets.
+// A named event shared with a second process.
 class TProcessSignal {
 public:
     TProcessSignal();
@@ -46,13 +46,33 @@ private:
     HANDLE event_ = nullptr;
 };
 
-// Another workstation saves one note ("add" of the note peer); true when it did.
+// Another workstation saves one note ("add" of the host peer); true when it did.
 bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
                       const std::string& number, const std::string& text);
-// Another workstation holds the lock of one note until the process returned is freed; null (after a test failure)
-// when it could not lock it.
-std::unique_ptr<TSecondProcess> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
-                                                  const std::string& suffix, const std::string& number);
+// A record locked at another workstation: the host peer holds it until it is released or the object is freed.
+class THeldRecord {
+public:
+    THeldRecord(const std::string& dataDirectory, const std::string& file, const std::string& key);
+    THeldRecord(const THeldRecord&) = delete;
+    THeldRecord& operator=(const THeldRecord&) = delete;
+
+    bool Held() const { return held_; }
+    // The workstation unlocks the record and goes on running; true once it did.
+    bool Release();
+
+private:
+    TProcessSignal locked_, release_;
+    TSecondProcess peer_;
+    bool held_ = false;
+};
+
+// Another workstation locks the record of the data directory's file, the first whose key 1 is at least the key and
+// holds it; null (after a test failure) when it could not lock it.
+std::unique_ptr<THeldRecord> LockRecordElsewhere(const std::string& dataDirectory, const std::string& file,
+                                                 const std::string& key);
+// The same for one note.
+std::unique_ptr<THeldRecord> LockNoteElsewhere(const std::string& dataDirectory, const std::string& client,
+                                               const std::string& suffix, const std::string& number);
 
 // Runs one test of this test program, disabled or not, in a child process, with the signal's name and a data
 // directory in its environment.
