@@ -177,4 +177,8 @@ inline ClientKey Client(uint8_t n) {
   return ClientKey::FromId(id);
 }
 
+// A closed file of IdGroupSpec whose last commits left about a third of its pages free (records put in random order,
+// two thousand to a transaction), never compacted, and its contents (see Contents).
+void MakeSpreadFile(const std::string& path, int records, std::vector<std::string>& contents);
+
 }  // namespace reqtest
