@@ -754,7 +754,8 @@ bool PageTree::MoveBeneath(TreeRoot& at, size_t levels, uint32_t limit) {
   if (moved.empty() && at.ref.page < limit) return false;
   if (!page) page = ReadNode(at.ref);
   View own{PageBody(OwnCopy(at.ref, page))};
-  for (const auto& [i, child] : moved) PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), child);
+  for (const auto& [i, child] : moved)
+    PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), child);
   return true;
 }
 

@@ -207,7 +207,8 @@ bool SharedFile::ShrinkWanted() {
   if (!io_->Writable() || holdsTransaction_ || pages_.Building() || Sync(false) != Status::Ok) return false;
   try {
     return io_->Size() > uint64_t{known_.pageCount} * PageSize || WorthCompacting(pages_, known_);
-  } catch (const PageMismatch&) {
+  } catch (...) {  // a free list that does not check, or no memory: the file stays as it is
+    pages_.Drop();
     return false;
   }
 }

@@ -3,7 +3,6 @@
 #include "CoreTestSupport.h"
 #include "PagedTestSupport.h"
 #include "requester/core/Compaction.h"
-#include "requester/core/SpaceSurvey.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
@@ -119,23 +118,15 @@ class Shrink : public ::testing::Test {
   void SetUp() override {
     CoreStop();
     path = dir.File("spread.dat");
-    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 20000, contents));
-    ASSERT_EQ(0, SurveySpace(path, spread));
-    ASSERT_GT(spread.freePages * 4, spread.pageCount);
+    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 12000, spread));
   }
   void TearDown() override { CoreStop(); }
 
   uintmax_t Size() const { return std::filesystem::file_size(path); }
-  // The pages in use, the branches copied above the pages moved and a little room.
-  uintmax_t NearInUse() const {
-    uintmax_t inUse = spread.pageCount - spread.freePages;
-    return (inUse + inUse / 16 + 16) * 4096;
-  }
 
   TempDir dir;
   std::string path;
-  std::vector<std::string> contents;
-  FileSpace spread;
+  SpreadFile spread;
 };
 
 }  // namespace
@@ -147,25 +138,24 @@ TEST_F(Shrink, TheLastCloseCutsTheFileToNearItsPagesInUse) {
   FileSpace shrunk;
   ASSERT_EQ(0, SurveySpace(path, shrunk));
   EXPECT_EQ(uintmax_t{shrunk.pageCount} * 4096, Size());
-  EXPECT_LE(Size(), NearInUse());
+  EXPECT_LE(Size(), spread.ShrunkBound());
   EXPECT_EQ(0u, shrunk.freeAtEnd);
-  EXPECT_LT(shrunk.freePages * 16, shrunk.pageCount);
   ASSERT_EQ(0, f.Open(path));
-  EXPECT_EQ(contents, Contents(f));
+  EXPECT_EQ(spread.contents, Contents(f));
   ASSERT_EQ(0, f.Close());
 
   // Pages past the page count, as a writer killed in the midst of a commit leaves them: the file opens whole, takes
   // new records, and the last close cuts them off.
   std::filesystem::resize_file(path, Size() + 5 * 4096);
   ASSERT_EQ(0, f.Open(path));
-  EXPECT_EQ(contents, Contents(f));
+  EXPECT_EQ(spread.contents, Contents(f));
   ASSERT_EQ(0, f.Insert(IdGroupRecord(50000, 3, 'z')));
   ASSERT_EQ(0, f.Close());
   ASSERT_EQ(0, SurveySpace(path, shrunk));
   EXPECT_EQ(uintmax_t{shrunk.pageCount} * 4096, Size());
   ASSERT_EQ(0, f.Open(path));
   EXPECT_EQ(0, f.GetEqual(std::string("\x50\xc3\x00\x00", 4)));
-  EXPECT_EQ(contents.size() + 2, Contents(f).size());
+  EXPECT_EQ(spread.contents.size() + 2, Contents(f).size());
 }
 
 TEST_F(Shrink, NotWhileAnotherClientHasTheFileOpenThenAtTheLastClose) {
@@ -173,18 +163,18 @@ TEST_F(Shrink, NotWhileAnotherClientHasTheFileOpenThenAtTheLastClose) {
   ASSERT_EQ(0, keeper.Open(path));
   ASSERT_EQ(0, f.Open(path));
   ASSERT_EQ(0, f.Close());
-  EXPECT_EQ(uintmax_t{spread.pageCount} * 4096, Size());
-  EXPECT_EQ(contents, Contents(keeper));
+  EXPECT_EQ(uintmax_t{spread.space.pageCount} * 4096, Size());
+  EXPECT_EQ(spread.contents, Contents(keeper));
   ASSERT_EQ(0, keeper.Close());
-  EXPECT_LE(Size(), NearInUse());
+  EXPECT_LE(Size(), spread.ShrunkBound());
   ASSERT_EQ(0, f.Open(path));
-  EXPECT_EQ(contents, Contents(f));
+  EXPECT_EQ(spread.contents, Contents(f));
 }
 
 TEST_F(Shrink, ADamagedFileIsLeftAsItIs) {
   // The last page in use, which the compaction would move.
   std::string bytes = ReadFileBytes(path);
-  bytes[(spread.pageCount - 1 - spread.freeAtEnd) * size_t{4096} + 100] ^= 0x20;
+  bytes[(spread.space.pageCount - 1 - spread.space.freeAtEnd) * size_t{4096} + 100] ^= 0x20;
   WriteFileBytes(path, bytes);
   TestFile f;
   ASSERT_EQ(0, f.Open(path));

@@ -65,7 +65,7 @@ void MakeChurnedFile(const std::string& path, std::vector<std::string>& contents
   CoreStop();
 }
 
-void MakeSpreadFile(const std::string& path, int records, std::vector<std::string>& contents) {
+void MakeSpreadFile(const std::string& path, int records, SpreadFile& made) {
   // Built beside it while a second client keeps it open, so that no last close compacts it, and copied.
   const std::string building = path + ".building";
   TestFile f, keeper(Client(9));
@@ -84,12 +84,14 @@ void MakeSpreadFile(const std::string& path, int records, std::vector<std::strin
       ASSERT_EQ(0, f.Call(Op::EndTransaction));
     }
   }
-  contents = Contents(f);
+  made.contents = Contents(f);
   ASSERT_EQ(0, f.Close());
   std::filesystem::copy_file(building, path, std::filesystem::copy_options::overwrite_existing);
   ASSERT_EQ(0, keeper.Close());
   CoreStop();
   std::filesystem::remove(building);
+  ASSERT_EQ(0, SurveySpace(path, made.space));
+  ASSERT_GT(made.space.freePages * 4, made.space.pageCount);
 }
 
 }  // namespace reqtest

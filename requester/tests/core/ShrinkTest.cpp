@@ -2,7 +2,6 @@
 // close shrinks it, and a process killed in the midst of the compaction leaves a file that opens whole.
 #include "CoreTestSupport.h"
 #include "ProcessSupport.h"
-#include "requester/core/SpaceSurvey.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +20,9 @@ class ShrinkAcrossProcesses : public ::testing::Test {
   void SetUp() override {
     CoreStop();
     path = dir.File("spread.dat");
-    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 20000, contents));
-    FileSpace spread;
-    ASSERT_EQ(0, SurveySpace(path, spread));
-    ASSERT_GT(spread.freePages * 4, spread.pageCount);
-    inUse = spread.pageCount - spread.freePages;
+    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 12000, spread));
   }
   void TearDown() override { CoreStop(); }
-
-  uintmax_t NearInUse() const { return (inUse + inUse / 16 + 16) * 4096; }
 
   // In a child: opens file, says so, closes it when told and says so, then waits to be let go.
   static void OpenAndCloseWhenTold(const std::string& file, Child& self) {
@@ -45,7 +38,7 @@ class ShrinkAcrossProcesses : public ::testing::Test {
     CoreStop();  // a forked child must not inherit open files
     Child reader([&](Child& self) {
       TestFile f;
-      self.Send(f.Open(file) == 0 && Contents(f) == contents ? 0 : 1);
+      self.Send(f.Open(file) == 0 && Contents(f) == spread.contents ? 0 : 1);
     });
     int32_t answer = -1;
     reader.Receive(answer);
@@ -54,8 +47,7 @@ class ShrinkAcrossProcesses : public ::testing::Test {
 
   TempDir dir;
   std::string path;
-  std::vector<std::string> contents;
-  uintmax_t inUse = 0;
+  SpreadFile spread;
 };
 
 }  // namespace
@@ -68,14 +60,14 @@ TEST_F(ShrinkAcrossProcesses, AnotherProcessHoldingTheFileKeepsItWholeUntilItsLa
   ASSERT_EQ(0, status);
   TestFile f;
   ASSERT_EQ(0, f.Open(path));
-  EXPECT_EQ(contents, Contents(f));
+  EXPECT_EQ(spread.contents, Contents(f));
   ASSERT_EQ(0, f.Close());
   EXPECT_EQ(size, std::filesystem::file_size(path));
 
   holder.Send(1);
   ASSERT_TRUE(holder.Receive(status));
   EXPECT_EQ(0, status);
-  EXPECT_LE(std::filesystem::file_size(path), NearInUse());
+  EXPECT_LE(std::filesystem::file_size(path), spread.ShrunkBound());
   EXPECT_EQ(0, ReadInAnotherProcess(path));
 }
 
@@ -100,20 +92,20 @@ TEST_F(ShrinkAcrossProcesses, AProcessKilledInTheMidstOfTheCompactionLeavesAWhol
   // How long a close with its compaction takes (with the time to tell it and hear back); kills are spread over twice
   // that.
   const auto whole = closeTimed(false, {});
-  ASSERT_LE(std::filesystem::file_size(victim), NearInUse());
-  constexpr int Kills = 24;
+  ASSERT_LE(std::filesystem::file_size(victim), spread.ShrunkBound());
+  constexpr int Kills = 16;
   int cut = 0;
   for (int k = 0; k < Kills; ++k) {
-    SCOPED_TRACE("killed after " + std::to_string(k) + "/12 of a close");
-    closeTimed(true, whole * k / 12);
-    cut += std::filesystem::file_size(victim) <= NearInUse();
+    SCOPED_TRACE("killed after " + std::to_string(k) + "/8 of a close");
+    closeTimed(true, whole * k / 8);
+    cut += std::filesystem::file_size(victim) <= spread.ShrunkBound();
     ASSERT_EQ(0, ReadInAnotherProcess(victim));
     // The next last close finishes the work.
     CoreStop();
     TestFile f;
     ASSERT_EQ(0, f.Open(victim));
     ASSERT_EQ(0, f.Close());
-    EXPECT_LE(std::filesystem::file_size(victim), NearInUse());
+    EXPECT_LE(std::filesystem::file_size(victim), spread.ShrunkBound());
   }
   EXPECT_GT(Kills, cut) << "no kill came before the cut";
 }

@@ -24,12 +24,6 @@ constexpr uint16_t kGetFirst = 12;
 constexpr DWORD kHolderTimeoutMs = 30000;
 constexpr int32_t kRecords = 12000;
 
-uint64_t FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return UINT64_MAX;
-  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
 int32_t CountByKey(DllFile& file, int8_t key) {
   std::vector<uint8_t> record;
   int32_t count = 0;
@@ -65,16 +59,9 @@ TEST(Shrink, AnotherProcessKeepsTheFileWholeUntilTheLastCloseCutsIt) {
   ASSERT_EQ(file.Open(path), kOk);
   ASSERT_EQ(file.Insert(AccountRecord(1, "HELD")), kOk);
 
-  const std::string eventName = "reqshell-shrink-" + std::to_string(GetCurrentProcessId());
-  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
-  ASSERT_NE(ready, nullptr);
-  HANDLE holder = StartProgram("reqshell_lock_holder.exe", "\"" + path + "\" 1 " + eventName);
-  ASSERT_NE(holder, nullptr);
-  const HANDLE waits[] = {ready, holder};
-  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kHolderTimeoutMs);
-  CloseHandle(ready);
-  if (woken != WAIT_OBJECT_0) TerminateProcess(holder, 1), CloseHandle(holder);
-  ASSERT_EQ(woken, WAIT_OBJECT_0) << "the holder did not open the file";
+  DWORD holderExit = 0;
+  HANDLE holder = StartLockHolder("reqshell_lock_holder.exe", path, 1, holderExit);
+  ASSERT_NE(holder, nullptr) << "the holder did not open the file; its exit code: " << holderExit;
 
   ASSERT_NO_FATAL_FAILURE(InsertSpread(file, 2, kRecords + 1));
   ASSERT_EQ(file.Close(), kOk);
