@@ -122,10 +122,12 @@ std::shared_ptr<SharedFile> Engine::Connect(const ClientKey& client, const std::
 void Engine::CloseHandle(uint32_t id) {
   auto it = handles.find(id);
   if (it == handles.end()) return;
-  Handle& handle = it->second;
-  ReleaseLock(handle);
-  handle.file->RemoveOpen(handle.exclusive);
+  ReleaseLock(it->second);
+  // The handle's cursor lets go of its pages first: the last close may cut the file short beneath them.
+  std::shared_ptr<SharedFile> file = std::move(it->second.file);
+  bool exclusive = it->second.exclusive;
   handles.erase(it);
+  file->RemoveOpen(exclusive);
 }
 
 void Engine::StopClient(const ClientKey& client) {

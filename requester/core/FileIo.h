@@ -51,6 +51,9 @@ class FileIo {
     return WriteAt(offset, run.data(), run.size());
   }
   virtual bool Truncate(uint64_t size) = 0;
+  // Cuts the file to size after letting go of this handle's views of it (those still held stay mapped). Windows
+  // refuses it while a view of the file, of any handle or process, is mapped.
+  virtual bool Cut(uint64_t size) = 0;
   virtual uint64_t Size() = 0;
   virtual bool Writable() const = 0;
   // A lock of length bytes at offset. Without wait it fails at once when another handle holds a conflicting lock.

@@ -136,6 +136,11 @@ class PosixFile : public FileIo {
 
   bool Truncate(uint64_t size) override { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
+  bool Cut(uint64_t size) override {
+    views_.Clear();
+    return Truncate(size);
+  }
+
   uint64_t Size() override {
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;

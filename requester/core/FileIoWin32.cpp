@@ -194,6 +194,13 @@ class Win32File : public FileIo {
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
   }
 
+  // The view of the file's start goes too: a later read maps it again.
+  bool Cut(uint64_t size) override {
+    if (head_) UnmapViewOfFile(head_);
+    head_ = nullptr;
+    return Truncate(size);
+  }
+
   uint64_t Size() override {
     LARGE_INTEGER size{};
     return GetFileSizeEx(handle_, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;

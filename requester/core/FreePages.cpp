@@ -39,6 +39,17 @@ std::vector<uint32_t> FreePages::NextList() const {
   return pages;
 }
 
+void FreePages::CutEnd() {
+  std::vector<uint32_t> free = NextList();
+  uint32_t end = pageCount_;
+  for (auto page = free.rbegin(); page != free.rend() && *page + 1 == end; ++page) --end;
+  listed_.erase(std::lower_bound(listed_.begin() + static_cast<std::ptrdiff_t>(taken_), listed_.end(), end),
+                listed_.end());
+  reusable_.erase(reusable_.lower_bound(end), reusable_.end());
+  std::erase_if(freed_, [end](uint32_t page) { return page >= end; });
+  pageCount_ = end;
+}
+
 std::string FreePages::Encode(const std::vector<uint32_t>& pages) {
   std::string bytes(pages.size() * 4, '\0');
   auto* at = reinterpret_cast<uint8_t*>(bytes.data());

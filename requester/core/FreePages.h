@@ -21,6 +21,10 @@ class FreePages {
   uint32_t PageCount() const { return pageCount_; }
   // What the next commit may reuse: the pages still free now and those freed by this commit.
   std::vector<uint32_t> NextList() const;
+  size_t Count() const { return listed_.size() - taken_ + reusable_.size() + freed_.size(); }
+  // Takes the run of those pages that ends the file off it: the page count drops to the run's first. Pages this
+  // commit freed belong to the commit before it, which must then never be read again.
+  void CutEnd();
 
   static std::string Encode(const std::vector<uint32_t>& pages);
   // False when the bytes are not a list of distinct page numbers from 2 below pageCount.

@@ -321,6 +321,11 @@ bool PageFile::Extend() {
   return knownSize_ >= size || io_.Size() >= size || io_.Truncate(size);
 }
 
+bool PageFile::CutToPageCount() {
+  peeked_.reset();
+  return io_.Cut(uint64_t{pageCount_} * PageSize);
+}
+
 void PageFile::Drop() {
   knownSize_ = 0;
   free_.reset();

@@ -56,6 +56,11 @@ class PageFile {
   void Free(PageRef ref);
   PageRef WriteChain(std::string_view bytes);
   void FreeChain(PageRef first);  // throws PageMismatch
+  // The pages free in the commit being built: its base's list less those taken, and those it freed.
+  size_t FreeCount() const { return free_->Count(); }
+  // Takes the free pages that end the file off the commit being built (its page count drops below them): only for
+  // a file nobody reads, since the pages this commit freed are those of the commit before it.
+  void CutFreeEnd() { free_->CutEnd(); }
   // Writes the commit's pages held in memory to their places in the file when they are more than bytes, and lets
   // them go: a long transaction's memory stays bounded. No commit reaches them before this one is written; one read
   // or changed again is read back. A failed write keeps them (the commit reports it).
@@ -67,6 +72,9 @@ class PageFile {
   void Drop();
   // The file's size as read under the write lock before the commit being built: its commit need not read it again.
   void KnowSize(uint64_t bytes) { knownSize_ = bytes; }
+  // Cuts off what the file holds past the page count of the commit in use, letting go of the pages read in place
+  // first: only for a file nobody else has open, once that commit reached the disk. False when the system refused.
+  bool CutToPageCount();
 
  private:
   struct NewPageEntry {

@@ -741,6 +741,34 @@ void PageTree::FreeBeneath(const TreeRoot& at) {
   file_.Free(at.ref);
 }
 
+bool PageTree::MoveBeneath(TreeRoot& at, size_t levels, uint32_t limit) {
+  std::vector<std::pair<size_t, TreeRoot>> moved;
+  PagePtr page;
+  if (levels > 0) {
+    page = ReadNode(at.ref);
+    View v = ViewOf(page);
+    if (!v.Branch()) throw PageMismatch();  // leaves lie at one depth
+    for (size_t i = 0; i < v.Count(); ++i)
+      if (TreeRoot child = v.Child(i); MoveBeneath(child, levels - 1, limit)) moved.emplace_back(i, child);
+  }
+  if (moved.empty() && at.ref.page < limit) return false;
+  if (!page) page = ReadNode(at.ref);
+  View own{PageBody(OwnCopy(at.ref, page))};
+  for (const auto& [i, child] : moved)
+    PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), child);
+  return true;
+}
+
+void PageTree::MoveBelow(uint32_t limit) {
+  if (root_.ref.Null()) return;
+  size_t levels = 0;
+  for (PagePtr node = ReadNode(root_.ref); ViewOf(node).Branch(); ++levels) {
+    if (levels >= MostDepth) throw PageMismatch();
+    node = ReadNode(ViewOf(node).Child(0).ref);
+  }
+  MoveBeneath(root_, levels, limit);
+}
+
 void PageTree::SurveyBeneath(const TreeRoot& at, Survey& survey) const {
   PagePtr page = ReadNode(at.ref);
   View v = ViewOf(page);

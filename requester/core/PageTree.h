@@ -62,6 +62,9 @@ class PageTree {
   bool Erase(std::string_view key);
   // Frees every page of the tree and leaves it empty.
   void Clear();
+  // Copies each node at page limit or above into the commit being built, and the nodes above it that take its new
+  // reference: the copies take the commit's lowest free pages. Only the branches and the nodes copied are read.
+  void MoveBelow(uint32_t limit);
 
   // What the tree's pages hold: pages and the bytes used in them (of PageBodySize each), by kind.
   struct Survey {
@@ -98,6 +101,8 @@ class PageTree {
   void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
+  // True when at now names a copy (levels: of branches beneath at).
+  bool MoveBeneath(TreeRoot& at, size_t levels, uint32_t limit);
   void SurveyBeneath(const TreeRoot& at, Survey& survey) const;
 
   PageFile& file_;

@@ -1,5 +1,6 @@
 #include "requester/core/SharedFile.h"
 
+#include "requester/core/Compaction.h"
 #include "requester/core/LockRegions.h"
 #include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
@@ -185,15 +186,46 @@ bool SharedFile::LockOpenShared() {
 }
 void SharedFile::RemoveOpen(bool exclusive) {
   --(exclusive ? exclusiveOpens_ : normalOpens_);
-  if (!HasOpens() && TakeKeptWrite()) UnlockWrite();
-  if (!HasOpens() && unflushed_) FlushNow();
-  if (exclusive && exclusiveOpens_ == 0) {
+  if (!HasOpens()) {
+    if (TakeKeptWrite()) UnlockWrite();
+    if (unflushed_) FlushNow();
+    // The last client anywhere shrinks the file: an exclusive opener holds the open region alone already.
+    if (ShrinkWanted() && (exclusive || LockOpenAlone())) Shrink();
+    io_->Unlock(OpenRegion);
+    if (exclusive) io_->Unlock(ExclusiveRegion);
+  } else if (exclusive && exclusiveOpens_ == 0) {
     io_->Unlock(OpenRegion);
     io_->Unlock(ExclusiveRegion);
-    if (normalOpens_ > 0) io_->Lock(OpenRegion, false, false);
-  } else if (!HasOpens()) {
-    io_->Unlock(OpenRegion);
+    io_->Lock(OpenRegion, false, false);
   }
+}
+bool SharedFile::LockOpenAlone() {
+  io_->Unlock(OpenRegion);
+  return io_->Lock(OpenRegion, true, false);
+}
+bool SharedFile::ShrinkWanted() {
+  if (!io_->Writable() || holdsTransaction_ || pages_.Building() || Sync(false) != Status::Ok) return false;
+  try {
+    return io_->Size() > uint64_t{known_.pageCount} * PageSize || WorthCompacting(pages_, known_);
+  } catch (...) {  // a free list that does not check, or no memory: the file stays as it is
+    pages_.Drop();
+    return false;
+  }
+}
+void SharedFile::Shrink() {
+  // Nobody else can commit now; a commit made since the look above is taken first.
+  if (Sync(false) != Status::Ok) return;
+  Meta meta = known_;
+  try {
+    if (Compact(pages_, meta) != Status::Ok) return;
+  } catch (...) {  // no memory for the pages moved: the file stays as it is
+    pages_.Drop();
+    return;
+  }
+  if (meta.counter != known_.counter && Take(meta, false) != Status::Ok) return;
+  // The commit that no longer reaches the pages cut off reaches the disk before they go.
+  FlushNow();
+  if (io_->Size() > uint64_t{known_.pageCount} * PageSize) pages_.CutToPageCount();
 }
 bool SharedFile::LockRecord(uint32_t position) {
   auto [it, added] = recordLocks_.try_emplace(position, 0);

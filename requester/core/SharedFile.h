@@ -71,6 +71,15 @@ class SharedFile {
   int16_t FinishCommit();
   void Restore();
   bool LockOpenShared();
+  // Trades the shared open region for an exclusive one: true when no other client has the file open (the region is
+  // then held exclusively; otherwise not at all).
+  bool LockOpenAlone();
+  // Whether the file, as the last client closes it, has pages past its committed ones or free pages worth a
+  // compaction.
+  bool ShrinkWanted();
+  // Alone with the file: compacts it when that is worth it, and cuts off what lies past its committed pages once the
+  // commit is on disk (where the system refuses the cut, the file stays as long and whole).
+  void Shrink();
   // Waits for the write region (shared or exclusive) behind a hold of the wait region, which tells a client
   // keeping the write region to let go.
   bool WaitForWriteRegion(bool exclusive);

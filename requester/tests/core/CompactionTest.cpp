@@ -1,5 +1,9 @@
 // Churn reuses the pages it frees: the file does not grow with the number of changes, and opening it changes nothing.
+// The last client to close a file with many free pages moves its pages down into them and cuts the file short.
 #include "CoreTestSupport.h"
+#include "PagedTestSupport.h"
+#include "requester/core/Compaction.h"
+#include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +109,84 @@ TEST_F(Compaction, NotWhileAnotherClientHasTheFileOpen) {
   ASSERT_EQ(0, f.Open(path));
   EXPECT_EQ(size, std::filesystem::file_size(path));
   EXPECT_EQ(churned, Read(f));
+}
+
+namespace {
+
+class Shrink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoreStop();
+    path = dir.File("spread.dat");
+    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 12000, spread));
+  }
+  void TearDown() override { CoreStop(); }
+
+  uintmax_t Size() const { return std::filesystem::file_size(path); }
+
+  TempDir dir;
+  std::string path;
+  SpreadFile spread;
+};
+
+}  // namespace
+
+TEST_F(Shrink, TheLastCloseCutsTheFileToNearItsPagesInUse) {
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  ASSERT_EQ(0, f.Close());
+  FileSpace shrunk;
+  ASSERT_EQ(0, SurveySpace(path, shrunk));
+  EXPECT_EQ(uintmax_t{shrunk.pageCount} * 4096, Size());
+  EXPECT_LE(Size(), spread.ShrunkBound());
+  EXPECT_EQ(0u, shrunk.freeAtEnd);
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(spread.contents, Contents(f));
+  ASSERT_EQ(0, f.Close());
+
+  // Pages past the page count, as a writer killed in the midst of a commit leaves them: the file opens whole, takes
+  // new records, and the last close cuts them off.
+  std::filesystem::resize_file(path, Size() + 5 * 4096);
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(spread.contents, Contents(f));
+  ASSERT_EQ(0, f.Insert(IdGroupRecord(50000, 3, 'z')));
+  ASSERT_EQ(0, f.Close());
+  ASSERT_EQ(0, SurveySpace(path, shrunk));
+  EXPECT_EQ(uintmax_t{shrunk.pageCount} * 4096, Size());
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(0, f.GetEqual(std::string("\x50\xc3\x00\x00", 4)));
+  EXPECT_EQ(spread.contents.size() + 2, Contents(f).size());
+}
+
+TEST_F(Shrink, NotWhileAnotherClientHasTheFileOpenThenAtTheLastClose) {
+  TestFile keeper(Client(7)), f;
+  ASSERT_EQ(0, keeper.Open(path));
+  ASSERT_EQ(0, f.Open(path));
+  ASSERT_EQ(0, f.Close());
+  EXPECT_EQ(uintmax_t{spread.space.pageCount} * 4096, Size());
+  EXPECT_EQ(spread.contents, Contents(keeper));
+  ASSERT_EQ(0, keeper.Close());
+  EXPECT_LE(Size(), spread.ShrunkBound());
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(spread.contents, Contents(f));
+}
+
+TEST_F(Shrink, ADamagedFileIsLeftAsItIs) {
+  // The last page in use, which the compaction would move.
+  std::string bytes = ReadFileBytes(path);
+  bytes[(spread.space.pageCount - 1 - spread.space.freeAtEnd) * size_t{4096} + 100] ^= 0x20;
+  WriteFileBytes(path, bytes);
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  ASSERT_EQ(0, f.Close());
+  EXPECT_EQ(bytes, ReadFileBytes(path));
+
+  FileIo::OpenResult result;
+  auto io = FileIo::OpenExisting(path, result);
+  ASSERT_TRUE(io);
+  PageCache cache(0);
+  PageFile file(*io, path, cache);
+  Meta meta = file.ReadMeta().meta;
+  EXPECT_EQ(Status::IoError, Compact(file, meta));
+  EXPECT_EQ(bytes, ReadFileBytes(path));
 }

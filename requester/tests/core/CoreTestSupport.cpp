@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <random>
 
 namespace reqtest {
@@ -61,6 +63,35 @@ void MakeChurnedFile(const std::string& path, std::vector<std::string>& contents
     contents = Contents(f);
   }
   CoreStop();
+}
+
+void MakeSpreadFile(const std::string& path, int records, SpreadFile& made) {
+  // Built beside it while a second client keeps it open, so that no last close compacts it, and copied.
+  const std::string building = path + ".building";
+  TestFile f, keeper(Client(9));
+  ASSERT_EQ(0, f.Create(building, IdGroupSpec()));
+  ASSERT_EQ(0, keeper.Open(building));
+  ASSERT_EQ(0, f.Open(building));
+  std::vector<int32_t> ids(static_cast<size_t>(records));
+  std::iota(ids.begin(), ids.end(), 0);
+  std::shuffle(ids.begin(), ids.end(), std::mt19937(84));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i % 2000 == 0) {
+      ASSERT_EQ(0, f.Call(Op::BeginTransaction));
+    }
+    ASSERT_EQ(0, f.Insert(IdGroupRecord(ids[i], static_cast<int16_t>(ids[i] % 50), 'a' + ids[i] % 26)));
+    if (i % 2000 == 1999 || i + 1 == ids.size()) {
+      ASSERT_EQ(0, f.Call(Op::EndTransaction));
+    }
+  }
+  made.contents = Contents(f);
+  ASSERT_EQ(0, f.Close());
+  std::filesystem::copy_file(building, path, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(0, keeper.Close());
+  CoreStop();
+  std::filesystem::remove(building);
+  ASSERT_EQ(0, SurveySpace(path, made.space));
+  ASSERT_GT(made.space.freePages * 4, made.space.pageCount);
 }
 
 }  // namespace reqtest

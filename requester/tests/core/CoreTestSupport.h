@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the core's tests: a temporary directory, create specifications and a file handle.
 #include "requester/core/BtrCall.h"
+#include "requester/core/SpaceSurvey.h"
 
 #include <cstdint>
 #include <cstring>
@@ -176,5 +177,18 @@ inline ClientKey Client(uint8_t n) {
   uint8_t id[ClientIdSize] = {n, 'c', 'l'};
   return ClientKey::FromId(id);
 }
+
+// A closed file of IdGroupSpec whose last commits left about a third of its pages free (records put in random order,
+// two thousand to a transaction), never compacted: its contents (see Contents), its pages and the size a compaction
+// brings it within (the pages in use, the branches copied above the pages moved and a little room).
+struct SpreadFile {
+  std::vector<std::string> contents;
+  FileSpace space;
+  uintmax_t ShrunkBound() const {
+    uintmax_t inUse = space.pageCount - space.freePages;
+    return (inUse + inUse / 16 + 16) * 4096;
+  }
+};
+void MakeSpreadFile(const std::string& path, int records, SpreadFile& made);
 
 }  // namespace reqtest

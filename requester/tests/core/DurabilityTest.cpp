@@ -32,6 +32,7 @@ class CountingIo : public FileIo {
     return file_->WriteAt(offset, buffer, count);
   }
   bool Truncate(uint64_t size) override { return file_->Truncate(size); }
+  bool Cut(uint64_t size) override { return file_->Cut(size); }
   uint64_t Size() override {
     ++requests_.sizes;
     return file_->Size();

@@ -1,4 +1,5 @@
-// Free pages: listed pages first, then the file's end; pages freed by a commit wait for the next one.
+// Free pages: listed pages first, then the file's end; pages freed by a commit wait for the next one; the free pages
+// that end the file can be cut off it.
 #include "requester/core/FreePages.h"
 
 #include <gtest/gtest.h>
@@ -27,4 +28,24 @@ TEST(FreePages, ListRoundTripsAndRefusesWhatCannotBeFree) {
     EXPECT_FALSE(FreePages::Decode(FreePages::Encode(bad), 101, decoded)) << bad.front();
   }
   EXPECT_FALSE(FreePages::Decode("abc", 101, decoded));
+}
+
+TEST(FreePages, CuttingTheEndTakesTheRunOfFreePagesThatEndsTheFile) {
+  // Listed, freed by this commit and written and freed by it: all count for the run; a page in use stops it.
+  FreePages free({3, 5, 8, 11}, 12);
+  EXPECT_EQ(3u, free.Allocate());
+  EXPECT_EQ(5u, free.Allocate());
+  free.Free(5, true);
+  free.Free(10, false);
+  free.Free(9, false);
+  free.CutEnd();
+  EXPECT_EQ(8u, free.PageCount());
+  EXPECT_EQ((std::vector<uint32_t>{5}), free.NextList());
+  EXPECT_EQ(5u, free.Allocate());
+  EXPECT_EQ(8u, free.Allocate());
+
+  FreePages inUse({4}, 12);
+  inUse.CutEnd();
+  EXPECT_EQ(12u, inUse.PageCount());
+  EXPECT_EQ((std::vector<uint32_t>{4}), inUse.NextList());
 }

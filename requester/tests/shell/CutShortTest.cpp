@@ -32,12 +32,6 @@ std::string UnixName(const std::string& path) {
   return unix;
 }
 
-uint64_t FileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return UINT64_MAX;
-  return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
 // Cuts the file to length with the system's own truncate program; Wine does not wait for a program of the system,
 // so its work is awaited in the file's size.
 bool CutFromOutsideWine(const std::string& path, uint64_t length) {

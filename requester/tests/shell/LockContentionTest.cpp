@@ -37,17 +37,9 @@ const std::string kPeerFolder = "..\\peer\\bin\\";
 // Record 1 of the open file is locked by a child running the lock holder program (by its path from this program's
 // folder): this client cannot lock or update it, while record 2 stays free; once the child dies, both work.
 void ExpectRecordLockHeldByChild(const std::string& holder, DllFile& file, const std::string& path) {
-  const std::string eventName = "reqshell-lock-" + std::to_string(GetCurrentProcessId());
-  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
-  ASSERT_NE(ready, nullptr);
-  ChildProcess child(StartProgram(holder, "\"" + path + "\" 1 " + eventName));
-  ASSERT_NE(child.Handle(), nullptr) << "cannot start " << holder;
-  const HANDLE waits[] = {ready, child.Handle()};
-  const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, kHolderTimeoutMs);
-  CloseHandle(ready);
   DWORD childExit = 0;
-  GetExitCodeProcess(child.Handle(), &childExit);
-  ASSERT_EQ(woken, WAIT_OBJECT_0) << "the child did not lock the record; its exit code: " << childExit;
+  ChildProcess child(StartLockHolder(holder, path, 1, childExit));
+  ASSERT_NE(child.Handle(), nullptr) << "the child " << holder << " did not lock the record; its exit code: " << childExit;
 
   std::vector<uint8_t> record;
   EXPECT_EQ(file.GetEqual(1, record, true), kLockedStatus);

@@ -1,6 +1,7 @@
 #include "requester/tests/shell/ProcessRunner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "requester/tests/shell/RequesterDll.h"
@@ -11,6 +12,7 @@ namespace reqshell {
 namespace {
 
 constexpr DWORD kProgramTimeoutMs = 60000;
+constexpr DWORD kHolderTimeoutMs = 30000;
 
 HANDLE Start(const std::string& program, const std::string& arguments, const char* folder, HANDLE output) {
   std::string commandLine = "\"" + ProgramFolder() + program + "\" " + arguments;
@@ -63,6 +65,26 @@ ProgramResult RunProgram(const std::string& program, const std::string& argument
 
 HANDLE StartProgram(const std::string& program, const std::string& arguments) {
   return Start(program, arguments, nullptr, nullptr);
+}
+
+HANDLE StartLockHolder(const std::string& holder, const std::string& path, int32_t id, DWORD& exitCode) {
+  static std::atomic<int> started{0};
+  const std::string eventName =
+      "reqshell-lock-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++started);
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+  HANDLE process = ready ? StartProgram(holder, "\"" + path + "\" " + std::to_string(id) + " " + eventName) : nullptr;
+  exitCode = static_cast<DWORD>(-1);
+  if (process) {
+    const HANDLE waits[] = {ready, process};
+    if (WaitForMultipleObjects(2, waits, FALSE, kHolderTimeoutMs) != WAIT_OBJECT_0) {
+      GetExitCodeProcess(process, &exitCode);
+      TerminateProcess(process, 1);
+      CloseHandle(process);
+      process = nullptr;
+    }
+  }
+  if (ready) CloseHandle(ready);
+  return process;
 }
 
 }  // namespace reqshell

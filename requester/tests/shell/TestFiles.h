@@ -32,6 +32,8 @@ std::vector<uint8_t> AccountSpec();
 std::vector<uint8_t> AccountRecord(int32_t id, const std::string& name);
 
 void WriteTextFile(const std::string& path, const std::string& text);
+// The file's size in bytes; UINT64_MAX when it cannot be read.
+uint64_t FileSize(const std::string& path);
 std::string ReadTextFile(const std::string& path);
 
 // A text's lines without their line ends, and lines in sorted order.
