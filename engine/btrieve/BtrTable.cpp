@@ -311,15 +311,15 @@ void TBtrTable::BuildKey(const Byte* record, Byte* key, Word& keyLength, Word le
         if (KeySegments[i].HasOwnType != 0)
             std::memcpy(key + offset, record + KeySegments[i].HasOwnType - 1, part);
         else
-            std::memcpy(key + offset, KeyPartOf(i, FieldCache()->Field(KeyFields[i]), record, size), part);
+            std::memcpy(key + offset, KeyPartOf(i, FieldCache()->Field(KeyFields[i]), record), part);
         offset += size;
         keyLength = Word(keyLength + part);
     }
 }
 
-// A segment is at most a whole key: its field's value and native form fit buffers on the stack. A custom type's
-// conversion is the field-conversion DLL's and always runs.
-const Byte* TBtrTable::KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record, Word size)
+// A segment is at most a whole key: its field's value fits a buffer on the stack. A custom type's conversion is the
+// field-conversion DLL's and always runs.
+const Byte* TBtrTable::KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record)
 {
     if (keyParts_.size() <= segment) keyParts_.resize(segment + 1);
     TKeyPart& part = keyParts_[segment];
@@ -328,6 +328,7 @@ const Byte* TBtrTable::KeyPartOf(Word segment, TFieldCacheItem* item, const Byte
                             part.Units == item->FieldUnits2() && part.Settings == BtrFieldSettings() &&
                             std::memcmp(part.Field, item->FieldAddress, part.Size) == 0;
     if (sameInputs) return part.Native;
+    part.Known = false;
     Byte value[KeyValueScratchSize] = {};
     std::memset(part.Native, 0, sizeof part.Native);
     try {
@@ -335,7 +336,7 @@ const Byte* TBtrTable::KeyPartOf(Word segment, TFieldCacheItem* item, const Byte
         ReadField(item, const_cast<Byte*>(record), blank, value);
         if (!blank) PutFieldValue(item->LocalType, item->LocalSize, item->FieldUnits2(), part.Native, value);
     } catch (const EBtrieveEngineError&) {
-        std::memset(part.Native, 0, size);
+        std::memset(part.Native, 0, sizeof part.Native);
     }
     part.Known = item->LocalSize <= MaxKeyLength && !BtrCustom::IsCustomType(item->LocalType);
     if (!part.Known) return part.Native;

@@ -102,9 +102,9 @@ private:
     void ReadInto(Byte* record, F call);
     void MoveBy(void (TWinBtr::*move)());
     void FillKey(Byte* key, Word fromField, TKeyFill fill);
-    // The key bytes of a field in record (size bytes), converted unless the segment's last conversion had the same
-    // inputs.
-    const Byte* KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record, Word size);
+    // The key bytes of the field item of the key's segment in record, converted unless the segment's last conversion
+    // had the same inputs.
+    const Byte* KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record);
     // The key of field count fields (length bytes of the last when given) from key itself or a record.
     void ComposeKey(Byte* key, bool keyItself, const Byte* source, Word length, Word fieldCount, TKeyFill fill);
     void SeekBookmarkKey(const Byte* key);
