@@ -49,6 +49,8 @@ struct TBtrFieldSettings {
     bool SmallIntAsByte = false;      // 1-byte integers are unsigned
     bool StringPaddedSpaces = true;   // strings are blank-padded, else ended by a zero byte
     bool IntegersShowAsZero = false;  // an integer 0 is a value, not blank
+
+    bool operator==(const TBtrFieldSettings&) const = default;
 };
 TBtrFieldSettings& BtrFieldSettings();
 

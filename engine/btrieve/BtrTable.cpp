@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/btrieve/BtrConv.h"
+#include "engine/btrieve/BtrCustomTypes.h"
 #include "engine/btrieve/BtrError.h"
 #include "engine/btrieve/BtrLoad.h"
 #include "engine/core/BseError.h"
@@ -307,25 +308,44 @@ void TBtrTable::BuildKey(const Byte* record, Byte* key, Word& keyLength, Word le
         const Word size = Word(KeySegments[i].SegmentSize);
         const Word part = i + 1 == count && length != 0 ? std::min(length, size) : size;
         CheckCondition(offset + size <= MaxKeyLength, DBIERR_INVALIDPARAM);
-        if (KeySegments[i].HasOwnType != 0) {
+        if (KeySegments[i].HasOwnType != 0)
             std::memcpy(key + offset, record + KeySegments[i].HasOwnType - 1, part);
-        } else {
-            // A segment is at most a whole key: its value and native form fit buffers on the stack.
-            TFieldCacheItem* item = FieldCache()->Field(KeyFields[i]);
-            Byte value[KeyValueScratchSize] = {};
-            Byte native[MaxKeyLength] = {};
-            try {
-                bool blank = false;
-                ReadField(item, const_cast<Byte*>(record), blank, value);
-                if (!blank) PutFieldValue(item->LocalType, item->LocalSize, item->FieldUnits2(), native, value);
-            } catch (const EBtrieveEngineError&) {
-                std::memset(native, 0, size);
-            }
-            std::memcpy(key + offset, native, part);
-        }
+        else
+            std::memcpy(key + offset, KeyPartOf(i, FieldCache()->Field(KeyFields[i]), record), part);
         offset += size;
         keyLength = Word(keyLength + part);
     }
+}
+
+// A segment is at most a whole key: its field's value fits a buffer on the stack. A custom type's conversion is the
+// field-conversion DLL's and always runs.
+const Byte* TBtrTable::KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record)
+{
+    if (keyParts_.size() <= segment) keyParts_.resize(segment + 1);
+    TKeyPart& part = keyParts_[segment];
+    item->SetAddresses(const_cast<Byte*>(record));
+    const bool sameInputs = part.Known && part.Type == item->LocalType && part.Size == item->LocalSize &&
+                            part.Units == item->FieldUnits2() && part.Settings == BtrFieldSettings() &&
+                            std::memcmp(part.Field, item->FieldAddress, part.Size) == 0;
+    if (sameInputs) return part.Native;
+    part.Known = false;
+    Byte value[KeyValueScratchSize] = {};
+    std::memset(part.Native, 0, sizeof part.Native);
+    try {
+        bool blank = false;
+        ReadField(item, const_cast<Byte*>(record), blank, value);
+        if (!blank) PutFieldValue(item->LocalType, item->LocalSize, item->FieldUnits2(), part.Native, value);
+    } catch (const EBtrieveEngineError&) {
+        std::memset(part.Native, 0, sizeof part.Native);
+    }
+    part.Known = item->LocalSize <= MaxKeyLength && !BtrCustom::IsCustomType(item->LocalType);
+    if (!part.Known) return part.Native;
+    part.Type = item->LocalType;
+    part.Size = item->LocalSize;
+    part.Units = item->FieldUnits2();
+    part.Settings = BtrFieldSettings();
+    std::memcpy(part.Field, item->FieldAddress, part.Size);
+    return part.Native;
 }
 
 void TBtrTable::ComposeKey(Byte* key, bool keyItself, const Byte* source, Word length, Word fieldCount,

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/btrieve/BtrBaseTable.h"
+#include "engine/btrieve/BtrConv.h"
 #include "engine/btrieve/BtrWObj.h"
 
 class TBtrTable : public TBtrBaseTable {
@@ -81,6 +83,17 @@ protected:
 
 private:
     enum class TKeyFill { Low, High };
+    // The key bytes one field gave, with what decided them: the field's type, size, units and bytes and the
+    // conversion settings. A range check builds the key of every record read, and neighbours share key values.
+    struct TKeyPart {
+        bool Known = false;
+        Word Type = 0;
+        Word Size = 0;
+        SmallInt Units = 0;
+        TBtrFieldSettings Settings;
+        Byte Field[MaxKeyLength] = {};
+        Byte Native[MaxKeyLength] = {};
+    };
 
     Byte* DataBufferFor(Byte* record);
     void FitBufferToLayout();
@@ -89,6 +102,9 @@ private:
     void ReadInto(Byte* record, F call);
     void MoveBy(void (TWinBtr::*move)());
     void FillKey(Byte* key, Word fromField, TKeyFill fill);
+    // The key bytes of the field item of the key's segment in record, converted unless the segment's last conversion
+    // had the same inputs.
+    const Byte* KeyPartOf(Word segment, TFieldCacheItem* item, const Byte* record);
     // The key of field count fields (length bytes of the last when given) from key itself or a record.
     void ComposeKey(Byte* key, bool keyItself, const Byte* source, Word length, Word fieldCount, TKeyFill fill);
     void SeekBookmarkKey(const Byte* key);
@@ -102,6 +118,7 @@ private:
     Word KeyNumberAt(Word ordinal);
 
     std::unique_ptr<TWinBtr> file_;
+    std::vector<TKeyPart> keyParts_;  // by segment of the current key
     bool collatingKey_ = false;
     Byte collatingSequence_[TWinBtr::CollatingSequenceSize] = {};
     Byte segmentTypes_[MaxKeySegments] = {};  // Btrieve type of each segment of the current key

@@ -241,9 +241,10 @@ bool IsStep(uint16_t op) {
 int16_t DoRead(Engine& engine, const Call& call) {
   Handle* handle = engine.HandleOf(call);
   if (!handle) return Status::FileNotOpen;
+  // The position is the handle's own, the record it last read: no page is read for it, so no commit is taken.
+  if (call.op == Op::GetPosition) return GetPosition(*handle, call);
   if (int16_t status = Prepare(*handle, false); status != Status::Ok) return status;
   const TableState& state = handle->file->State();
-  if (call.op == Op::GetPosition) return GetPosition(*handle, call);
   if (IsStep(call.op)) {
     Found found;
     int16_t status = FindPhysical(state, *handle, call, found);

@@ -587,6 +587,37 @@ TEST_F(BtrTableFiles, RangesOnACollatingKeyFollowItsTable)
     EXPECT_EQ(Codes(*table), (std::vector<std::string>{"B", "C"}));
 }
 
+// A range check builds the key of every record read: each key follows its own record's bytes and the conversion
+// settings of the moment, as a cursor that built no key before gives it.
+TEST_F(BtrTableFiles, KeysBuiltOneAfterAnotherFollowEachRecordAndTheConversionSettings)
+{
+    auto keyOf = [](TBtrTable& table, const std::vector<Byte>& record) {
+        std::vector<Byte> key(MaxKeyLength, 0);
+        Word length = 0;
+        table.BuildKey(record.data(), key.data(), length, 0, 0);
+        key.resize(length);
+        return key;
+    };
+    TBtrTablePtr table = OpenTable();
+    table->SwitchToIndex("1", false);
+    const std::vector<std::pair<Integer, double>> rows = {{1, 2.5}, {1, 2.5}, {1, 3.75}, {2, 3.75}, {-7, 0}, {1, 2.5}};
+    for (const auto& [group, amount] : rows) {
+        const std::vector<Byte> record = Row(*table, "X", group, amount);
+        TBtrTablePtr fresh = OpenTable();
+        fresh->SwitchToIndex("1", false);
+        EXPECT_EQ(keyOf(*table, record), keyOf(*fresh, record)) << group << " " << amount;
+    }
+
+    table->SwitchToIndex("0", false);
+    const std::vector<Byte> record = Row(*table, "AB");
+    const std::vector<Byte> padded = keyOf(*table, record);
+    BtrFieldSettings().StringPaddedSpaces = false;
+    const std::vector<Byte> ended = keyOf(*table, record);
+    BtrFieldSettings().StringPaddedSpaces = true;
+    EXPECT_EQ(padded, (std::vector<Byte>{'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}));
+    EXPECT_EQ(ended, (std::vector<Byte>{'A', 'B', 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(BtrTableFiles, TableLockIsOneTransactionAtATime)
 {
     TBtrTablePtr table = OpenTable();

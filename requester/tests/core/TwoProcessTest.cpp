@@ -276,3 +276,30 @@ TEST_F(TwoProcesses, AWriterKilledWhileKeepingTheWriteLockLosesNothing) {
   EXPECT_EQ(3 + 50, Count(f));
   EXPECT_EQ(0, f.Insert(Rec(60)));
 }
+
+TEST_F(TwoProcesses, ThePositionNamesTheRecordReadAfterAnotherProcessChangedTheFile) {
+  // The child starts before the file is opened here: it inherits no open file.
+  Child child([&](Child& self) {
+    int32_t go;
+    self.Receive(go);
+    TestFile g;
+    int16_t status = g.Open(path);
+    if (status == 0) status = g.Insert(Rec(0));
+    if (status == 0) status = g.Insert(Rec(4));
+    if (status == 0 && (status = g.GetEqual(KeyOf(3))) == 0) status = g.Call(Op::Delete);
+    if (status == 0 && (status = g.GetEqual(KeyOf(2))) == 0) status = g.Update(Rec(2, 'b'));
+    ReportAndStay(self, status);
+  });
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  ASSERT_EQ(0, f.GetEqual(KeyOf(2)));
+  const uint32_t read = f.Position();
+  ASSERT_NE(0u, read);
+  child.Send(1);
+  ASSERT_NO_FATAL_FAILURE(ExpectReportOk(child));
+  EXPECT_EQ(read, f.Position());
+  ASSERT_EQ(0, f.GetDirect(f.Position()));
+  EXPECT_EQ(Rec(2, 'b'), f.Record());
+  ASSERT_EQ(0, f.Read(Op::GetNext, 0));
+  EXPECT_EQ(Rec(4), f.Record());
+}
