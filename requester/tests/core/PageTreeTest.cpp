@@ -107,6 +107,83 @@ TEST(PageTree, MatchesAnOrderedMapAcrossCommitsSplitsAndMerges) {
   }
 }
 
+namespace {
+
+// Keys that test what a packed node leaves out: long ones near the longest a key gets, runs sharing all but their
+// last byte, keys that are the one before with a byte more, keys sharing nothing with their neighbours, the empty key.
+std::string AwkwardKey(std::mt19937& rng) {
+  switch (rng() % 5) {
+    case 0:  // long, mostly alike
+      return std::string(240 + rng() % 23, 'L') + static_cast<char>(rng() % 4);
+    case 1:  // a place among duplicates after a common value
+      return "same value" + std::string(1, '\0') + static_cast<char>(rng() % 3) + std::string(1, static_cast<char>(rng() % 256));
+    case 2:  // prefixes of each other
+      return std::string(rng() % 12, 'p');
+    case 3:  // nothing in common with the others, of any length
+      return std::string(1, static_cast<char>(0x80 + rng() % 100)) + std::string(rng() % 6, static_cast<char>(rng()));
+    default:
+      return rng() % 50 == 0 ? std::string() : std::string(1 + rng() % 3, static_cast<char>(rng() % 256));
+  }
+}
+
+}  // namespace
+
+// Each layout (the plain one of older files, the packed one of files created now) against an ordered map, through
+// puts of new keys and of values of another size or the same size, and erases that merge pages.
+TEST(PageTree, EachLayoutMatchesAnOrderedMapWithKeysThatShareMuchOrNothing) {
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TempDir dir;
+    PagedFixtureFile f(dir.File("tree.dat"), format);
+    Model model;
+    std::mt19937 rng(23);
+    for (int round = 0; round < 8; ++round) {
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        for (int i = 0; i < 1500; ++i) {
+          const std::string key = AwkwardKey(rng);
+          if (round < 5 || rng() % 3 == 0) {
+            auto existing = model.find(key);
+            // Another value of the same size half the time: put where it stands.
+            const size_t size = existing != model.end() && rng() % 2 ? existing->second.size() : 1 + rng() % 400;
+            const std::string value(std::min<size_t>(size, PageTree::MaxEntryBytes - key.size()),
+                                    static_cast<char>('a' + round));
+            EXPECT_EQ(existing == model.end(), tree.Put(key, value));
+            model[key] = value;
+          } else {
+            EXPECT_EQ(model.erase(key) == 1, tree.Erase(key));
+          }
+        }
+      });
+      auto reader = f.OpenReader();
+      PageTree tree(*reader->file, reader->meta.records);
+      ExpectSame(tree, model);
+      if (HasFatalFailure()) return;
+      for (int i = 0; i < 300; ++i) {
+        const std::string probe = AwkwardKey(rng);
+        auto found = model.find(probe);
+        ASSERT_EQ(found != model.end(), tree.Find(probe).page != nullptr);
+        for (bool above : {false, true}) {
+          auto expected = above ? model.upper_bound(probe) : model.lower_bound(probe);
+          auto at = above ? tree.UpperBound(probe) : tree.LowerBound(probe);
+          ASSERT_EQ(expected == model.end(), at.AtEnd());
+          if (expected != model.end()) {
+            ASSERT_EQ(expected->first, at.Key());
+          }
+        }
+      }
+      PageTree::Survey survey;
+      tree.AddTo(survey);
+      // The packed layout leaves out most of what keys share; the plain one nothing.
+      if (format < PackedFormat)
+        EXPECT_EQ(0u, survey.leftOutKeyBytes);
+      else
+        EXPECT_GT(survey.leftOutKeyBytes, survey.sharedKeyBytes * 3 / 4);
+    }
+    EXPECT_GT(model.size(), 500u);
+  }
+}
+
 TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   TempDir dir;
   PagedFixtureFile f(dir.File("tree.dat"));
