@@ -175,13 +175,19 @@ struct View {
   // The key of entry i: in the page, or put together in room (needed only for a packed entry not a head).
   std::string_view Key(size_t i, KeyRoom* room) const {
     if (!Packed()) return PlainKey(i);
-    size_t head = HeadAtOrBefore(i);
+    if (HeadAtOrBefore(i) == i) return HeadKey(i);
+    return {room->data(), KeyInto(i, *room)};
+  }
+  // Puts the key of packed entry i together in room and gives its length; previousLength, when given, is that of
+  // the key of entry i - 1, which room holds.
+  size_t KeyInto(size_t i, KeyRoom& room, std::optional<size_t> previousLength = std::nullopt) const {
+    if (previousLength && i > 0 && !IsHead(i)) return Follow(room, *previousLength, PackedParts(i));
+    const size_t head = HeadAtOrBefore(i);
     std::string_view whole = HeadKey(head);
-    if (head == i) return whole;
-    std::memcpy(room->data(), whole.data(), whole.size());
+    std::memcpy(room.data(), whole.data(), whole.size());
     size_t length = whole.size();
-    for (size_t j = head + 1; j <= i; ++j) length = Follow(*room, length, PackedParts(j));
-    return {room->data(), length};
+    for (size_t j = head + 1; j <= i; ++j) length = Follow(room, length, PackedParts(j));
+    return length;
   }
   // Calls f(i, key) for every entry in order, a packed key put together in room from the one before.
   template <typename F>
@@ -230,12 +236,14 @@ struct View {
   size_t ChildFor(const Sought& key, Span span = {}, Span* childSpan = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
     if (guess) ++*guess;
-    size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr)
+    // A packed search gives the numbers of the keys it stops between, which it put together on its way.
+    uint64_t around[2] = {0, 0};
+    size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr, around)
                              : SearchFrom(key, true, 1, Count(), guess, nullptr)) - 1;
     if (childSpan) {
-      KeyRoom room;
-      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child, &room));
-      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1, &room));
+      if (!Packed()) around[0] = KeyNumber(PlainKey(child)), around[1] = KeyNumber(PlainKey(child + 1));
+      childSpan->low = child == 0 ? span.low : around[0];
+      childSpan->high = child + 1 == Count() ? span.high : around[1];
     }
     return child;
   }
@@ -315,23 +323,24 @@ struct View {
 
   // The same in a packed node: the heads around the guess first, then halves among the heads, then a walk from the
   // last head before key. Entries before lo (a branch's first) count as before key.
+  // around, when given, gets the numbers of the keys of the entries before and at the one found.
   size_t SearchPacked(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
-                      bool* equal) const {
+                      bool* equal, uint64_t* around = nullptr) const {
     if (equal) *equal = false;
     if (hi <= lo) return lo;
     // Entry 0 is a head; l: a head before key; r: the first entry known not to be (hi at first), atR its comparison.
     size_t l = 0, r = hi;
     int atR = 1;
+    uint64_t numbers[2] = {0, 0};  // of the keys at l (then the last one walked past) and at r
     auto before = [&](int c) { return above ? c <= 0 : c < 0; };
     auto probe = [&](size_t head) {
-      int c = key.CompareWith(HeadKey(head));
-      if (before(c)) {
-        l = head;
-        return true;
-      }
-      r = head;
-      atR = c;
-      return false;
+      std::string_view whole = HeadKey(head);
+      int c = key.CompareWith(whole);
+      const bool isBefore = before(c);
+      (isBefore ? l : r) = head;
+      numbers[isBefore ? 0 : 1] = KeyNumber(whole);
+      if (!isBefore) atR = c;
+      return isBefore;
     };
     if (!probe(0)) return Result(0, lo, hi, atR, equal);
     if (guess && *guess < r) {
@@ -354,11 +363,15 @@ struct View {
     size_t length = whole.size(), i = l + 1;
     for (; i < r; ++i) {
       length = Follow(room, length, PackedParts(i));
+      const uint64_t number = KeyNumber({room.data(), length});
       if (int c = key.CompareWith({room.data(), length}); !before(c)) {
         atR = c;
+        numbers[1] = number;
         break;
       }
+      numbers[0] = number;
     }
+    if (around) around[0] = numbers[0], around[1] = numbers[1];
     return Result(i, lo, hi, atR, equal);
   }
 
@@ -508,10 +521,20 @@ struct PageTree::Piece {
 };
 
 std::string_view PageTree::Cursor::Key() const {
-  View v = ViewOf(path_.back().page);
-  const size_t slot = path_.back().slot;
-  if (v.Packed() && !v.IsHead(slot) && !room_.bytes) room_.bytes = std::make_unique<std::array<char, MaxEntryBytes>>();
-  return v.Key(slot, room_.bytes.get());
+  const Step& step = path_.back();
+  View v = ViewOf(step.page);
+  if (!v.Packed()) return v.Key(step.slot, nullptr);
+  // A packed key is kept with its page and slot: asked again it is there, and the next slot's is put together from it.
+  Room& room = room_;
+  if (!room.bytes) room.bytes = std::make_unique<std::array<char, MaxEntryBytes>>();
+  const bool samePage = room.page == step.page;
+  if (!samePage || room.slot != step.slot) {
+    const bool follows = samePage && room.slot + 1 == step.slot;
+    room.length = v.KeyInto(step.slot, *room.bytes, follows ? std::optional<size_t>(room.length) : std::nullopt);
+    if (!samePage) room.page = step.page;
+    room.slot = step.slot;
+  }
+  return {room.bytes->data(), room.length};
 }
 
 std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().page).Value(path_.back().slot); }

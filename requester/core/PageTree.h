@@ -31,8 +31,8 @@ class PageTree {
   class Cursor {
    public:
     bool AtEnd() const { return path_.empty(); }
-    // A key put together from a packed node lies in the cursor's room: good until the next Key() of the cursor (or
-    // of the cursor it is moved to), or its end.
+    // A key put together from a packed node lies in the cursor's room: good until the cursor (or the cursor it is
+    // moved to) asks for the key of another entry, or ends.
     std::string_view Key() const;
     std::string_view Value() const;
 
@@ -43,14 +43,18 @@ class PageTree {
       PagePtr page;
       uint16_t slot;
     };
-    // Where keys of packed nodes are put together; a copy of the cursor has its own.
+    // Where keys of packed nodes are put together, with the page and slot of the key it holds; a copy of the cursor
+    // has its own.
     struct Room {
-      Room() = default;
+      Room() {}
       Room(const Room&) {}
       Room(Room&&) = default;
       Room& operator=(const Room&) { return *this; }
       Room& operator=(Room&&) = default;
       std::unique_ptr<std::array<char, MaxEntryBytes>> bytes;
+      PagePtr page;
+      uint16_t slot = 0;
+      size_t length = 0;
     };
     std::vector<Step> path_;
     mutable Room room_;

@@ -3,12 +3,15 @@
 // left behind by later commits gets its old contents or a mismatch, never others; a commit larger than its memory
 // copies each page once.
 #include "PagedTestSupport.h"
+#include "requester/core/ByteOrder.h"
 #include "requester/core/FreePages.h"
 #include "requester/core/PageTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -307,5 +310,48 @@ TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
     ExpectSame(old, model);
   } catch (const PageMismatch&) {
     SUCCEED();  // the caller reads the meta pages again and runs the call on the newer state
+  }
+}
+
+// A packed node whose page checks but whose contents do not fit together is damage when it is first read.
+TEST(PageTree, PackedNodesThatCheckButHoldNonsenseAreRefused) {
+  TempDir dir;
+  const std::string path = dir.File("tree.dat");
+  PagedFixtureFile f(path);
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (int n = 0; n < 20; ++n) tree.Put("key-" + std::to_string(1000 + n), "v");
+  });
+  const PageRef leaf = f.meta.records.ref;
+  const std::string written = ReadFileBytes(path);
+  auto entryAt = [](const uint8_t* body, size_t i) { return GetLittle<uint16_t>(body + 5 + 2 * i) & 0x7FFF; };
+  const struct {
+    const char* name;
+    std::function<void(uint8_t*)> spoil;
+  } cases[] = {
+      {"as written", [](uint8_t*) {}},
+      {"an unknown kind", [](uint8_t* b) { b[0] = 6; }},
+      {"the first entry not a head", [](uint8_t* b) { b[6] &= 0x7F; }},
+      {"sharing more than the key before", [&](uint8_t* b) { b[entryAt(b, 1)] = 20; }},
+      {"keys out of order", [](uint8_t* b) { std::swap(b[7], b[9]), std::swap(b[8], b[10]); }},
+      {"a key past the page", [&](uint8_t* b) { b[entryAt(b, 3) + 1] = 0xFF, b[entryAt(b, 3) + 2] = 0xFF; }},
+      {"the lowest entry misplaced", [](uint8_t* b) { ++b[3]; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageBuffer page;
+    std::memcpy(page.data(), written.data() + leaf.page * PageSize, PageSize);
+    ASSERT_EQ(2, PageBody(page)[0]) << "a packed leaf";
+    c.spoil(PageBody(page));
+    SealPage(page, leaf, PageType::Node);
+    std::string bytes = written;
+    std::memcpy(bytes.data() + leaf.page * PageSize, page.data(), PageSize);
+    WriteFileBytes(path, bytes);
+    auto reader = f.OpenReader();
+    PageTree tree(*reader->file, reader->meta.records);
+    if (std::string(c.name) == "as written")
+      EXPECT_EQ("v", tree.Find("key-1005").value);
+    else
+      EXPECT_THROW(tree.Find("key-1005"), PageMismatch);
   }
 }
