@@ -100,15 +100,16 @@ struct Span {
   }
 };
 
-// Packed nodes (files of the packed format) have PackedKind in their kind. An offset's top bit marks a head, an
-// entry that holds its whole key; every other entry holds its key without the leading bytes it shares with the entry
-// before it. An entry is three lengths (bytes shared, key bytes held, value bytes), each one byte under 128 and two
-// otherwise, then the key bytes held and the value. Heads come every HeadEvery entries (a change in place keeps a run
-// between two heads that short), so a search halves among the heads and then walks a short run, putting each key
-// together from the one before.
+// Packed nodes (the leaves of files of the packed format) have PackedKind in their kind. An offset's top bit marks a
+// head, an entry that holds its whole key; every other entry holds its key without the leading bytes it shares with
+// the entry before it. An entry is three lengths (bytes shared, key bytes held, value bytes), each one byte under 128 and two
+// otherwise, then the key bytes held and the value. Heads come every HeadEvery entries or HeadBytes bytes (a change
+// in place keeps a run between two heads about that short), so a search halves among the heads and then walks a
+// short run, putting each key together from the one before.
 constexpr uint8_t PackedKind = 2;
 constexpr uint16_t HeadFlag = 0x8000;
-constexpr size_t HeadEvery = 16;
+constexpr size_t HeadEvery = 8;
+constexpr size_t HeadBytes = 256;  // nor more bytes than this between two heads, so a walk touches few cache lines
 constexpr size_t PackedEntryHeader = 6;  // the most its three lengths take
 // A key put together is never longer: a garbage page cannot lead past it.
 constexpr size_t MostKeyBytes = PageTree::MaxEntryBytes;
@@ -236,14 +237,13 @@ struct View {
   size_t ChildFor(const Sought& key, Span span = {}, Span* childSpan = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
     if (guess) ++*guess;
-    // A packed search gives the numbers of the keys it stops between, which it put together on its way.
-    uint64_t around[2] = {0, 0};
-    size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr, around)
+    // Branches are written plain; a packed one is met only in a page changed beneath the reader.
+    size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr)
                              : SearchFrom(key, true, 1, Count(), guess, nullptr)) - 1;
     if (childSpan) {
-      if (!Packed()) around[0] = KeyNumber(PlainKey(child)), around[1] = KeyNumber(PlainKey(child + 1));
-      childSpan->low = child == 0 ? span.low : around[0];
-      childSpan->high = child + 1 == Count() ? span.high : around[1];
+      KeyRoom room;
+      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child, &room));
+      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1, &room));
     }
     return child;
   }
@@ -323,32 +323,52 @@ struct View {
 
   // The same in a packed node: the heads around the guess first, then halves among the heads, then a walk from the
   // last head before key. Entries before lo (a branch's first) count as before key.
-  // around, when given, gets the numbers of the keys of the entries before and at the one found.
   size_t SearchPacked(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
-                      bool* equal, uint64_t* around = nullptr) const {
+                      bool* equal) const {
     if (equal) *equal = false;
     if (hi <= lo) return lo;
-    // Entry 0 is a head; l: a head before key; r: the first entry known not to be (hi at first), atR its comparison.
+    // l: a head (entry 0 is one), known to be before key once lKnown; r: the first entry known not to be (hi at
+    // first), atR its comparison.
     size_t l = 0, r = hi;
+    bool lKnown = false;
     int atR = 1;
-    uint64_t numbers[2] = {0, 0};  // of the keys at l (then the last one walked past) and at r
     auto before = [&](int c) { return above ? c <= 0 : c < 0; };
     auto probe = [&](size_t head) {
       std::string_view whole = HeadKey(head);
       int c = key.CompareWith(whole);
       const bool isBefore = before(c);
       (isBefore ? l : r) = head;
-      numbers[isBefore ? 0 : 1] = KeyNumber(whole);
-      if (!isBefore) atR = c;
+      if (isBefore)
+        lKnown = true;
+      else
+        atR = c;
       return isBefore;
     };
-    if (!probe(0)) return Result(0, lo, hi, atR, equal);
+    // From l up to limit, each key put together from the one before (a head's holds it whole): r becomes the first
+    // entry not before key, if one is met; l the last head passed.
+    KeyRoom room;
+    auto walk = [&](size_t limit) {
+      std::string_view whole = HeadKey(l);
+      std::memcpy(room.data(), whole.data(), whole.size());
+      size_t length = whole.size();
+      for (size_t i = l + 1; i < limit; ++i) {
+        length = Follow(room, length, PackedParts(i));
+        if (int c = key.CompareWith({room.data(), length}); !before(c)) {
+          r = i, atR = c;
+          return true;
+        }
+        if (IsHead(i)) l = i;
+      }
+      return limit == r;
+    };
+    auto done = [&]() { return Result(r, lo, hi, atR, equal); };
+    // The guessed place: most often key lies in the run that starts at the head there, or the one after.
     if (guess && *guess < r) {
-      size_t head = HeadAtOrBefore(*guess);
-      if (head > l && !probe(head)) {
-        if (size_t previous = HeadAtOrBefore(head - 1); previous > l) probe(previous);
-      } else if (size_t next = HeadAfter(head + 1, r); next < r) {
-        probe(next);
+      const size_t head = HeadAtOrBefore(*guess);
+      if (probe(head)) {
+        if (walk(std::min(r, head + 2 * HeadEvery))) return done();
+      } else if (head > 0) {
+        probe(HeadAtOrBefore(head - 1));
       }
     }
     for (;;) {
@@ -357,22 +377,9 @@ struct View {
       if (head >= r) break;
       probe(head);
     }
-    KeyRoom room;
-    std::string_view whole = HeadKey(l);
-    std::memcpy(room.data(), whole.data(), whole.size());
-    size_t length = whole.size(), i = l + 1;
-    for (; i < r; ++i) {
-      length = Follow(room, length, PackedParts(i));
-      const uint64_t number = KeyNumber({room.data(), length});
-      if (int c = key.CompareWith({room.data(), length}); !before(c)) {
-        atR = c;
-        numbers[1] = number;
-        break;
-      }
-      numbers[0] = number;
-    }
-    if (around) around[0] = numbers[0], around[1] = numbers[1];
-    return Result(i, lo, hi, atR, equal);
+    if (!lKnown && !probe(0)) return done();
+    walk(r);
+    return done();
   }
 
   static size_t Result(size_t at, size_t lo, size_t hi, int comparison, bool* equal) {
@@ -430,14 +437,15 @@ TreeRoot ChildOf(std::string_view value) {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // The bytes entries take in a node (with their offsets), added in order: a packed entry holds its key without the
-// bytes it shares with the one before, but for every HeadEvery-th.
+// bytes it shares with the one before, but for heads.
 struct Sizer {
   explicit Sizer(bool packedLayout) : packed(packedLayout) {}
   bool packed;
   size_t index = 0;
+  size_t run = 0, runBytes = 0;  // entries and bytes from the last head on
   std::string_view previous;
 
-  bool Head() const { return index % HeadEvery == 0; }
+  bool Head() const { return index == 0 || run >= HeadEvery || runBytes >= HeadBytes; }
   size_t Shared(std::string_view key) const { return Head() ? 0 : SharedPrefix(previous, key); }
   // What e takes as the next entry.
   size_t Bytes(const Entry& e) const {
@@ -447,6 +455,10 @@ struct Sizer {
   }
   size_t Take(const Entry& e) {
     size_t bytes = Bytes(e);
+    if (Head())
+      run = 0, runBytes = 0;
+    ++run;
+    runBytes += bytes;
     previous = e.first;
     ++index;
     return bytes;
@@ -616,7 +628,7 @@ PageTree::Node PageTree::Load(PageRef ref) const {
   View v = ViewOf(copy);
   Node node;
   node.branch = v.Branch();
-  node.packed = Packing();
+  node.packed = Packing() && !node.branch;
   node.entries.reserve(v.Count() + 1);
   if (!v.Packed()) {
     for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
@@ -693,6 +705,7 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
   Sought key(wanted);
   Cursor at = std::move(room);
   at.path_.clear();
+  at.room_.page.reset();  // the page it kept a key of may have changed since (a page of the commit being built)
   at.path_.reserve(Cursor::TypicalDepth);
   if (root_.ref.Null()) return at;
   // Each page is shared by the path before the next is read, which may push it out of the cache.
@@ -839,11 +852,12 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
   }
   // A packed entry holds what differs from the key before; the entry after it stays as it is, since every key
   // between two keys shares their common leading bytes. It is a head where its run between two heads would grow
-  // to HeadEvery entries.
+  // to HeadEvery entries or (reckoned in entries of its size) HeadBytes.
   size_t count = v.Count(), shared = 0;
   bool head = true;
   if (v.Packed() && i > 0) {
-    head = v.HeadAfter(i, count) - v.HeadAtOrBefore(i - 1) >= HeadEvery;
+    const size_t run = v.HeadAfter(i, count) - v.HeadAtOrBefore(i - 1);
+    head = run >= HeadEvery || (run + 1) * (key.size() + value.size()) >= HeadBytes;
     KeyRoom room;
     if (!head) shared = SharedPrefix(v.Key(i - 1, &room), key);
   }
@@ -999,13 +1013,13 @@ void PageTree::Share(Node& branch, size_t i) {
 // Puts the count children of branch from first together and cuts them again into pieces about even.
 void PageTree::Recut(Node& branch, size_t first, size_t count) {
   Node merged;
-  merged.packed = Packing();
   std::vector<PageRef> refs;
   for (size_t k = first; k < first + count; ++k) {
     TreeRoot root = ChildOf(branch.entries[k].second);
     Node child = Load(root.ref);
     if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
     merged.branch = child.branch;
+    merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
     merged.Adopt(child);
     refs.push_back(root.ref);
@@ -1018,7 +1032,6 @@ void PageTree::SetRoot(std::vector<Piece> pieces) {
   while (pieces.size() > 1) {
     Node branch;
     branch.branch = true;
-    branch.packed = Packing();
     for (size_t p = 0; p < pieces.size(); ++p)
       branch.entries.emplace_back(p == 0 ? std::string_view() : branch.Keep(pieces[p].low),
                                   branch.Keep(ChildValue(pieces[p].root)));

@@ -1,8 +1,8 @@
 #pragma once
 // A copy-on-write B+-tree of byte-string keys and values over pages of a file, in plain byte order of the keys.
 // Leaves and branches share one page layout: entry count, offset of the lowest entry, 2-byte offsets in key order,
-// entries packed from the page's end: (key length, value length, key, value), or in files of the packed format
-// (bytes shared with the key before, key bytes held, value length, key bytes, value) with every sixteenth key
+// entries packed from the page's end: (key length, value length, key, value), or in leaves of files of the packed
+// format (bytes shared with the key before, key bytes held, value length, key bytes, value) with every eighth key
 // whole. A branch's value is its child's reference and the number of
 // entries beneath it, its key the lowest key the child may hold (unused for the first child). A change copies the
 // pages from the leaf to the root into the commit being built; a node that outgrows its page splits, and its parts

@@ -159,12 +159,11 @@ TEST_F(InPlaceReads, ANodeWrittenOverWithNonsenseUnderAnOpenReaderGivesStatusTwo
   const Meta meta = MetaOfFile();
   const uint32_t root = meta.keys.at(0).ref.page;
   const std::string rootBody = BodyOf(root);
-  ASSERT_EQ(3, rootBody[0]) << "the key's root is a packed branch";
+  ASSERT_EQ(1, rootBody[0]) << "the key's root is a branch (branches keep the plain layout)";
   const auto* rootBytes = reinterpret_cast<const uint8_t*>(rootBody.data());
-  // The first entry: no bytes shared, none held (a branch's first key is not stored), a child's 20 bytes.
-  const size_t firstEntry = GetLittle<uint16_t>(rootBytes + 5) & 0x7FFF;
-  ASSERT_EQ((std::vector<uint8_t>{0, 0, 20}), std::vector<uint8_t>(rootBytes + firstEntry, rootBytes + firstEntry + 3));
-  const uint32_t leaf = GetLittle<uint32_t>(rootBytes + firstEntry + 3);
+  const size_t firstEntry = GetLittle<uint16_t>(rootBytes + 5);
+  const uint32_t leaf = GetLittle<uint32_t>(rootBytes + firstEntry + 4 + GetLittle<uint16_t>(rootBytes + firstEntry));
+  ASSERT_EQ(2, BodyOf(leaf)[0]) << "its first leaf is packed";
   // A branch whose two children are the root itself, in each layout.
   auto selfLoop = [&](bool packed) {
     std::string body(PageBodySize, '\0');
