@@ -321,8 +321,8 @@ struct View {
     return lo;
   }
 
-  // The same in a packed node: the heads around the guess first, then halves among the heads, then a walk from the
-  // last head before key. Entries before lo (a branch's first) count as before key.
+  // The same in a packed node: the head at the guess and a walk on from it first, then halves among the heads and a
+  // walk from the last head before key. Entries before lo (a branch's first) count as before key.
   size_t SearchPacked(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
                       bool* equal) const {
     if (equal) *equal = false;
@@ -362,7 +362,7 @@ struct View {
       return limit == r;
     };
     auto done = [&]() { return Result(r, lo, hi, atR, equal); };
-    // The guessed place: most often key lies in the run that starts at the head there, or the one after.
+    // The guessed place: most often key lies in the run that starts at the head there, or the one after it.
     if (guess && *guess < r) {
       const size_t head = HeadAtOrBefore(*guess);
       if (probe(head)) {
