@@ -11,11 +11,15 @@ namespace reqcore {
 constexpr size_t PageSize = 4096;
 constexpr size_t PageHeaderSize = 24;  // checksum, commit, type, zeros
 constexpr size_t PageBodySize = PageSize - PageHeaderSize;
-// Files of format 5 keep the place among duplicates in every key's entries; files of format 6, created from now on,
-// only in those of keys that allow duplicates. Both are read and written, each in its own form.
-constexpr char PagedMagics[2][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '5'}, {'D', 'U', 'N', 'R', 'E', 'C', '0', '6'}};
+// Files of format 5 keep the place among duplicates in every key's entries; files of format 6 only in those of keys
+// that allow duplicates. Files of format 7, created from now on, pack their tree nodes (keys without the bytes they
+// share with the entry before, short lengths) and their records' versions. Each is read and written in its own form.
+constexpr char PagedMagics[3][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '5'},
+                                    {'D', 'U', 'N', 'R', 'E', 'C', '0', '6'},
+                                    {'D', 'U', 'N', 'R', 'E', 'C', '0', '7'}};
 constexpr uint8_t OldestPagedFormat = 5;
-constexpr uint8_t NewestPagedFormat = 6;
+constexpr uint8_t NewestPagedFormat = 7;
+constexpr uint8_t PackedFormat = 7;  // the first whose nodes and records are packed
 
 enum class PageType : uint8_t { Node = 1, Chain = 2 };  // tree node (leaf or branch), chain
 

@@ -179,6 +179,7 @@ void PageFile::Begin(const Meta& base) {
   if (!base.freeList.Null() && !FreePages::Decode(ReadChain(base.freeList), base.pageCount, listed))
     throw PageMismatch();
   building_ = base.counter + 1;
+  format_ = base.format;
   free_.emplace(std::move(listed), base.pageCount);
   new_.clear();
   held_ = 0;

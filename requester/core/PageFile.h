@@ -49,6 +49,8 @@ class PageFile {
   void Begin(const Meta& base);  // throws PageMismatch (a damaged free list)
   bool Building() const { return free_.has_value(); }
   uint64_t BuildingCommit() const { return building_; }
+  // The format of the file the commit is built on: its new pages are written in that form.
+  uint8_t Format() const { return format_; }
   // A new page of the commit being built, zeroed, of the type.
   PageBuffer& NewPage(PageType type, PageRef& ref);
   // The page ref names, writable, when this commit wrote it (nullptr otherwise).
@@ -101,6 +103,7 @@ class PageFile {
   uint64_t fileKey_ = 0;
   uint32_t pageCount_ = 2;
   uint64_t building_ = 0;
+  uint8_t format_ = NewestPagedFormat;
   std::optional<FreePages> free_;
   std::unordered_map<uint32_t, NewPageEntry> new_;
   size_t held_ = 0;  // entries of new_ in memory

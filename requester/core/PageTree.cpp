@@ -4,6 +4,7 @@
 #include "requester/core/PagePool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <list>
@@ -99,25 +100,123 @@ struct Span {
   }
 };
 
+// Packed nodes (the leaves of files of the packed format) have PackedKind in their kind. An offset's top bit marks a
+// head, an entry that holds its whole key; every other entry holds its key without the leading bytes it shares with
+// the entry before it. An entry is three lengths (bytes shared, key bytes held, value bytes), each one byte under 128 and two
+// otherwise, then the key bytes held and the value. Heads come every HeadEvery entries or HeadBytes bytes (a change
+// in place keeps a run between two heads about that short), so a search halves among the heads and then walks a
+// short run, putting each key together from the one before.
+constexpr uint8_t PackedKind = 2;
+constexpr uint16_t HeadFlag = 0x8000;
+constexpr size_t HeadEvery = 8;
+constexpr size_t HeadBytes = 256;  // nor more bytes than this between two heads, so a walk touches few cache lines
+constexpr size_t PackedEntryHeader = 6;  // the most its three lengths take
+// A key put together is never longer: a garbage page cannot lead past it.
+constexpr size_t MostKeyBytes = PageTree::MaxEntryBytes;
+
+constexpr size_t LengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
+
+uint8_t* PutLength(uint8_t* at, size_t n) {
+  if (n < 0x80) {
+    *at = static_cast<uint8_t>(n);
+    return at + 1;
+  }
+  at[0] = static_cast<uint8_t>(0x80 | (n >> 8));
+  at[1] = static_cast<uint8_t>(n);
+  return at + 2;
+}
+
+// The length at body[at] (at most two bytes), at moved past it.
+size_t GetLength(const uint8_t* body, size_t& at) {
+  size_t n = body[at++];
+  return n < 0x80 ? n : ((n & 0x7F) << 8) | body[at++];
+}
+
+// Room for a key put together from a packed node.
+using KeyRoom = std::array<char, MostKeyBytes>;
+
 // A node's entries as its page holds them. Every offset, count and length is kept inside the page whatever the page
 // holds: a page read in place can change beneath the reader (it is then read again), and must not lead it outside.
 struct View {
   static constexpr size_t MostEntries = (PageBodySize - NodeHeader) / 2;
 
+  // A packed entry's parts.
+  struct Parts {
+    size_t shared, keyAt, keyLength, valueAt, valueLength;
+  };
+
   const uint8_t* body;
-  bool Branch() const { return body[0] == 1; }
+  bool Branch() const { return body[0] & 1; }
+  bool Packed() const { return body[0] & PackedKind; }
   uint16_t Count() const { return static_cast<uint16_t>(std::min<size_t>(GetLittle<uint16_t>(body + 1), MostEntries)); }
-  size_t EntryAt(size_t i) const {
-    return std::min<size_t>(GetLittle<uint16_t>(body + NodeHeader + 2 * i), PageBodySize - EntryHeader);
+  bool IsHead(size_t i) const { return !Packed() || (GetLittle<uint16_t>(body + NodeHeader + 2 * i) & HeadFlag); }
+  size_t HeadAtOrBefore(size_t i) const {
+    while (i > 0 && !IsHead(i)) --i;
+    return i;
   }
-  std::string_view Key(size_t i) const {
+  size_t HeadAfter(size_t i, size_t limit) const {
+    while (i < limit && !IsHead(i)) ++i;
+    return i;
+  }
+  size_t EntryAt(size_t i) const {
+    return std::min<size_t>(GetLittle<uint16_t>(body + NodeHeader + 2 * i) & 0x7FFF,
+                            PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
+  }
+  Parts PackedParts(size_t i) const {
     size_t at = EntryAt(i);
-    return {reinterpret_cast<const char*>(body + at + EntryHeader), KeyLength(at)};
+    Parts p;
+    p.shared = GetLength(body, at);
+    size_t keyLength = GetLength(body, at), valueLength = GetLength(body, at);
+    p.keyAt = at;
+    p.keyLength = std::min(keyLength, PageBodySize - at);
+    p.valueAt = at + p.keyLength;
+    p.valueLength = std::min(valueLength, PageBodySize - p.valueAt);
+    return p;
+  }
+  // The key of entry i: in the page, or put together in room (needed only for a packed entry not a head).
+  std::string_view Key(size_t i, KeyRoom* room) const {
+    if (!Packed()) return PlainKey(i);
+    if (HeadAtOrBefore(i) == i) return HeadKey(i);
+    return {room->data(), KeyInto(i, *room)};
+  }
+  // Puts the key of packed entry i together in room and gives its length; previousLength, when given, is that of
+  // the key of entry i - 1, which room holds.
+  size_t KeyInto(size_t i, KeyRoom& room, std::optional<size_t> previousLength = std::nullopt) const {
+    if (previousLength && i > 0 && !IsHead(i)) return Follow(room, *previousLength, PackedParts(i));
+    const size_t head = HeadAtOrBefore(i);
+    std::string_view whole = HeadKey(head);
+    std::memcpy(room.data(), whole.data(), whole.size());
+    size_t length = whole.size();
+    for (size_t j = head + 1; j <= i; ++j) length = Follow(room, length, PackedParts(j));
+    return length;
+  }
+  // Calls f(i, key) for every entry in order, a packed key put together in room from the one before.
+  template <typename F>
+  void EachKey(KeyRoom& room, F&& f) const {
+    size_t length = 0;
+    for (size_t i = 0; i < Count(); ++i) {
+      if (!Packed()) {
+        f(i, PlainKey(i));
+        continue;
+      }
+      if (i == 0 || IsHead(i)) {
+        std::string_view whole = HeadKey(i);
+        std::memcpy(room.data(), whole.data(), whole.size());
+        length = whole.size();
+      } else {
+        length = Follow(room, length, PackedParts(i));
+      }
+      f(i, std::string_view(room.data(), length));
+    }
   }
   std::string_view Value(size_t i) const {
+    if (Packed()) {
+      Parts p = PackedParts(i);
+      return {Chars(p.valueAt), p.valueLength};
+    }
     size_t at = EntryAt(i), keyLength = KeyLength(at);
     size_t length = std::min<size_t>(GetLittle<uint16_t>(body + at + 2), PageBodySize - at - EntryHeader - keyLength);
-    return {reinterpret_cast<const char*>(body + at + EntryHeader + keyLength), length};
+    return {Chars(at + EntryHeader + keyLength), length};
   }
   TreeRoot Child(size_t i) const {
     // A value too short for a child's (only in a page changed beneath the reader) is read where one would fit.
@@ -128,41 +227,69 @@ struct View {
   size_t Lowest() const { return std::min<size_t>(GetLittle<uint16_t>(body + LowestAt), PageBodySize); }
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
-  // First entry whose key is above key (above) or not below it.
-  size_t Search(const Sought& key, bool above, Span span = {}) const {
-    return SearchFrom(key, above, 0, Count(), span.Guess(key.number, Count()));
+  // First entry whose key is above key (above) or not below it; equal, when given, tells whether it is key.
+  size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr) const {
+    std::optional<size_t> guess = span.Guess(key.number, Count());
+    return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal)
+                    : SearchFrom(key, above, 0, Count(), guess, equal);
   }
   // The child whose keys may include key: the last whose lowest key is not above it. Its span is that of its keys.
   size_t ChildFor(const Sought& key, Span span = {}, Span* childSpan = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
-    size_t child = SearchFrom(key, true, 1, Count(), guess ? std::optional<size_t>(*guess + 1) : guess) - 1;
+    if (guess) ++*guess;
+    // Branches are written plain; a packed one is met only in a page changed beneath the reader.
+    size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr)
+                             : SearchFrom(key, true, 1, Count(), guess, nullptr)) - 1;
     if (childSpan) {
-      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child));
-      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1));
+      KeyRoom room;
+      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child, &room));
+      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1, &room));
     }
     return child;
   }
 
  private:
+  const char* Chars(size_t at) const { return reinterpret_cast<const char*>(body + at); }
   size_t KeyLength(size_t at) const {
     return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
+  }
+  std::string_view PlainKey(size_t i) const {
+    size_t at = EntryAt(i);
+    return {Chars(at + EntryHeader), KeyLength(at)};
+  }
+  std::string_view HeadKey(size_t head) const {
+    Parts p = PackedParts(head);
+    return {Chars(p.keyAt), std::min(p.keyLength, MostKeyBytes)};
+  }
+  // The key of the entry p after the key of length in room.
+  size_t Follow(KeyRoom& room, size_t length, const Parts& p) const {
+    size_t shared = std::min(p.shared, length), held = std::min(p.keyLength, MostKeyBytes - shared);
+    std::memcpy(room.data() + shared, body + p.keyAt, held);
+    return shared + held;
+  }
+
+  static size_t Hit(size_t at, bool above, bool* equal) {
+    if (equal) *equal = !above;
+    return above ? at + 1 : at;
   }
 
   // The first entry of [lo, hi) at or above key (above it, with above). With a guess, it probes the guess, then
   // steps away from it towards key by 1, 2, 4... entries until it passes key, then halves what is left: a guess off
   // by d entries costs about 2 log d probes. Keys are unique: a probe that meets key ends it.
-  size_t SearchFrom(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess) const {
+  size_t SearchFrom(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
+                    bool* equal) const {
+    if (equal) *equal = false;
     if (guess && lo < hi) {
       size_t at = std::clamp(*guess, lo, hi - 1);
-      int c = key.CompareWith(Key(at));
-      if (c == 0) return above ? at + 1 : at;
+      int c = key.CompareWith(PlainKey(at));
+      if (c == 0) return Hit(at, above, equal);
       if (c < 0) {  // key lies above at: step up
         for (size_t step = 1;; step *= 2) {
           lo = at + 1;
           if (lo >= hi) break;
           at = std::min(hi - 1, at + step);
-          c = key.CompareWith(Key(at));
-          if (c == 0) return above ? at + 1 : at;
+          c = key.CompareWith(PlainKey(at));
+          if (c == 0) return Hit(at, above, equal);
           if (c > 0) {
             hi = at;
             break;
@@ -172,8 +299,8 @@ struct View {
         hi = at;
         for (size_t step = 1; lo < hi; step *= 2) {
           at = at - lo >= step ? at - step : lo;
-          c = key.CompareWith(Key(at));
-          if (c == 0) return above ? at + 1 : at;
+          c = key.CompareWith(PlainKey(at));
+          if (c == 0) return Hit(at, above, equal);
           if (c < 0) {
             lo = at + 1;
             break;
@@ -184,14 +311,81 @@ struct View {
     }
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      int c = key.CompareWith(Key(mid));
-      if (c == 0) return above ? mid + 1 : mid;
+      int c = key.CompareWith(PlainKey(mid));
+      if (c == 0) return Hit(mid, above, equal);
       if (c < 0)
         lo = mid + 1;
       else
         hi = mid;
     }
     return lo;
+  }
+
+  // The same in a packed node: the head at the guess and a walk on from it first, then halves among the heads and a
+  // walk from the last head before key. Entries before lo (a branch's first) count as before key.
+  size_t SearchPacked(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
+                      bool* equal) const {
+    if (equal) *equal = false;
+    if (hi <= lo) return lo;
+    // l: a head (entry 0 is one), known to be before key once lKnown; r: the first entry known not to be (hi at
+    // first), atR its comparison.
+    size_t l = 0, r = hi;
+    bool lKnown = false;
+    int atR = 1;
+    auto before = [&](int c) { return above ? c <= 0 : c < 0; };
+    auto probe = [&](size_t head) {
+      std::string_view whole = HeadKey(head);
+      int c = key.CompareWith(whole);
+      const bool isBefore = before(c);
+      (isBefore ? l : r) = head;
+      if (isBefore)
+        lKnown = true;
+      else
+        atR = c;
+      return isBefore;
+    };
+    // From l up to limit, each key put together from the one before (a head's holds it whole): r becomes the first
+    // entry not before key, if one is met; l the last head passed.
+    KeyRoom room;
+    auto walk = [&](size_t limit) {
+      std::string_view whole = HeadKey(l);
+      std::memcpy(room.data(), whole.data(), whole.size());
+      size_t length = whole.size();
+      for (size_t i = l + 1; i < limit; ++i) {
+        length = Follow(room, length, PackedParts(i));
+        if (int c = key.CompareWith({room.data(), length}); !before(c)) {
+          r = i, atR = c;
+          return true;
+        }
+        if (IsHead(i)) l = i;
+      }
+      return limit == r;
+    };
+    auto done = [&]() { return Result(r, lo, hi, atR, equal); };
+    // The guessed place: most often key lies in the run that starts at the head there, or the one after it.
+    if (guess && *guess < r) {
+      const size_t head = HeadAtOrBefore(*guess);
+      if (probe(head)) {
+        if (walk(std::min(r, head + 2 * HeadEvery))) return done();
+      } else if (head > 0) {
+        probe(HeadAtOrBefore(head - 1));
+      }
+    }
+    for (;;) {
+      size_t mid = l + (r - l) / 2, head = HeadAtOrBefore(mid);
+      if (head <= l) head = HeadAfter(mid + 1, r);
+      if (head >= r) break;
+      probe(head);
+    }
+    if (!lKnown && !probe(0)) return done();
+    walk(r);
+    return done();
+  }
+
+  static size_t Result(size_t at, size_t lo, size_t hi, int comparison, bool* equal) {
+    if (at < lo) return lo;
+    if (equal) *equal = at < hi && comparison == 0;
+    return at;
   }
 };
 
@@ -202,7 +396,8 @@ View ViewOf(const PagePtr& page) { return View{PageBody(*page)}; }
 Span OwnSpan(View v) {
   size_t first = v.Branch() ? 1 : 0, count = v.Count();
   if (count < first + 2) return {};
-  uint64_t low = KeyNumber(v.Key(first)), high = KeyNumber(v.Key(count - 1));
+  KeyRoom room;
+  uint64_t low = KeyNumber(v.Key(first, &room)), high = KeyNumber(v.Key(count - 1, &room));
   if (high <= low) return {};
   uint64_t share = (high - low) / (count - 1 - first);
   if (v.Branch()) low = low >= share ? low - share : 0;
@@ -239,12 +434,44 @@ TreeRoot ChildOf(std::string_view value) {
   return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
 }
 
+using Entry = std::pair<std::string_view, std::string_view>;
+
+// The bytes entries take in a node (with their offsets), added in order: a packed entry holds its key without the
+// bytes it shares with the one before, but for heads.
+struct Sizer {
+  explicit Sizer(bool packedLayout) : packed(packedLayout) {}
+  bool packed;
+  size_t index = 0;
+  size_t run = 0, runBytes = 0;  // entries and bytes from the last head on
+  std::string_view previous;
+
+  bool Head() const { return index == 0 || run >= HeadEvery || runBytes >= HeadBytes; }
+  size_t Shared(std::string_view key) const { return Head() ? 0 : SharedPrefix(previous, key); }
+  // What e takes as the next entry.
+  size_t Bytes(const Entry& e) const {
+    if (!packed) return 2 + EntryHeader + e.first.size() + e.second.size();
+    const size_t shared = Shared(e.first), held = e.first.size() - shared;
+    return 2 + LengthSize(shared) + LengthSize(held) + LengthSize(e.second.size()) + held + e.second.size();
+  }
+  size_t Take(const Entry& e) {
+    size_t bytes = Bytes(e);
+    if (Head())
+      run = 0, runBytes = 0;
+    ++run;
+    runBytes += bytes;
+    previous = e.first;
+    ++index;
+    return bytes;
+  }
+};
+
 }  // namespace
 
 // A node taken apart: its entries are views into the copies of the pages it was read from and into bytes it keeps.
 struct PageTree::Node {
-  using Entry = std::pair<std::string_view, std::string_view>;
+  using Entry = reqcore::Entry;
   bool branch = false;
+  bool packed = false;  // written in the packed layout
   std::vector<Entry> entries;
   std::vector<PagePtr> pages;
   std::list<std::string> kept;
@@ -256,10 +483,10 @@ struct PageTree::Node {
     kept.splice(kept.end(), other.kept);
   }
 
-  static size_t EntryBytes(const Entry& e) { return 2 + EntryHeader + e.first.size() + e.second.size(); }
   size_t Bytes() const {
     size_t bytes = NodeHeader;
-    for (const auto& e : entries) bytes += EntryBytes(e);
+    Sizer sizer{packed};
+    for (const auto& e : entries) bytes += sizer.Take(e);
     return bytes;
   }
   uint64_t Count() const {
@@ -271,17 +498,28 @@ struct PageTree::Node {
   void Encode(PageBuffer& page) const {
     uint8_t* body = PageBody(page);
     std::memset(body, 0, PageBodySize);
-    body[0] = branch ? 1 : 0;
+    body[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
     PutLittle(body + 1, static_cast<uint16_t>(entries.size()));
     size_t end = PageBodySize;
+    Sizer sizer{packed};
     for (size_t i = 0; i < entries.size(); ++i) {
       const auto& [key, value] = entries[i];
-      end -= EntryHeader + key.size() + value.size();
-      PutLittle(body + NodeHeader + 2 * i, static_cast<uint16_t>(end));
-      PutLittle(body + end, static_cast<uint16_t>(key.size()));
-      PutLittle(body + end + 2, static_cast<uint16_t>(value.size()));
-      std::memcpy(body + end + EntryHeader, key.data(), key.size());
-      std::memcpy(body + end + EntryHeader + key.size(), value.data(), value.size());
+      end -= sizer.Bytes(entries[i]) - 2;
+      uint16_t offset = static_cast<uint16_t>(end);
+      if (packed) {
+        const size_t shared = sizer.Shared(key), held = key.size() - shared;
+        if (sizer.Head()) offset |= HeadFlag;
+        uint8_t* at = PutLength(PutLength(PutLength(body + end, shared), held), value.size());
+        std::memcpy(at, key.data() + shared, held);
+        std::memcpy(at + held, value.data(), value.size());
+      } else {
+        PutLittle(body + end, static_cast<uint16_t>(key.size()));
+        PutLittle(body + end + 2, static_cast<uint16_t>(value.size()));
+        std::memcpy(body + end + EntryHeader, key.data(), key.size());
+        std::memcpy(body + end + EntryHeader + key.size(), value.data(), value.size());
+      }
+      PutLittle(body + NodeHeader + 2 * i, offset);
+      sizer.Take(entries[i]);
     }
     PutLittle(body + LowestAt, static_cast<uint16_t>(end));
   }
@@ -294,7 +532,22 @@ struct PageTree::Piece {
   size_t bytes;
 };
 
-std::string_view PageTree::Cursor::Key() const { return ViewOf(path_.back().page).Key(path_.back().slot); }
+std::string_view PageTree::Cursor::Key() const {
+  const Step& step = path_.back();
+  View v = ViewOf(step.page);
+  if (!v.Packed()) return v.Key(step.slot, nullptr);
+  // A packed key is kept with its page and slot: asked again it is there, and the next slot's is put together from it.
+  Room& room = room_;
+  if (!room.bytes) room.bytes = std::make_unique<std::array<char, MaxEntryBytes>>();
+  const bool samePage = room.page == step.page;
+  if (!samePage || room.slot != step.slot) {
+    const bool follows = samePage && room.slot + 1 == step.slot;
+    room.length = v.KeyInto(step.slot, *room.bytes, follows ? std::optional<size_t>(room.length) : std::nullopt);
+    if (!samePage) room.page = step.page;
+    room.slot = step.slot;
+  }
+  return {room.bytes->data(), room.length};
+}
 
 std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().page).Value(path_.back().slot); }
 
@@ -302,8 +555,47 @@ namespace {
 
 // Offsets, lengths and order used as they stand: a page that checks but holds nonsense is damage all the same.
 // One pass over the entries, each compared with the one before (a branch's first key is unused).
+// A child's reference names a commit up to the one that wrote its branch.
+bool ChildIsSound(const uint8_t* value, size_t length, PageRef ref) {
+  return length == ChildValueSize && GetLittle<uint64_t>(value + 4) <= ref.commit;
+}
+
+// The same for a packed node: each length read inside the page, the first entry a head, heads whole, every other
+// key sharing no more than the key before it has.
+bool PackedNodeIsSound(const uint8_t* body, PageRef ref) {
+  size_t count = GetLittle<uint16_t>(body + 1);
+  bool branch = body[0] & 1;
+  if (body[0] > (PackedKind | 1) || NodeHeader + 2 * count > PageBodySize || (branch && count == 0)) return false;
+  KeyRoom keys[2];
+  size_t lengths[2] = {0, 0}, lowest = PageBodySize;
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t offset = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
+    const bool head = offset & HeadFlag;
+    size_t at = offset & 0x7FFF, shared = 0, held = 0, valueLength = 0;
+    if (at < NodeHeader + 2 * count || at + PackedEntryHeader > PageBodySize || (i == 0 && !head)) return false;
+    lowest = std::min(lowest, at);
+    shared = GetLength(body, at);
+    held = GetLength(body, at);
+    valueLength = GetLength(body, at);
+    const KeyRoom& previous = keys[(i + 1) % 2];
+    KeyRoom& key = keys[i % 2];
+    if (at + held + valueLength > PageBodySize || (head ? shared != 0 : shared > lengths[(i + 1) % 2]) ||
+        shared + held > MostKeyBytes)
+      return false;
+    std::memcpy(key.data(), previous.data(), shared);
+    std::memcpy(key.data() + shared, body + at, held);
+    lengths[i % 2] = shared + held;
+    if (branch && !ChildIsSound(body + at + held, valueLength, ref)) return false;
+    if (i > 0 && (i > 1 || !branch) &&
+        CompareKeys({previous.data(), lengths[(i + 1) % 2]}, {key.data(), lengths[i % 2]}) >= 0)
+      return false;
+  }
+  return GetLittle<uint16_t>(body + LowestAt) == lowest;
+}
+
 bool NodeIsSound(const PageBuffer& page, PageRef ref) {
   const uint8_t* body = PageBody(page);
+  if (body[0] & PackedKind) return PackedNodeIsSound(body, ref);
   size_t count = GetLittle<uint16_t>(body + 1);
   bool branch = body[0] == 1;
   if (body[0] > 1 || NodeHeader + 2 * count > PageBodySize || (branch && count == 0)) return false;
@@ -316,9 +608,7 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
     size_t keyLength = GetLittle<uint16_t>(body + at), valueLength = GetLittle<uint16_t>(body + at + 2);
     if (at + EntryHeader + keyLength + valueLength > PageBodySize) return false;
     std::string_view key(reinterpret_cast<const char*>(body + at + EntryHeader), keyLength);
-    if (branch && (valueLength != ChildValueSize || GetLittle<uint64_t>(body + at + EntryHeader + keyLength + 4) >
-                                                        ref.commit))
-      return false;
+    if (branch && !ChildIsSound(body + at + EntryHeader + keyLength, valueLength, ref)) return false;
     if (i > 0 && (i > 1 || !branch) && CompareKeys(previous, key) >= 0) return false;
     previous = key;
   }
@@ -338,8 +628,22 @@ PageTree::Node PageTree::Load(PageRef ref) const {
   View v = ViewOf(copy);
   Node node;
   node.branch = v.Branch();
+  node.packed = Packing() && !node.branch;
   node.entries.reserve(v.Count() + 1);
-  for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i), v.Value(i));
+  if (!v.Packed()) {
+    for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
+  } else {
+    // The keys are put together one after the other in one string, sized first so that it never moves.
+    KeyRoom room;
+    size_t total = 0;
+    v.EachKey(room, [&](size_t, std::string_view key) { total += key.size(); });
+    std::string& keys = node.kept.emplace_back();
+    keys.reserve(total);
+    v.EachKey(room, [&](size_t i, std::string_view key) {
+      keys.append(key);
+      node.entries.emplace_back(std::string_view(keys).substr(keys.size() - key.size()), v.Value(i));
+    });
+  }
   node.pages.push_back(std::move(copy));
   return node;
 }
@@ -401,6 +705,7 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
   Sought key(wanted);
   Cursor at = std::move(room);
   at.path_.clear();
+  at.room_.page.reset();  // the page it kept a key of may have changed since (a page of the commit being built)
   at.path_.reserve(Cursor::TypicalDepth);
   if (root_.ref.Null()) return at;
   // Each page is shared by the path before the next is read, which may push it out of the cache.
@@ -436,8 +741,9 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
     PrefetchGuess(*page, next, key, span);
   }
   View leaf = ViewOf(*page);
-  size_t i = leaf.Search(key, false, span);
-  if (i >= leaf.Count() || leaf.Key(i) != wanted) return {};
+  bool found = false;
+  size_t i = leaf.Search(key, false, span, &found);
+  if (!found) return {};
   return {*page, leaf.Value(i)};
 }
 
@@ -500,15 +806,21 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<Node> parts;
   size_t partBytes = 0;
+  Sizer sizer{node.packed};
   for (auto& entry : node.entries) {
-    size_t bytes = Node::EntryBytes(entry);
+    size_t bytes = sizer.Bytes(entry);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
     if (parts.empty() || partBytes + bytes > PageBodySize || (parts.size() < pieces && partBytes + bytes > target)) {
       parts.emplace_back();
       parts.back().branch = node.branch;
+      parts.back().packed = node.packed;
       partBytes = NodeHeader;
+      sizer = Sizer{node.packed};
+      bytes = sizer.Bytes(entry);
     }
     partBytes += bytes;
+    // A branch's first key is not stored: the key after it is held whole.
+    sizer.Take(node.branch && parts.back().entries.empty() ? Entry{std::string_view(), entry.second} : entry);
     parts.back().entries.push_back(std::move(entry));
   }
   std::vector<Piece> out;
@@ -531,22 +843,44 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
 bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added) {
   uint8_t* body = PageBody(own);
   View v{body};
-  size_t i = v.Search(Sought(key), false);
-  if (i < v.Count() && v.Key(i) == key) {
+  bool found = false;
+  size_t i = v.Search(Sought(key), false, {}, &found);
+  if (found) {
     if (v.Value(i).size() != value.size()) return false;
     std::memcpy(const_cast<char*>(v.Value(i).data()), value.data(), value.size());
     return true;
   }
-  size_t count = v.Count(), need = EntryHeader + key.size() + value.size(), lowest = v.Lowest();
+  // A packed entry holds what differs from the key before; the entry after it stays as it is, since every key
+  // between two keys shares their common leading bytes. It is a head where its run between two heads would grow
+  // to HeadEvery entries or (reckoned in entries of its size) HeadBytes.
+  size_t count = v.Count(), shared = 0;
+  bool head = true;
+  if (v.Packed() && i > 0) {
+    const size_t run = v.HeadAfter(i, count) - v.HeadAtOrBefore(i - 1);
+    head = run >= HeadEvery || (run + 1) * (key.size() + value.size()) >= HeadBytes;
+    KeyRoom room;
+    if (!head) shared = SharedPrefix(v.Key(i - 1, &room), key);
+  }
+  const size_t held = key.size() - shared, lowest = v.Lowest();
+  const size_t need = v.Packed() ? LengthSize(shared) + LengthSize(held) + LengthSize(value.size()) + held + value.size()
+                                 : EntryHeader + key.size() + value.size();
   if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
   size_t at = lowest - need;
-  PutLittle(body + at, static_cast<uint16_t>(key.size()));
-  PutLittle(body + at + 2, static_cast<uint16_t>(value.size()));
-  std::memcpy(body + at + EntryHeader, key.data(), key.size());
-  std::memcpy(body + at + EntryHeader + key.size(), value.data(), value.size());
+  uint16_t offset = static_cast<uint16_t>(at);
+  if (v.Packed()) {
+    uint8_t* bytes = PutLength(PutLength(PutLength(body + at, shared), held), value.size());
+    std::memcpy(bytes, key.data() + shared, held);
+    std::memcpy(bytes + held, value.data(), value.size());
+    if (head) offset |= HeadFlag;
+  } else {
+    PutLittle(body + at, static_cast<uint16_t>(key.size()));
+    PutLittle(body + at + 2, static_cast<uint16_t>(value.size()));
+    std::memcpy(body + at + EntryHeader, key.data(), key.size());
+    std::memcpy(body + at + EntryHeader + key.size(), value.data(), value.size());
+  }
   uint8_t* offsets = body + NodeHeader;
   std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
-  PutLittle(offsets + 2 * i, static_cast<uint16_t>(at));
+  PutLittle(offsets + 2 * i, offset);
   PutLittle(body + 1, static_cast<uint16_t>(count + 1));
   PutLittle(body + LowestAt, static_cast<uint16_t>(at));
   added = true;
@@ -685,6 +1019,7 @@ void PageTree::Recut(Node& branch, size_t first, size_t count) {
     Node child = Load(root.ref);
     if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
     merged.branch = child.branch;
+    merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
     merged.Adopt(child);
     refs.push_back(root.ref);
@@ -716,6 +1051,7 @@ void PageTree::SetRoot(std::vector<Piece> pieces) {
 bool PageTree::Put(std::string_view key, std::string_view value) {
   if (root_.ref.Null()) {
     Node leaf;
+    leaf.packed = Packing();
     leaf.entries.emplace_back(key, value);
     SetRoot(Store(leaf, PageRef{}, false));
     return true;
@@ -781,11 +1117,15 @@ void PageTree::SurveyBeneath(const TreeRoot& at, Survey& survey) const {
   ++survey.leaves;
   survey.leafBytes += v.Used();
   survey.entries += v.Count();
-  for (size_t i = 0; i < v.Count(); ++i) {
-    survey.keyBytes += v.Key(i).size();
+  KeyRoom room;
+  std::string previous;
+  v.EachKey(room, [&](size_t i, std::string_view key) {
+    survey.keyBytes += key.size();
     survey.valueBytes += v.Value(i).size();
-    if (i > 0) survey.sharedKeyBytes += SharedPrefix(v.Key(i - 1), v.Key(i));
-  }
+    if (i > 0) survey.sharedKeyBytes += SharedPrefix(previous, key);
+    if (v.Packed() && !v.IsHead(i)) survey.leftOutKeyBytes += std::min(v.PackedParts(i).shared, previous.size());
+    previous.assign(key);
+  });
 }
 
 void PageTree::AddTo(Survey& survey) const {

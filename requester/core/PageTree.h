@@ -1,13 +1,17 @@
 #pragma once
 // A copy-on-write B+-tree of byte-string keys and values over pages of a file, in plain byte order of the keys.
 // Leaves and branches share one page layout: entry count, offset of the lowest entry, 2-byte offsets in key order,
-// entries (key length, value length, key, value) packed from the page's end. A branch's value is its child's reference and the number of
+// entries packed from the page's end: (key length, value length, key, value), or in leaves of files of the packed
+// format (bytes shared with the key before, key bytes held, value length, key bytes, value) with every eighth key
+// whole. A branch's value is its child's reference and the number of
 // entries beneath it, its key the lowest key the child may hold (unused for the first child). A change copies the
 // pages from the leaf to the root into the commit being built; a node that outgrows its page splits, and its parts
 // share with neighbours while they have room; one that falls under a quarter merges with a neighbour.
 #include "requester/core/PageFile.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +31,8 @@ class PageTree {
   class Cursor {
    public:
     bool AtEnd() const { return path_.empty(); }
+    // A key put together from a packed node lies in the cursor's room: good until the cursor (or the cursor it is
+    // moved to) asks for the key of another entry, or ends.
     std::string_view Key() const;
     std::string_view Value() const;
 
@@ -37,7 +43,21 @@ class PageTree {
       PagePtr page;
       uint16_t slot;
     };
+    // Where keys of packed nodes are put together, with the page and slot of the key it holds; a copy of the cursor
+    // has its own.
+    struct Room {
+      Room() {}
+      Room(const Room&) {}
+      Room(Room&&) = default;
+      Room& operator=(const Room&) { return *this; }
+      Room& operator=(Room&&) = default;
+      std::unique_ptr<std::array<char, MaxEntryBytes>> bytes;
+      PagePtr page;
+      uint16_t slot = 0;
+      size_t length = 0;
+    };
     std::vector<Step> path_;
+    mutable Room room_;
   };
 
   // The value stored under key, in its page (held by the caller while the value is used); no page when absent.
@@ -72,6 +92,7 @@ class PageTree {
     uint64_t leafBytes = 0, branchBytes = 0;
     uint64_t entries = 0, keyBytes = 0, valueBytes = 0;  // of the leaves
     uint64_t sharedKeyBytes = 0;  // leading key bytes equal to the entry's before it in the same leaf
+    uint64_t leftOutKeyBytes = 0;  // of those, the bytes packed leaves do not hold
   };
   void AddTo(Survey& survey) const;
 
@@ -79,6 +100,8 @@ class PageTree {
   struct Node;
   struct Piece;
 
+  // Whether new nodes are written in the packed layout (the file's format).
+  bool Packing() const { return file_.Format() >= PackedFormat; }
   Cursor Seek(std::string_view key, bool above, Cursor room = {}) const;
   // The numbers of the lowest and highest key the root page spans, reckoned once per root page.
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;

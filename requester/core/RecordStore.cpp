@@ -3,13 +3,17 @@
 #include "requester/core/ByteOrder.h"
 #include "requester/core/KeyIndex.h"
 
+#include <algorithm>
+
 namespace reqcore {
 
 namespace {
 
-// A record's value: 0 and the record inline, or 1 and the reference of the chain holding it.
-enum : uint8_t { Inline = 0, Chained = 1 };
+// A record's value: its form and the record inline, or 1 and the reference of the chain holding it. Inline, the
+// version is 8 bytes, or (files of the packed format) 7 bits a byte, low bits first, the top bit set before the last.
+enum : uint8_t { Inline = 0, Chained = 1, InlineShortVersion = 2 };
 constexpr size_t ChainedSize = 1 + 12;
+constexpr size_t MostVersionBytes = 10;
 
 std::string KeyOf(uint32_t position) {
   std::string key(4, '\0');
@@ -17,21 +21,41 @@ std::string KeyOf(uint32_t position) {
   return key;
 }
 
+void PutVersion(std::string& bytes, uint64_t version, bool shortVersion) {
+  if (!shortVersion) {
+    bytes.resize(bytes.size() + 8);
+    PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), version);
+    return;
+  }
+  for (; version >= 0x80; version >>= 7) bytes.push_back(static_cast<char>(0x80 | (version & 0x7F)));
+  bytes.push_back(static_cast<char>(version));
+}
+
+// The version at the start of bytes and the bytes it takes (0: none there).
+std::pair<uint64_t, size_t> GetVersion(std::string_view bytes, bool shortVersion) {
+  const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (!shortVersion) return bytes.size() < 8 ? std::pair<uint64_t, size_t>{0, 0} : std::pair{GetLittle<uint64_t>(at), size_t{8}};
+  uint64_t version = 0;
+  for (size_t i = 0; i < std::min(bytes.size(), MostVersionBytes); ++i) {
+    version |= uint64_t{at[i] & 0x7Fu} << (7 * i);
+    if (!(at[i] & 0x80)) return {version, i + 1};
+  }
+  return {0, 0};
+}
+
 // A place equal to the version is left out: it is what SeqOf gives for a key without one.
-std::string Encode(const Record& record) {
+std::string Encode(const Record& record, bool shortVersion) {
   size_t places = 0;
   for (const auto& [key, seq] : record.seqs) places += seq != record.version;
-  std::string bytes(1 + 8 + 1 + 9 * places, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  at[0] = Inline;
-  PutLittle(at + 1, record.version);
-  at[9] = static_cast<uint8_t>(places);
-  at += 10;
+  std::string bytes(1, static_cast<char>(shortVersion ? InlineShortVersion : Inline));
+  bytes.reserve(1 + 8 + 1 + 9 * places + record.data.size());
+  PutVersion(bytes, record.version, shortVersion);
+  bytes.push_back(static_cast<char>(places));
   for (const auto& [key, seq] : record.seqs) {
     if (seq == record.version) continue;
-    at[0] = key;
-    PutLittle(at + 1, seq);
-    at += 9;
+    bytes.push_back(static_cast<char>(key));
+    bytes.resize(bytes.size() + 8);
+    PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), seq);
   }
   return bytes + record.data;
 }
@@ -81,11 +105,15 @@ void RecordStore::Decode(std::string_view value, RecordView& view) const {
     view.chained = file_->ReadChain(ChainOf(value));
     value = view.chained;
   }
-  const auto* at = reinterpret_cast<const uint8_t*>(value.data());
-  if (value.size() < 10 || at[0] != Inline || value.size() < 10 + 9u * at[9]) throw PageMismatch();
-  view.version = GetLittle<uint64_t>(at + 1);
-  view.seqs = value.substr(10, 9u * at[9]);
-  view.data = value.substr(10 + view.seqs.size());
+  if (value.empty() || (value[0] != Inline && value[0] != InlineShortVersion)) throw PageMismatch();
+  auto [version, versionBytes] = GetVersion(value.substr(1), value[0] == InlineShortVersion);
+  const size_t placesAt = 1 + versionBytes;
+  if (versionBytes == 0 || value.size() <= placesAt) throw PageMismatch();
+  const size_t places = 9u * static_cast<uint8_t>(value[placesAt]);
+  if (value.size() < placesAt + 1 + places) throw PageMismatch();
+  view.version = version;
+  view.seqs = value.substr(placesAt + 1, places);
+  view.data = value.substr(placesAt + 1 + places);
 }
 
 void RecordStore::SetHome(TreeRoot* home) {
@@ -143,7 +171,7 @@ void RecordStore::FreeChainIn(std::string_view stored) {
 }
 
 std::string RecordStore::Stored(const Record& record, size_t limit) {
-  std::string value = Encode(record);
+  std::string value = Encode(record, file_->Format() >= PackedFormat);
   if (value.size() <= limit) return value;
   PageRef chain = file_->WriteChain(value);
   value.assign(ChainedSize, '\0');

@@ -1,6 +1,7 @@
 #pragma once
 // The records of a file by physical position: a page tree keyed by the position (big-endian). Its value is the record
-// (its version, its place among duplicates per key and its bytes, in a chain of pages when they are long), or, when
+// (its version, 8 bytes or in files of the packed format 7 bits a byte, its place among duplicates per key and its
+// bytes, in a chain of pages when they are long), or, when
 // the records are kept in the tree of a key (their home), the record's entry there: the home tree's value is then
 // the position and the record, so that a read by that key reaches the record in one search.
 #include "requester/core/PageTree.h"

@@ -159,43 +159,71 @@ TEST_F(InPlaceReads, ANodeWrittenOverWithNonsenseUnderAnOpenReaderGivesStatusTwo
   const Meta meta = MetaOfFile();
   const uint32_t root = meta.keys.at(0).ref.page;
   const std::string rootBody = BodyOf(root);
-  ASSERT_EQ(1, rootBody[0]) << "the key's root is a branch";
+  ASSERT_EQ(1, rootBody[0]) << "the key's root is a branch (branches keep the plain layout)";
   const auto* rootBytes = reinterpret_cast<const uint8_t*>(rootBody.data());
   const size_t firstEntry = GetLittle<uint16_t>(rootBytes + 5);
   const uint32_t leaf = GetLittle<uint32_t>(rootBytes + firstEntry + 4 + GetLittle<uint16_t>(rootBytes + firstEntry));
-  std::string selfLoop(PageBodySize, '\0');  // a branch whose children are itself
-  {
-    auto* b = reinterpret_cast<uint8_t*>(selfLoop.data());
-    b[0] = 1;
+  ASSERT_EQ(2, BodyOf(leaf)[0]) << "its first leaf is packed";
+  // A branch whose two children are the root itself, in each layout.
+  auto selfLoop = [&](bool packed) {
+    std::string body(PageBodySize, '\0');
+    auto* b = reinterpret_cast<uint8_t*>(body.data());
+    b[0] = packed ? 3 : 1;
     PutLittle<uint16_t>(b + 1, 2);
-    size_t first = PageBodySize - 24, second = PageBodySize - 2 * 24 - 1;
+    const size_t header = packed ? 3 : 4, first = PageBodySize - header - 20, second = first - header - 21;
     PutLittle<uint16_t>(b + 3, static_cast<uint16_t>(second));
-    PutLittle<uint16_t>(b + 5, static_cast<uint16_t>(first));
+    PutLittle<uint16_t>(b + 5, static_cast<uint16_t>(first | (packed ? 0x8000 : 0)));
     PutLittle<uint16_t>(b + 7, static_cast<uint16_t>(second));
     for (size_t at : {first, second}) {
-      size_t keyLength = at == second ? 1 : 0;
-      PutLittle<uint16_t>(b + at, static_cast<uint16_t>(keyLength));
-      PutLittle<uint16_t>(b + at + 2, 20);
-      b[at + 4] = 0x7F;
-      PutLittle<uint32_t>(b + at + 4 + keyLength, root);
-      PutLittle<uint64_t>(b + at + 8 + keyLength, meta.keys.at(0).ref.commit);
-      PutLittle<uint64_t>(b + at + 16 + keyLength, Records);
+      const uint8_t keyLength = at == second ? 1 : 0;
+      if (packed) {
+        b[at] = 0, b[at + 1] = keyLength, b[at + 2] = 20;
+      } else {
+        PutLittle<uint16_t>(b + at, keyLength);
+        PutLittle<uint16_t>(b + at + 2, 20);
+      }
+      b[at + header] = 0x7F;
+      PutLittle<uint32_t>(b + at + header + keyLength, root);
+      PutLittle<uint64_t>(b + at + header + keyLength + 4, meta.keys.at(0).ref.commit);
+      PutLittle<uint64_t>(b + at + header + keyLength + 12, Records);
     }
-  }
+    return body;
+  };
   std::string random(PageBodySize, '\0');
   std::mt19937 bytes(7);
   for (char& c : random) c = static_cast<char>(bytes());
-  std::string farOffsets(PageBodySize, '\xFF');  // counts, offsets and lengths all at their largest
-  farOffsets[0] = 0;
-  std::string farBranch = farOffsets;
-  farBranch[0] = 1;
+  // Of each kind (leaf, branch; plain, packed): counts, offsets and lengths all at their largest, and random bytes.
+  auto ofKind = [](std::string body, char kind) {
+    body[0] = kind;
+    return body;
+  };
+  const std::string far(PageBodySize, '\xFF');
+  // Packed entries where no entry but the first is a head, each sharing more than the one before holds.
+  std::string longRuns = ofKind(std::string(PageBodySize, '\0'), 2);
+  {
+    auto* b = reinterpret_cast<uint8_t*>(longRuns.data());
+    const size_t count = 600;
+    PutLittle<uint16_t>(b + 1, count);
+    PutLittle<uint16_t>(b + 3, PageBodySize - 8);
+    for (size_t i = 0; i < count; ++i) PutLittle<uint16_t>(b + 5 + 2 * i, PageBodySize - 8 + (i == 0 ? 0x8000 : 0));
+    b[PageBodySize - 8] = 0x7F, b[PageBodySize - 7] = 0x85, b[PageBodySize - 6] = 0x7F;
+  }
   const struct {
     const char* name;
     uint32_t page;
     std::string body;
-  } cases[] = {{"root a loop", root, selfLoop},   {"root random", root, random},
-               {"root far offsets", root, farBranch}, {"leaf random", leaf, random},
-               {"leaf far offsets", leaf, farOffsets}, {"leaf zeroed", leaf, std::string(PageBodySize, '\0')}};
+  } cases[] = {{"root a loop", root, selfLoop(false)},
+               {"root a packed loop", root, selfLoop(true)},
+               {"root random", root, random},
+               {"root far offsets", root, ofKind(far, 1)},
+               {"root packed far offsets", root, ofKind(far, 3)},
+               {"root packed random", root, ofKind(random, 3)},
+               {"leaf random", leaf, random},
+               {"leaf far offsets", leaf, ofKind(far, 0)},
+               {"leaf packed far offsets", leaf, ofKind(far, 2)},
+               {"leaf packed random", leaf, ofKind(random, 2)},
+               {"leaf packed long runs", leaf, longRuns},
+               {"leaf zeroed", leaf, std::string(PageBodySize, '\0')}};
   const std::string rootWas = BodyOf(root), leafWas = BodyOf(leaf);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <numeric>
+#include <random>
 
 using namespace reqtest;
 
@@ -218,18 +222,23 @@ TEST_F(Layouts, LogLargerThanOneReadIsLoadedWhole) {
   }
 }
 
-// Entries of a key without duplicates carry no place among duplicates in a file created now; a file of the format
-// before, whose entries all carry one, is read and written in its own form.
-TEST_F(Layouts, FilesWithAndWithoutPlacesInUniqueKeys) {
+// Entries of a key without duplicates carry no place among duplicates from format 6 on; format 7, created now, packs
+// its nodes (keys without the bytes they share with the key before) and its records' versions. A file of an earlier
+// format is read and written in its own form, through splits of its pages.
+TEST_F(Layouts, FilesOfEachFormatAreReadAndWrittenInTheirOwnForm) {
   auto key = [](int32_t id) { return std::string(reinterpret_cast<const char*>(&id), 4); };
-  for (const char* magic : {"DUNREC06", "DUNREC05"}) {
+  std::map<std::string, uint64_t> homeValueBytes;
+  for (const std::string magic : {"DUNREC07", "DUNREC06", "DUNREC05"}) {
     SCOPED_TRACE(magic);
-    const std::string path = dir.File(std::string(magic) + ".dat");
+    const std::string path = dir.File(magic + ".dat");
     TestFile f;
     ASSERT_EQ(0, f.Create(path, CreateSpec(16, {{{1, 4, KeyFlag::Modifiable, KeyType::Integer}},
                                                 {{5, 12, KeyFlag::Duplicates}}})));
-    // Without records, a file of the format before differs from one of now in its magic alone.
-    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write(magic, 8).seekp(PageSize).write(magic, 8);
+    // Without records, a file of a format before differs from one of now in its magic alone.
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(magic.data(), 8)
+        .seekp(PageSize)
+        .write(magic.data(), 8);
     ASSERT_EQ(0, f.Open(path));
     for (auto [id, name] : std::vector<std::pair<int, std::string>>{{5, "b"}, {1, "a"}, {4, "b"}, {2, "a"}, {3, "c"}})
       ASSERT_EQ(0, f.Insert(Rec(id, name)));
@@ -249,16 +258,92 @@ TEST_F(Layouts, FilesWithAndWithoutPlacesInUniqueKeys) {
     CoreStop();
     char written[8];
     std::ifstream(path, std::ios::binary).read(written, 8);
-    EXPECT_EQ(std::string(magic), std::string(written, 8));
+    EXPECT_EQ(magic, std::string(written, 8));
     FileSpace space;
     ASSERT_EQ(0, SurveySpace(path, space));
     ASSERT_EQ(3u, space.trees.size());
-    const size_t place = std::string(magic) == "DUNREC05" ? 8 : 0;
+    const size_t place = magic == "DUNREC05" ? 8 : 0;
     EXPECT_EQ((4 + place) * 4, space.trees[1].pages.keyBytes);
     EXPECT_EQ((12 + 8) * 4, space.trees[2].pages.keyBytes);
+    // The ids 1, 3, 5 and 6 share their last three bytes (as keys) with the id before.
+    EXPECT_EQ(magic == "DUNREC07" ? 3u * 3 : 0u, space.trees[1].pages.leftOutKeyBytes);
+    homeValueBytes[magic] = space.trees[1].pages.valueBytes;
     TestFile g;
     ASSERT_EQ(0, g.Open(path));
     EXPECT_EQ((std::vector<int32_t>{1, 3, 5, 6}), Walk(g, 0));
     EXPECT_EQ((std::vector<int32_t>{1, 5, 6, 3}), Walk(g, 1));
+    // Enough more for pages to split, with names alike.
+    ASSERT_EQ(0, g.Call(Op::BeginTransaction));
+    for (int32_t id = 700; id >= 100; --id) ASSERT_EQ(0, g.Insert(Rec(id, "name " + std::to_string(id % 50))));
+    ASSERT_EQ(0, g.Call(Op::EndTransaction));
+    ASSERT_EQ(0, g.Close());
+    CoreStop();
+    ASSERT_EQ(0, SurveySpace(path, space));
+    EXPECT_GT(space.trees[1].pages.branches, 0u);
+    EXPECT_EQ(magic == "DUNREC07", space.trees[2].pages.leftOutKeyBytes > 0);
+    std::ifstream(path, std::ios::binary).read(written, 8);
+    EXPECT_EQ(magic, std::string(written, 8));
+    TestFile h;
+    ASSERT_EQ(0, h.Open(path));
+    std::vector<int32_t> ids = Walk(h, 0);
+    ASSERT_EQ(605u, ids.size());
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    std::vector<int32_t> byName = Walk(h, 1);
+    ASSERT_EQ(605u, byName.size());
+    EXPECT_EQ(1, byName[0]);
+    h.SetKey(key(450).data(), 4);
+    ASSERT_EQ(0, h.Read(Op::GetEqual, 0));
+    EXPECT_EQ(Rec(450, "name 0"), h.Record());
   }
+  // A record's version, 8 bytes before, is one byte while it is under 128.
+  EXPECT_EQ(homeValueBytes["DUNREC05"], homeValueBytes["DUNREC06"]);
+  EXPECT_EQ(homeValueBytes["DUNREC06"] - 4 * 7, homeValueBytes["DUNREC07"]);
+}
+
+// Records of 80 bytes with three keys (a unique number, a name of 20 characters and an amount of 8 bytes, both with
+// duplicates) put in random order take no more than 1.3 times what SQLite takes for the same records (140 bytes a
+// record, table and two indexes): the packed format's trees, not the free pages a transaction leaves.
+TEST_F(Layouts, PackedFilesOfKnownRecordsStayWithinTheirSizeBound) {
+  constexpr int32_t Records = 20000;
+  constexpr double BoundPerRecord = 1.3 * 140;
+  std::map<std::string, double> bytesPerRecord;
+  for (const std::string magic : {"DUNREC07", "DUNREC06"}) {
+    const std::string path = dir.File(magic + ".dat");
+    TestFile f;
+    ASSERT_EQ(0, f.Create(path, CreateSpec(80, {{{1, 4, 0, KeyType::Integer}},
+                                                {{5, 20, KeyFlag::Duplicates}},
+                                                {{25, 8, KeyFlag::Duplicates, KeyType::Integer}}})));
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out)
+        .write(magic.data(), 8)
+        .seekp(PageSize)
+        .write(magic.data(), 8);
+    ASSERT_EQ(0, f.Open(path));
+    std::vector<int32_t> ids(Records);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::mt19937 random(3);
+    std::shuffle(ids.begin(), ids.end(), random);
+    ASSERT_EQ(0, f.Call(Op::BeginTransaction));
+    for (int32_t id : ids) {
+      std::string record(80, '\0');
+      std::memcpy(record.data(), &id, 4);
+      char name[21];
+      std::snprintf(name, sizeof name, "N%09u%10s", static_cast<unsigned>(random() % (Records * 3 / 4)), "");
+      std::memcpy(record.data() + 4, name, 20);
+      const int64_t amount = static_cast<int64_t>(random() % 2000000000) - 1000000000;
+      std::memcpy(record.data() + 24, &amount, 8);
+      for (size_t at = 32; at < 80; ++at) record[at] = static_cast<char>(random());
+      ASSERT_EQ(0, f.Insert(record));
+    }
+    ASSERT_EQ(0, f.Call(Op::EndTransaction));
+    ASSERT_EQ(0, f.Close());
+    CoreStop();
+    FileSpace space;
+    ASSERT_EQ(0, SurveySpace(path, space));
+    uint64_t pages = 0;
+    for (const TreeSpace& tree : space.trees) pages += tree.pages.leaves + tree.pages.branches;
+    bytesPerRecord[magic] = static_cast<double>(pages * PageSize) / Records;
+  }
+  EXPECT_LE(bytesPerRecord["DUNREC07"], BoundPerRecord);
+  // The format before takes more: the bound tells them apart.
+  EXPECT_GT(bytesPerRecord["DUNREC06"], BoundPerRecord);
 }

@@ -3,12 +3,15 @@
 // left behind by later commits gets its old contents or a mismatch, never others; a commit larger than its memory
 // copies each page once.
 #include "PagedTestSupport.h"
+#include "requester/core/ByteOrder.h"
 #include "requester/core/FreePages.h"
 #include "requester/core/PageTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -104,6 +107,83 @@ TEST(PageTree, MatchesAnOrderedMapAcrossCommitsSplitsAndMerges) {
     ExpectSame(tree, model);
     if (HasFatalFailure()) return;
     ExpectBounds(tree, model, rng);
+  }
+}
+
+namespace {
+
+// Keys that test what a packed node leaves out: long ones near the longest a key gets, runs sharing all but their
+// last byte, keys that are the one before with a byte more, keys sharing nothing with their neighbours, the empty key.
+std::string AwkwardKey(std::mt19937& rng) {
+  switch (rng() % 5) {
+    case 0:  // long, mostly alike
+      return std::string(240 + rng() % 23, 'L') + static_cast<char>(rng() % 4);
+    case 1:  // a place among duplicates after a common value
+      return "same value" + std::string(1, '\0') + static_cast<char>(rng() % 3) + std::string(1, static_cast<char>(rng() % 256));
+    case 2:  // prefixes of each other
+      return std::string(rng() % 12, 'p');
+    case 3:  // nothing in common with the others, of any length
+      return std::string(1, static_cast<char>(0x80 + rng() % 100)) + std::string(rng() % 6, static_cast<char>(rng()));
+    default:
+      return rng() % 50 == 0 ? std::string() : std::string(1 + rng() % 3, static_cast<char>(rng() % 256));
+  }
+}
+
+}  // namespace
+
+// Each layout (the plain one of older files, the packed one of files created now) against an ordered map, through
+// puts of new keys and of values of another size or the same size, and erases that merge pages.
+TEST(PageTree, EachLayoutMatchesAnOrderedMapWithKeysThatShareMuchOrNothing) {
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TempDir dir;
+    PagedFixtureFile f(dir.File("tree.dat"), format);
+    Model model;
+    std::mt19937 rng(23);
+    for (int round = 0; round < 8; ++round) {
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        for (int i = 0; i < 1500; ++i) {
+          const std::string key = AwkwardKey(rng);
+          if (round < 5 || rng() % 3 == 0) {
+            auto existing = model.find(key);
+            // Another value of the same size half the time: put where it stands.
+            const size_t size = existing != model.end() && rng() % 2 ? existing->second.size() : 1 + rng() % 400;
+            const std::string value(std::min<size_t>(size, PageTree::MaxEntryBytes - key.size()),
+                                    static_cast<char>('a' + round));
+            EXPECT_EQ(existing == model.end(), tree.Put(key, value));
+            model[key] = value;
+          } else {
+            EXPECT_EQ(model.erase(key) == 1, tree.Erase(key));
+          }
+        }
+      });
+      auto reader = f.OpenReader();
+      PageTree tree(*reader->file, reader->meta.records);
+      ExpectSame(tree, model);
+      if (HasFatalFailure()) return;
+      for (int i = 0; i < 300; ++i) {
+        const std::string probe = AwkwardKey(rng);
+        auto found = model.find(probe);
+        ASSERT_EQ(found != model.end(), tree.Find(probe).page != nullptr);
+        for (bool above : {false, true}) {
+          auto expected = above ? model.upper_bound(probe) : model.lower_bound(probe);
+          auto at = above ? tree.UpperBound(probe) : tree.LowerBound(probe);
+          ASSERT_EQ(expected == model.end(), at.AtEnd());
+          if (expected != model.end()) {
+            ASSERT_EQ(expected->first, at.Key());
+          }
+        }
+      }
+      PageTree::Survey survey;
+      tree.AddTo(survey);
+      // The packed layout leaves out what keys share (but in heads, which long entries all are); the plain one nothing.
+      if (format < PackedFormat)
+        EXPECT_EQ(0u, survey.leftOutKeyBytes);
+      else
+        EXPECT_GT(survey.leftOutKeyBytes, 0u);
+    }
+    EXPECT_GT(model.size(), 500u);
   }
 }
 
@@ -230,5 +310,48 @@ TEST(PageTree, ReaderBehindLaterCommitsSeesItsOwnStateOrAMismatch) {
     ExpectSame(old, model);
   } catch (const PageMismatch&) {
     SUCCEED();  // the caller reads the meta pages again and runs the call on the newer state
+  }
+}
+
+// A packed node whose page checks but whose contents do not fit together is damage when it is first read.
+TEST(PageTree, PackedNodesThatCheckButHoldNonsenseAreRefused) {
+  TempDir dir;
+  const std::string path = dir.File("tree.dat");
+  PagedFixtureFile f(path);
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (int n = 0; n < 20; ++n) tree.Put("key-" + std::to_string(1000 + n), "v");
+  });
+  const PageRef leaf = f.meta.records.ref;
+  const std::string written = ReadFileBytes(path);
+  auto entryAt = [](const uint8_t* body, size_t i) { return GetLittle<uint16_t>(body + 5 + 2 * i) & 0x7FFF; };
+  const struct {
+    const char* name;
+    std::function<void(uint8_t*)> spoil;
+  } cases[] = {
+      {"as written", [](uint8_t*) {}},
+      {"an unknown kind", [](uint8_t* b) { b[0] = 6; }},
+      {"the first entry not a head", [](uint8_t* b) { b[6] &= 0x7F; }},
+      {"sharing more than the key before", [&](uint8_t* b) { b[entryAt(b, 1)] = 20; }},
+      {"keys out of order", [](uint8_t* b) { std::swap(b[7], b[9]), std::swap(b[8], b[10]); }},
+      {"a key past the page", [&](uint8_t* b) { b[entryAt(b, 3) + 1] = 0xFF, b[entryAt(b, 3) + 2] = 0xFF; }},
+      {"the lowest entry misplaced", [](uint8_t* b) { ++b[3]; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageBuffer page;
+    std::memcpy(page.data(), written.data() + leaf.page * PageSize, PageSize);
+    ASSERT_EQ(2, PageBody(page)[0]) << "a packed leaf";
+    c.spoil(PageBody(page));
+    SealPage(page, leaf, PageType::Node);
+    std::string bytes = written;
+    std::memcpy(bytes.data() + leaf.page * PageSize, page.data(), PageSize);
+    WriteFileBytes(path, bytes);
+    auto reader = f.OpenReader();
+    PageTree tree(*reader->file, reader->meta.records);
+    if (std::string(c.name) == "as written")
+      EXPECT_EQ("v", tree.Find("key-1005").value);
+    else
+      EXPECT_THROW(tree.Find("key-1005"), PageMismatch);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A paged file on disk for the page units' tests: an empty first commit, and commits made with a callback; its bytes
-// read and written over as another program would.
+// A paged file on disk for the page units' tests, of the newest format or one before: an empty first commit, and
+// commits made with a callback; its bytes read and written over as another program would.
 #include "CoreTestSupport.h"
 #include "requester/core/PageFile.h"
 
@@ -15,11 +15,12 @@ namespace reqtest {
 
 class PagedFixtureFile {
  public:
-  explicit PagedFixtureFile(const std::string& path) : path_(path) {
+  explicit PagedFixtureFile(const std::string& path, uint8_t format = NewestPagedFormat) : path_(path) {
     FileIo::OpenResult result;
     io_ = FileIo::CreateNew(path, result);
     file_ = std::make_unique<PageFile>(*io_, path, cache_);
     meta.fileId = 42;
+    meta.format = format;
     // Both meta pages are written from the start.
     Commit([](PageFile& file, Meta& meta) { meta.definition = file.WriteChain("definition"); });
     Commit([](PageFile&, Meta&) {});
