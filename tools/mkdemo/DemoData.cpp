@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -582,14 +583,35 @@ void MakeDemoData(THostDataDir& dir, TDateTime today)
 
 namespace {
 
-// Programs side by side (test programs sharing one program folder) make the same files there: each is made under a
-// name of this process and then moved over the old one, so no reader meets a file half made. Where the old one is
-// open and cannot be replaced, it is the same file and stays.
+// A folder beside path that this call made: the folder is made or refused as a whole, whoever else asks, so no other
+// maker writes in it, even one whose process number is this one's (another Wine server's, another machine's).
+std::string MakeOwnFolderBeside(const std::string& path)
+{
+    const std::string stem = path + "." + std::to_string(GetCurrentProcessId()) + ".";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string folder = stem + std::to_string(attempt);
+        if (CreateDirectoryA(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    throw std::runtime_error("cannot make a folder beside " + path);
+}
+
+// Programs side by side (test programs sharing one program folder) make the same files there: each is made in a
+// folder of this call's own and then moved over the old one, so no reader meets a file half made. Where the old one
+// is open and cannot be replaced, it is the same file and stays.
 void PlaceMadeFile(const std::string& path, const std::function<void(const std::string&)>& make)
 {
-    const std::string scratch = path + "." + std::to_string(GetCurrentProcessId());
-    make(scratch);
+    const std::string folder = MakeOwnFolderBeside(path);
+    const std::string scratch = folder + "\\made";
+    try {
+        make(scratch);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        throw;
+    }
     if (!MoveFileExA(scratch.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileA(scratch.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// The demo data directory read back through the record manager, and the demo registry values.
+// The demo data directory read back through the record manager, the files made beside the programs, and the demo
+// registry values.
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,36 @@ TEST_F(DemoData, ASecondRunRemakesTheFiles)
     MakeDemoData(*dir_, Today());
     EXPECT_EQ(Records("fee.qf").size(), fees);
     EXPECT_EQ(Records("yclient.qf").size(), 9u);
+}
+
+// Test programs on Wine servers of their own share the program folder and may have one process number: the files
+// are made while other makers of that number hold open their scratch files, one named by the number, one in the
+// first folder named by it.
+TEST(ProgramDirectoryFiles, AreMadeBesideOtherMakersWithTheSameProcessNumber)
+{
+    const fs::path folder = fs::temp_directory_path() / ("programdir_" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(folder);
+    const std::string numbered = "Yclient.clo." + std::to_string(GetCurrentProcessId());
+    fs::create_directories(folder / (numbered + ".0"));
+    std::vector<HANDLE> others;
+    for (const fs::path& scratch : {folder / numbered, folder / (numbered + ".0") / "made"}) {
+        others.push_back(CreateFileA(scratch.string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+        ASSERT_NE(others.back(), INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(others.back(), "half", 4, &written, nullptr);
+    }
+    THostDataDir programDir(folder.string());
+    EXPECT_NO_THROW(MakeProgramDirectoryFiles(programDir));
+    for (HANDLE other : others) CloseHandle(other);
+
+    EXPECT_TRUE(ReadAll(programDir.PathOf("Yclient.clo")).empty()) << "an empty record file";
+    EXPECT_GT(fs::file_size(folder / "ycase.des"), 0u);
+    EXPECT_EQ(fs::file_size(folder / numbered), 4u) << "the other makers' files are left alone";
+    EXPECT_EQ(fs::file_size(folder / (numbered + ".0") / "made"), 4u);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Yclient.clo", "ycase.des", numbered, numbered + ".0"}));
+    fs::remove_all(folder);
 }
 
 TEST(DemoRegistry, AliasIsRewrittenAndHostSettingsKept)
