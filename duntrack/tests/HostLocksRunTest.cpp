@@ -233,7 +233,9 @@ TEST_P(NoteHeldByTheHost, AChangeWaitsThenAsksAndKeepsEveryNoteUnlessTheHostLetG
     EXPECT_FALSE(Box(1000)) << "a further box: " << WindowTextOf(Box(0));
     EXPECT_EQ(FirstNoteShown(grid_), !change.Kept.empty()) << "the grid shows the file's notes";
     // The program holds none of the notes it locked on its way: the host can take the last one it locked.
-    if (!change.Kept.empty()) EXPECT_TRUE(LockNoteElsewhere(Folder(), "ACME", "1", "1"));
+    if (!change.Kept.empty()) {
+        EXPECT_TRUE(LockNoteElsewhere(Folder(), "ACME", "1", "1"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, NoteHeldByTheHost,
