@@ -300,6 +300,27 @@ int16_t CoreStop() {
   return Status::Ok;
 }
 
+namespace {
+
+// The last run of a call whose pages other clients' commits kept changing beneath it: with their commits held off,
+// the pages it reads stay as they are.
+int16_t DispatchWithWritersHeldOff(Engine& engine, const Call& call, SharedFile& file) {
+  if (!file.HoldOffWriters()) return Status::IoError;
+  int16_t status = Status::IoError;
+  try {
+    status = Dispatch(engine, call);
+  } catch (const PageMismatch&) {
+    file.Lost(Status::IoError);
+  } catch (...) {
+    file.LetWritersOn();
+    throw;
+  }
+  file.LetWritersOn();
+  return status;
+}
+
+}  // namespace
+
 int16_t CoreCall(const ClientKey& client, uint16_t op, void* posBlock, void* dataBuf, uint16_t* dataLen, void* keyBuf,
                  uint8_t keyLen, int8_t keyNum) {
   std::lock_guard guard(CoreMutex());
@@ -320,14 +341,20 @@ int16_t CoreCall(const ClientKey& client, uint16_t op, void* posBlock, void* dat
   call.keyLen = keyLen;
   call.keyNum = keyNum;
   // Nothing escapes to the caller: a failure no status names (no memory, say) is an I/O error. A page that does
-  // not check is damage unless the file moved on to a newer commit, on which the call runs again.
+  // not check is damage unless the file moved on to a newer commit, on which the call runs again; the last time
+  // with other clients' commits held off, so that a slow reader beside a busy writer is answered all the same.
   try {
     for (int attempt = 0;; ++attempt) {
       try {
         return Dispatch(engine, call);
       } catch (const PageMismatch&) {
         Handle* handle = engine.HandleOf(call);
-        if (!handle || attempt == MismatchRetries || !handle->file->MovedOnAfterMismatch()) return Status::IoError;
+        if (!handle || !handle->file->MovedOnAfterMismatch()) return Status::IoError;
+        if (attempt == MismatchRetries) {
+          if (!IsRead(call.op)) return Status::IoError;
+          std::shared_ptr<SharedFile> file = handle->file;
+          return DispatchWithWritersHeldOff(engine, call, *file);
+        }
       }
     }
   } catch (...) {

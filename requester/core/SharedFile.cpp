@@ -80,6 +80,12 @@ void SharedFile::CheckPagesRead() {
   if (!pages_.InPlaceReadsHold()) throw PageMismatch();
 }
 
+bool SharedFile::HoldOffWriters() {
+  if (writeLocked_ || pages_.Building()) return false;
+  return WaitForWriteRegion(false);
+}
+void SharedFile::LetWritersOn() { io_->Unlock(WriteRegion); }
+
 bool SharedFile::CutShort(const Meta& meta) {
   // The size costs a call to the system: it is read before every write and every new commit, and for reads
   // at most every SizeCheckInterval.

@@ -37,6 +37,10 @@ class SharedFile {
   // Throws PageMismatch when a page this call read in place may have changed beneath it (the file moved on): what
   // the call copied out of its pages counts only after this.
   void CheckPagesRead();
+  // For a reader that lost to other clients' commits call after call: keeps writers out until LetWritersOn, so that
+  // the call reads one commit. False when this client writes itself or the lock cannot be had.
+  bool HoldOffWriters();
+  void LetWritersOn();
 
   // Open modes held by this client's handles.
   int16_t AddOpen(bool exclusive);
