@@ -132,6 +132,28 @@ size_t GetLength(const uint8_t* body, size_t& at) {
   return n < 0x80 ? n : ((n & 0x7F) << 8) | body[at++];
 }
 
+// The bytes an entry takes in the layout (its offset aside); a packed one holds its key less the shared bytes.
+size_t EntrySize(bool packed, size_t shared, size_t keyLength, size_t valueLength) {
+  if (!packed) return EntryHeader + keyLength + valueLength;
+  const size_t held = keyLength - shared;
+  return LengthSize(shared) + LengthSize(held) + LengthSize(valueLength) + held + valueLength;
+}
+
+// Writes an entry at at, in the layout.
+void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
+  if (packed) {
+    const size_t held = key.size() - shared;
+    at = PutLength(PutLength(PutLength(at, shared), held), value.size());
+    std::memcpy(at, key.data() + shared, held);
+    std::memcpy(at + held, value.data(), value.size());
+    return;
+  }
+  PutLittle(at, static_cast<uint16_t>(key.size()));
+  PutLittle(at + 2, static_cast<uint16_t>(value.size()));
+  std::memcpy(at + EntryHeader, key.data(), key.size());
+  std::memcpy(at + EntryHeader + key.size(), value.data(), value.size());
+}
+
 // Room for a key put together from a packed node.
 using KeyRoom = std::array<char, MostKeyBytes>;
 
@@ -184,9 +206,7 @@ struct View {
   size_t KeyInto(size_t i, KeyRoom& room, std::optional<size_t> previousLength = std::nullopt) const {
     if (previousLength && i > 0 && !IsHead(i)) return Follow(room, *previousLength, PackedParts(i));
     const size_t head = HeadAtOrBefore(i);
-    std::string_view whole = HeadKey(head);
-    std::memcpy(room.data(), whole.data(), whole.size());
-    size_t length = whole.size();
+    size_t length = HeadInto(room, head);
     for (size_t j = head + 1; j <= i; ++j) length = Follow(room, length, PackedParts(j));
     return length;
   }
@@ -199,13 +219,7 @@ struct View {
         f(i, PlainKey(i));
         continue;
       }
-      if (i == 0 || IsHead(i)) {
-        std::string_view whole = HeadKey(i);
-        std::memcpy(room.data(), whole.data(), whole.size());
-        length = whole.size();
-      } else {
-        length = Follow(room, length, PackedParts(i));
-      }
+      length = i == 0 || IsHead(i) ? HeadInto(room, i) : Follow(room, length, PackedParts(i));
       f(i, std::string_view(room.data(), length));
     }
   }
@@ -260,6 +274,12 @@ struct View {
   std::string_view HeadKey(size_t head) const {
     Parts p = PackedParts(head);
     return {Chars(p.keyAt), std::min(p.keyLength, MostKeyBytes)};
+  }
+  // Puts the whole key of head into room and gives its length.
+  size_t HeadInto(KeyRoom& room, size_t head) const {
+    std::string_view whole = HeadKey(head);
+    std::memcpy(room.data(), whole.data(), whole.size());
+    return whole.size();
   }
   // The key of the entry p after the key of length in room.
   size_t Follow(KeyRoom& room, size_t length, const Parts& p) const {
@@ -348,9 +368,7 @@ struct View {
     // entry not before key, if one is met; l the last head passed.
     KeyRoom room;
     auto walk = [&](size_t limit) {
-      std::string_view whole = HeadKey(l);
-      std::memcpy(room.data(), whole.data(), whole.size());
-      size_t length = whole.size();
+      size_t length = HeadInto(room, l);
       for (size_t i = l + 1; i < limit; ++i) {
         length = Follow(room, length, PackedParts(i));
         if (int c = key.CompareWith({room.data(), length}); !before(c)) {
@@ -449,9 +467,7 @@ struct Sizer {
   size_t Shared(std::string_view key) const { return Head() ? 0 : SharedPrefix(previous, key); }
   // What e takes as the next entry.
   size_t Bytes(const Entry& e) const {
-    if (!packed) return 2 + EntryHeader + e.first.size() + e.second.size();
-    const size_t shared = Shared(e.first), held = e.first.size() - shared;
-    return 2 + LengthSize(shared) + LengthSize(held) + LengthSize(e.second.size()) + held + e.second.size();
+    return 2 + EntrySize(packed, packed ? Shared(e.first) : 0, e.first.size(), e.second.size());
   }
   size_t Take(const Entry& e) {
     size_t bytes = Bytes(e);
@@ -506,18 +522,8 @@ struct PageTree::Node {
       const auto& [key, value] = entries[i];
       end -= sizer.Bytes(entries[i]) - 2;
       uint16_t offset = static_cast<uint16_t>(end);
-      if (packed) {
-        const size_t shared = sizer.Shared(key), held = key.size() - shared;
-        if (sizer.Head()) offset |= HeadFlag;
-        uint8_t* at = PutLength(PutLength(PutLength(body + end, shared), held), value.size());
-        std::memcpy(at, key.data() + shared, held);
-        std::memcpy(at + held, value.data(), value.size());
-      } else {
-        PutLittle(body + end, static_cast<uint16_t>(key.size()));
-        PutLittle(body + end + 2, static_cast<uint16_t>(value.size()));
-        std::memcpy(body + end + EntryHeader, key.data(), key.size());
-        std::memcpy(body + end + EntryHeader + key.size(), value.data(), value.size());
-      }
+      if (packed && sizer.Head()) offset |= HeadFlag;
+      WriteEntry(body + end, packed, packed ? sizer.Shared(key) : 0, key, value);
       PutLittle(body + NodeHeader + 2 * i, offset);
       sizer.Take(entries[i]);
     }
@@ -861,23 +867,12 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
     KeyRoom room;
     if (!head) shared = SharedPrefix(v.Key(i - 1, &room), key);
   }
-  const size_t held = key.size() - shared, lowest = v.Lowest();
-  const size_t need = v.Packed() ? LengthSize(shared) + LengthSize(held) + LengthSize(value.size()) + held + value.size()
-                                 : EntryHeader + key.size() + value.size();
+  const size_t lowest = v.Lowest(), need = EntrySize(v.Packed(), shared, key.size(), value.size());
   if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
   size_t at = lowest - need;
   uint16_t offset = static_cast<uint16_t>(at);
-  if (v.Packed()) {
-    uint8_t* bytes = PutLength(PutLength(PutLength(body + at, shared), held), value.size());
-    std::memcpy(bytes, key.data() + shared, held);
-    std::memcpy(bytes + held, value.data(), value.size());
-    if (head) offset |= HeadFlag;
-  } else {
-    PutLittle(body + at, static_cast<uint16_t>(key.size()));
-    PutLittle(body + at + 2, static_cast<uint16_t>(value.size()));
-    std::memcpy(body + at + EntryHeader, key.data(), key.size());
-    std::memcpy(body + at + EntryHeader + key.size(), value.data(), value.size());
-  }
+  if (v.Packed() && head) offset |= HeadFlag;
+  WriteEntry(body + at, v.Packed(), shared, key, value);
   uint8_t* offsets = body + NodeHeader;
   std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
   PutLittle(offsets + 2 * i, offset);
