@@ -2,6 +2,7 @@
 // The last client to close a file with many free pages moves its pages down into them and cuts the file short.
 #include "CoreTestSupport.h"
 #include "PagedTestSupport.h"
+#include "SpreadFileTest.h"
 #include "requester/core/Compaction.h"
 #include "requester/core/Statuses.h"
 
@@ -113,21 +114,7 @@ TEST_F(Compaction, NotWhileAnotherClientHasTheFileOpen) {
 
 namespace {
 
-class Shrink : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CoreStop();
-    path = dir.File("spread.dat");
-    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 12000, spread));
-  }
-  void TearDown() override { CoreStop(); }
-
-  uintmax_t Size() const { return std::filesystem::file_size(path); }
-
-  TempDir dir;
-  std::string path;
-  SpreadFile spread;
-};
+class Shrink : public SpreadFileTest {};
 
 }  // namespace
 

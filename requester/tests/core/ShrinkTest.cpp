@@ -2,6 +2,7 @@
 // close shrinks it, and a process killed in the midst of the compaction leaves a file that opens whole.
 #include "CoreTestSupport.h"
 #include "ProcessSupport.h"
+#include "SpreadFileTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,8 @@ using namespace reqtest;
 
 namespace {
 
-class ShrinkAcrossProcesses : public ::testing::Test {
+class ShrinkAcrossProcesses : public SpreadFileTest {
  protected:
-  void SetUp() override {
-    CoreStop();
-    path = dir.File("spread.dat");
-    ASSERT_NO_FATAL_FAILURE(MakeSpreadFile(path, 12000, spread));
-  }
-  void TearDown() override { CoreStop(); }
-
   // In a child: opens file, says so, closes it when told and says so, then waits to be let go.
   static void OpenAndCloseWhenTold(const std::string& file, Child& self) {
     TestFile f;
@@ -44,10 +38,6 @@ class ShrinkAcrossProcesses : public ::testing::Test {
     reader.Receive(answer);
     return answer;
   }
-
-  TempDir dir;
-  std::string path;
-  SpreadFile spread;
 };
 
 }  // namespace
