@@ -8,7 +8,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
 #include "dunlist/prnoteu.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "engine/components/BseDatabase.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "rtl/Clock.h"

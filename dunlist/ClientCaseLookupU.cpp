@@ -7,7 +7,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/delinqu.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 #include "rtl/ProcessStart.h"

@@ -7,7 +7,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/prnoteu.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/BFilesU2.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"

@@ -3,7 +3,7 @@
 #include "dunlist/ClientCaseLookU.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"

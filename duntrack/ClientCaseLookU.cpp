@@ -7,7 +7,7 @@
 #include "duntrack/AddNoteU.h"
 #include "duntrack/EdtNoteU.h"
 #include "duntrack/OVWDatModU.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"

@@ -4,7 +4,7 @@
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vxcontrols/lookup/vxdblook.h"

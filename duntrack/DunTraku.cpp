@@ -10,7 +10,7 @@
 #include "duntrack/EdtNoteU.h"
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/BFilesU2.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"

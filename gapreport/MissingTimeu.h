@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "gapreport/HoursMatrix.h"
 #include "hostdata/BFilesU2.h"
 #include "gapreport/ReportRows.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/HostDataModule.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"

@@ -10,7 +10,7 @@
 
 #include "classes/DataModule.h"
 #include "db/DataSet.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "vxdata/vxDataSource.h"
 
 // Filled by SumFees: 0 unused; 1-6 fees, 7-12 indirect costs, 13-18 direct costs, each group actual, write-up,

@@ -8,7 +8,7 @@
 
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/tests/FieldTextRoom.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"

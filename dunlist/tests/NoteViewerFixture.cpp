@@ -5,7 +5,7 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/prnoteu.h"
 #include "engine/bk/BkSession.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"

@@ -8,7 +8,7 @@
 
 #include "duntrack/ClientCaseLookupU.h"
 #include "duntrack/tests/DataModuleFixture.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"

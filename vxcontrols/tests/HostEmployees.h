@@ -14,7 +14,7 @@
 #include "db/NumericFields.h"
 #include "db/StringField.h"
 #include "engine/bk/BkSession.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "rtl/DateFormat.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"

@@ -1,13 +1,9 @@
 object BkTableModule: TBkTableModule
   OldCreateOrder = False
-  object Clients: TvxBkTable
+  object Clients: TbkTable
     DatabaseName = 'vavuz'
-    ValidateWithMask = True
-    PictureMasks.Strings = (
-      'Unassigned'#9'######'#9'F'#9'F')
   end
-  object Cases: TvxBkTable
+  object Cases: TbkTable
     DatabaseName = 'vavuz'
-    ValidateWithMask = True
   end
 end

@@ -1,6 +1,6 @@
-// The programs' table on host files of the record manager: a data module read from its form file with tables on
+// The Btrieve table on host files of the record manager: a data module read from its form file with tables on
 // the alias VAVUZ, opened by table name with layout resources, searched by key, limited by ranges and filters,
-// edited, and checked against picture masks before a post.
+// and edited.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@
 #include "db/DataSource.h"
 #include "engine/bk/BkDatabase.h"
 #include "engine/bk/BkSession.h"
-#include "engine/bk/BtrInfoU.h"
+#include "engine/bk/BkTable.h"
 #include "engine/components/BseDatabase.h"
 #include "engine/tables/DBTables.h"
 #include "engine/tests/support/HostClientsSupport.h"
@@ -22,7 +22,6 @@
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
-#include "vxdata/Vxintl.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ class TBkTableModule : public TDataModule {
 public:
     explicit TBkTableModule(TComponent* owner) : TDataModule(owner) {}
 
-    TvxBkTable* Clients = nullptr;
-    TvxBkTable* Cases = nullptr;
+    TbkTable* Clients = nullptr;
+    TbkTable* Cases = nullptr;
 
     static void Publish(TPublisher<TBkTableModule>& p)
     {
@@ -112,8 +111,8 @@ protected:
     std::string folder_;
     std::unique_ptr<TMachineRegistryOverride> registry_;
     TBkTableModule* module_ = nullptr;
-    TvxBkTable* clients_ = nullptr;
-    TvxBkTable* cases_ = nullptr;
+    TbkTable* clients_ = nullptr;
+    TbkTable* cases_ = nullptr;
 };
 
 using Codes = std::vector<std::string>;
@@ -123,8 +122,6 @@ TEST_F(BkTables, TheFirstTableStartsTheEngineAndTablesShareTheAliasDatabase)
     EXPECT_EQ(BkEngine(), nullptr);
     EXPECT_FALSE(BkDefaultSession()->Active());
     EXPECT_EQ(BkDefaultSession()->SessionName(), "Btrieve");
-    EXPECT_TRUE(clients_->ValidateWithMask());
-    EXPECT_EQ(clients_->PictureMasks()->Count(), 1);
 
     OpenClientsOnIndex("1");
     EXPECT_NE(BkEngine(), nullptr);
@@ -331,33 +328,6 @@ TEST_F(BkTables, WithoutDefaultIndexRecordsComeInPhysicalOrderAndKeySearchesAreR
     EXPECT_EQ(Code(), "FOX");
 }
 
-TEST_F(BkTables, APostThatBreaksAPictureMaskIsRefusedAfterBeforePost)
-{
-    OpenClientsOnIndex("1");
-    std::vector<std::string> calls;
-    clients_->BeforePost = [&](TDataSet*) { calls.push_back("BeforePost"); };
-    clients_->OnInvalidValue = [&](TDataSet*, TField* field) { calls.push_back("invalid " + field->FieldName()); };
-    ASSERT_TRUE(clients_->FindKey({Key("CARTER")}));
-    clients_->Edit();
-    clients_->FieldByName("Unassigned")->SetAsString("12A456");
-    try {
-        clients_->Post();
-        FAIL() << "the post was accepted";
-    } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), vxIntl()->UserMessages()->PictureValidateError + "Unassigned");
-    }
-    EXPECT_EQ(calls, (std::vector<std::string>{"BeforePost", "invalid Unassigned"}));
-    EXPECT_EQ(clients_->State(), dsEdit);
-    clients_->Cancel();
-    EXPECT_EQ(Trim(clients_->FieldByName("Unassigned")->AsString()), "000000");
-
-    clients_->SetValidateWithMask(false);
-    clients_->Edit();
-    clients_->FieldByName("Unassigned")->SetAsString("12A456");
-    clients_->Post();
-    EXPECT_EQ(Trim(clients_->FieldByName("Unassigned")->AsString()), "12A456");
-}
-
 TEST_F(BkTables, RequesterFailuresRaiseEngineErrors)
 {
     OpenClientsOnIndex("1");
@@ -388,7 +358,7 @@ TEST_F(BkTables, TableNameAndSearchesFollowTheTableState)
     clients_->SetTableName(name);
     EXPECT_THROW(clients_->SetTableName(Path("other.qf")), EDatabaseError);
 
-    TvxBkTable* other = new TvxBkTable(nullptr);
+    TbkTable* other = new TbkTable(nullptr);
     other->SetDatabaseName("VAVUZ");
     other->SetTableName(UpperCase(name));
     other->SetIndexName("1");

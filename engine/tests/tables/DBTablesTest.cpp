@@ -7,7 +7,6 @@
 
 #include "classes/DataModule.h"
 #include "classes/FormResource.h"
-#include "engine/bk/BtrInfoU.h"
 
 namespace {
 
@@ -15,8 +14,8 @@ TEST(DBTables, TheTableAnswersToThePlatformsEngineDatasetNamesAndTheEnginesDatas
 {
     for (const char* name : {"TDBDataSet", "TBDEDataSet", "tbdedataset", "TTable", "TDataSet"})
         EXPECT_TRUE(TTable::StaticClass()->InheritsFrom(std::string(name))) << name;
-    for (TClass engineClass : {TbkTable::StaticClass(), TvxBkTable::StaticClass(), TbqTable::StaticClass(),
-                               TbqDBDataset::StaticClass(), TbqBDEDataset::StaticClass()}) {
+    for (TClass engineClass : {TbkTable::StaticClass(), TbqTable::StaticClass(), TbqDBDataset::StaticClass(),
+                               TbqBDEDataset::StaticClass()}) {
         EXPECT_FALSE(engineClass->InheritsFrom(std::string("TDBDataSet"))) << engineClass->Name;
         EXPECT_FALSE(engineClass->InheritsFrom(std::string("TBDEDataSet"))) << engineClass->Name;
     }

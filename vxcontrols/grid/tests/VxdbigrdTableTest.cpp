@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bk/BkSession.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"

@@ -11,7 +11,7 @@
 #include "db/DataSource.h"
 #include "db/StringField.h"
 #include "engine/bk/BkSession.h"
-#include "engine/bk/BtrInfoU.h"
+#include "vxdata/BtrInfoU.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "classes/ClassRegistry.h"
 #include "engine/bk/BkTable.h"
 #include "rtl/Strings.h"
 #include "vxdata/Vxcommon.h"
@@ -32,3 +33,5 @@ private:
     std::unique_ptr<TStringList> pictureMasks_;
     bool validateWithMask_ = true;
 };
+
+inline const bool TvxBkTableRegistered = (RegisterClasses<TvxBkTable>(), true);

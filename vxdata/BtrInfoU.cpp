@@ -1,4 +1,5 @@
-#include "engine/bk/BtrInfoU.h"
+// The programs' table: its published setting lines and the picture-mask check before a post.
+#include "vxdata/BtrInfoU.h"
 
 TvxBkTable::TvxBkTable(TComponent* owner)
     : TbkTable(owner), controlType_(std::make_unique<TStringList>()), pictureMasks_(std::make_unique<TStringList>())
