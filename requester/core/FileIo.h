@@ -15,12 +15,14 @@ namespace reqcore {
 
 class FileIo {
  public:
-  enum class OpenResult { Ok, NotFound, Denied, Error };
+  enum class OpenResult { Ok, NotFound, Denied, Exists, Error };
 
   // Opens an existing file for reading and writing (or reading only when it cannot be written).
   static std::unique_ptr<FileIo> OpenExisting(const std::string& path, OpenResult& result);
   // Creates (or truncates) a file for reading and writing.
   static std::unique_ptr<FileIo> CreateNew(const std::string& path, OpenResult& result);
+  // Creates a file that does not exist yet (Exists when it does) for reading and writing.
+  static std::unique_ptr<FileIo> CreateFresh(const std::string& path, OpenResult& result);
 
   // The status for a file that could not be opened.
   static int16_t StatusOf(OpenResult result) {

@@ -189,6 +189,7 @@ class PosixFile : public FileIo {
 FileIo::OpenResult ResultOf(int error) {
   if (error == ENOENT || error == ENOTDIR || error == EISDIR) return FileIo::OpenResult::NotFound;
   if (error == EACCES || error == EPERM || error == EROFS) return FileIo::OpenResult::Denied;
+  if (error == EEXIST) return FileIo::OpenResult::Exists;
   return FileIo::OpenResult::Error;
 }
 
@@ -215,14 +216,26 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
   return std::make_unique<PosixFile>(fd, writable);
 }
 
-std::unique_ptr<FileIo> FileIo::CreateNew(const std::string& path, OpenResult& result) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+std::unique_ptr<FileIo> Create(const std::string& path, int flags, FileIo::OpenResult& result) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | flags, 0666);
   if (fd < 0) {
     result = ResultOf(errno);
     return nullptr;
   }
-  result = OpenResult::Ok;
+  result = FileIo::OpenResult::Ok;
   return std::make_unique<PosixFile>(fd, true);
+}
+
+}  // namespace
+
+std::unique_ptr<FileIo> FileIo::CreateNew(const std::string& path, OpenResult& result) {
+  return Create(path, O_TRUNC, result);
+}
+
+std::unique_ptr<FileIo> FileIo::CreateFresh(const std::string& path, OpenResult& result) {
+  return Create(path, O_EXCL, result);
 }
 
 namespace Path {

@@ -255,6 +255,7 @@ FileIo::OpenResult ResultOf(DWORD error) {
     return FileIo::OpenResult::NotFound;
   if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_WRITE_PROTECT)
     return FileIo::OpenResult::Denied;
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FileIo::OpenResult::Exists;
   return FileIo::OpenResult::Error;
 }
 
@@ -287,14 +288,26 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
   return std::make_unique<Win32File>(handle, writable);
 }
 
-std::unique_ptr<FileIo> FileIo::CreateNew(const std::string& path, OpenResult& result) {
-  HANDLE handle = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+namespace {
+
+std::unique_ptr<FileIo> Create(const std::string& path, DWORD disposition, FileIo::OpenResult& result) {
+  HANDLE handle = OpenHandle(path, GENERIC_READ | GENERIC_WRITE, disposition);
   if (handle == INVALID_HANDLE_VALUE) {
     result = ResultOf(GetLastError());
     return nullptr;
   }
-  result = OpenResult::Ok;
+  result = FileIo::OpenResult::Ok;
   return std::make_unique<Win32File>(handle, true);
+}
+
+}  // namespace
+
+std::unique_ptr<FileIo> FileIo::CreateNew(const std::string& path, OpenResult& result) {
+  return Create(path, CREATE_ALWAYS, result);
+}
+
+std::unique_ptr<FileIo> FileIo::CreateFresh(const std::string& path, OpenResult& result) {
+  return Create(path, CREATE_NEW, result);
 }
 
 namespace Path {

@@ -50,10 +50,24 @@ bool OpenElsewhere(const std::string& path) {
   return false;
 }
 
+constexpr int WorkFileAttempts = 64;
+
+// A work file of this create's own beside the target, named after the process: clients of the same process number
+// (on other machines) may be creating the same file at once, and a killed create may have left its work file.
+std::unique_ptr<FileIo> CreateWorkFile(const std::string& path, std::string& name, FileIo::OpenResult& result) {
+  const std::string stem = path + "." + std::to_string(CurrentProcessId());
+  for (int attempt = 0; attempt < WorkFileAttempts; ++attempt) {
+    name = stem + (attempt ? "." + std::to_string(attempt) : std::string()) + ".new";
+    auto io = FileIo::CreateFresh(name, result);
+    if (io || result != FileIo::OpenResult::Exists) return io;
+  }
+  return nullptr;
+}
+
 int16_t WriteNewFile(const std::string& path, const Schema& schema) {
-  std::string temporary = path + "." + std::to_string(CurrentProcessId()) + ".new";
+  std::string temporary;
   FileIo::OpenResult result;
-  auto io = FileIo::CreateNew(temporary, result);
+  auto io = CreateWorkFile(path, temporary, result);
   if (!io) return result == FileIo::OpenResult::NotFound ? Status::DirectoryError : Status::IoError;
   bool written = WriteEmptyFile(*io, temporary, schema);
   io.reset();

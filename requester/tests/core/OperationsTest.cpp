@@ -7,6 +7,15 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+
+#ifdef _WIN32
+#include <process.h>
+#define ProcessNumber _getpid
+#else
+#include <unistd.h>
+#define ProcessNumber getpid
+#endif
 
 using namespace reqtest;
 
@@ -301,6 +310,19 @@ TEST(CoreLifecycle, InitStopAndImplicitInit) {
   EXPECT_EQ(Status::AlreadyInitialised, CoreInit(""));
   EXPECT_EQ(Status::InvalidOperation, f.Call(99));
   CoreStop();
+}
+
+// A client of the same process number on another machine is writing its new file of that name at the same time.
+TEST_F(CoreOps, CreateLeavesTheWorkFileOfAnotherCreatorOfTheSameProcessNumberAlone) {
+  const std::string target = dir.File("other.dat");
+  const std::string theirs = target + "." + std::to_string(ProcessNumber()) + ".new";
+  std::ofstream(theirs, std::ios::binary) << "their file, half written";
+  TestFile other;
+  ASSERT_EQ(0, other.Create(target, PeopleSpec()));
+  ASSERT_EQ(0, other.Open(target));
+  EXPECT_EQ(0, other.Insert(Rec(1, "a")));
+  std::ifstream in(theirs, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "their file, half written");
 }
 
 TEST_F(CoreOps, CreateOverwritesAClosedFileButNotAnOpenOne) {
