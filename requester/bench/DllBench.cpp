@@ -4,7 +4,8 @@
 // (requester_bench --record-manager of the native build, started from here), with the ratio of the two times.
 // Usage: requester_dll_bench [folder] [records ...]; the default sizes are 100,000 and 1,000,000 records, each read
 // by as many gets and 100 scans. Both sides run with the DLL's page cache bound and show their fastest of three
-// rounds of gets and scans. Built with the Windows programs; run it under Wine.
+// rounds of gets and scans. Beneath the times, each side's processor time of the same work (Wine's process, not its
+// server): on a machine other programs load, the steadier figure. Built with the Windows programs; run it under Wine.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +31,10 @@ constexpr DWORD kNativeTimeoutMs = 3600 * 1000;
 
 struct WorkTimes {
   double load = 0, singles = 0, reads = 0, scans = 0;
+};
+
+struct SideTimes {
+  WorkTimes elapsed, processor;
 };
 
 std::string ProgramFolder() {
@@ -68,19 +73,17 @@ class RequesterDll {
 };
 
 // The work through the DLL: one load, the single commits, then three rounds of gets and scans, the fastest counting.
-WorkTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work) {
+SideTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work) {
   RecordManagerStore store(folder + "\\bench.dat", true, dll.Entry());
-  WorkTimes times;
-  times.load = Timed([&] { return store.Load(work.records, kBatch); }).seconds;
-  times.singles = Timed([&] { return store.CommitEach(work.singles); }).seconds;
+  Measure load = Timed([&] { return store.Load(work.records, kBatch); });
+  Measure singles = Timed([&] { return store.CommitEach(work.singles); });
   Measure reads, scans;
   for (int round = 0; round < kRounds; ++round) {
     KeepFaster(reads, Timed([&] { return store.GetEqual(work.readIds); }));
     KeepFaster(scans, Timed([&] { return store.Scan(work.scanStarts, kScanLength); }));
   }
-  times.reads = reads.seconds;
-  times.scans = scans.seconds;
-  return times;
+  return {{load.seconds, singles.seconds, reads.seconds, scans.seconds},
+          {load.cpuSeconds, singles.cpuSeconds, reads.cpuSeconds, scans.cpuSeconds}};
 }
 
 // The folder as the native program names it: Wine's name of the file on the system beneath.
@@ -97,19 +100,25 @@ std::string UnixPath(const std::string& path) {
   return unix;
 }
 
-bool ReadTimes(const std::string& outputPath, WorkTimes& times) {
+// The native run's times and, on the line after them, its processor times.
+bool ReadTimes(const std::string& outputPath, SideTimes& times) {
   std::ifstream text(outputPath);
+  bool elapsed = false;
   for (std::string line; std::getline(text, line);) {
     std::istringstream fields(line);
     std::string word;
-    if (fields >> word && word == "times" && fields >> times.load >> times.singles >> times.reads >> times.scans)
-      return true;
+    fields >> word;
+    WorkTimes& into = word == "times" ? times.elapsed : times.processor;
+    bool read = (word == "times" || word == "processor") &&
+                static_cast<bool>(fields >> into.load >> into.singles >> into.reads >> into.scans);
+    if (read && word == "times") elapsed = true;
+    if (read && word == "processor" && elapsed) return true;
   }
   return false;
 }
 
 // The native build's requester_bench on the same work; its output goes to a file in the folder.
-WorkTimes RunNative(const std::string& folder, int records) {
+SideTimes RunNative(const std::string& folder, int records) {
   const std::string program = ProgramFolder() + "..\\native\\bin\\requester_bench";
   const std::string outputPath = folder + "\\native.txt";
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -133,7 +142,7 @@ WorkTimes RunNative(const std::string& folder, int records) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   // Wine does not wait for a native child: its times are awaited in the output.
-  WorkTimes times;
+  SideTimes times;
   for (DWORD waited = 0; waited < kNativeTimeoutMs; waited += 500) {
     if (ReadTimes(outputPath, times)) return times;
     Sleep(500);
@@ -148,7 +157,16 @@ std::string Ratio(double wine, double native) {
 }
 
 void PrintRow(const std::string& label, double wine, double native) {
-  std::printf("%-32s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+  std::printf("%-43s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+}
+
+void PrintRows(int records, const std::string& prefix, const WorkTimes& wine, const WorkTimes& native) {
+  const std::string count = std::to_string(records);
+  PrintRow(prefix + "load " + count, wine.load, native.load);
+  PrintRow(prefix + "one-record commits " + std::to_string(kSingleCommits), wine.singles, native.singles);
+  PrintRow(prefix + "get equal " + count, wine.reads, native.reads);
+  PrintRow(prefix + "scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count,
+           wine.scans, native.scans);
 }
 
 int Main(int argc, char** argv) {
@@ -163,18 +181,14 @@ int Main(int argc, char** argv) {
               "gets by key as records, %d scans of %d keys; page cache %zu MiB on both sides; fastest of %d rounds\n"
               "of gets and scans.\n",
               kRecordLength, kBatch, kSingleCommits, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
-  std::printf("%-32s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  std::printf("%-43s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
   const RequesterDll dll;
   for (const int records : sizes) {
     const BenchWork work = MakeWork(records, records, kScans, kSingleCommits, kWorkSeed);
-    const WorkTimes wine = RunThroughDll(dll, folder, work);
-    const WorkTimes native = RunNative(folder, records);
-    const std::string count = std::to_string(records);
-    PrintRow("load " + count, wine.load, native.load);
-    PrintRow("one-record commits " + std::to_string(kSingleCommits), wine.singles, native.singles);
-    PrintRow("get equal " + count, wine.reads, native.reads);
-    PrintRow("scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count, wine.scans,
-             native.scans);
+    const SideTimes wine = RunThroughDll(dll, folder, work);
+    const SideTimes native = RunNative(folder, records);
+    PrintRows(records, "", wine.elapsed, native.elapsed);
+    PrintRows(records, "processor: ", wine.processor, native.processor);
     std::fflush(stdout);
   }
   return 0;

@@ -215,7 +215,8 @@ void RunWork(std::span<Contender> contenders, const Settings& settings, const Be
   }
 }
 
-// The record manager alone, for the benchmark of its DLL: the work's four times in seconds on one line.
+// The record manager alone, for the benchmark of its DLL: the work's four times in seconds on one line, and the
+// process's processor time of each on the next.
 // Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <single commits> <page cache bytes>.
 int ReportRecordManager(char** argv) {
   const Settings settings = ReadSettings(6, argv + 1);
@@ -227,6 +228,8 @@ int ReportRecordManager(char** argv) {
   const Results& ours = contenders[0].results;
   std::printf("times %.6f %.6f %.6f %.6f\n", ours.load.seconds, ours.singles.seconds, ours.reads.seconds,
               ours.scans.seconds);
+  std::printf("processor %.6f %.6f %.6f %.6f\n", ours.load.cpuSeconds, ours.singles.cpuSeconds,
+              ours.reads.cpuSeconds, ours.scans.cpuSeconds);
   return 0;
 }
 

@@ -184,6 +184,12 @@ class Win32File : public FileIo {
     return true;
   }
 
+  // A run of one piece, the most common in a commit of a few records, is written from where it lies.
+  bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) override {
+    if (pieces.size() == 1) return WriteAt(offset, pieces.front(), size);
+    return FileIo::WriteRun(offset, pieces, size);
+  }
+
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
 
   // A file is not cut short beneath a view of this handle: the views go first (a later read maps them again).
