@@ -653,8 +653,9 @@ PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType:
 
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
-PageTree::Node PageTree::Load(PageRef ref) const {
-  PagePtr page = ReadNode(ref);
+PageTree::Node PageTree::Load(PageRef ref) const { return Load(ref, ReadNode(ref)); }
+
+PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
   // The commit's own page may be written over or let go while the node is in use: it is copied. Any other stays as
   // it is until the commit ends.
   if (ref.commit == file_.BuildingCommit()) {
@@ -963,7 +964,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   Node node;
   bool atEnd = false;
   if (!v.Branch()) {
-    node = Load(ref);
+    node = Load(at.ref, page);  // as the copy in the commit holds it, when one was made
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
@@ -996,7 +997,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
       PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), pieces[0].root);
       return {{Piece{std::string(), TreeRoot{ref, at.count - child.count + pieces[0].root.count}, own.Used()}}};
     }
-    node = Load(ref);
+    node = Load(ref, page);
     atEnd = rightmost && i + 1 == node.entries.size();
     if (split) {
       if (atEnd || !Share(node, i, below)) ReplaceChildren(node, i, 1, Stored(std::move(below)));

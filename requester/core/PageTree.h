@@ -111,6 +111,7 @@ class PageTree {
   PagePtr ReadNode(PageRef ref) const;
   const PagePtr& PeekNode(PageRef ref) const;  // good until the next page is read (see PageFile::Peek)
   Node Load(PageRef ref) const;
+  Node Load(PageRef ref, PagePtr page) const;  // page: ref's, read
   std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft);
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
   // a copy, ref then naming the copy (the old page freed).
