@@ -488,7 +488,8 @@ struct Sizer {
 
 }  // namespace
 
-// A node taken apart: its entries are views into the copies of the pages it was read from and into bytes it keeps.
+// A node taken apart: its entries are views into the pages it was read from (copies of the commit's own) and into
+// bytes it keeps.
 struct PageTree::Node {
   using Entry = reqcore::Entry;
   bool branch = false;
@@ -516,13 +517,13 @@ struct PageTree::Node {
   Entry Held(size_t first, size_t i) const {
     return branch && i == first ? Entry{std::string_view(), entries[i].second} : entries[i];
   }
-  size_t Bytes() const { return Bytes(Commons(), 0, entries.size(), false); }
-  // The bytes of entries [first, end) in a node, the first's key left out of a branch when asked.
-  size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end, bool leaveOutFirstKey) const {
+  size_t Bytes() const { return Bytes(Commons(), 0, entries.size()); }
+  // The bytes of entries [first, end) in a node of their own, each key as it stands.
+  size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end) const {
     size_t bytes = NodeHeader;
     Sizer sizer{packed};
     for (size_t i = first; i < end; ++i) {
-      const size_t entry = sizer.Bytes(leaveOutFirstKey ? Held(first, i) : entries[i], commons[i]);
+      const size_t entry = sizer.Bytes(entries[i], commons[i]);
       sizer.Take(entry);
       bytes += entry;
     }
@@ -684,7 +685,8 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
       keys.resize(at + shared + held);
       std::memcpy(keys.data() + at, keys.data() + previous, shared);
       std::memcpy(keys.data() + at + shared, v.body + p.keyAt, held);
-      node.entries.emplace_back(std::string_view(), std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength));
+      node.entries.emplace_back(std::string_view(),
+                                std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength));
       ends.push_back(keys.size());
       previous = at;
     }
@@ -849,7 +851,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even.
   const std::vector<uint16_t> commons = node.Commons();
-  const size_t total = node.Bytes(commons, 0, node.entries.size(), false);
+  const size_t total = node.Bytes(commons, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<size_t> starts;  // each part's first entry
@@ -872,7 +874,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   std::vector<Piece> out;
   for (size_t p = 0; p + 1 < starts.size(); ++p) {
     const size_t first = starts[p], end = starts[p + 1];
-    Piece piece{std::string(node.entries[first].first), {}, node.Bytes(commons, first, end, true)};
+    Piece piece{std::string(node.entries[first].first), {}, node.Bytes(commons, first, end)};
     PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
     if (!page) page = &file_.NewPage(PageType::Node, piece.root.ref);
@@ -934,6 +936,19 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
 // A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
 // may first put it together with neighbours.
 struct PageTree::Changed {
+  static Changed InOne(Piece piece) {
+    Changed changed;
+    changed.pieces.push_back(std::move(piece));
+    return changed;
+  }
+  static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
+    Changed changed;
+    changed.node = std::move(node);
+    changed.ref = ref;
+    changed.fillLeft = fillLeft;
+    return changed;
+  }
+
   std::vector<Piece> pieces;
   std::optional<Node> node;
   PageRef ref;  // where the node lay
@@ -958,7 +973,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
       changed = true;
       View put{PageBody(own)};
       // The first piece's lowest key is never used: its parent keeps the fence it had.
-      return {{Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()}}};
+      return Changed::InOne(Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()});
     }
   }
   Node node;
@@ -995,7 +1010,8 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (!split && pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
       View own{PageBody(OwnCopy(ref, page))};
       PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), pieces[0].root);
-      return {{Piece{std::string(), TreeRoot{ref, at.count - child.count + pieces[0].root.count}, own.Used()}}};
+      const TreeRoot root{ref, at.count - child.count + pieces[0].root.count};
+      return Changed::InOne(Piece{std::string(), root, own.Used()});
     }
     node = Load(ref, page);
     atEnd = rightmost && i + 1 == node.entries.size();
@@ -1007,7 +1023,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     }
   }
   changed = true;
-  return {{}, std::move(node), ref, atEnd && value};
+  return Changed::TakenApart(std::move(node), ref, atEnd && value);
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
@@ -1070,7 +1086,8 @@ bool PageTree::Share(Node& branch, size_t i, Changed& split) {
     for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width - 1 <= to;
          ++first) {
       size_t total = NodeHeader;
-      for (size_t k = first; k < first + width - 1; ++k) total += measured(k).bytes + (k > first ? measured(k).fence : 0);
+      for (size_t k = first; k < first + width - 1; ++k)
+        total += measured(k).bytes + (k > first ? measured(k).fence : 0);
       if (total <= (width - 1) * Room) {
         Recut(branch, first, width - 1, i, split);
         return true;
