@@ -430,9 +430,18 @@ void PrefetchGuess(const PagePtr& page, const TreeRoot& child, const Sought& key
     __builtin_prefetch(PageBody(*page) + NodeHeader + 2 * *guess);
 }
 
+// The leading bytes a and b share, eight at a time.
 size_t SharedPrefix(std::string_view a, std::string_view b) {
-  return static_cast<size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
-                             a.begin());
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a.data() + i, 8);
+    std::memcpy(&v, b.data() + i, 8);
+    if (u != v) return i + (static_cast<size_t>(__builtin_ctzll(u ^ v)) >> 3);  // the first byte is the lowest
+  }
+  while (i < common && a[i] == b[i]) ++i;
+  return i;
 }
 
 void PutChild(uint8_t* at, const TreeRoot& child) {
@@ -455,35 +464,32 @@ TreeRoot ChildOf(std::string_view value) {
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // The bytes entries take in a node (with their offsets), added in order: a packed entry holds its key without the
-// bytes it shares with the one before, but for heads.
+// bytes it shares with the one before (common: their leading bytes alike), but for heads.
 struct Sizer {
   explicit Sizer(bool packedLayout) : packed(packedLayout) {}
   bool packed;
   size_t index = 0;
   size_t run = 0, runBytes = 0;  // entries and bytes from the last head on
-  std::string_view previous;
 
   bool Head() const { return index == 0 || run >= HeadEvery || runBytes >= HeadBytes; }
-  size_t Shared(std::string_view key) const { return Head() ? 0 : SharedPrefix(previous, key); }
+  size_t Shared(size_t common) const { return packed && !Head() ? common : 0; }
   // What e takes as the next entry.
-  size_t Bytes(const Entry& e) const {
-    return 2 + EntrySize(packed, packed ? Shared(e.first) : 0, e.first.size(), e.second.size());
+  size_t Bytes(const Entry& e, size_t common) const {
+    return 2 + EntrySize(packed, Shared(common), e.first.size(), e.second.size());
   }
-  size_t Take(const Entry& e) {
-    size_t bytes = Bytes(e);
-    if (Head())
-      run = 0, runBytes = 0;
+  // Counts in an entry of bytes (as Bytes gave) as the next.
+  void Take(size_t bytes) {
+    if (Head()) run = 0, runBytes = 0;
     ++run;
     runBytes += bytes;
-    previous = e.first;
     ++index;
-    return bytes;
   }
 };
 
 }  // namespace
 
-// A node taken apart: its entries are views into the copies of the pages it was read from and into bytes it keeps.
+// A node taken apart: its entries are views into the pages it was read from (copies of the commit's own) and into
+// bytes it keeps.
 struct PageTree::Node {
   using Entry = reqcore::Entry;
   bool branch = false;
@@ -499,35 +505,56 @@ struct PageTree::Node {
     kept.splice(kept.end(), other.kept);
   }
 
-  size_t Bytes() const {
+  // The leading bytes each entry's key shares with the key before it: none in the plain layout, nor for the first.
+  std::vector<uint16_t> Commons() const {
+    std::vector<uint16_t> commons(entries.size());
+    if (packed)
+      for (size_t i = 1; i < entries.size(); ++i)
+        commons[i] = static_cast<uint16_t>(SharedPrefix(entries[i - 1].first, entries[i].first));
+    return commons;
+  }
+  // The entry i as a node of entries from first on holds it: a branch's first key is not held.
+  Entry Held(size_t first, size_t i) const {
+    return branch && i == first ? Entry{std::string_view(), entries[i].second} : entries[i];
+  }
+  size_t Bytes() const { return Bytes(Commons(), 0, entries.size()); }
+  // The bytes of entries [first, end) in a node of their own, each key as it stands.
+  size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end) const {
     size_t bytes = NodeHeader;
     Sizer sizer{packed};
-    for (const auto& e : entries) bytes += sizer.Take(e);
+    for (size_t i = first; i < end; ++i) {
+      const size_t entry = sizer.Bytes(entries[i], commons[i]);
+      sizer.Take(entry);
+      bytes += entry;
+    }
     return bytes;
   }
-  uint64_t Count() const {
-    if (!branch) return entries.size();
+  uint64_t Count(size_t first, size_t end) const {
+    if (!branch) return end - first;
     uint64_t count = 0;
-    for (const auto& e : entries) count += ChildOf(e.second).count;
+    for (size_t i = first; i < end; ++i) count += ChildOf(entries[i].second).count;
     return count;
   }
-  void Encode(PageBuffer& page) const {
+  // Writes entries [first, end) as a node of their own.
+  void Encode(PageBuffer& page, const std::vector<uint16_t>& commons, size_t first, size_t end) const {
     uint8_t* body = PageBody(page);
-    std::memset(body, 0, PageBodySize);
+    const size_t count = end - first;
     body[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
-    PutLittle(body + 1, static_cast<uint16_t>(entries.size()));
-    size_t end = PageBodySize;
+    PutLittle(body + 1, static_cast<uint16_t>(count));
+    size_t at = PageBodySize;
     Sizer sizer{packed};
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const auto& [key, value] = entries[i];
-      end -= sizer.Bytes(entries[i]) - 2;
-      uint16_t offset = static_cast<uint16_t>(end);
+    for (size_t i = first; i < end; ++i) {
+      const Entry e = Held(first, i);
+      const size_t bytes = sizer.Bytes(e, commons[i]);
+      at -= bytes - 2;
+      uint16_t offset = static_cast<uint16_t>(at);
       if (packed && sizer.Head()) offset |= HeadFlag;
-      WriteEntry(body + end, packed, packed ? sizer.Shared(key) : 0, key, value);
-      PutLittle(body + NodeHeader + 2 * i, offset);
-      sizer.Take(entries[i]);
+      WriteEntry(body + at, packed, sizer.Shared(commons[i]), e.first, e.second);
+      PutLittle(body + NodeHeader + 2 * (i - first), offset);
+      sizer.Take(bytes);
     }
-    PutLittle(body + LowestAt, static_cast<uint16_t>(end));
+    PutLittle(body + LowestAt, static_cast<uint16_t>(at));
+    std::memset(body + NodeHeader + 2 * count, 0, at - NodeHeader - 2 * count);
   }
 };
 
@@ -627,11 +654,17 @@ PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType:
 
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
-PageTree::Node PageTree::Load(PageRef ref) const {
-  // A copy: the page may be the commit's own, written over or let go while the node is in use.
-  std::shared_ptr<PageBuffer> copy = NewPageBuffer();
-  *copy = *ReadNode(ref);
-  View v = ViewOf(copy);
+PageTree::Node PageTree::Load(PageRef ref) const { return Load(ref, ReadNode(ref)); }
+
+PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
+  // The commit's own page may be written over or let go while the node is in use: it is copied. Any other stays as
+  // it is until the commit ends.
+  if (ref.commit == file_.BuildingCommit()) {
+    std::shared_ptr<PageBuffer> copy = NewPageBuffer();
+    *copy = *page;
+    page = std::move(copy);
+  }
+  View v = ViewOf(page);
   Node node;
   node.branch = v.Branch();
   node.packed = Packing() && !node.branch;
@@ -639,18 +672,28 @@ PageTree::Node PageTree::Load(PageRef ref) const {
   if (!v.Packed()) {
     for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
   } else {
-    // The keys are put together one after the other in one string, sized first so that it never moves.
-    KeyRoom room;
-    size_t total = 0;
-    v.EachKey(room, [&](size_t, std::string_view key) { total += key.size(); });
+    // The keys are put together one after the other in one string, each from the one before it there; they are
+    // named once the string no longer moves.
     std::string& keys = node.kept.emplace_back();
-    keys.reserve(total);
-    v.EachKey(room, [&](size_t i, std::string_view key) {
-      keys.append(key);
-      node.entries.emplace_back(std::string_view(keys).substr(keys.size() - key.size()), v.Value(i));
-    });
+    std::vector<size_t> ends;
+    ends.reserve(v.Count());
+    for (size_t i = 0, previous = 0; i < v.Count(); ++i) {
+      const View::Parts p = v.PackedParts(i);
+      const size_t at = keys.size(), length = at - previous;
+      const size_t shared = i == 0 || v.IsHead(i) ? 0 : std::min(p.shared, length);
+      const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
+      keys.resize(at + shared + held);
+      std::memcpy(keys.data() + at, keys.data() + previous, shared);
+      std::memcpy(keys.data() + at + shared, v.body + p.keyAt, held);
+      node.entries.emplace_back(std::string_view(),
+                                std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength));
+      ends.push_back(keys.size());
+      previous = at;
+    }
+    for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+      node.entries[i].first = std::string_view(keys).substr(start, ends[i] - start);
   }
-  node.pages.push_back(std::move(copy));
+  node.pages.push_back(std::move(page));
   return node;
 }
 
@@ -807,38 +850,36 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
 std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even.
-  size_t total = node.Bytes();
+  const std::vector<uint16_t> commons = node.Commons();
+  const size_t total = node.Bytes(commons, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
-  std::vector<Node> parts;
+  std::vector<size_t> starts;  // each part's first entry
   size_t partBytes = 0;
   Sizer sizer{node.packed};
-  for (auto& entry : node.entries) {
-    size_t bytes = sizer.Bytes(entry);
+  for (size_t i = 0; i < node.entries.size(); ++i) {
+    size_t bytes = sizer.Bytes(node.entries[i], commons[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (parts.empty() || partBytes + bytes > PageBodySize || (parts.size() < pieces && partBytes + bytes > target)) {
-      parts.emplace_back();
-      parts.back().branch = node.branch;
-      parts.back().packed = node.packed;
+    if (starts.empty() || partBytes + bytes > PageBodySize ||
+        (starts.size() < pieces && partBytes + bytes > target)) {
+      starts.push_back(i);
       partBytes = NodeHeader;
       sizer = Sizer{node.packed};
-      bytes = sizer.Bytes(entry);
+      bytes = sizer.Bytes(node.entries[i], commons[i]);
     }
     partBytes += bytes;
-    // A branch's first key is not stored: the key after it is held whole.
-    sizer.Take(node.branch && parts.back().entries.empty() ? Entry{std::string_view(), entry.second} : entry);
-    parts.back().entries.push_back(std::move(entry));
+    sizer.Take(bytes);
   }
+  starts.push_back(node.entries.size());
   std::vector<Piece> out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    Node& part = parts[i];
-    Piece piece{std::string(part.entries.front().first), {}, part.Bytes()};
-    if (part.branch) part.entries.front().first = {};
-    PageBuffer* page = i == 0 ? file_.OwnPage(old) : nullptr;
+  for (size_t p = 0; p + 1 < starts.size(); ++p) {
+    const size_t first = starts[p], end = starts[p + 1];
+    Piece piece{std::string(node.entries[first].first), {}, node.Bytes(commons, first, end)};
+    PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
     if (!page) page = &file_.NewPage(PageType::Node, piece.root.ref);
-    part.Encode(*page);
-    piece.root.count = part.Count();
+    node.Encode(*page, commons, first, end);
+    piece.root.count = node.Count(first, end);
     out.push_back(std::move(piece));
   }
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
@@ -892,8 +933,36 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
   return copied;
 }
 
-std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value,
-                                              bool rightmost, bool& changed, bool& added) {
+// A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
+// may first put it together with neighbours.
+struct PageTree::Changed {
+  static Changed InOne(Piece piece) {
+    Changed changed;
+    changed.pieces.push_back(std::move(piece));
+    return changed;
+  }
+  static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
+    Changed changed;
+    changed.node = std::move(node);
+    changed.ref = ref;
+    changed.fillLeft = fillLeft;
+    return changed;
+  }
+
+  std::vector<Piece> pieces;
+  std::optional<Node> node;
+  PageRef ref;  // where the node lay
+  bool fillLeft = false;
+  size_t bytes = 0;  // the node's, when its parent asked
+};
+
+std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
+  if (!changed.node) return std::move(changed.pieces);
+  return Store(*changed.node, changed.ref, changed.fillLeft);
+}
+
+PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
+                                   bool& changed, bool& added) {
   PageRef ref = at.ref;
   PagePtr page = ReadNode(ref);
   View v = ViewOf(page);
@@ -904,13 +973,13 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
       changed = true;
       View put{PageBody(own)};
       // The first piece's lowest key is never used: its parent keeps the fence it had.
-      return {Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()}};
+      return Changed::InOne(Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()});
     }
   }
   Node node;
   bool atEnd = false;
   if (!v.Branch()) {
-    node = Load(ref);
+    node = Load(at.ref, page);  // as the copy in the commit holds it, when one was made
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
@@ -928,23 +997,33 @@ std::vector<PageTree::Piece> PageTree::Change(const TreeRoot& at, std::string_vi
   } else {
     size_t i = v.ChildFor(Sought(key));
     TreeRoot child = v.Child(i);
-    std::vector<Piece> pieces = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
+    Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
     if (!changed) return {};
+    // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
+    if (below.node && added) below.bytes = below.node->Bytes();
+    const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
+                       below.bytes <= 2 * (PageBodySize - NodeHeader);
+    std::vector<Piece> pieces;
+    if (!split) pieces = Stored(std::move(below));
     // A child that stays one node: only its reference and count change here. A small one merges with a
     // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
-    if (pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
+    if (!split && pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
       View own{PageBody(OwnCopy(ref, page))};
       PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), pieces[0].root);
-      return {Piece{std::string(), TreeRoot{ref, at.count - child.count + pieces[0].root.count}, own.Used()}};
+      const TreeRoot root{ref, at.count - child.count + pieces[0].root.count};
+      return Changed::InOne(Piece{std::string(), root, own.Used()});
     }
-    node = Load(ref);
+    node = Load(ref, page);
     atEnd = rightmost && i + 1 == node.entries.size();
-    ReplaceChildren(node, i, 1, pieces);
-    if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
-    if (pieces.size() == 2 && added && !atEnd) Share(node, i);
+    if (split) {
+      if (atEnd || !Share(node, i, below)) ReplaceChildren(node, i, 1, Stored(std::move(below)));
+    } else {
+      ReplaceChildren(node, i, 1, pieces);
+      if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
+    }
   }
   changed = true;
-  return Store(node, ref, atEnd && value);
+  return Changed::TakenApart(std::move(node), ref, atEnd && value);
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
@@ -973,14 +1052,15 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const s
                           {p == 0 ? fence : branch.Keep(pieces[p].low), branch.Keep(ChildValue(pieces[p].root))});
 }
 
-// A child split in two by an entry put in its midst (children i and i + 1 of branch now): the two and up to
-// MaxShared - 2 neighbours are cut again into one piece fewer when they fit with room to spare, the fewest pages
-// first. With random keys, pages then stay about nine tenths full.
-void PageTree::Share(Node& branch, size_t i) {
+// A child grown past its page by an entry put in its midst (child i of branch, split taken apart): it would split in
+// two, so it and up to MaxShared - 2 neighbours are cut again into one piece more than they were when they fit with
+// room to spare, the fewest pages first. With random keys, pages then stay about nine tenths full. False when none
+// fit so.
+bool PageTree::Share(Node& branch, size_t i, Changed& split) {
   constexpr size_t MaxShared = 5;
   constexpr size_t Room = PageBodySize - PageBodySize / 32;
   const size_t from = i >= MaxShared - 2 ? i - (MaxShared - 2) : 0;
-  const size_t to = std::min(branch.entries.size(), i + MaxShared);
+  const size_t to = std::min(branch.entries.size(), i + MaxShared - 1);
   // Each child's bytes in a merged node, measured on its page when a cut first takes it in (the narrow cuts, tried
   // first, read fewer pages): a branch's first key there is its fence.
   struct Measure {
@@ -991,33 +1071,46 @@ void PageTree::Share(Node& branch, size_t i) {
   auto measured = [&](size_t k) -> const Measure& {
     Measure& m = measures[k - from];
     if (!m.known) {
-      View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
-      m = Measure{true, v.Used() - NodeHeader, v.Branch() ? branch.entries[k].first.size() : 0};
+      bool isBranch = split.node->branch;
+      size_t bytes = split.bytes;
+      if (k != i) {
+        View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
+        isBranch = v.Branch(), bytes = v.Used();
+      }
+      m = Measure{true, bytes - NodeHeader, isBranch ? branch.entries[k].first.size() : 0};
     }
     return m;
   };
+  // width: the pieces the children [first, first + width - 1) make with the split one in two.
   for (size_t width = 3; width <= MaxShared; ++width) {
-    for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width <= to; ++first) {
+    for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width - 1 <= to;
+         ++first) {
       size_t total = NodeHeader;
-      for (size_t k = first; k < first + width; ++k) total += measured(k).bytes + (k > first ? measured(k).fence : 0);
-      if (total <= (width - 1) * Room) return Recut(branch, first, width);
+      for (size_t k = first; k < first + width - 1; ++k)
+        total += measured(k).bytes + (k > first ? measured(k).fence : 0);
+      if (total <= (width - 1) * Room) {
+        Recut(branch, first, width - 1, i, split);
+        return true;
+      }
     }
   }
+  return false;
 }
 
-// Puts the count children of branch from first together and cuts them again into pieces about even.
-void PageTree::Recut(Node& branch, size_t first, size_t count) {
+// Puts the count children of branch from first together (child i the split node) and cuts them again into pieces
+// about even.
+void PageTree::Recut(Node& branch, size_t first, size_t count, size_t i, Changed& split) {
   Node merged;
   std::vector<PageRef> refs;
   for (size_t k = first; k < first + count; ++k) {
-    TreeRoot root = ChildOf(branch.entries[k].second);
-    Node child = Load(root.ref);
+    const PageRef ref = k == i ? split.ref : ChildOf(branch.entries[k].second).ref;
+    Node child = k == i ? std::move(*split.node) : Load(ref);
     if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
     merged.branch = child.branch;
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
     merged.Adopt(child);
-    refs.push_back(root.ref);
+    refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
   ReplaceChildren(branch, first, count, Store(merged, refs[0], false));
@@ -1052,15 +1145,15 @@ bool PageTree::Put(std::string_view key, std::string_view value) {
     return true;
   }
   bool changed = false, added = false;
-  SetRoot(Change(root_, key, &value, true, changed, added));
+  SetRoot(Stored(Change(root_, key, &value, true, changed, added)));
   return added;
 }
 
 bool PageTree::Erase(std::string_view key) {
   if (root_.ref.Null()) return false;
   bool changed = false, added = false;
-  std::vector<Piece> pieces = Change(root_, key, nullptr, true, changed, added);
-  if (changed) SetRoot(std::move(pieces));
+  Changed change = Change(root_, key, nullptr, true, changed, added);
+  if (changed) SetRoot(Stored(std::move(change)));
   return changed;
 }
 

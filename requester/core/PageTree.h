@@ -99,6 +99,7 @@ class PageTree {
  private:
   struct Node;
   struct Piece;
+  struct Changed;
 
   // Whether new nodes are written in the packed layout (the file's format).
   bool Packing() const { return file_.Format() >= PackedFormat; }
@@ -110,17 +111,19 @@ class PageTree {
   PagePtr ReadNode(PageRef ref) const;
   const PagePtr& PeekNode(PageRef ref) const;  // good until the next page is read (see PageFile::Peek)
   Node Load(PageRef ref) const;
+  Node Load(PageRef ref, PagePtr page) const;  // page: ref's, read
   std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft);
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
   // a copy, ref then naming the copy (the old page freed).
   PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page);
   bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added);
   // rightmost: at is the tree's last node at its depth, where appended keys go.
-  std::vector<Piece> Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
-                            bool& changed, bool& added);
+  Changed Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost, bool& changed,
+                 bool& added);
+  std::vector<Piece> Stored(Changed changed);
   void Rebalance(Node& branch, size_t i);
-  void Share(Node& branch, size_t i);
-  void Recut(Node& branch, size_t first, size_t count);
+  bool Share(Node& branch, size_t i, Changed& split);
+  void Recut(Node& branch, size_t first, size_t count, size_t i, Changed& split);
   void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -353,5 +354,86 @@ TEST(PageTree, PackedNodesThatCheckButHoldNonsenseAreRefused) {
       EXPECT_EQ("v", tree.Find("key-1005").value);
     else
       EXPECT_THROW(tree.Find("key-1005"), PageMismatch);
+  }
+}
+
+namespace {
+
+std::string GapKey(int n) {
+  char key[16];
+  std::snprintf(key, sizeof key, "key-%06d", n);
+  return key;
+}
+
+}  // namespace
+
+// A packed leaf changed at each of its places: an entry put into a leaf with room (at a head, just after one, in a
+// run), into a full leaf that is the tree's only one (it splits), into a full leaf between neighbours with room (it
+// splits and shares with them), and each entry of that leaf erased (heads among them). Keys are appended ten apart,
+// which leaves every leaf full; the neighbours then lose every third key. Each change is made to a new file.
+TEST(PageTree, APackedLeafChangedAtEachPlaceMatchesAnOrderedMap) {
+  const std::string value(40, 'v');
+  // Between keys q - 1 and q, sharing more with the one before (all of it and a byte more) or with the one after (all
+  // of it but its last byte); before the first, a prefix of every key.
+  auto keyBefore = [](int q) {
+    if (q == 0) return std::string("key-");
+    return q % 2 ? GapKey(10 * (q - 1)) + "+" : GapKey(10 * q).substr(0, 9);
+  };
+  // The entries a full leaf holds: appends fill one until it splits.
+  int full = 0;
+  {
+    TempDir dir;
+    PagedFixtureFile f(dir.File("tree.dat"));
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      for (PageTree::Survey survey; survey.leaves < 2; tree.AddTo(survey = {}), ++full)
+        tree.Put(GapKey(10 * full), value);
+    });
+    --full;
+  }
+  ASSERT_GT(full, 40);
+  const struct {
+    const char* name;
+    int keys, from, to;  // keys appended, then a change at each place from..to
+    bool erase;
+  } cases[] = {
+      {"put into a leaf with room", full - 12, 0, full - 12, false},
+      {"put into a full leaf alone", full, 0, full, false},
+      {"put into a full leaf between neighbours", 3 * full, full, 2 * full, false},
+      {"erase from a full leaf between neighbours", 3 * full, full, 2 * full - 1, true},
+  };
+  for (const auto& c : cases) {
+    for (int q = c.from; q <= c.to; ++q) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(q));
+      TempDir dir;
+      PagedFixtureFile f(dir.File("tree.dat"));
+      Model model;
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        for (int n = 0; n < c.keys; ++n) tree.Put(GapKey(10 * n), model[GapKey(10 * n)] = value);
+        for (int n = 0; c.keys > full && n < c.keys; n += 3)
+          if (n < full || n >= 2 * full) tree.Erase(GapKey(10 * n)), model.erase(GapKey(10 * n));
+      });
+      const uint32_t pages = f.meta.pageCount;
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        if (c.erase) {
+          EXPECT_TRUE(tree.Erase(GapKey(10 * q)));
+          model.erase(GapKey(10 * q));
+        } else {
+          EXPECT_TRUE(tree.Put(keyBefore(q), model[keyBefore(q)] = std::string(30 + q % 20, 'w')));
+        }
+      });
+      auto reader = f.OpenReader();
+      PageTree tree(*reader->file, reader->meta.records);
+      ExpectSame(tree, model);
+      if (HasFatalFailure()) return;
+      PageTree::Survey survey;
+      tree.AddTo(survey);
+      if (c.keys > full && !c.erase) {
+        EXPECT_EQ(3u, survey.leaves) << "the neighbours took the entries the leaf could not hold";
+      }
+      EXPECT_LE(f.meta.pageCount, pages + 8);
+    }
   }
 }
