@@ -70,6 +70,7 @@ void PageFile::Use(const Meta& meta) {
   usedCounter_ = meta.counter;
   usedFileId_ = meta.fileId;
   usedPrintKnown_ = false;
+  confirmed_ = false;
   TakeUsedPrint();
 }
 
@@ -133,9 +134,11 @@ PagePtr PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
 }
 
 bool PageFile::InPlaceReadsHold() {
+  confirmed_ = false;
   if (!inPlace_) return inPlace_ = true;  // the call ran on copies
   // Pages are read in place only while the meta pages known are those of the commit in use.
-  return !usedPrintKnown_ || (inPlace_ = MetaStillUsed());
+  if (!usedPrintKnown_) return true;
+  return inPlace_ = confirmed_ = MetaStillUsed();
 }
 
 // Pages the commit in use reaches change only after a later commit freed them, that is after its meta page was
@@ -328,6 +331,7 @@ bool PageFile::CutToPageCount() {
 }
 
 void PageFile::Drop() {
+  confirmed_ = false;
   knownSize_ = 0;
   free_.reset();
   new_.clear();

@@ -34,6 +34,10 @@ class PageFile {
   // asked after the bytes it hands back were copied out, says the meta pages are still those of that commit. When
   // they are not, the call runs again on copies of the pages.
   bool InPlaceReadsHold();
+  // Whether the last call's check found the meta pages still those of the commit in use, and the next call's is
+  // bound to look again: a read may then start on that commit without reading the meta pages, its check after the
+  // copy telling whether the file moved on meanwhile.
+  bool UsedCommitConfirmed() const { return confirmed_ && inPlace_ && usedPrintKnown_ && !Building(); }
   // Pages are read as those of the file meta names (its identifier keys the cache).
   void Use(const Meta& meta);
 
@@ -118,6 +122,7 @@ class PageFile {
   uint64_t usedCounter_ = 0;
   uint64_t usedFileId_ = 0;
   bool inPlace_ = true;  // off while a call runs again after its pages read in place changed beneath it
+  bool confirmed_ = false;  // the last check compared the meta pages with the commit in use's, and they matched
 };
 
 }  // namespace reqcore

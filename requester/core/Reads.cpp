@@ -243,7 +243,9 @@ int16_t DoRead(Engine& engine, const Call& call) {
   if (!handle) return Status::FileNotOpen;
   // The position is the handle's own, the record it last read: no page is read for it, so no commit is taken.
   if (call.op == Op::GetPosition) return GetPosition(*handle, call);
-  if (int16_t status = Prepare(*handle, false); status != Status::Ok) return status;
+  // Every answer below counts only after the check of the pages read (Deliver's or Checked's): the read may start
+  // on the commit the last call found in use without reading the meta pages.
+  if (int16_t status = handle->file->SyncForRead(); status != Status::Ok) return status;
   const TableState& state = handle->file->State();
   if (IsStep(call.op)) {
     Found found;
@@ -252,7 +254,8 @@ int16_t DoRead(Engine& engine, const Call& call) {
   }
   const KeyDef* key = state.schema.Key(call.keyNum);
   bool physicalAllowed = call.op == Op::GetDirect || call.op == Op::GetByPercentage || call.op == Op::FindPercentage;
-  if (!key && !(physicalAllowed && (call.keyNum < 0 || state.schema.keys.empty()))) return Status::InvalidKeyNumber;
+  if (!key && !(physicalAllowed && (call.keyNum < 0 || state.schema.keys.empty())))
+    return Checked(*handle, Status::InvalidKeyNumber);
   if (call.op == Op::FindPercentage) return Checked(*handle, FindPercentage(state, call, key));
   Found found;
   int16_t status = call.op == Op::GetDirect         ? FindDirect(state, call, key, found)

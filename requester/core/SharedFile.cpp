@@ -51,6 +51,13 @@ int16_t SharedFile::Sync(bool withDefinition) {
   return Take(newer, withDefinition);
 }
 
+int16_t SharedFile::SyncForRead() {
+  // The file's size is still looked at as often: a page past a cut end must not be read in place.
+  if (pages_.UsedCommitConfirmed() && !writeLocked_ && Loaded() && !state_.DefinitionPending())
+    return CutShort(known_) ? Lost(Status::IoError) : Status::Ok;
+  return Sync();
+}
+
 int16_t SharedFile::Take(const Meta& meta, bool withDefinition) {
   try {
     state_.Load(meta, withDefinition);

@@ -28,6 +28,10 @@ class SharedFile {
   // Reads the meta pages and takes what other clients committed since the last call; with withDefinition also
   // the file definition (an open reads the meta pages and nothing else).
   int16_t Sync(bool withDefinition = true);
+  // Sync for a read that ends with CheckPagesRead on every answer: while the last call's check found the commit in
+  // use still the file's, the read starts on it without reading the meta pages (its check tells whether the file
+  // moved on since, and the read then runs again on the newer commit); the size is looked at as by Sync.
+  int16_t SyncForRead();
   // Stops the view at damage: empties it and returns status.
   int16_t Lost(int16_t status);
   bool Loaded() const { return known_.counter != 0; }

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace reqtest;
 using namespace reqcore;
@@ -128,6 +130,100 @@ TEST_F(InPlaceReads, AReaderSteppingWhileAnotherProcessCommitsReadsEveryRecordWh
   }
   writer.Kill();
   EXPECT_GT(passes, 1);
+}
+
+// Stepping along a key other than the home key, each record read through its home entry, while another process's
+// commits keep freeing and reusing the pages: every record comes whole, in the key's order.
+TEST_F(InPlaceReads, AReaderSteppingAlongASecondKeyWhileAnotherProcessCommitsReadsWholeRecordsInKeyOrder) {
+  {
+    TestFile f;
+    ASSERT_EQ(0, f.Open(path));
+    f.data.assign(16, 0);
+    f.data[0] = 5, f.data[2] = 4, f.data[4] = KeyFlag::Duplicates | KeyFlag::Modifiable;  // the generation's bytes
+    ASSERT_EQ(0, f.Call(Op::CreateIndex, 0));
+    ASSERT_EQ(0, f.Close());
+    CoreStop();
+  }
+  Child writer([&](Child&) { RewriteForever(path); });
+  TestFile reader;
+  ASSERT_EQ(0, reader.Open(path));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int passes = 0;
+  for (; std::chrono::steady_clock::now() < until; ++passes) {
+    char generation = 0;
+    int read = 0;
+    for (int16_t s = reader.Read(Op::GetFirst, 1); s != Status::EndOfFile; s = reader.Read(Op::GetNext, 1), ++read) {
+      ASSERT_EQ(0, s) << "after " << read << " records, pass " << passes;
+      const std::string record = reader.Record();
+      ASSERT_EQ("", FaultOf(record, IdOf(record))) << "pass " << passes;
+      ASSERT_LE(generation, record[4]) << "out of the key's order, pass " << passes;
+      generation = record[4];
+    }
+    EXPECT_GT(read, 0);
+  }
+  writer.Kill();
+  EXPECT_GT(passes, 1);
+}
+
+// A read that follows a read of the same commit starts on it without reading the meta pages: each case has another
+// process commit between two reads, and the second must answer from the new commit.
+TEST_F(InPlaceReads, AReadAfterAnotherProcessCommittedAnswersFromThatCommit) {
+  struct Case {
+    const char* name;
+    std::function<void(TestFile&)> commit;
+    std::function<void(TestFile&)> expect;
+  };
+  const std::vector<Case> cases = {
+      {"a record rewritten",
+       [](TestFile& w) {
+         ASSERT_EQ(0, w.GetEqual(IdKey(7)));
+         ASSERT_EQ(0, w.Update(Stamped(7, 'q')));
+       },
+       [](TestFile& r) {
+         ASSERT_EQ(0, r.GetEqual(IdKey(7)));
+         EXPECT_EQ(Stamped(7, 'q'), r.Record());
+       }},
+      {"a record deleted",
+       [](TestFile& w) {
+         ASSERT_EQ(0, w.GetEqual(IdKey(7)));
+         ASSERT_EQ(0, w.Call(Op::Delete));
+       },
+       [](TestFile& r) { EXPECT_EQ(Status::KeyNotFound, r.GetEqual(IdKey(7))); }},
+      {"a key added",
+       [](TestFile& w) {
+         w.data.assign(16, 0);
+         w.data[0] = 5, w.data[2] = 4, w.data[4] = KeyFlag::Duplicates;  // key 1 on the bytes after the id
+         ASSERT_EQ(0, w.Call(Op::CreateIndex, 0));
+       },
+       [](TestFile& r) {
+         ASSERT_EQ(0, r.Read(Op::GetFirst, 1));
+         EXPECT_EQ(1, IdOf(r.Record()));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Child writer([&](Child& self) {
+      int32_t go = 0;
+      if (!self.Receive(go)) return;
+      TestFile w;
+      if (w.Open(path) == 0) c.commit(w);
+      w.Close();
+      self.Send(1);
+    });
+    TestFile reader;
+    ASSERT_EQ(0, reader.Open(path));
+    for (int32_t id : {7, 8}) {  // the second read finds the commit the first read's check confirmed
+      ASSERT_EQ(0, reader.GetEqual(IdKey(id)));
+      ASSERT_EQ("", FaultOf(reader.Record(), id));
+    }
+    writer.Send(0);
+    int32_t done = 0;
+    ASSERT_TRUE(writer.Receive(done));
+    ASSERT_EQ(0, writer.Wait());
+    c.expect(reader);
+    ASSERT_EQ(0, reader.Close());
+  }
 }
 
 TEST_F(InPlaceReads, ACursorWhoseLeafAnotherClientReusedStepsOnFromItsRecord) {
