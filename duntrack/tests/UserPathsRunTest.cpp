@@ -4,6 +4,7 @@
 // the screen is saved; boxes are told apart by their captions (their texts are painted, not windows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <string>
@@ -84,11 +85,11 @@ protected:
         }, 60000);
     }
 
-    // Whether a row of the notes grid shows text (navy on white or yellow).
+    // Whether a row of the notes grid shows text (navy on white or yellow); rows are 20 pixels and a line apart.
     bool RowShown(Integer row) const
     {
         RECT band = ScreenClientRect(grid_);
-        band.top += 3 + row * RowHeight();
+        band.top += 3 + row * 21;
         band.bottom = band.top + 12;
         band.right = band.left + 300;
         for (TColor colour : TWindowImage(main_).Region(band)) {
@@ -96,13 +97,6 @@ protected:
             if (blue >= 96 && red < 64 && green < 64) return true;
         }
         return false;
-    }
-
-    // The grid's row height on the screen: the grid shows three rows and a part.
-    Integer RowHeight() const
-    {
-        const RECT client = ScreenClientRect(grid_);
-        return (client.bottom - client.top) * 20 / 88;
     }
 
     // A click on the grid's first row, then Down to the row.
@@ -439,9 +433,16 @@ TEST_F(UserPaths, AMarkedAccountAsksForItsFirstNoteAtOnce)
     ASSERT_TRUE(Start("x CASTLE \"Castlemoor Holdings\" 3", false));
     const HWND adding = Shown(std::string(AddingCaption) + "CASTLE-3");
     ASSERT_TRUE(adding) << "no add dialog";
+    // In front of the form, painted, with the input focus: the user types at once.
+    const HWND edit = ChildWhere(adding, [](HWND window) { return OfClass(window, "Edit"); });
+    ASSERT_TRUE(edit);
+    const RECT field = ScreenClientRect(edit);
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowFromPoint(POINT{(field.left + field.right) / 2, (field.top + field.bottom) / 2}) == edit;
+    }, 10000)) << "the dialog is behind another window";
+    Sleep(2000);
     SaveScreen("duntrack_paths_marker_asks");
-    SetForegroundWindow(adding);
-    Sleep(200);
+    EXPECT_EQ(GetForegroundWindow(), adding);
     TypeKeys("first call made");
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000));
