@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NoteFileRecords.h"
+#include "TrackerWindows.h"
 #include "duntrack/HostMessages.h"
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
@@ -27,16 +28,6 @@ const char* const MainWindowClass = "DunTDunTrakF";
 const char* const NoteGridClass = "DunTStringGrid";
 const char* const AddingCaption = "Adding a Delinquent Account Note for ";
 const char* const EditingCaption = "Editing a Delinquent Account Note for ";
-
-// The comments of an account in the note file, in key order.
-std::vector<std::string> NotesInFile(const std::string& folder, const std::string& client, const std::string& suffix)
-{
-    std::vector<std::string> comments;
-    for (const std::string& record : AccountRecordsOf(NoteFileRecords(folder), client, suffix))
-        comments.push_back(Trim(record.substr(AccountKeyLength + 1)));
-    CloseHostFile(NoteFileNumber);
-    return comments;
-}
 
 std::string HostSettingOf(const std::string& name)
 {
@@ -85,35 +76,7 @@ protected:
         }, 60000);
     }
 
-    // Whether a row of the notes grid shows text (navy on white or yellow); rows are 20 pixels and a line apart.
-    bool RowShown(Integer row) const
-    {
-        RECT band = ScreenClientRect(grid_);
-        band.top += 3 + row * 21;
-        band.bottom = band.top + 12;
-        band.right = band.left + 300;
-        for (TColor colour : TWindowImage(main_).Region(band)) {
-            const Integer red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-            if (blue >= 96 && red < 64 && green < 64) return true;
-        }
-        return false;
-    }
-
-    // A click on the grid's first row, then Down to the row.
-    void SelectRow(Integer row)
-    {
-        const RECT client = ScreenClientRect(grid_);
-        MouseClickScreen(Point(client.left + 40, client.top + 5));
-        for (Integer i = 0; i < row; ++i) PressKey(VK_DOWN);
-        Sleep(200);
-    }
-
-    void Click(HWND parent, const std::string& caption)
-    {
-        const HWND button = ChildWhere(parent, ClassAndText("Button", caption));
-        ASSERT_TRUE(button) << "no button " << caption;
-        MouseClickWindow(button);
-    }
+    bool RowShown(Integer row) const { return NoteRowShown(grid_, row); }
 
     // A shown window of the program besides the main window whose caption starts so, within the time.
     HWND Shown(const std::string& captionStart, DWORD timeoutMs = 30000)
@@ -143,13 +106,6 @@ protected:
         return true;
     }
 
-    void SaveScreen(const std::string& name)
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        SaveWindowToPng(GetDesktopWindow(), std::string(temp) + name + ".png");
-    }
-
     std::unique_ptr<TDemoWorkstation> workstation_;
     std::unique_ptr<TSecondProcess> tracker_;
     HWND main_ = nullptr, grid_ = nullptr;
@@ -162,7 +118,7 @@ const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
 TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
 {
     ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
-    Click(main_, "&Add a New Note");
+    ClickButton(main_, "&Add a New Note");
     HWND adding = Shown(std::string(AddingCaption) + "ACME-1");
     ASSERT_TRUE(adding) << "no add dialog";
     const HWND add = ChildWhere(adding, ClassAndText("Button", "&Add"));
@@ -182,8 +138,8 @@ TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
     ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000)) << "Enter did not add";
     std::vector<std::string> expected = AcmeNotes;
     expected.push_back("left a message");
-    EXPECT_TRUE(WaitUntil([&] { return NotesInFile(Folder(), "ACME", "1") == expected; }, 10000))
-        << ::testing::PrintToString(NotesInFile(Folder(), "ACME", "1"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
     EXPECT_TRUE(WaitUntil([&] { return RowShown(3); }, 10000)) << "the grid shows the fourth note";
 
     PressAlt('A');
@@ -195,9 +151,9 @@ TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
         return std::regex_match(EditText(adding), std::regex(R"(\d\d/\d\d/\d{4} promised again)"));
     }, 5000)) << EditText(adding);
     SaveScreen("duntrack_paths_add_dated");
-    Click(adding, "&Cancel");
+    ClickButton(adding, "&Cancel");
     ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000));
-    EXPECT_EQ(NotesInFile(Folder(), "ACME", "1"), expected) << "Cancel adds nothing";
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), expected) << "Cancel adds nothing";
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 }
 
@@ -206,8 +162,8 @@ TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
 TEST_F(UserPaths, TheEditDialogSavesByEnterKeepsByCancelAndDeletesANote)
 {
     ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
-    SelectRow(0);
-    Click(main_, "Edit");
+    ASSERT_TRUE(ChooseNoteRow(grid_, 0));
+    ClickButton(main_, "Edit");
     HWND editing = Shown(std::string(EditingCaption) + "ACME-1");
     ASSERT_TRUE(editing) << "no edit dialog";
     EXPECT_EQ(EditText(editing), AcmeNotes[0]);
@@ -221,30 +177,30 @@ TEST_F(UserPaths, TheEditDialogSavesByEnterKeepsByCancelAndDeletesANote)
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000)) << "Enter did not save";
     std::vector<std::string> expected = {AcmeNotes[0] + " again", AcmeNotes[1], AcmeNotes[2]};
-    EXPECT_TRUE(WaitUntil([&] { return NotesInFile(Folder(), "ACME", "1") == expected; }, 10000))
-        << ::testing::PrintToString(NotesInFile(Folder(), "ACME", "1"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
 
-    SelectRow(1);
-    Click(main_, "Edit");
+    ASSERT_TRUE(ChooseNoteRow(grid_, 1));
+    ClickButton(main_, "Edit");
     editing = Shown(std::string(EditingCaption) + "ACME-1");
     ASSERT_TRUE(editing);
     EXPECT_EQ(EditText(editing), AcmeNotes[1]);
     TypeKeys("x");
-    Click(editing, "&Cancel");
+    ClickButton(editing, "&Cancel");
     ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000));
-    EXPECT_EQ(NotesInFile(Folder(), "ACME", "1"), expected) << "Cancel keeps the note";
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), expected) << "Cancel keeps the note";
 
-    SelectRow(1);
-    Click(main_, "Edit");
+    ASSERT_TRUE(ChooseNoteRow(grid_, 1));
+    ClickButton(main_, "Edit");
     editing = Shown(std::string(EditingCaption) + "ACME-1");
     ASSERT_TRUE(editing);
-    Click(editing, "Delete this note");
+    ClickButton(editing, "Delete this note");
     EXPECT_TRUE(WaitUntil([&] { return EditText(editing).empty(); }, 5000));
-    Click(editing, "&Save");
+    ClickButton(editing, "&Save");
     ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000));
     expected = {AcmeNotes[0] + " again", AcmeNotes[2]};
-    EXPECT_TRUE(WaitUntil([&] { return NotesInFile(Folder(), "ACME", "1") == expected; }, 10000))
-        << ::testing::PrintToString(NotesInFile(Folder(), "ACME", "1"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
     EXPECT_TRUE(WaitUntil([&] { return RowShown(1) && !RowShown(2); }, 10000)) << "two rows shown";
     std::string sequences;
     for (const std::string& record : AccountRecordsOf(NoteFileRecords(Folder()), "ACME", "1"))
@@ -270,20 +226,20 @@ protected:
     {
         switch (action) {
         case TNoteAction::Add: {
-            Click(main_, "&Add a New Note");
+            ClickButton(main_, "&Add a New Note");
             const HWND dialog = Shown(std::string(AddingCaption) + "ACME-1");
             if (dialog) TypeKeys("then called");
             return dialog;
         }
         case TNoteAction::Edit: {
-            SelectRow(0);
-            Click(main_, "Edit");
+            if (!ChooseNoteRow(grid_, 0)) return nullptr;
+            ClickButton(main_, "Edit");
             const HWND dialog = Shown(std::string(EditingCaption) + "ACME-1");
             PressKey(VK_END);
             if (dialog) TypeKeys(" then called");
             return dialog;
         }
-        case TNoteAction::Delete: Click(main_, "&Delete These Notes"); return Shown("Confirm");
+        case TNoteAction::Delete: ClickButton(main_, "&Delete These Notes"); return Shown("Confirm");
         }
         return nullptr;
     }
@@ -295,8 +251,8 @@ TEST_P(HostMessageDuringANoteDialog, TheChangeGoesToTheAccountTheDialogNamesAndT
 {
     const THostMessageCase& c = GetParam();
     ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
-    const std::vector<std::string> delgado = NotesInFile(Folder(), "DELGADO", "");
-    const std::vector<std::string> delgadoOne = NotesInFile(Folder(), "DELGADO", "1");
+    const std::vector<std::string> delgado = NoteCommentsInFile(Folder(), "DELGADO", "");
+    const std::vector<std::string> delgadoOne = NoteCommentsInFile(Folder(), "DELGADO", "1");
     const HWND dialog = OpenDialog(c.Action);
     ASSERT_TRUE(dialog) << "no dialog";
     SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon"), 5000);
@@ -306,15 +262,15 @@ TEST_P(HostMessageDuringANoteDialog, TheChangeGoesToTheAccountTheDialogNamesAndT
     Sleep(300);
     SaveScreen(std::string("duntrack_paths_host_during_") + c.Name);
     if (c.Action == TNoteAction::Delete)
-        Click(dialog, "&Yes");
+        ClickButton(dialog, "&Yes");
     else
         PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return Gone(dialog); }, 10000));
 
-    EXPECT_TRUE(WaitUntil([&] { return NotesInFile(Folder(), "ACME", "1") == c.Kept; }, 10000))
-        << ::testing::PrintToString(NotesInFile(Folder(), "ACME", "1"));
-    EXPECT_EQ(NotesInFile(Folder(), "DELGADO", ""), delgado);
-    EXPECT_EQ(NotesInFile(Folder(), "DELGADO", "1"), delgadoOne);
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == c.Kept; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "DELGADO", ""), delgado);
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "DELGADO", "1"), delgadoOne);
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO"}) && !FieldsShow({"ACME"}); }, 30000))
         << "the host's client is shown after the dialog";
     EXPECT_FALSE(FieldsShow({"ACME-GEN"})) << "the case's alternate identifier is cleared";
@@ -347,7 +303,7 @@ TEST_F(UserPaths, TheMenusByTheirKeysStoreTheOptionsAndExitEndsTheProgram)
     const HWND nothing = Shown("Information", 10000);
     ASSERT_TRUE(nothing) << "no box for a print without notes";
     SaveScreen("duntrack_paths_nothing_to_print");
-    Click(nothing, "OK");
+    ClickButton(nothing, "OK");
     ASSERT_TRUE(WaitUntil([&] { return Gone(nothing); }, 5000));
     // Options, Select Case By, its second item.
     PressAlt('O');
@@ -378,10 +334,7 @@ TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
         const HWND box = AnyBox(10000);
         ASSERT_TRUE(box) << "no box: " << name;
         EXPECT_EQ(WindowTextOf(box), caption);
-        EXPECT_TRUE(WaitUntil([&] {
-            const TWindowImage image(box);
-            return image.ColourCount(image.ScreenRect()) > 8;
-        }, 10000)) << "the box is painted";
+        EXPECT_TRUE(BoxPainted(box));
         SaveScreen("duntrack_paths_box_" + name);
         SetForegroundWindow(box);
         Sleep(200);
@@ -389,7 +342,7 @@ TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
         EXPECT_TRUE(WaitUntil([&] { return Gone(box); }, 5000));
         EXPECT_FALSE(AnyBox(1000)) << "a second box: " << WindowTextOf(AnyBox(0));
     };
-    Click(main_, "&Prior");
+    ClickButton(main_, "&Prior");
     ASSERT_NO_FATAL_FAILURE(closeOneBox("Information", "first"));
     EXPECT_TRUE(FieldsShow({"ACME", "1", "ACME-GEN"}));
     EXPECT_TRUE(RowShown(0));
@@ -413,10 +366,10 @@ TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
     EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(minimum) == "1250"; }, 5000)) << WindowTextOf(minimum);
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 
-    Click(main_, "&Next");
+    ClickButton(main_, "&Next");
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "1", "DEL-2024-17"}) && RowShown(0); }, 30000))
         << "BARR, below the minimum, is skipped";
-    Click(main_, "&Next");
+    ClickButton(main_, "&Next");
     ASSERT_NO_FATAL_FAILURE(closeOneBox("Information", "last"));
     EXPECT_TRUE(FieldsShow({"DELGADO", "1", "DEL-2024-17"}));
     SaveScreen("duntrack_paths_stepped");
@@ -470,23 +423,23 @@ TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
     Sleep(500);
     EXPECT_FALSE(Gone(sure)) << "Escape answered the question";
     SaveScreen("duntrack_paths_delete_question");
-    Click(sure, "&No");
+    ClickButton(sure, "&No");
     ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
-    EXPECT_EQ(NotesInFile(Folder(), "ACME", "1"), AcmeNotes);
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), AcmeNotes);
     EXPECT_TRUE(FieldsShow({"ACME", "1", "ACME-GEN"}));
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 
-    Click(main_, "&Delete These Notes");
+    ClickButton(main_, "&Delete These Notes");
     sure = Shown("Confirm", 10000);
     ASSERT_TRUE(sure);
-    Click(sure, "&Yes");
+    ClickButton(sure, "&Yes");
     ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return NotesInFile(Folder(), "ACME", "1").empty(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1").empty(); }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !RowShown(0) && !FieldsShow({"ACME"}); }, 10000)) << "the display is cleared";
     SaveScreen("duntrack_paths_notes_deleted");
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 
-    Click(main_, "&Next");
+    ClickButton(main_, "&Next");
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"BARR"}) && RowShown(0); }, 30000)) << "Next shows BARR";
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 }
