@@ -24,20 +24,25 @@ inline bool NoteRowShown(HWND grid, Integer row)
     return false;
 }
 
-// Chooses a row of the note grid as a person does, a click on the first row and Down to it, and waits until the
-// grid's Edit button stands on it (it follows the row once the program took the keys); false when it did not.
+// Chooses a row of the note grid as a person does, a click on the first row and Down to it, waiting after each until
+// the grid's Edit button stands on the row (it follows the row once the program took the input); false when it did
+// not.
 inline bool ChooseNoteRow(HWND grid, Integer row)
 {
+    const HWND edit = ChildWhere(GetAncestor(grid, GA_ROOT), ClassAndText("Button", "Edit"));
+    const auto editButtonAt = [&](Integer at) {
+        return WaitUntil([&] {
+            RECT button;
+            GetWindowRect(edit, &button);
+            const Integer offset = button.top - ScreenClientRect(grid).top - at * 21;
+            return IsWindowVisible(edit) && offset >= -4 && offset <= 8;
+        }, 10000);
+    };
     const RECT client = ScreenClientRect(grid);
     MouseClickScreen(Point(client.left + 40, client.top + 5));
+    if (!edit || !editButtonAt(0)) return false;
     for (Integer i = 0; i < row; ++i) PressKey(VK_DOWN);
-    const HWND edit = ChildWhere(GetAncestor(grid, GA_ROOT), ClassAndText("Button", "Edit"));
-    return edit && WaitUntil([&] {
-        RECT button;
-        GetWindowRect(edit, &button);
-        const Integer offset = button.top - ScreenClientRect(grid).top - row * 21;
-        return IsWindowVisible(edit) && offset >= -4 && offset <= 8;
-    }, 10000);
+    return editButtonAt(row);
 }
 
 // Whether the shown box gets painted within a while: its icon, text and buttons, not a blank.
