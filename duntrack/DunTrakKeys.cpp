@@ -41,10 +41,28 @@ void TDunTrakF::DefaultHandler(TMessage& message)
         return;
     const std::optional<std::string> text = ReadGlobalAtom(ATOM(LOWORD(message.LParam)));
     if (!text) return;
+    // A note dialog or a box is up: the account it is about stays shown until it is closed.
+    if (!IsWindowEnabled(Handle())) {
+        waitingHostMessage_ = THostMessage{number, *text};
+        return;
+    }
+    HostMessage(number, *text);
+}
+
+void TDunTrakF::HostMessage(Word number, const std::string& text)
+{
     if (number == OV_Msg_JustCalledFromClient)
-        ClientMessage(*text);
+        ClientMessage(text);
     else
-        CaseMessage(*text);
+        CaseMessage(text);
+}
+
+void TDunTrakF::HandleWaitingHostMessage()
+{
+    if (!waitingHostMessage_ || !IsWindowEnabled(Handle())) return;
+    const THostMessage waiting = *waitingHostMessage_;
+    waitingHostMessage_.reset();
+    HostMessage(waiting.Number, waiting.Text);
 }
 
 void TDunTrakF::ClientMessage(const std::string& text)

@@ -354,7 +354,11 @@ void TDunTrakF::ApplyPassedCaseValues()
 
 void TDunTrakF::AppIdle(TObject*, bool&)
 {
-    if (ClientCaseLookF1 && ClientCaseLookF1->WindowState() == wsMinimized) Close();
+    if (ClientCaseLookF1 && ClientCaseLookF1->WindowState() == wsMinimized) {
+        Close();
+        return;
+    }
+    HandleWaitingHostMessage();
 }
 
 void TDunTrakF::Exit1Click(TObject*) { Close(); }

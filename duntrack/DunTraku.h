@@ -4,6 +4,7 @@
 // key filter (DunTrakKeys.cpp) steers the lookup fields for the whole application.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ private:
     bool NoteGridHasNotes() const;
 
     // Host messages (DunTrakKeys.cpp).
+    void HostMessage(Word number, const std::string& text);
+    // The host message that waited while a dialog or box was up, once the main window takes input again.
+    void HandleWaitingHostMessage();
     void ClientMessage(const std::string& text);
     void CaseMessage(const std::string& text);
     // Key filter rules; true when the key is eaten.
@@ -109,6 +113,14 @@ private:
     Word OV_Msg_JustCalledFromCase = 0;
     Word OV_Msg_JustCalledFromAccountStatus = 0;
     Word OV_Msg_AccountStatusRefresh = 0;
+
+    // The last host message that came while a dialog was up: its number and atom text (the atom is the host's and
+    // gone by then).
+    struct THostMessage {
+        Word Number = 0;
+        std::string Text;
+    };
+    std::optional<THostMessage> waitingHostMessage_;
 };
 
 extern TDunTrakF* DunTrakF;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NoteFileRecords.h"
+#include "TrackerWindows.h"
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SecondProcess.h"
@@ -27,48 +28,11 @@ const char* const NotesGridClass = "DunTStringGrid";
 const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
 
 // The comments of ACME's case 1 in the note file, in key order.
-std::vector<std::string> AcmeNotesInFile(const std::string& folder)
-{
-    std::vector<std::string> comments;
-    for (const std::string& record : AccountRecordsOf(NoteFileRecords(folder), "ACME", "1"))
-        comments.push_back(Trim(record.substr(AccountKeyLength + 1)));
-    CloseHostFile(NoteFileNumber);
-    return comments;
-}
-
-// Whether the first row of the notes grid shows text (navy on white or yellow).
-bool FirstNoteShown(HWND grid)
-{
-    RECT row = ScreenClientRect(grid);
-    row.top += 3;
-    row.bottom = row.top + 12;
-    row.right = row.left + 300;
-    for (TColor colour : TWindowImage(GetAncestor(grid, GA_ROOT)).Region(row)) {
-        const Integer red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
-        if (blue >= 96 && red < 64 && green < 64) return true;
-    }
-    return false;
-}
+std::vector<std::string> AcmeNotesInFile(const std::string& folder) { return NoteCommentsInFile(folder, "ACME", "1"); }
 
 TWindowTest Captioned(const std::string& caption)
 {
     return [=](HWND window) { return WindowTextOf(window) == caption; };
-}
-
-// Whether the shown box is painted: its icon, text and buttons, not a blank.
-bool Painted(HWND box)
-{
-    return WaitUntil([&] {
-        const TWindowImage image(box);
-        return image.ColourCount(image.ScreenRect()) > 8;
-    }, 10000);
-}
-
-void SaveScreen(const std::string& name)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + name + ".png");
 }
 
 class HostLocks : public ::testing::Test {
@@ -92,9 +56,9 @@ protected:
         WaitUntil([&] {
             main_ = FindWindowA(TrackingWindowClass, nullptr);
             grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, NotesGridClass); }) : nullptr;
-            return grid_ && IsWindowVisible(main_) && FirstNoteShown(grid_);
+            return grid_ && IsWindowVisible(main_) && NoteRowShown(grid_, 0);
         }, 60000);
-        return grid_ && FirstNoteShown(grid_) ? main_ : nullptr;
+        return grid_ && NoteRowShown(grid_, 0) ? main_ : nullptr;
     }
 
     void Close()
@@ -119,13 +83,6 @@ protected:
 
     // A shown window of the program besides its main window, within the time; none when null.
     HWND Box(DWORD timeoutMs) { return WindowShownBy(main_, [](HWND) { return true; }, timeoutMs); }
-
-    void Click(HWND parent, const std::string& button)
-    {
-        const HWND found = ChildWhere(parent, ClassAndText("Button", button));
-        ASSERT_TRUE(found) << "no button " << button;
-        MouseClickWindow(found);
-    }
 
     std::unique_ptr<TDemoWorkstation> workstation_;
     std::unique_ptr<THeldRecord> host_;
@@ -170,10 +127,8 @@ protected:
     // Edits the second note (a click on the first, Down, Edit) and saves it; null after a failure.
     void EditSecondNote()
     {
-        const RECT notes = ScreenClientRect(grid_);
-        MouseClickScreen(Point(notes.left + 40, notes.top + 5));
-        PressKey(VK_DOWN);
-        Click(main_, "Edit");
+        ASSERT_TRUE(ChooseNoteRow(grid_, 1)) << "the Edit button did not come to the second note";
+        ClickButton(main_, "Edit");
         const HWND editing = WindowShownBy(main_, CaptionStartsWith("Editing a Delinquent Account Note for ACME-1"));
         ASSERT_TRUE(editing) << "no note editor";
         ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeNotes[1]))) << "not the second note";
@@ -181,17 +136,17 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", "paid half")) != nullptr; },
                               30000))
             << "the typed text did not replace the note";
-        Click(editing, "&Save");
+        ClickButton(editing, "&Save");
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editing) || !IsWindowVisible(editing); }, 30000));
     }
 
     // Deletes the account's notes, and says Yes to the question whether to.
     void DeleteNotes()
     {
-        Click(main_, "&Delete These Notes");
+        ClickButton(main_, "&Delete These Notes");
         const HWND sure = WindowShownBy(main_, Captioned("Confirm"));
         ASSERT_TRUE(sure) << "no question whether to delete";
-        Click(sure, "&Yes");
+        ClickButton(sure, "&Yes");
         ASSERT_TRUE(WaitUntil([&] { return !IsWindow(sure) || !IsWindowVisible(sure); }, 30000));
     }
 };
@@ -212,26 +167,26 @@ TEST_P(NoteHeldByTheHost, AChangeWaitsThenAsksAndKeepsEveryNoteUnlessTheHostLetG
     const HWND question = WindowShownBy(main_, Captioned("Confirm"));
     ASSERT_TRUE(question) << "no question while the host held the third note";
     EXPECT_GE(GetTickCount() - changed, 2500u) << "the program asks only after trying for a while";
-    EXPECT_TRUE(Painted(question));
+    EXPECT_TRUE(BoxPainted(question));
     SaveScreen(std::string("duntrack_note_held_") + change.Name);
     EXPECT_EQ(AcmeNotesInFile(Folder()), AcmeNotes) << "nothing is written while the program asks";
 
     if (change.Retry) {
         ASSERT_TRUE(host_->Release());
-        Click(question, "&Yes");
+        ClickButton(question, "&Yes");
     } else {
-        Click(question, "&No");
+        ClickButton(question, "&No");
         const HWND told = WindowShownBy(main_, Captioned("Error"));
         ASSERT_TRUE(told) << "no word that the change was not made";
-        EXPECT_TRUE(Painted(told));
+        EXPECT_TRUE(BoxPainted(told));
         SaveScreen(std::string("duntrack_note_held_") + change.Name + "_told");
-        Click(told, "OK");
+        ClickButton(told, "OK");
     }
     EXPECT_TRUE(WaitUntil([&] { return !Box(0); }, 30000)) << "a box stays: " << WindowTextOf(Box(0));
     EXPECT_TRUE(WaitUntil([&] { return AcmeNotesInFile(Folder()) == change.Kept; }, 30000))
         << "the file holds: " << ::testing::PrintToString(AcmeNotesInFile(Folder()));
     EXPECT_FALSE(Box(1000)) << "a further box: " << WindowTextOf(Box(0));
-    EXPECT_EQ(FirstNoteShown(grid_), !change.Kept.empty()) << "the grid shows the file's notes";
+    EXPECT_EQ(NoteRowShown(grid_, 0), !change.Kept.empty()) << "the grid shows the file's notes";
     // The program holds none of the notes it locked on its way: the host can take the last one it locked.
     if (!change.Kept.empty()) {
         EXPECT_TRUE(LockNoteElsewhere(Folder(), "ACME", "1", "1"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "duntrack/AccountNotes.h"
+#include "rtl/StringRoutines.h"
 
 // Every record of the data directory's note file after its autoincrement field, in key order.
 inline std::vector<std::string> NoteFileRecords(const std::string& dataDirectory)
@@ -29,4 +30,15 @@ inline std::vector<std::string> AccountRecordsOf(const std::vector<std::string>&
     for (const std::string& record : records)
         if (record.substr(0, AccountKeyLength) == AccountKey(client, suffix)) account.push_back(record);
     return account;
+}
+
+// The comments of one account in the data directory's note file, trimmed, in key order; the file is closed after.
+inline std::vector<std::string> NoteCommentsInFile(const std::string& dataDirectory, const std::string& client,
+                                                   const std::string& suffix)
+{
+    std::vector<std::string> comments;
+    for (const std::string& record : AccountRecordsOf(NoteFileRecords(dataDirectory), client, suffix))
+        comments.push_back(Trim(record.substr(AccountKeyLength + 1)));
+    CloseHostFile(NoteFileNumber);
+    return comments;
 }

@@ -1,0 +1,447 @@
+// duntrack.exe started as the host starts it, on demo data, and driven the way its user drives it: the note dialogs
+// by clicks and keys, the host's messages while a note dialog is open, the menus by their keys, the stepping buttons
+// at the ends of the list and the minimum total A/R. After each change the note file or the registry is read back and
+// the screen is saved; boxes are told apart by their captions (their texts are painted, not windows).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "NoteFileRecords.h"
+#include "TrackerWindows.h"
+#include "duntrack/HostMessages.h"
+#include "hostdata/tests/DemoWorkstation.h"
+#include "hostdata/tests/ProgramWindows.h"
+#include "hostdata/tests/SecondProcess.h"
+#include "rtl/Registry.h"
+#include "rtl/StringRoutines.h"
+#include "rtl/WinApi.h"
+#include "tools/hostmsg/HostMsgSend.h"
+#include "vcl/TestHelpers.h"
+
+namespace {
+
+const char* const MainWindowClass = "DunTDunTrakF";
+const char* const NoteGridClass = "DunTStringGrid";
+const char* const AddingCaption = "Adding a Delinquent Account Note for ";
+const char* const EditingCaption = "Editing a Delinquent Account Note for ";
+
+std::string HostSettingOf(const std::string& name)
+{
+    TRegistry registry;
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(DemoHostKey) || !registry.ValueExists(name)) return "";
+    return registry.ReadString(name);
+}
+
+// Alt with a key, as one chord.
+void PressAlt(BYTE key)
+{
+    keybd_event(VK_MENU, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(100);
+}
+
+bool Gone(HWND window) { return !IsWindow(window) || !IsWindowVisible(window); }
+
+class UserPaths : public ::testing::Test {
+protected:
+    void SetUp() override { workstation_ = std::make_unique<TDemoWorkstation>("duntrack_user_paths"); }
+
+    void TearDown() override
+    {
+        if (tracker_ && main_ && IsWindow(main_)) PostMessageA(main_, WM_CLOSE, 0, 0);
+        if (tracker_ && tracker_->Wait(15000) == -1) tracker_->Kill();
+        tracker_.reset();
+        workstation_.reset();
+    }
+
+    const std::string& Folder() const { return workstation_->Folder(); }
+
+    // Starts duntrack.exe as the host does; true once its main window shows the notes grid with a first note (or,
+    // for an account without notes, the grid).
+    bool Start(const std::string& arguments, bool withNotes = true)
+    {
+        tracker_ = std::make_unique<TSecondProcess>("duntrack.exe", arguments);
+        if (!tracker_->Started()) return false;
+        return WaitUntil([&] {
+            main_ = FindWindowA(MainWindowClass, nullptr);
+            grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, NoteGridClass); }) : nullptr;
+            return grid_ && IsWindowVisible(main_) && (!withNotes || RowShown(0));
+        }, 60000);
+    }
+
+    bool RowShown(Integer row) const { return NoteRowShown(grid_, row); }
+
+    // A shown window of the program besides the main window whose caption starts so, within the time.
+    HWND Shown(const std::string& captionStart, DWORD timeoutMs = 30000)
+    {
+        return WindowShownBy(main_, CaptionStartsWith(captionStart), timeoutMs);
+    }
+
+    HWND AnyBox(DWORD timeoutMs) { return WindowShownBy(main_, [](HWND) { return true; }, timeoutMs); }
+
+    // The text of the dialog's edit.
+    static std::string EditText(HWND dialog)
+    {
+        const HWND edit = ChildWhere(dialog, [](HWND window) { return OfClass(window, "Edit"); });
+        return edit ? WindowTextOf(edit) : "<no edit>";
+    }
+
+    // Whether the edit windows of the main window (the lookup fields among them) show all these texts, trimmed.
+    bool FieldsShow(const std::vector<std::string>& wanted)
+    {
+        std::vector<std::string> texts;
+        ChildWhere(main_, [&](HWND window) {
+            if (OfClass(window, "Edit")) texts.push_back(Trim(WindowTextOf(window)));
+            return false;
+        });
+        for (const std::string& text : wanted)
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) return false;
+        return true;
+    }
+
+    std::unique_ptr<TDemoWorkstation> workstation_;
+    std::unique_ptr<TSecondProcess> tracker_;
+    HWND main_ = nullptr, grid_ = nullptr;
+};
+
+const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
+
+// Adding by keys: Enter does nothing while the text is empty, Escape leaves the dialog and its text as they are,
+// Enter adds; Alt+A opens the dialog from the form, Alt+D puts today's date in front, Cancel adds nothing.
+TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ClickButton(main_, "&Add a New Note");
+    HWND adding = Shown(std::string(AddingCaption) + "ACME-1");
+    ASSERT_TRUE(adding) << "no add dialog";
+    const HWND add = ChildWhere(adding, ClassAndText("Button", "&Add"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(IsWindowEnabled(add)) << "Add is off while the text is empty";
+    PressKey(VK_RETURN);
+    Sleep(300);
+    EXPECT_FALSE(Gone(adding));
+    TypeKeys("left a message");
+    PressKey(VK_ESCAPE);
+    Sleep(500);
+    ASSERT_FALSE(Gone(adding)) << "Escape closed the dialog";
+    EXPECT_EQ(EditText(adding), "left a message");
+    EXPECT_TRUE(IsWindowEnabled(add));
+    SaveScreen("duntrack_paths_add_dialog");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000)) << "Enter did not add";
+    std::vector<std::string> expected = AcmeNotes;
+    expected.push_back("left a message");
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+    EXPECT_TRUE(WaitUntil([&] { return RowShown(3); }, 10000)) << "the grid shows the fourth note";
+
+    PressAlt('A');
+    adding = Shown(std::string(AddingCaption) + "ACME-1");
+    ASSERT_TRUE(adding) << "Alt+A opened no add dialog";
+    TypeKeys("promised again");
+    PressAlt('D');
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::regex_match(EditText(adding), std::regex(R"(\d\d/\d\d/\d{4} promised again)"));
+    }, 5000)) << EditText(adding);
+    SaveScreen("duntrack_paths_add_dated");
+    ClickButton(adding, "&Cancel");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), expected) << "Cancel adds nothing";
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+// Editing by clicks and keys: Save stays off until the text changes, Enter saves, Cancel keeps the note, and
+// "Delete this note" then Save removes it and renumbers the rest.
+TEST_F(UserPaths, TheEditDialogSavesByEnterKeepsByCancelAndDeletesANote)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(ChooseNoteRow(grid_, 0));
+    ClickButton(main_, "Edit");
+    HWND editing = Shown(std::string(EditingCaption) + "ACME-1");
+    ASSERT_TRUE(editing) << "no edit dialog";
+    EXPECT_EQ(EditText(editing), AcmeNotes[0]);
+    const HWND save = ChildWhere(editing, ClassAndText("Button", "&Save"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(IsWindowEnabled(save));
+    PressKey(VK_END);
+    TypeKeys(" again");
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(save); }, 5000));
+    SaveScreen("duntrack_paths_edit_dialog");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000)) << "Enter did not save";
+    std::vector<std::string> expected = {AcmeNotes[0] + " again", AcmeNotes[1], AcmeNotes[2]};
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+
+    ASSERT_TRUE(ChooseNoteRow(grid_, 1));
+    ClickButton(main_, "Edit");
+    editing = Shown(std::string(EditingCaption) + "ACME-1");
+    ASSERT_TRUE(editing);
+    EXPECT_EQ(EditText(editing), AcmeNotes[1]);
+    TypeKeys("x");
+    ClickButton(editing, "&Cancel");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), expected) << "Cancel keeps the note";
+
+    ASSERT_TRUE(ChooseNoteRow(grid_, 1));
+    ClickButton(main_, "Edit");
+    editing = Shown(std::string(EditingCaption) + "ACME-1");
+    ASSERT_TRUE(editing);
+    ClickButton(editing, "Delete this note");
+    EXPECT_TRUE(WaitUntil([&] { return EditText(editing).empty(); }, 5000));
+    ClickButton(editing, "&Save");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000));
+    expected = {AcmeNotes[0] + " again", AcmeNotes[2]};
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+    EXPECT_TRUE(WaitUntil([&] { return RowShown(1) && !RowShown(2); }, 10000)) << "two rows shown";
+    std::string sequences;
+    for (const std::string& record : AccountRecordsOf(NoteFileRecords(Folder()), "ACME", "1"))
+        sequences += record[AccountKeyLength];
+    CloseHostFile(NoteFileNumber);
+    EXPECT_EQ(sequences, "01");
+    SaveScreen("duntrack_paths_note_deleted");
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+enum class TNoteAction { Add, Edit, Delete };
+
+struct THostMessageCase {
+    const char* Name;
+    TNoteAction Action;
+    std::vector<std::string> Kept;  // ACME-1's notes afterwards
+};
+
+class HostMessageDuringANoteDialog : public UserPaths, public ::testing::WithParamInterface<THostMessageCase> {
+protected:
+    // Opens the action's dialog for ACME-1 (a note typed or changed); null after a failure.
+    HWND OpenDialog(TNoteAction action)
+    {
+        switch (action) {
+        case TNoteAction::Add: {
+            ClickButton(main_, "&Add a New Note");
+            const HWND dialog = Shown(std::string(AddingCaption) + "ACME-1");
+            if (dialog) TypeKeys("then called");
+            return dialog;
+        }
+        case TNoteAction::Edit: {
+            if (!ChooseNoteRow(grid_, 0)) return nullptr;
+            ClickButton(main_, "Edit");
+            const HWND dialog = Shown(std::string(EditingCaption) + "ACME-1");
+            PressKey(VK_END);
+            if (dialog) TypeKeys(" then called");
+            return dialog;
+        }
+        case TNoteAction::Delete: ClickButton(main_, "&Delete These Notes"); return Shown("Confirm");
+        }
+        return nullptr;
+    }
+};
+
+// The host steers the program to another client while the user is in a note dialog (or answers whether to delete)
+// for ACME-1: the change goes to ACME-1, DELGADO's notes stay, and the program shows DELGADO once the dialog is closed.
+TEST_P(HostMessageDuringANoteDialog, TheChangeGoesToTheAccountTheDialogNamesAndTheHostIsFollowedAfter)
+{
+    const THostMessageCase& c = GetParam();
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    const std::vector<std::string> delgado = NoteCommentsInFile(Folder(), "DELGADO", "");
+    const std::vector<std::string> delgadoOne = NoteCommentsInFile(Folder(), "DELGADO", "1");
+    const HWND dialog = OpenDialog(c.Action);
+    ASSERT_TRUE(dialog) << "no dialog";
+    SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon"), 5000);
+    Sleep(1000);
+    ASSERT_FALSE(Gone(dialog));
+    SetForegroundWindow(dialog);
+    Sleep(300);
+    SaveScreen(std::string("duntrack_paths_host_during_") + c.Name);
+    if (c.Action == TNoteAction::Delete)
+        ClickButton(dialog, "&Yes");
+    else
+        PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(dialog); }, 10000));
+
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == c.Kept; }, 10000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "DELGADO", ""), delgado);
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "DELGADO", "1"), delgadoOne);
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO"}) && !FieldsShow({"ACME"}); }, 30000))
+        << "the host's client is shown after the dialog";
+    EXPECT_FALSE(FieldsShow({"ACME-GEN"})) << "the case's alternate identifier is cleared";
+    Sleep(500);
+    SaveScreen(std::string("duntrack_paths_host_after_") + c.Name);
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Dialogs, HostMessageDuringANoteDialog,
+        ::testing::Values(THostMessageCase{"Add", TNoteAction::Add, {AcmeNotes[0], AcmeNotes[1], AcmeNotes[2],
+                                                                     "then called"}},
+                          THostMessageCase{"Edit", TNoteAction::Edit, {AcmeNotes[0] + " then called", AcmeNotes[1],
+                                                                       AcmeNotes[2]}},
+                          THostMessageCase{"Delete", TNoteAction::Delete, {}}),
+        [](const auto& info) { return std::string(info.param.Name); });
+
+// The menus by their keys: File, Print without notes says there is nothing to do; the Options menu stores the entry
+// mode and the numeric order in the registry; File, Exit ends the program.
+TEST_F(UserPaths, TheMenusByTheirKeysStoreTheOptionsAndExitEndsTheProgram)
+{
+    ASSERT_TRUE(Start("", false));
+    ASSERT_EQ(HostSettingOf("EntryMode"), "C");
+    ASSERT_EQ(HostSettingOf("NumericOrder"), "Y");
+    SetForegroundWindow(main_);
+    Sleep(300);
+    // File, Print without an account: "Nothing to do!".
+    PressAlt('F');
+    PressKey('P');
+    const HWND nothing = Shown("Information", 10000);
+    ASSERT_TRUE(nothing) << "no box for a print without notes";
+    SaveScreen("duntrack_paths_nothing_to_print");
+    ClickButton(nothing, "OK");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(nothing); }, 5000));
+    // Options, Select Case By, its second item.
+    PressAlt('O');
+    PressKey(VK_RETURN);
+    PressKey(VK_DOWN);
+    Sleep(300);
+    SaveScreen("duntrack_paths_select_case_by");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([] { return HostSettingOf("EntryMode") == "N"; }, 10000)) << HostSettingOf("EntryMode");
+    // Options, List Cases in Numeric Order.
+    PressAlt('O');
+    PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([] { return HostSettingOf("NumericOrder") == "N"; }, 10000));
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+    PressAlt('F');
+    PressKey('X');
+    EXPECT_EQ(tracker_->Wait(30000), 0) << "File, Exit ended the program";
+}
+
+// Prior from the list's first account and Next from its last show one box, closed by one Enter, and leave the
+// account shown. A minimum typed with a minus or a letter is refused; one typed as $1,250.75 is taken as 1250, and
+// Next skips BARR, which owes less. Alt+X ends the program.
+TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    const auto closeOneBox = [&](const std::string& caption, const std::string& name) {
+        const HWND box = AnyBox(10000);
+        ASSERT_TRUE(box) << "no box: " << name;
+        EXPECT_EQ(WindowTextOf(box), caption);
+        EXPECT_TRUE(BoxPainted(box));
+        SaveScreen("duntrack_paths_box_" + name);
+        SetForegroundWindow(box);
+        Sleep(200);
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(WaitUntil([&] { return Gone(box); }, 5000));
+        EXPECT_FALSE(AnyBox(1000)) << "a second box: " << WindowTextOf(AnyBox(0));
+    };
+    ClickButton(main_, "&Prior");
+    ASSERT_NO_FATAL_FAILURE(closeOneBox("Information", "first"));
+    EXPECT_TRUE(FieldsShow({"ACME", "1", "ACME-GEN"}));
+    EXPECT_TRUE(RowShown(0));
+
+    const HWND minimum = ChildWhere(main_, ClassAndText("Edit", "0"));
+    ASSERT_TRUE(minimum) << "no minimum field";
+    const auto typeMinimum = [&](const std::string& text) {
+        MouseClickWindow(minimum);
+        PressKey(VK_HOME);
+        keybd_event(VK_SHIFT, 0, 0, 0);
+        PressKey(VK_END);
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        TypeKeys(text);
+        PressKey(VK_TAB);
+    };
+    typeMinimum("-5");
+    ASSERT_NO_FATAL_FAILURE(closeOneBox("Error", "negative"));
+    typeMinimum("12a");
+    ASSERT_NO_FATAL_FAILURE(closeOneBox("Error", "invalid"));
+    typeMinimum("$1,250.75");
+    EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(minimum) == "1250"; }, 5000)) << WindowTextOf(minimum);
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    ClickButton(main_, "&Next");
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "1", "DEL-2024-17"}) && RowShown(0); }, 30000))
+        << "BARR, below the minimum, is skipped";
+    ClickButton(main_, "&Next");
+    ASSERT_NO_FATAL_FAILURE(closeOneBox("Information", "last"));
+    EXPECT_TRUE(FieldsShow({"DELGADO", "1", "DEL-2024-17"}));
+    SaveScreen("duntrack_paths_stepped");
+    SetForegroundWindow(main_);
+    Sleep(200);
+    PressAlt('X');
+    EXPECT_EQ(tracker_->Wait(30000), 0) << "Alt+X ended the program";
+}
+
+// An account that carries only the no-notes marker asks for its first note as soon as it is shown: the note typed
+// and added with Enter takes the marker's place.
+TEST_F(UserPaths, AMarkedAccountAsksForItsFirstNoteAtOnce)
+{
+    ASSERT_TRUE(Start("x CASTLE \"Castlemoor Holdings\" 3", false));
+    const HWND adding = Shown(std::string(AddingCaption) + "CASTLE-3");
+    ASSERT_TRUE(adding) << "no add dialog";
+    // In front of the form, painted, with the input focus: the user types at once.
+    const HWND edit = ChildWhere(adding, [](HWND window) { return OfClass(window, "Edit"); });
+    ASSERT_TRUE(edit);
+    const RECT field = ScreenClientRect(edit);
+    EXPECT_TRUE(WaitUntil([&] {
+        return WindowFromPoint(POINT{(field.left + field.right) / 2, (field.top + field.bottom) / 2}) == edit;
+    }, 10000)) << "the dialog is behind another window";
+    Sleep(2000);
+    SaveScreen("duntrack_paths_marker_asks");
+    EXPECT_EQ(GetForegroundWindow(), adding);
+    TypeKeys("first call made");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000));
+    std::vector<std::string> records;
+    EXPECT_TRUE(WaitUntil([&] {
+        records = AccountRecordsOf(NoteFileRecords(Folder()), "CASTLE", "3");
+        CloseHostFile(NoteFileNumber);
+        return records == std::vector<std::string>{NoteRecordText(AccountKey("CASTLE", "3"), '0', "first call made")};
+    }, 10000)) << ::testing::PrintToString(records);
+    EXPECT_TRUE(WaitUntil([&] { return RowShown(0); }, 10000));
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+// Delete These Notes (Alt+D on the form) asks first: Escape leaves the question up and No keeps every note; Yes
+// deletes them all, clears the display and takes the account out of the list, so that Next goes to the one after it.
+TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    SetForegroundWindow(main_);
+    Sleep(300);
+    PressAlt('D');
+    HWND sure = Shown("Confirm", 10000);
+    ASSERT_TRUE(sure) << "no question: " << WindowTextOf(AnyBox(0));
+    PressKey(VK_ESCAPE);
+    Sleep(500);
+    EXPECT_FALSE(Gone(sure)) << "Escape answered the question";
+    SaveScreen("duntrack_paths_delete_question");
+    ClickButton(sure, "&No");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), AcmeNotes);
+    EXPECT_TRUE(FieldsShow({"ACME", "1", "ACME-GEN"}));
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    ClickButton(main_, "&Delete These Notes");
+    sure = Shown("Confirm", 10000);
+    ASSERT_TRUE(sure);
+    ClickButton(sure, "&Yes");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1").empty(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !RowShown(0) && !FieldsShow({"ACME"}); }, 10000)) << "the display is cleared";
+    SaveScreen("duntrack_paths_notes_deleted");
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    ClickButton(main_, "&Next");
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"BARR"}) && RowShown(0); }, 30000)) << "Next shows BARR";
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+}  // namespace
