@@ -8,7 +8,6 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
 #include "dunlist/prnoteu.h"
-#include "vxdata/BtrInfoU.h"
 #include "engine/components/BseDatabase.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "rtl/Clock.h"
@@ -16,6 +15,7 @@
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 TClientCaseLookF1* ClientCaseLookF1 = nullptr;
 

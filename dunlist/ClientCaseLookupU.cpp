@@ -7,7 +7,6 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/delinqu.h"
-#include "vxdata/BtrInfoU.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"
 #include "rtl/ProcessStart.h"
@@ -15,6 +14,7 @@
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 bool ClientCodeRangeSet = false;
 bool ClientNameRangeSet = false;

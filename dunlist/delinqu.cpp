@@ -7,12 +7,12 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/bin.h"
 #include "dunlist/prnoteu.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/BFilesU2.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 std::string DataDirectory;
 std::string AliasDescription;

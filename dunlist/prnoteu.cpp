@@ -3,11 +3,11 @@
 #include "dunlist/ClientCaseLookU.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/delinqu.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
+#include "vxdata/BtrInfoU.h"
 
 TPrNotef* PrNotef = nullptr;
 

@@ -7,13 +7,13 @@
 #include "duntrack/AddNoteU.h"
 #include "duntrack/EdtNoteU.h"
 #include "duntrack/OVWDatModU.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 bool StartUpInProgress = false;
 bool PassedValuesPending = true;

@@ -4,10 +4,10 @@
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "duntrack/EdtNoteU.h"
 #include "duntrack/HostMessages.h"
 #include "duntrack/OVWDatModU.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/BFilesU2.h"
 #include "hostdata/LookupFormHandlers.h"
 #include "hostdata/OVWCon.h"
@@ -24,6 +23,7 @@
 #include "vcl/Printers.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 #include "vxdata/vxDataSource.h"
 
 std::string DataDirectory;

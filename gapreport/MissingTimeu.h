@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "vxdata/BtrInfoU.h"
 #include "gapreport/HoursMatrix.h"
-#include "hostdata/BFilesU2.h"
 #include "gapreport/ReportRows.h"
+#include "hostdata/BFilesU2.h"
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 #include "vcl/ProgressBar.h"
+#include "vxdata/BtrInfoU.h"
 
 // The host data directory (alias VAVUZ) and the program's directory, read before the form exists.
 extern std::string DataDirectory;

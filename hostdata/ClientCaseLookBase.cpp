@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/HostDataModule.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 bool CaseRangeSet = false;
 bool AltIDRangeSet = false;

@@ -8,12 +8,12 @@
 
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/tests/FieldTextRoom.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/prnoteu.h"
 #include "engine/bk/BkSession.h"
-#include "vxdata/BtrInfoU.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/Format.h"
@@ -14,6 +13,7 @@
 #include "tools/mkdemo/DemoData.h"
 #include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/HostRecord.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,6 @@
 
 #include "duntrack/ClientCaseLookupU.h"
 #include "duntrack/tests/DataModuleFixture.h"
-#include "vxdata/BtrInfoU.h"
 #include "hostdata/OVWCon.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -17,6 +16,7 @@
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace {
 

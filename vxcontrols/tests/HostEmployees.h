@@ -14,13 +14,13 @@
 #include "db/NumericFields.h"
 #include "db/StringField.h"
 #include "engine/bk/BkSession.h"
-#include "vxdata/BtrInfoU.h"
 #include "rtl/DateFormat.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/HostDataDir.h"
 #include "tools/mkdemo/MachineRegistryOverride.h"
+#include "vxdata/BtrInfoU.h"
 
 enum class TEmployeeStore { Memory, RecordFile };
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/bk/BkSession.h"
-#include "vxdata/BtrInfoU.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
@@ -23,6 +22,7 @@
 #include "vxcontrols/grid/Vxdbgrid.h"
 #include "vxcontrols/grid/Vxdbigrd.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 #include "vxdata/vxDataSource.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "db/DataSource.h"
 #include "db/StringField.h"
 #include "engine/bk/BkSession.h"
-#include "vxdata/BtrInfoU.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
@@ -21,6 +20,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace {
 
