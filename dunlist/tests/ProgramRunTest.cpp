@@ -572,6 +572,9 @@ TEST_F(DunlistProgram, PrintFromTheFileMenuShowsTheSetUpThenThePreviewWhosePages
 
     EXPECT_TRUE(Contains(ChildTexts(main), "acme client note")) << "the account stays shown";
     EXPECT_FALSE(ProgramBox(main)) << "no box after the report";
+    TypeKeys("after the report");
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "after the report"); }, 5000))
+        << "keys typed after the preview reach the note line";
     EXPECT_TRUE(Close());
 }
 
@@ -642,6 +645,9 @@ TEST_F(DunlistProgram, DeleteAsksAndDeletesTheShownAccountsNotesOnOK)
     EXPECT_FALSE(Contains(ChildTexts(main), "acme client note"));
     EXPECT_EQ(NoteFileTexts(folder_),
               (std::vector<std::string>{"ACME|1|0|case one first", "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    TypeKeys("next step");
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "next step"); }, 5000))
+        << "keys typed after the delete reach the note line";
 }
 
 // The host holds the shown account's note locked while the user saves: after the silent retries the lock question

@@ -286,18 +286,22 @@ TEST_F(ProgramRun, ARequestThatCannotBeReadIsToldAndNoReportIsWritten)
     }
 }
 
-// The host enters CD's fees, one after another, while the report reads AB's 800: no error shows and every one of
-// AB's hours is counted.
-TEST_F(ProgramRun, TheHostWritingFeesWhileTheReportReadsChangesNothingItCounted)
+// The host enters CD's fees, one after another, while the report reads AB's 800, and holds one of them and the
+// record of EF (who has no time) locked: no error shows, every one of AB's hours is counted and EF is named.
+TEST_F(ProgramRun, TheHostWritingAndHoldingRecordsWhileTheReportReadsChangesNothingItCounted)
 {
     MakeData("440101", nullptr, 800);
     std::string fee;
     {
         THostDataDir dir(data_.string());
+        dir.Insert("yempl.qf", dir.NewRecord("yempl.qf").Set("Employee Code", "EF").Set("Employee Last Name", "Fry"));
         THostRecord record = dir.NewRecord("fee.qf");
         record.Set("Client Code", "BOLT").Set("Type", "F").Set("Employee Code", "CD").Set("Transaction Date", "440112");
         fee = record.SetDecimal("Actual Hours", 1.0).Bytes().substr(4);
     }
+    const auto heldFee = LockRecordElsewhere(data_.string(), "fee.qf", "ACME          F440110");
+    const auto heldEmployee = LockRecordElsewhere(data_.string(), "yempl.qf", "EF  ");
+    ASSERT_TRUE(heldFee && heldEmployee);
     TProcessSignal writing;
     TSecondProcess host("host_peer.exe", "fill \"" + data_.string() + "\" fee.qf " + HexOf(fee) + " " + writing.Name());
     ASSERT_TRUE(host.WaitForEvent(writing.Handle())) << "the host wrote no fee";
@@ -307,6 +311,7 @@ TEST_F(ProgramRun, TheHostWritingFeesWhileTheReportReadsChangesNothingItCounted)
     const Texts report = Report();
     EXPECT_TRUE(HasLineStartingWith(report, "     Jan 2024     2,000.00 "));
     EXPECT_TRUE(HasLineStartingWith(report, std::string(18, ' ') + "2,000.00 ")) << "AB's total";
+    EXPECT_TRUE(HasLineStartingWith(report, "         EF   Fry")) << "the held employee's name";
 }
 
 }  // namespace
