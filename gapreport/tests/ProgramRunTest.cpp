@@ -57,7 +57,8 @@ bool HasLineStartingWith(const Texts& lines, const std::string& start)
 
 namespace fs = std::filesystem;
 
-// A visible window of the process with an OK button (a message box), that button and the box's text.
+// A visible window of the process with an OK button (a message box), that button and the box's text (or its caption
+// in brackets).
 struct TBoxSearch {
     DWORD Process;
     HWND Button = nullptr;
@@ -81,8 +82,11 @@ BOOL CALLBACK NoteBoxOfProcess(HWND window, LPARAM data)
     auto* search = reinterpret_cast<TBoxSearch*>(data);
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == search->Process && IsWindowVisible(window) && !search->Button)
+    if (process == search->Process && IsWindowVisible(window) && !search->Button) {
         EnumChildWindows(window, NoteOKButton, data);
+        // A box of the program's own draws its text: its caption stands for it.
+        if (search->Button && search->Text.empty()) search->Text = "(" + WindowTextOf(window) + ")";
+    }
     return !search->Button;
 }
 
@@ -135,15 +139,22 @@ protected:
         dir.Insert("RD000007.00", *request_);
     }
 
-    // Runs the program to its end, answering each message box it shows with a click on its OK button; the number of
-    // boxes (their texts in boxTexts_). The host passes the parameter record as a second argument where it has one.
+    // Runs the program with the run date and the request's identifier to its end, answering each message box it shows
+    // with a click on its OK button; the number of boxes (their texts in boxTexts_). The host passes the parameter
+    // record as a second argument where it has one.
     int RunProgram(const std::string& runDate, const std::string& parameterRecord = "")
+    {
+        std::string arguments = "\"" + runDate + "  000007\"";
+        if (!parameterRecord.empty()) arguments += " \"" + parameterRecord + "\"";
+        return RunProgramWith(arguments);
+    }
+
+    int RunProgramWith(const std::string& arguments)
     {
         int boxes = 0;
         TAliasForTheRun alias(data_.string());
         SetEnvironmentVariableA("PARVUE_LOG", ViewerLog().c_str());
-        std::string commandLine = "\"" + (programs_ / "gapreport.exe").string() + "\" \"" + runDate + "  000007\"";
-        if (!parameterRecord.empty()) commandLine += " \"" + parameterRecord + "\"";
+        std::string commandLine = "\"" + (programs_ / "gapreport.exe").string() + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
@@ -264,22 +275,28 @@ TEST_F(ProgramRun, EachKindGoesToTheTextFileOrThePrinterTheRequestNames)
     std::remove(file.c_str());
 }
 
-// A request the program cannot read is told, and the program ends without a report and without the viewer.
+// A request the program cannot read is told, and the program ends without a report and without the viewer: the
+// request's file missing, a blank page length in it, a first parameter without the request's identifier, none at all
+// (whose run date is told as unreadable first).
 TEST_F(ProgramRun, ARequestThatCannotBeReadIsToldAndNoReportIsWritten)
 {
     const struct {
         bool Missing;
         const char* PageLength;
-        const char* Message;
-    } cases[] = {{true, " 66", "Unable to open RepDat"}, {false, "   ", "Unable to read RepDat"}};
+        const char* Arguments;
+        Texts Messages;
+    } cases[] = {{true, " 66", "\"450215  000007\"", {"Unable to open RepDat"}},
+                 {false, "   ", "\"450215  000007\"", {"Unable to read RepDat"}},
+                 {false, " 66", "450215", {"Unable to open RepDat"}},
+                 {false, " 66", "", {"(Error)", "Unable to open RepDat"}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Message);
+        SCOPED_TRACE(c.Arguments);
         fs::remove_all(data_);
         MakeData("440101", [&](THostRecord& request) { request.Set("PageLength", c.PageLength); });
         if (c.Missing) fs::remove(data_ / "RD000007.00");
         boxTexts_.clear();
-        EXPECT_EQ(RunProgram("450215"), 1);
-        EXPECT_EQ(boxTexts_, Texts{c.Message});
+        EXPECT_EQ(RunProgramWith(c.Arguments), int(c.Messages.size()));
+        EXPECT_EQ(boxTexts_, c.Messages);
         EXPECT_EQ(exitCode_, 0u);
         EXPECT_FALSE(fs::exists(data_ / "RPT00123.23"));
         EXPECT_FALSE(fs::exists(ViewerLog()));
