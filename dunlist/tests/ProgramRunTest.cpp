@@ -703,3 +703,32 @@ TEST_F(DunlistProgram, SelectCaseFromTheEditMenuShowsTheTypedAccountAndItsNoteIs
     EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 10000)) << "nothing saved";
     EXPECT_EQ(NoteFileTexts(folder_).back(), "BOLT|7|1|called back");
 }
+
+// Note lines edited in place with the keys: the first emptied (Home, Shift+End, Delete), the second lengthened (End
+// and typing); Save files the kept note as number 0 and closes the lines up on the screen.
+TEST_F(DunlistProgram, NotesEditedInPlaceAreSavedClosedUp)
+{
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
+    const HWND first = NoteLineOf(main, "case one first"), second = NoteLineOf(main, "case one second");
+    MouseClickWindow(first);
+    PressKey(VK_HOME);
+    keybd_event(VK_SHIFT, 0, 0, 0);
+    PressKey(VK_END);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    PressKey(VK_DELETE);
+    MouseClickWindow(second);
+    PressKey(VK_END);
+    TypeKeys(" again");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second again"); }, 10000));
+    MouseClickWindow(ButtonOf(main, "&Save"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 3; }, 10000)) << "the save did not end";
+    EXPECT_EQ(NoteFileTexts(folder_), (std::vector<std::string>{"ACME||0|acme client note", "ACME|1|0|case one second again",
+                                                                "BOLT|7|0|bolt seven"}));
+    EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(first) == "case one second again" && WindowTextOf(second).empty(); },
+                          10000))
+        << "the lines close up";
+    ShownOnScreen({main});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_edited_in_place.png"));
+}
