@@ -545,9 +545,7 @@ TEST_F(DunlistProgram, PrintFromTheFileMenuShowsTheSetUpThenThePreviewWhosePages
     for (const auto& [shown, typed] : {std::pair{"1", "2"}, {"9999", "2"}}) {
         MouseClickWindow(ChildWhere(setUp, ClassAndText("Edit", shown)));
         PressKey(VK_HOME);
-        keybd_event(VK_SHIFT, 0, 0, 0);
-        PressKey(VK_END);
-        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        PressKey(VK_END, true);
         TypeKeys(typed);
     }
     ShownOnScreen({setUp});
@@ -678,7 +676,8 @@ TEST_F(DunlistProgram, ASaveMeetingANoteTheHostHoldsAsksAndRetrySavesOnceItIsFre
 }
 
 // Edit, Select Case with the keys: the lookup fields take a client code and a case suffix typed, Enter shows that
-// account; a note typed then and saved with Alt+S goes to it.
+// account; a note typed then and saved with Alt+S goes to it. Then the Select Case button and a suffix the client has
+// no case of.
 TEST_F(DunlistProgram, SelectCaseFromTheEditMenuShowsTheTypedAccountAndItsNoteIsSavedThere)
 {
     const HWND main = Start("");
@@ -702,6 +701,31 @@ TEST_F(DunlistProgram, SelectCaseFromTheEditMenuShowsTheTypedAccountAndItsNoteIs
     PressAlt('S');
     EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 10000)) << "nothing saved";
     EXPECT_EQ(NoteFileTexts(folder_).back(), "BOLT|7|1|called back");
+
+    // Fault mended: a suffix that names none of the client's cases, typed into the open list and taken with Enter,
+    // showed that account (no case, empty notes, the note lines open to a note for it) and then failed to give the
+    // refused field the focus back. The field refuses it once and no account shows; the right suffix then does.
+    MouseClickWindow(ButtonOf(main, "Select &Case"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(ButtonOf(main, "&Next")); }, 10000));
+    PressKey(VK_TAB);
+    Sleep(500);
+    TypeKeys("1");
+    PressKey(VK_RETURN);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no refusal";
+    EXPECT_EQ(WindowTextOf(box), "Information");
+    ShownOnScreen({box});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_no_such_case.png"));
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+    const auto informationBox = [](HWND window) { return WindowTextOf(window) == "Information"; };
+    EXPECT_FALSE(WindowShownBy(main, informationBox, 1000)) << "one refusal for one Enter";
+    EXPECT_FALSE(IsWindowEnabled(ButtonOf(main, "&Save"))) << "no account shows for the refused suffix";
+    TypeKeys("7");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "called back"); }, 10000)) << "BOLT/7 shows";
+    EXPECT_FALSE(WindowShownBy(main, informationBox, 1000));
+    EXPECT_EQ(NoteFileTexts(folder_).size(), 5u);
 }
 
 // Note lines edited in place with the keys: the first emptied (Home, Shift+End, Delete), the second lengthened (End
@@ -714,9 +738,7 @@ TEST_F(DunlistProgram, NotesEditedInPlaceAreSavedClosedUp)
     const HWND first = NoteLineOf(main, "case one first"), second = NoteLineOf(main, "case one second");
     MouseClickWindow(first);
     PressKey(VK_HOME);
-    keybd_event(VK_SHIFT, 0, 0, 0);
-    PressKey(VK_END);
-    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    PressKey(VK_END, true);
     PressKey(VK_DELETE);
     MouseClickWindow(second);
     PressKey(VK_END);
