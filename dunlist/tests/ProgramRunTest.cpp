@@ -711,14 +711,14 @@ TEST_F(DunlistProgram, SelectCaseFromTheEditMenuShowsTheTypedAccountAndItsNoteIs
     Sleep(500);
     TypeKeys("1");
     PressKey(VK_RETURN);
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no refusal";
-    EXPECT_EQ(WindowTextOf(box), "Information");
+    // The box, not the case list that drops down as the field is entered.
+    const auto informationBox = [](HWND window) { return WindowTextOf(window) == "Information"; };
+    const HWND box = WindowShownBy(main, informationBox, 10000);
+    ASSERT_TRUE(box) << "no refusal";
     ShownOnScreen({box});
     SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_no_such_case.png"));
     MouseClickWindow(ButtonOf(box, "OK"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
-    const auto informationBox = [](HWND window) { return WindowTextOf(window) == "Information"; };
     EXPECT_FALSE(WindowShownBy(main, informationBox, 1000)) << "one refusal for one Enter";
     EXPECT_FALSE(IsWindowEnabled(ButtonOf(main, "&Save"))) << "no account shows for the refused suffix";
     TypeKeys("7");
