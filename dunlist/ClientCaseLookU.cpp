@@ -165,10 +165,13 @@ void TClientCaseLookF1::AlternateIDExit(TObject* Sender)
 }
 
 // Without a client only a case picked from the list is shown, after its check has filled its client in: the view
-// would take the note file's first client with the suffix instead.
+// would take the note file's first client with the suffix instead. With a client a suffix that names none of its
+// cases shows no account (it would show one without a case, open to notes for it): leaving the field refuses it.
 void TClientCaseLookF1::CaseSuffixCloseUp(TObject* Sender, TDataSet*, TDataSet*, bool Modified)
 {
-    if (ClientCode->Text().empty() && !CaseSuffix->Text().empty() && (!Modified || !ValidateCaseSuffix())) return;
+    const bool suffixGiven = !CaseSuffix->Text().empty();
+    if (ClientCode->Text().empty() && suffixGiven && (!Modified || !ValidateCaseSuffix())) return;
+    if (!ClientCode->Text().empty() && suffixGiven && !FindCaseOfClient(CaseSuffix->Text())) return;
     ViewButtonClick(Sender);
     SelectCaseBitBtn->SetEnabled(true);
     Delinqf->ViewNotes1->SetEnabled(true);

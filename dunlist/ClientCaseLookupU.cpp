@@ -333,6 +333,17 @@ bool TClientCaseLookF::ValidateCaseSuffix()
 
 bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
 {
+    if (!FindCaseOfClient(suffixText)) {
+        RefuseField(CaseSuffix, "No such case.");
+        return false;
+    }
+    TakeCaseOf(Case1);
+    caseChosen_ = true;
+    return true;
+}
+
+bool TClientCaseLookF::FindCaseOfClient(const std::string& suffixText)
+{
     CancelRangeWhenFlagged(CaseRangeSet, Case1);
     // A case picked from the list of every case is looked up among its client's cases.
     if (Case1->IndexName() == "5" || Case1->IndexName() == "6") Case1->SetIndexName("4");
@@ -342,14 +353,8 @@ bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
         Case1->FindNearest({client, suffix});
     } catch (const Exception&) {
     }
-    if (Trim(FieldText(Case1, "LeftJustCaseSuffix")) != Trim(suffix) ||
-        Trim(FieldText(Case1, "Client Code")) != Trim(client)) {
-        RefuseField(CaseSuffix, "No such case.");
-        return false;
-    }
-    TakeCaseOf(Case1);
-    caseChosen_ = true;
-    return true;
+    return Trim(FieldText(Case1, "LeftJustCaseSuffix")) == Trim(suffix) &&
+           Trim(FieldText(Case1, "Client Code")) == Trim(client);
 }
 
 void TClientCaseLookF::RangeCaseTable(const std::string& clientKey, const std::string& caseKey)

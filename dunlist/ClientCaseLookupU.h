@@ -62,6 +62,8 @@ public:
 
 protected:
     THostDataModule* HostModule() const override;
+    // Whether the suffix names a case of the client code's client; Case1 stands on the case found nearest.
+    bool FindCaseOfClient(const std::string& suffix);
 
 private:
     void SizeCaseFields();

@@ -1,8 +1,10 @@
 // dunlist.exe itself: started with a command line on fixture files, it shows that account; a second copy started
 // while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
-// screen after a message box and after Select Case, and its note lines show their text after Next and Prior. The
-// program reads the alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values
-// written are put back after.
+// screen after a message box and after Select Case, and its note lines show their text after Next and Prior. A
+// person's paths through it with real keys and clicks: File, Print with the printer set-up, the preview's pages and
+// its Print; Exit with changed lines; Delete; a save that meets a note the host holds locked. The program reads the
+// alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back
+// after.
 #include <set>
 #include <memory>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SavedMachineValues.h"
+#include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/ProcessStart.h"
@@ -169,6 +172,34 @@ bool IsDark(TColor colour)
 {
     const auto rgb = ColorToRGB(colour);
     return GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb) < 384;
+}
+
+void PressAlt(char letter)
+{
+    keybd_event(VK_MENU, 0, 0, 0);
+    PressKey(BYTE(letter));
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Alt with the menu's letter, then the item's letter, as a person opens a menu of the menu bar.
+void ChooseMenuItem(char menu, char item)
+{
+    PressAlt(menu);
+    Sleep(300);
+    PressKey(BYTE(item));
+}
+
+// A file of the temporary folder, for the screenshots a person looks at.
+std::string ScratchFile(const std::string& name)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return temp + name;
+}
+
+TWindowTest PrintSetUp()
+{
+    return [](HWND window) { return OfClass(window, "#32770") && WindowTextOf(window) == "Print"; };
 }
 
 // dunlist.exe on a fresh data directory of the default fixture rows, named by the machine's alias while the test
@@ -440,4 +471,286 @@ TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     }
     ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
     EXPECT_EQ(program_->ExitCode(), 0u);
+}
+
+// --- A person's paths with real keys and clicks
+
+// File, Print: the printer set-up, then the preview of the report's three pages, stepped with PgDn and the Last and
+// First buttons and printed with its Print button on the prefix's file printer; pages 2 to 2 chosen in the set-up, the
+// Print prints that one; the set-up cancelled, the preview follows all the same and its Close button ends it. The
+// program goes on with its account as it was.
+TEST_F(DunlistProgram, PrintFromTheFileMenuShowsTheSetUpThenThePreviewWhosePagesPrint)
+{
+    {
+        THostDataDir dir(folder_);
+        for (Integer i = 0; i < 30; ++i) {
+            THostRecord note = dir.NewRecord("note.qf");
+            note.Set("ClientCode", "ACME").Set("CaseSuffix", "2").Set("NoteNumber", NoteNumbers.substr(i, 1));
+            dir.Insert("note.qf", note.Set("Note", "case two line " + std::to_string(i)));
+        }
+    }
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    std::remove(PrinterOutputFile().c_str());
+
+    ChooseMenuItem('F', 'R');
+    HWND setUp = WindowShownBy(main, PrintSetUp());
+    ASSERT_TRUE(setUp) << "no printer set-up";
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(setUp, ClassAndText("Button", "OK")) != nullptr; }, 10000));
+    ShownOnScreen({setUp});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_print_setup.png"));
+    MouseClickWindow(ChildWhere(setUp, ClassAndText("Button", "OK")));
+    HWND preview = WindowShownBy(main, CaptionStartsWith("Print Preview"));
+    ASSERT_TRUE(preview) << "no preview after the set-up";
+    const HWND page = ChildWhere(preview, [](HWND window) { return OfClass(window, "DunTReportPageView"); });
+    ASSERT_TRUE(page);
+    const auto button = [&](const char* caption) { return ChildWhere(preview, ClassAndText("Button", caption)); };
+    for (const char* caption : {"First", "Prior", "Next", "Last", "Print", "Close"}) ASSERT_TRUE(button(caption)) << caption;
+    EXPECT_TRUE(IsWindowEnabled(button("Next")));
+    EXPECT_FALSE(IsWindowEnabled(button("Prior"))) << "the first page shows first";
+    const auto first = ShownOnScreen({page});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_preview_page1.png"));
+    EXPECT_GT(std::set<TColor>(first[0].begin(), first[0].end()).size(), 1u) << "the page shows its text";
+
+    PressKey(VK_NEXT);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(button("Prior")); }, 10000)) << "PgDn shows the next page";
+    const auto second = ShownOnScreen({page});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_preview_page2.png"));
+    EXPECT_FALSE(second == first) << "the second page shows other lines";
+    MouseClickWindow(button("Last"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(button("Next")); }, 10000)) << "Last shows the last page";
+    const auto last = ShownOnScreen({page});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_preview_page3.png"));
+    EXPECT_FALSE(last == second) << "the last page shows other lines";
+    MouseClickWindow(button("First"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(button("Prior")); }, 10000));
+    EXPECT_TRUE(ShownOnScreen({page}) == first) << "First shows the first page again";
+
+    MouseClickWindow(button("Print"));
+    EXPECT_TRUE(WaitUntil([] { return PrintedPages() >= 0; }, 30000)) << "the printer's job did not end";
+    EXPECT_EQ(PrintedPages(), 3);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(preview); }, 10000)) << "Esc closes the preview";
+
+    // Pages 2 to 2 in the set-up: the preview's Print prints that page alone.
+    std::remove(PrinterOutputFile().c_str());
+    ChooseMenuItem('F', 'R');
+    setUp = WindowShownBy(main, PrintSetUp());
+    ASSERT_TRUE(setUp) << "no printer set-up the second time";
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(setUp, ClassAndText("Edit", "9999")) != nullptr; }, 10000));
+    MouseClickWindow(ChildWhere(setUp, [](HWND window) {
+        return OfClass(window, "Button") && WindowTextOf(window).find("ges") != std::string::npos;
+    }));
+    for (const auto& [shown, typed] : {std::pair{"1", "2"}, {"9999", "2"}}) {
+        MouseClickWindow(ChildWhere(setUp, ClassAndText("Edit", shown)));
+        PressKey(VK_HOME);
+        PressKey(VK_END, true);
+        TypeKeys(typed);
+    }
+    ShownOnScreen({setUp});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_print_setup_pages.png"));
+    MouseClickWindow(ChildWhere(setUp, ClassAndText("Button", "OK")));
+    preview = WindowShownBy(main, CaptionStartsWith("Print Preview"));
+    ASSERT_TRUE(preview) << "no preview after the second set-up";
+    MouseClickWindow(ChildWhere(preview, ClassAndText("Button", "Print")));
+    EXPECT_TRUE(WaitUntil([] { return PrintedPages() >= 0; }, 30000)) << "the printer's job did not end";
+    EXPECT_EQ(PrintedPages(), 1) << "the set-up's page range";
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(preview); }, 10000));
+
+    ChooseMenuItem('F', 'R');
+    setUp = WindowShownBy(main, PrintSetUp());
+    ASSERT_TRUE(setUp) << "no printer set-up the third time";
+    MouseClickWindow(ChildWhere(setUp, ClassAndText("Button", "Cancel")));
+    preview = WindowShownBy(main, CaptionStartsWith("Print Preview"));
+    ASSERT_TRUE(preview) << "the preview follows a cancelled set-up";
+    MouseClickWindow(ChildWhere(preview, ClassAndText("Button", "Close")));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(preview); }, 10000)) << "Close ends the preview";
+
+    EXPECT_TRUE(Contains(ChildTexts(main), "acme client note")) << "the account stays shown";
+    EXPECT_FALSE(ProgramBox(main)) << "no box after the report";
+    TypeKeys("after the report");
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "after the report"); }, 5000))
+        << "keys typed after the preview reach the note line";
+    EXPECT_TRUE(Close());
+}
+
+// Enter and Esc in a note line leave the program as it is. Exit with a changed line asks; OK saves the line and the
+// program ends; Cancel ends it without saving. Once with a click on Exit, once with Alt+X.
+TEST_F(DunlistProgram, ExitAsksToSaveChangedLinesAndEndsTheProgramEitherWay)
+{
+    const struct {
+        bool Click;
+        const char* Answer;
+        std::string Typed;
+        std::vector<std::string> ClientNotes;
+    } cases[] = {{true, "OK", "called twice", {"acme client note", "called twice"}},
+                 {false, "Cancel", "left a message", {"acme client note", "called twice"}}};
+    for (const auto& exit : cases) {
+        SCOPED_TRACE(exit.Answer);
+        const HWND main = Start("");
+        ASSERT_TRUE(main) << "dunlist's main window did not appear";
+        ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+        TypeKeys(exit.Typed);
+        ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), exit.Typed); }, 10000));
+        PressKey(VK_RETURN);
+        PressKey(VK_ESCAPE);
+        Sleep(1000);
+        EXPECT_FALSE(ProgramBox(main)) << "Enter and Esc in a note line ask nothing";
+        EXPECT_TRUE(Contains(ChildTexts(main), exit.Typed));
+        EXPECT_FALSE(program_->WaitFor(0)) << "Enter and Esc in a note line end nothing";
+
+        if (exit.Click)
+            MouseClickWindow(ButtonOf(main, "E&xit"));
+        else
+            PressAlt('X');
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no save question";
+        EXPECT_EQ(WindowTextOf(box), "Confirm");
+        ShownOnScreen({box});
+        SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_exit_question.png"));
+        MouseClickWindow(ButtonOf(box, exit.Answer));
+        EXPECT_TRUE(program_->WaitFor(15000)) << "the program ends";
+        main_ = nullptr;
+        std::vector<std::string> clientNotes;
+        for (const std::string& record : NoteFileTexts(folder_))
+            if (record.starts_with("ACME||")) clientNotes.push_back(record.substr(record.rfind('|') + 1));
+        EXPECT_EQ(clientNotes, exit.ClientNotes);
+    }
+}
+
+// Delete asks; Cancel keeps the notes, OK deletes the shown account's notes and the next account shows.
+TEST_F(DunlistProgram, DeleteAsksAndDeletesTheShownAccountsNotesOnOK)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    const std::vector<std::string> before = NoteFileTexts(folder_);
+    for (const char* answer : {"Cancel", "OK"}) {
+        MouseClickWindow(ButtonOf(main, "De&lete"));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no question";
+        EXPECT_EQ(WindowTextOf(box), "Confirm");
+        MouseClickWindow(ButtonOf(box, answer));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+        if (std::string(answer) == "Cancel") {
+            EXPECT_EQ(NoteFileTexts(folder_), before) << "Cancel deletes nothing";
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 10000))
+        << "the next account shows";
+    EXPECT_FALSE(Contains(ChildTexts(main), "acme client note"));
+    EXPECT_EQ(NoteFileTexts(folder_),
+              (std::vector<std::string>{"ACME|1|0|case one first", "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    TypeKeys("next step");
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "next step"); }, 5000))
+        << "keys typed after the delete reach the note line";
+}
+
+// The host holds the shown account's note locked while the user saves: after the silent retries the lock question
+// shows and the file is as it was; the host lets go, Retry saves.
+TEST_F(DunlistProgram, ASaveMeetingANoteTheHostHoldsAsksAndRetrySavesOnceItIsFree)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    const std::vector<std::string> before = NoteFileTexts(folder_);
+    auto host = LockNoteElsewhere(folder_, "ACME", "", "0");
+    ASSERT_TRUE(host && host->Held());
+    TypeKeys("promised friday");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "promised friday"); }, 10000));
+    MouseClickWindow(ButtonOf(main, "&Save"));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 20000)) << "no lock question";
+    EXPECT_EQ(WindowTextOf(box), "Information");
+    ASSERT_TRUE(ButtonOf(box, "Cancel"));
+    ShownOnScreen({box});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_lock_question.png"));
+    EXPECT_EQ(NoteFileTexts(folder_), before) << "nothing saved while the note is held";
+    ASSERT_TRUE(host->Release());
+    MouseClickWindow(ButtonOf(box, "&Retry"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 20000)) << "Retry did not save";
+    EXPECT_EQ(NoteFileTexts(folder_)[1], "ACME||1|promised friday");
+    EXPECT_FALSE(ProgramBox(main)) << "no further box";
+}
+
+// Edit, Select Case with the keys: the lookup fields take a client code and a case suffix typed, Enter shows that
+// account; a note typed then and saved with Alt+S goes to it. Then the Select Case button and a suffix the client has
+// no case of.
+TEST_F(DunlistProgram, SelectCaseFromTheEditMenuShowsTheTypedAccountAndItsNoteIsSavedThere)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    ChooseMenuItem('E', 'C');
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(ButtonOf(main, "&Next")); }, 10000))
+        << "Select Case rests the step buttons";
+    EXPECT_FALSE(Contains(ChildTexts(main), "acme client note")) << "the lines are cleared";
+    TypeKeys("BOLT");
+    PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "Bolt, Bob"); }, 10000)) << "the client's name";
+    TypeKeys("7");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "bolt seven"); }, 10000)) << "BOLT/7 shows";
+    ShownOnScreen({main});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_select_case.png"));
+    EXPECT_TRUE(Contains(ChildTexts(main), "ALT-BOLT-7"));
+    TypeKeys("called back");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "called back"); }, 10000));
+    PressAlt('S');
+    EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 10000)) << "nothing saved";
+    EXPECT_EQ(NoteFileTexts(folder_).back(), "BOLT|7|1|called back");
+
+    // Fault mended: a suffix that names none of the client's cases, typed into the open list and taken with Enter,
+    // showed that account (no case, empty notes, the note lines open to a note for it) and then failed to give the
+    // refused field the focus back. The field refuses it once and no account shows; the right suffix then does.
+    MouseClickWindow(ButtonOf(main, "Select &Case"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(ButtonOf(main, "&Next")); }, 10000));
+    PressKey(VK_TAB);
+    Sleep(500);
+    TypeKeys("1");
+    PressKey(VK_RETURN);
+    // The box, not the case list that drops down as the field is entered.
+    const auto informationBox = [](HWND window) { return WindowTextOf(window) == "Information"; };
+    const HWND box = WindowShownBy(main, informationBox, 10000);
+    ASSERT_TRUE(box) << "no refusal";
+    ShownOnScreen({box});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_no_such_case.png"));
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+    EXPECT_FALSE(WindowShownBy(main, informationBox, 1000)) << "one refusal for one Enter";
+    EXPECT_FALSE(IsWindowEnabled(ButtonOf(main, "&Save"))) << "no account shows for the refused suffix";
+    TypeKeys("7");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "called back"); }, 10000)) << "BOLT/7 shows";
+    EXPECT_FALSE(WindowShownBy(main, informationBox, 1000));
+    EXPECT_EQ(NoteFileTexts(folder_).size(), 5u);
+}
+
+// Note lines edited in place with the keys: the first emptied (Home, Shift+End, Delete), the second lengthened (End
+// and typing); Save files the kept note as number 0 and closes the lines up on the screen.
+TEST_F(DunlistProgram, NotesEditedInPlaceAreSavedClosedUp)
+{
+    const HWND main = Start("ACME \"Acme, Ann\" 1");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second"); }, 30000));
+    const HWND first = NoteLineOf(main, "case one first"), second = NoteLineOf(main, "case one second");
+    MouseClickWindow(first);
+    PressKey(VK_HOME);
+    PressKey(VK_END, true);
+    PressKey(VK_DELETE);
+    MouseClickWindow(second);
+    PressKey(VK_END);
+    TypeKeys(" again");
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "case one second again"); }, 10000));
+    MouseClickWindow(ButtonOf(main, "&Save"));
+    EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 3; }, 10000)) << "the save did not end";
+    EXPECT_EQ(NoteFileTexts(folder_), (std::vector<std::string>{"ACME||0|acme client note", "ACME|1|0|case one second again",
+                                                                "BOLT|7|0|bolt seven"}));
+    EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(first) == "case one second again" && WindowTextOf(second).empty(); },
+                          10000))
+        << "the lines close up";
+    ShownOnScreen({main});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_edited_in_place.png"));
 }

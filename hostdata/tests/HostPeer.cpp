@@ -4,7 +4,11 @@
 //                                                         least the key, as the host does (a read with a lock bias),
 //                                                         and sets the event named locked; once the event named
 //                                                         release is set it unlocks the record and resets locked;
-//                                                         then it waits to be killed.
+//                                                         then it waits to be killed;
+//   fill <data directory> <file> <record> <writing>        inserts the record (in hexadecimal, without its
+//                                                         autoincrement field) again and again, each on its own, as
+//                                                         a person enters records; it sets the event named writing
+//                                                         after the first and goes on until it is killed.
 // Exit code 0 after an add; 1 for wrong arguments, 2 when the file or the record fails.
 #include <string>
 
@@ -47,6 +51,21 @@ int LockRecord(char** argv)
     return 0;
 }
 
+int FillFile(char** argv)
+{
+    OpenHostFile(PeerFile, std::string(argv[2]) + "\\" + argv[3], 0);
+    const std::string hex = argv[4];
+    std::string record;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) record += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    InsertRecord(PeerFile, record);
+    HANDLE writing = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[5]);
+    if (!writing || !SetEvent(writing)) return 2;
+    for (;;) {
+        Sleep(10);
+        InsertRecord(PeerFile, record);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +74,7 @@ int main(int argc, char** argv)
     try {
         if (verb == "add" && argc == 7) return AddNote(argv);
         if (verb == "lock" && argc == 7) return LockRecord(argv);
+        if (verb == "fill" && argc == 6) return FillFile(argv);
         return 1;
     } catch (const std::exception&) {
         return 2;

@@ -2,7 +2,9 @@
 // and real keys for them.
 #pragma once
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -109,4 +111,23 @@ inline void TypeKeys(const std::string& text)
         const SHORT scan = VkKeyScanA(c);
         if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
     }
+}
+
+// The file the test prefix's default printer writes its jobs to, and the pages of its finished job (-1 while none is
+// finished).
+inline std::string PrinterOutputFile()
+{
+    char prefix[MAX_PATH] = {};
+    GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    return std::string("Z:") + prefix + "/printer-output.ps";
+}
+
+inline int PrintedPages()
+{
+    std::ifstream file(PrinterOutputFile(), std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (content.find("%%EOF") == std::string::npos) return -1;
+    int pages = 0;
+    for (size_t at = content.find("%%Page: "); at != std::string::npos; at = content.find("%%Page: ", at + 1)) ++pages;
+    return pages;
 }
