@@ -136,6 +136,7 @@ void TDelinqf::Publish(TPublisher<TDelinqf>& p)
     p.Field("ImageList1", &F::ImageList1);
     p.Method("FormCreate", &F::FormCreate);
     p.Method("FormShow", &F::FormShow);
+    p.Method("FormCloseQuery", &F::FormCloseQuery);
     p.Method("ExitBitBtnClick", &F::ExitBitBtnClick);
     p.Method("SaveBitBtnClick", &F::SaveBitBtnClick);
     p.Method("NextBitBtnClick", &F::NextBitBtnClick);
@@ -302,8 +303,12 @@ void TDelinqf::FocusFirstCaseField()
 
 void TDelinqf::ExitBitBtnClick(TObject*)
 {
-    ClientCaseLookF1->AskToSaveChanges();
     Close();
+}
+
+void TDelinqf::FormCloseQuery(TObject*, bool&)
+{
+    if (ClientCaseLookF1) ClientCaseLookF1->AskToSaveChanges();
 }
 
 void TDelinqf::SaveBitBtnClick(TObject*)

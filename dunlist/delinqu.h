@@ -58,6 +58,8 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
+    // However the main window closes (Exit, the system's close), changed note lines are offered for saving first.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void ExitBitBtnClick(TObject* Sender);
     void SaveBitBtnClick(TObject* Sender);
     void NextBitBtnClick(TObject* Sender);

@@ -210,12 +210,14 @@ TEST_F(MainWindow, ExitWithChangedLinesAsksAndCancelStillCloses)
     SetLines({"unsaved"});
     dialogs_->AnswerNextBox(mrCancel);
     bool closed = false;
-    frame_->OnCloseQuery = [&](TObject*, bool& canClose) {
-        closed = true;
+    const TCloseQueryEvent formsQuery = frame_->OnCloseQuery;
+    frame_->OnCloseQuery = [&](TObject* sender, bool& canClose) {
+        formsQuery(sender, canClose);
+        closed = canClose;
         canClose = false;  // the test program goes on
     };
     frame_->ExitBitBtnClick(frame_);
-    frame_->OnCloseQuery = nullptr;
+    frame_->OnCloseQuery = formsQuery;
     EXPECT_EQ(ShownTexts(), Texts{"Save changes to ACME    notes?"});
     EXPECT_TRUE(closed);
     EXPECT_EQ(NoteFile()[0], "ACME||0|acme client note");

@@ -573,22 +573,30 @@ TEST_F(DunlistProgram, PrintFromTheFileMenuShowsTheSetUpThenThePreviewWhosePages
     TypeKeys("after the report");
     EXPECT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "after the report"); }, 5000))
         << "keys typed after the preview reach the note line";
-    EXPECT_TRUE(Close());
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "the typed line is offered";
+    MouseClickWindow(ButtonOf(box, "Cancel"));
+    EXPECT_TRUE(program_->WaitFor(15000)) << "the program ends";
+    main_ = nullptr;
 }
 
 // Enter and Esc in a note line leave the program as it is. Exit with a changed line asks; OK saves the line and the
-// program ends; Cancel ends it without saving. Once with a click on Exit, once with Alt+X.
+// program ends; Cancel ends it without saving. Once with a click on Exit, once with Alt+X, and once closed by the
+// system's Alt+F4, which asks as Exit does.
 TEST_F(DunlistProgram, ExitAsksToSaveChangedLinesAndEndsTheProgramEitherWay)
 {
+    enum class Way { ExitClicked, AltX, AltF4 };
     const struct {
-        bool Click;
+        Way How;
         const char* Answer;
         std::string Typed;
         std::vector<std::string> ClientNotes;
-    } cases[] = {{true, "OK", "called twice", {"acme client note", "called twice"}},
-                 {false, "Cancel", "left a message", {"acme client note", "called twice"}}};
+    } cases[] = {{Way::ExitClicked, "OK", "called twice", {"acme client note", "called twice"}},
+                 {Way::AltX, "Cancel", "left a message", {"acme client note", "called twice"}},
+                 {Way::AltF4, "OK", "closed by the system", {"acme client note", "called twice", "closed by the system"}}};
     for (const auto& exit : cases) {
-        SCOPED_TRACE(exit.Answer);
+        SCOPED_TRACE(exit.Typed);
         const HWND main = Start("");
         ASSERT_TRUE(main) << "dunlist's main window did not appear";
         ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
@@ -601,10 +609,10 @@ TEST_F(DunlistProgram, ExitAsksToSaveChangedLinesAndEndsTheProgramEitherWay)
         EXPECT_TRUE(Contains(ChildTexts(main), exit.Typed));
         EXPECT_FALSE(program_->WaitFor(0)) << "Enter and Esc in a note line end nothing";
 
-        if (exit.Click)
+        if (exit.How == Way::ExitClicked)
             MouseClickWindow(ButtonOf(main, "E&xit"));
         else
-            PressAlt('X');
+            PressAlt(exit.How == Way::AltX ? 'X' : char(VK_F4));
         HWND box = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no save question";
         EXPECT_EQ(WindowTextOf(box), "Confirm");

@@ -17,6 +17,7 @@ object Delinqf: TDelinqf
   Scaled = False
   OnCreate = FormCreate
   OnShow = FormShow
+  OnCloseQuery = FormCloseQuery
   PixelsPerInch = 96
   TextHeight = 13
   object PanelTopLine: TPanel
