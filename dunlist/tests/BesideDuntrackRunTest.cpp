@@ -134,6 +134,9 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     ASSERT_TRUE(notes);
     const RECT lines = ScreenClientRect(notes);
     MouseClickScreen(Point(lines.left + 40, lines.top + 5));
+    // The keys go to the foreground window: duntrack is only that once it has taken the click.
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == tracker; }, 30000))
+        << "the click did not bring duntrack up";
     PressKey(VK_DOWN);
     PressKey(VK_DOWN);
     MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "Edit")));
