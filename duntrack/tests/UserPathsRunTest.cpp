@@ -369,6 +369,9 @@ TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
     ClickButton(main_, "&Next");
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "1", "DEL-2024-17"}) && RowShown(0); }, 30000))
         << "BARR, below the minimum, is skipped";
+    // A second click on the button within the double-click time would be a double click, which a bitmap button
+    // does not take for a click.
+    Sleep(GetDoubleClickTime() + 100);
     ClickButton(main_, "&Next");
     ASSERT_NO_FATAL_FAILURE(closeOneBox("Information", "last"));
     EXPECT_TRUE(FieldsShow({"DELGADO", "1", "DEL-2024-17"}));
