@@ -6,7 +6,8 @@
 #                                                or with SHARDS n tests exe/0 ... exe/n-1 that each run every n-th
 #                                                case (the target property DUN_TESTS lists them); DESKTOP: its tests
 #                                                use windows whatever the label
-#   dun_native_test(label exe)                   registers (in the main build) a test built by the native build
+#   dun_native_test(label exe [SHARDS n])        registers (in the main build) a test built by the native build,
+#                                                in shards as dun_test does
 #   dun_program_test(label exe [ARGS ...])       registers a program of the build as a test that passes on exit 0
 #   dun_host_tool(var exe)                       sets var to the path of a host tool built by the native build
 #   dun_form_resources, dun_library_resources    form files and resources of programs and libraries (see
@@ -139,12 +140,21 @@ function(dun_desktop_test test)
 endfunction()
 
 function(dun_native_test label exe)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${exe} COMMAND ${DUN_NATIVE_BIN}/${exe} --gtest_brief=1)
-  set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT})
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${exe} COMMAND ${DUN_NATIVE_BIN}/${exe} --gtest_brief=1)
+    set_tests_properties(${exe} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT})
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${exe}/${shard} COMMAND ${DUN_NATIVE_BIN}/${exe} --gtest_brief=1)
+    set_tests_properties(${exe}/${shard} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
 
 function(dun_host_tool var exe)
