@@ -1,6 +1,5 @@
 // The programs' table over a record-manager file: read from a form file with its setting lines, and a post that
 // breaks a picture mask refused after BeforePost, unless the check is off.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,18 +9,12 @@
 #include "classes/DataModule.h"
 #include "classes/FormResource.h"
 #include "db/DBErrors.h"
-#include "engine/bk/BkSession.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
-#include "rtl/WinApi.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vxdata/BtrInfoU.h"
 #include "vxdata/Vxintl.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const ClientsModuleText = "object Tables: TDataModule\n"
                                       "  object Clients: TvxBkTable\n"
@@ -42,17 +35,7 @@ class ProgramsTable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        folder_ = (fs::temp_directory_path() /
-                   ("btrinfo_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter)))
-                      .string();
-        fs::remove_all(folder_);
-        {
-            THostDataDir dir(folder_);
-            MakeClientFile(dir);
-        }
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(folder_);
+        folder_ = std::make_unique<THostClientsFolder>("btrinfo");
         module_.reset(CreateObject<TDataModule>(nullptr));
         ReadComponentText(module_.get(), ClientsModuleText);
         clients_ = dynamic_cast<TvxBkTable*>(module_->FindComponent("Clients"));
@@ -61,16 +44,12 @@ protected:
     void TearDown() override
     {
         module_.reset();
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        folder_.reset();
     }
 
     std::string Unassigned() const { return Trim(clients_->FieldByName("Unassigned")->AsString()); }
 
-    std::string folder_;
-    std::unique_ptr<TMachineRegistryOverride> registry_;
+    std::unique_ptr<THostClientsFolder> folder_;
     std::unique_ptr<TDataModule> module_;
     TvxBkTable* clients_ = nullptr;
 };
@@ -86,7 +65,7 @@ TEST_F(ProgramsTable, AFormFileSetsItsLinesAndTheMaskCheck)
 TEST_F(ProgramsTable, APostThatBreaksAPictureMaskIsRefusedAfterBeforePost)
 {
     ASSERT_NE(clients_, nullptr);
-    clients_->SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
+    clients_->SetTableName(folder_->Path() + "\\yclient.qf;RES:YCLIENT");
     clients_->Open();
     std::vector<std::string> calls;
     clients_->BeforePost = [&](TDataSet*) { calls.push_back("BeforePost"); };

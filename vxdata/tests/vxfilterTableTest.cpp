@@ -1,27 +1,22 @@
 // Filter texts on a table over a record-manager file: the compiled filters select the records the texts say, the
 // callback filter works on the table, and the query helpers find alias paths and answer-table names.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/bk/BkSession.h"
 #include "engine/components/BseSession.h"
 #include "engine/tables/DBTables.h"
 #include "engine/tests/support/HostClientsSupport.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
-#include "tools/mkdemo/DemoRegistry.h"
-#include "tools/mkdemo/MachineRegistryOverride.h"
 #include "vcl/TestHelpers.h"
 #include "vxdata/vxFilterTime.h"
 #include "vxdata/vxfilter.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Codes = std::vector<std::string>;
 
 constexpr const char* AliasesKey = "\\Software\\Borea\\Btrieve\\Aliases\\";
@@ -30,20 +25,10 @@ class FilterOnRecordFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        folder_ = (fs::temp_directory_path() /
-                   ("vxfilter_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter)))
-                      .string();
-        fs::remove_all(folder_);
-        {
-            THostDataDir dir(folder_);
-            MakeClientFile(dir);
-        }
-        registry_ = std::make_unique<TMachineRegistryOverride>();
-        WriteDemoRegistry(folder_);
+        folder_ = std::make_unique<THostClientsFolder>("vxfilter");
         table_ = new TTable(nullptr);
         table_->SetDatabaseName("vavuz");
-        table_->SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
+        table_->SetTableName(folder_->Path() + "\\yclient.qf;RES:YCLIENT");
         table_->SetIndexName("1");
         table_->Open();
     }
@@ -51,10 +36,7 @@ protected:
     void TearDown() override
     {
         table_->Free();
-        BkDefaultSession()->SetActive(false);
-        registry_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        folder_.reset();
     }
 
     // The client codes the table shows, in key order.
@@ -66,8 +48,7 @@ protected:
         return codes;
     }
 
-    std::string folder_;
-    std::unique_ptr<TMachineRegistryOverride> registry_;
+    std::unique_ptr<THostClientsFolder> folder_;
     TTable* table_ = nullptr;
 };
 
@@ -127,7 +108,7 @@ TEST_F(FilterOnRecordFile, ACallbackFilterRefreshesTheTable)
 
 TEST_F(FilterOnRecordFile, AnAliasPathIsItsPathEntry)
 {
-    registry_->SetString(std::string(AliasesKey) + "WORK", "Path", "c:\\data");
+    folder_->Registry().SetString(std::string(AliasesKey) + "WORK", "Path", "c:\\data");
     std::string path = "old";
     vxGetAliasPath("WORK", path);
     EXPECT_EQ(path, "c:\\data");
@@ -143,8 +124,8 @@ TEST_F(FilterOnRecordFile, AnswerTablesAreRefusedWithTheirReason)
 {
     const std::string privateDir = table_->DBSession()->PrivateDir();
     ASSERT_TRUE(privateDir.empty() || std::toupper(Byte(privateDir[0])) != 'Z');
-    registry_->SetString(std::string(AliasesKey) + "WORK", "Path", "z:\\data\\");
-    registry_->SetString(std::string(AliasesKey) + "LOCAL", "Path", "answers");
+    folder_->Registry().SetString(std::string(AliasesKey) + "WORK", "Path", "z:\\data\\");
+    folder_->Registry().SetString(std::string(AliasesKey) + "LOCAL", "Path", "answers");
     TBaseTable* cursor = table_->Handle();
     TScriptedDialogs dialogs;
 

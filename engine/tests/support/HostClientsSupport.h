@@ -1,7 +1,16 @@
-// A small client file of the host layout, shared by the tests that read host files through the engine.
+// A small client file of the host layout, shared by the tests that read host files through the engine, and a
+// data directory holding it under the demo registry's alias.
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/bk/BkSession.h"
+#include "rtl/WinApi.h"
+#include "tools/mkdemo/DemoRegistry.h"
 #include "tools/mkdemo/HostDataDir.h"
+#include "tools/mkdemo/MachineRegistryOverride.h"
 
 struct TClientRow {
     const char* Code;
@@ -26,3 +35,39 @@ inline void MakeClientFile(THostDataDir& dir)
         dir.Insert("yclient.qf", record);
     }
 }
+
+// A folder of the temporary folder with the client file, the data directory of the demo registry's alias while the
+// object lives; at its end the engine's default session is let go, the registry restored and the folder removed.
+class THostClientsFolder {
+public:
+    explicit THostClientsFolder(const std::string& prefix)
+    {
+        static int counter = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 (prefix + "_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter)))
+                    .string();
+        std::filesystem::remove_all(path_);
+        {
+            THostDataDir dir(path_);
+            MakeClientFile(dir);
+        }
+        registry_ = std::make_unique<TMachineRegistryOverride>();
+        WriteDemoRegistry(path_);
+    }
+    ~THostClientsFolder()
+    {
+        BkDefaultSession()->SetActive(false);
+        registry_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    THostClientsFolder(const THostClientsFolder&) = delete;
+    THostClientsFolder& operator=(const THostClientsFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    TMachineRegistryOverride& Registry() const { return *registry_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<TMachineRegistryOverride> registry_;
+};
