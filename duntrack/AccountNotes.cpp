@@ -22,6 +22,7 @@ constexpr size_t CommentOffset = offsetof(NoteRecord, Comment);
 constexpr char MarkerSequence = ' ';
 constexpr char NoSequence = '\0';
 constexpr int GreaterOrEqual = 3;
+constexpr int MaxInsertAttempts = 8;
 
 const std::string NoMoreAccountsText = "No more delinquent account records in this direction.";
 
@@ -142,12 +143,18 @@ Integer TAccountNotes::ReadAccountNotes(const std::string& clientCode, const std
 {
     const std::string key = AccountKey(clientCode, caseSuffix);
     shownNotes_.clear();
-    if (!GetEqualRecord(NoteFileNumber, key + "0", Buffer, false)) {
+    // From the first note on, even when another workstation deleted note "0"; another account's record found
+    // leaves the buffer as it was.
+    const TDynCharArr kept = Buffer;
+    bool endOfFile = false;
+    if (!GetRecordByKeyKind(NoteFileNumber, key + "0", Buffer, endOfFile, GreaterOrEqual) || endOfFile ||
+        BufferKey() != key) {
+        Buffer = kept;
         if (GetEqualRecord(NoteFileNumber, key + MarkerSequence, Buffer, false)) MarkerFound = true;
         return -1;
     }
     ReadNoteFromBuffer();
-    for (bool endOfFile = false;;) {
+    for (;;) {
         GetNextRecord(NoteFileNumber, Buffer, endOfFile, false);
         // A failed read leaves the position, and the buffer, on the account's last note.
         if (endOfFile) break;
@@ -192,49 +199,97 @@ void TAccountNotes::DeleteMarker(const std::string& accountKey)
     RemoveFromAccountList(accountKey);
 }
 
-// The sequence after the last one, without regard to case; a last sequence outside the sequence string (or at its
-// end) has the account's notes (the filled rows) renumbered first, so that the new note's key is never taken.
-// NoSequence when that failed.
-char TAccountNotes::NextSequence(const std::string& clientCode, const std::string& caseSuffix)
+// The sequence after the file's last one, in the last one's case (the note viewer numbers with lower-case letters,
+// which sort after the upper-case ones); a last sequence outside the sequence string (or at its end) has the
+// account's notes (the filled rows) renumbered first, so that the new note's key is never taken. NoSequence when
+// that failed.
+char TAccountNotes::NextSequence(const std::string& clientCode, const std::string& caseSuffix, char last)
 {
-    if (LastSequence.empty()) return NoteSequence[0];
-    const size_t at = NoteSequence.find(char(toupper(static_cast<unsigned char>(LastSequence[0]))));
-    if (at != std::string::npos && at + 1 < NoteSequence.size()) return NoteSequence[at + 1];
+    if (last == NoSequence) return NoteSequence[0];
+    const auto byte = static_cast<unsigned char>(last);
+    const size_t at = NoteSequence.find(char(toupper(byte)));
+    if (at != std::string::npos && at + 1 < NoteSequence.size())
+        return islower(byte) ? char(tolower(NoteSequence[at + 1])) : NoteSequence[at + 1];
     const std::vector<std::string> filled(rows_.begin(), rows_.begin() + FilledRows());
     if (!RewriteNotes(clientCode, caseSuffix, filled) || shownNotes_.size() >= NoteSequence.size()) return NoSequence;
     return NoteSequence[shownNotes_.size()];
 }
 
+// Whether the account's note of that sequence is the only one the file holds under it.
+bool TAccountNotes::SequenceUnique(const std::string& accountKey, char sequence)
+{
+    const std::string key = accountKey + sequence;
+    size_t count = 0;
+    bool endOfFile = false;
+    for (bool found = GetEqualRecord(NoteFileNumber, key, Buffer, false);
+         found && std::string(&Buffer[KeyOffset], key.size()) == key; found = !endOfFile) {
+        ++count;
+        GetNextRecord(NoteFileNumber, Buffer, endOfFile, false);
+    }
+    return count == 1;
+}
+
+// Inserts the note after the account's last note in the file. Another workstation may file a note under the same
+// sequence between the read and the insert: the insert's transaction is then taken back and tried again after that
+// note (a few times at most). The sequence used, or NoSequence when the file has no room for it; filedBefore: the
+// file's notes before it.
+char TAccountNotes::InsertAfterFileNotes(const std::string& clientCode, const std::string& caseSuffix,
+                                         const std::string& text, std::vector<std::string>& filedBefore)
+{
+    const std::string key = AccountKey(clientCode, caseSuffix);
+    for (int attempt = 0; attempt < MaxInsertAttempts; ++attempt) {
+        char last = NoSequence;
+        filedBefore = ReadFileNotes(key, &last);
+        if (filedBefore.size() >= size_t(MaxNotes)) return NoSequence;
+        const char sequence = NextSequence(clientCode, caseSuffix, last);
+        if (sequence == NoSequence) return NoSequence;
+        BeginFileTransaction();
+        try {
+            Insert(NoteRecordText(key, sequence, text));
+            if (SequenceUnique(key, sequence)) {
+                EndFileTransaction();
+                return sequence;
+            }
+            AbortFileTransaction();
+        } catch (...) {
+            AbortFileTransaction();
+            throw;
+        }
+    }
+    return NoSequence;
+}
+
+// Files the note and shows it in the first empty row; when the file held notes the rows did not show, the rows show
+// the file's notes and the user is told. The note's row, or -1.
+Integer TAccountNotes::FileNote(const std::string& clientCode, const std::string& caseSuffix, const std::string& text)
+{
+    std::vector<std::string> filedBefore;
+    const char sequence =
+        FilledRows() < MaxNotes ? InsertAfterFileNotes(clientCode, caseSuffix, text, filedBefore) : NoSequence;
+    if (sequence == NoSequence) {
+        ShowError("Unable to add a new note at this time." + ContactForAssistanceText);
+        return -1;
+    }
+    AddToAccountList(AccountKey(clientCode, caseSuffix));
+    if (!SameNotes(filedBefore, shownNotes_)) {
+        ReadAgain(clientCode, caseSuffix);
+        ShowInformation(NotesMergedText(AccountName(clientCode, caseSuffix)));
+        return FilledRows() - 1;
+    }
+    const Integer row = FilledRows();
+    rows_[size_t(row)] = text;
+    LastSequence = std::string(1, sequence);
+    shownNotes_.push_back(Trim(text.substr(0, CommentWidth)));
+    return row;
+}
+
 Integer TAccountNotes::AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added,
                                const std::string& text)
 {
-    const std::string key = AccountKey(clientCode, caseSuffix);
     Integer filled = -1;
     try {
-        if (added && !RefuseChange()) {
-            Integer row = FilledRows();
-            char sequence = NoSequence;
-            if (row < MaxNotes) {
-                if (row == 0) LastSequence.clear();
-                if (MarkerFound) DeleteMarker(key);
-                sequence = NextSequence(clientCode, caseSuffix);
-                row = FilledRows();
-            }
-            if (row >= MaxNotes) {
-                ShowError("Unable to add a new note at this time." + ContactForAssistanceText);
-            } else {
-                rows_[size_t(row)] = text;
-                filled = row;
-                if (sequence != NoSequence) {
-                    LastSequence = std::string(1, sequence);
-                    Insert(NoteRecordText(key, sequence, text));
-                    AddToAccountList(key);
-                    shownNotes_.push_back(Trim(text.substr(0, CommentWidth)));
-                }
-            }
-        } else if (MarkerFound) {
-            DeleteMarker(key);
-        }
+        if (MarkerFound) DeleteMarker(AccountKey(clientCode, caseSuffix));
+        if (added && !RefuseChange()) filled = FileNote(clientCode, caseSuffix, text);
     } catch (const EAbort& e) {
         if (!e.Message().empty()) ShowError(e.Message() + ContactForAssistanceText);
     }
@@ -265,13 +320,15 @@ void TAccountNotes::LockAccountNotes(const std::string& accountKey)
     UnlockRecord(NoteFileNumber);
 }
 
-std::vector<std::string> TAccountNotes::ReadFileNotes(const std::string& accountKey)
+std::vector<std::string> TAccountNotes::ReadFileNotes(const std::string& accountKey, char* lastSequence)
 {
     std::vector<std::string> notes;
     bool endOfFile = false;
-    for (bool found = GetEqualRecord(NoteFileNumber, accountKey + "0", Buffer, false); found && BufferKey() == accountKey;
-         found = !endOfFile) {
+    // From the first note on, even when another workstation deleted note "0".
+    bool found = GetRecordByKeyKind(NoteFileNumber, accountKey + "0", Buffer, endOfFile, GreaterOrEqual);
+    while (found && !endOfFile && BufferKey() == accountKey) {
         notes.push_back(Trim(std::string(&Buffer[CommentOffset], CommentWidth)));
+        if (lastSequence) *lastSequence = Buffer[SequenceOffset];
         GetNextRecord(NoteFileNumber, Buffer, endOfFile, false);
     }
     return notes;

@@ -92,8 +92,9 @@ public:
     // Shows the refusal and answers true when the account holds more notes than the rows, which then may not be
     // changed here.
     bool RefuseChange() const;
-    // After the add dialog: added with its text, or cancelled. Removes a marker either way. Adding fills the first
-    // empty row and inserts the note after the last one. The row filled, or -1.
+    // After the add dialog: added with its text, or cancelled. Removes a marker either way. Adding inserts the note
+    // after the account's last note in the file and fills the first empty row; when another workstation filed notes
+    // meanwhile, the rows show the file's notes and the user is told. The note's row, or -1.
     Integer AddNote(const std::string& clientCode, const std::string& caseSuffix, bool added, const std::string& text);
     // After the edit dialog saved: the row takes the text (an empty text closes the gap), and the account's notes
     // are rewritten numbered from "0", in one transaction, with the notes saved meanwhile at another workstation
@@ -126,8 +127,8 @@ private:
     // The rows as the file holds the account's notes now.
     void ReadAgain(const std::string& clientCode, const std::string& caseSuffix);
     void DeleteMarker(const std::string& accountKey);
-    // The account's notes from "0" on, in key order, trimmed; the buffer holds the last one.
-    std::vector<std::string> ReadFileNotes(const std::string& accountKey);
+    // The account's notes from "0" on, in key order, trimmed; the last one's sequence when asked.
+    std::vector<std::string> ReadFileNotes(const std::string& accountKey, char* lastSequence = nullptr);
     // Takes and releases the lock of each of the account's notes, so that a lock held at another workstation is
     // met (with the layer's retries and question) before anything is changed; a No raises the layer's abort.
     void LockAccountNotes(const std::string& accountKey);
@@ -141,7 +142,11 @@ private:
     // The rewrite of the edited rows (row i: shown note i as edited) with its messages; false when it failed.
     bool RewriteNotes(const std::string& clientCode, const std::string& caseSuffix,
                       const std::vector<std::string>& edited);
-    char NextSequence(const std::string& clientCode, const std::string& caseSuffix);
+    char NextSequence(const std::string& clientCode, const std::string& caseSuffix, char last);
+    bool SequenceUnique(const std::string& accountKey, char sequence);
+    char InsertAfterFileNotes(const std::string& clientCode, const std::string& caseSuffix, const std::string& text,
+                              std::vector<std::string>& filedBefore);
+    Integer FileNote(const std::string& clientCode, const std::string& caseSuffix, const std::string& text);
     Integer FilledRows() const;
 
     std::string dataDirectory_;

@@ -109,18 +109,32 @@ TEST_F(AccountNotes, NotesAreNumberedAfterTheLastOne)
 
 TEST_F(AccountNotes, SequencesOfTheOtherProgramAreContinuedOrRenumbered)
 {
-    // "a" and "b" written by the note viewer: "b" is "B" here, the new note gets "C".
+    // "a" and "b" written by the note viewer: the new note gets "c", after them in the file's order.
     notes_.ReadAccountNotes("DUN", "");
     notes_.AddNote("DUN", "", true, "new");
     const std::vector<std::string> dun = AccountRecords("DUN", "");
     EXPECT_EQ(dun.size(), 13u);
-    EXPECT_EQ(std::count(dun.begin(), dun.end(), NoteRecordText(AccountKey("DUN", ""), 'C', "new")), 1);
+    EXPECT_EQ(dun.back(), NoteRecordText(AccountKey("DUN", ""), 'c', "new"));
     // "~" is no sequence: the notes are renumbered first, so no key is taken twice.
     notes_.ClearRows();
     notes_.ReadAccountNotes("ODD", "");
     notes_.AddNote("ODD", "", true, "x2");
     EXPECT_EQ(AccountRecords("ODD", ""), Expected("ODD", "", {{'0', "x0"}, {'1', "x1"}, {'2', "x2"}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// The note another workstation deleted is not shown again, and the new note goes after the file's last one, also
+// when the first note ("0") is the one deleted.
+TEST_F(AccountNotes, ANoteAddedAfterAnotherWorkstationDeletedOneFollowsTheFilesNotes)
+{
+    notes_.ReadAccountNotes("BOLT", "");
+    ASSERT_TRUE(DeleteNoteElsewhere(folder_, "BOLT", "", "0"));
+    ASSERT_TRUE(DeleteNoteElsewhere(folder_, "BOLT", "", "4"));
+    EXPECT_EQ(notes_.AddNote("BOLT", "", true, "n5"), 3);
+    EXPECT_EQ(AccountRecords("BOLT", ""), Expected("BOLT", "", {{'1', "n1"}, {'2', "n2"}, {'3', "n3"}, {'4', "n5"}}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"n1", "n2", "n3", "n5"}));
+    ASSERT_EQ(dialogs_->Shown.size(), 1u);
+    EXPECT_EQ(dialogs_->Shown[0].Text, NotesMergedText("BOLT"));
 }
 
 TEST_F(AccountNotes, TheMarkerGoesWhetherANoteIsAddedOrNot)

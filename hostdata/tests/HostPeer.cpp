@@ -1,5 +1,6 @@
 // Another workstation on the host's record files, for the programs' tests that need a second process:
 //   add <data directory> <client> <case> <number> <text>  saves one note in note.qf as a program does, then ends;
+//   delete <data directory> <client> <case> <number>       deletes that note of note.qf, then ends;
 //   lock <data directory> <file> <key> <locked> <release>  locks the first record of the file whose key 1 is at
 //                                                         least the key, as the host does (a read with a lock bias),
 //                                                         and sets the event named locked; once the event named
@@ -9,7 +10,7 @@
 //                                                         autoincrement field) again and again, each on its own, as
 //                                                         a person enters records; it sets the event named writing
 //                                                         after the first and goes on until it is killed.
-// Exit code 0 after an add; 1 for wrong arguments, 2 when the file or the record fails.
+// Exit code 0 after an add or a delete; 1 for wrong arguments, 2 when the file or the record fails.
 #include <string>
 
 #include "hostdata/BFilesU2.h"
@@ -26,6 +27,20 @@ int AddNote(char** argv)
     SetFileIndex(PeerFile, 1);
     InsertRecord(PeerFile, Format("%-7s%-7s%1s%-78s", {std::string(argv[3]), std::string(argv[4]),
                                                        std::string(argv[5]), std::string(argv[6])}));
+    ShutdownHostFiles();
+    return 0;
+}
+
+int DeleteNote(char** argv)
+{
+    OpenHostFile(PeerFile, std::string(argv[2]) + "\\note.qf", 0);
+    SetFileIndex(PeerFile, 1);
+    TDynCharArr record(HostFileSlot(PeerFile).File->GetRecordLength());
+    if (!GetEqualRecord(PeerFile, Format("%-7s%-7s%1s", {std::string(argv[3]), std::string(argv[4]),
+                                                         std::string(argv[5])}),
+                        record, false))
+        return 2;
+    DeleteCurrentRecord(PeerFile);
     ShutdownHostFiles();
     return 0;
 }
@@ -73,6 +88,7 @@ int main(int argc, char** argv)
     const std::string verb = argc > 1 ? argv[1] : "";
     try {
         if (verb == "add" && argc == 7) return AddNote(argv);
+        if (verb == "delete" && argc == 6) return DeleteNote(argv);
         if (verb == "lock" && argc == 7) return LockRecord(argv);
         if (verb == "fill" && argc == 6) return FillFile(argv);
         return 1;

@@ -86,6 +86,14 @@ bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& clien
     return peer.Wait() == 0;
 }
 
+bool DeleteNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
+                         const std::string& number)
+{
+    TSecondProcess peer("host_peer.exe", "delete " + Quoted(dataDirectory) + " " + Quoted(client) + " " +
+                                                Quoted(suffix) + " " + Quoted(number));
+    return peer.Wait() == 0;
+}
+
 THeldRecord::THeldRecord(const std::string& dataDirectory, const std::string& file, const std::string& key)
     : peer_("host_peer.exe", "lock " + Quoted(dataDirectory) + " " + Quoted(file) + " " + Quoted(key) + " " +
                                  locked_.Name() + " " + release_.Name())

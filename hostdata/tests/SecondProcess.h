@@ -49,6 +49,9 @@ private:
 // Another workstation saves one note ("add" of the host peer); true when it did.
 bool AddNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
                       const std::string& number, const std::string& text);
+// Another workstation deletes one note ("delete" of the host peer); true when it did.
+bool DeleteNoteElsewhere(const std::string& dataDirectory, const std::string& client, const std::string& suffix,
+                         const std::string& number);
 // A record locked at another workstation: the host peer holds it until it is released or the object is freed.
 class THeldRecord {
 public:
