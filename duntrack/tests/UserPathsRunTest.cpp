@@ -1,5 +1,5 @@
-// duntrack.exe started as the host starts it, on demo data, and driven the way its user drives it: the note dialogs
-// by clicks and keys, the host's messages while a note dialog is open, the menus by their keys, the stepping buttons
+// duntrack.exe started as the host starts it, on demo data, and driven the way its user drives it: the account's
+// fields typed and their lookup lists, the note dialogs by clicks and keys (and closed by the system's keys), the host's messages while a note dialog is open, the menus by their keys, the stepping buttons
 // at the ends of the list and the minimum total A/R. After each change the note file or the registry is read back and
 // the screen is saved; boxes are told apart by their captions (their texts are painted, not windows).
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NoteFileRecords.h"
@@ -104,6 +105,52 @@ protected:
         for (const std::string& text : wanted)
             if (std::find(texts.begin(), texts.end(), text) == texts.end()) return false;
         return true;
+    }
+
+    // The four lookup fields of the account form, as they stand: client code and client name in the top row, case
+    // suffix and alternate identifier below them.
+    std::vector<HWND> LookupFields() const
+    {
+        std::vector<HWND> fields;
+        ChildWhere(main_, [&](HWND window) {
+            if (OfClass(window, "Edit") && IsWindowVisible(window)) fields.push_back(window);
+            return false;
+        });
+        const auto place = [](HWND window) {
+            RECT r;
+            GetWindowRect(window, &r);
+            return std::pair{r.top, r.left};
+        };
+        std::sort(fields.begin(), fields.end(), [&](HWND a, HWND b) { return place(a) < place(b); });
+        if (fields.size() > 4) fields.resize(4);
+        return fields;
+    }
+
+    // The window of the program that has the input focus.
+    HWND FocusedWindow() const
+    {
+        GUITHREADINFO info{sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info) ? info.hwndFocus : nullptr;
+    }
+
+    // A click in the field, its text selected with Home and Shift+End, and the text typed over it.
+    static void TypeOver(HWND field, const std::string& text)
+    {
+        MouseClickWindow(field);
+        Sleep(300);
+        PressKey(VK_HOME);
+        keybd_event(VK_SHIFT, 0, 0, 0);
+        PressKey(VK_END);
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        TypeKeys(text);
+    }
+
+    // How many of the grid's first four rows (those in view) show a note, from the top.
+    Integer RowsInView() const
+    {
+        Integer rows = 0;
+        while (rows < 4 && RowShown(rows)) ++rows;
+        return rows;
     }
 
     std::unique_ptr<TDemoWorkstation> workstation_;
@@ -445,6 +492,139 @@ TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
     ClickButton(main_, "&Next");
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"BARR"}) && RowShown(0); }, 30000)) << "Next shows BARR";
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+// The account form's fields with real keys: an alternate identifier typed shows its case, ACME-1, and its notes; a
+// client name typed over the shown one and then a case suffix show DELGADO's case 1 and its notes; a name of no
+// client is refused with a box, clears the account and keeps the focus.
+TEST_F(UserPaths, TypedNamesAndIdentifiersShowTheirAccountsAndAnUnknownNameKeepsTheFocus)
+{
+    ASSERT_TRUE(Start("", false));
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    const HWND name = fields[1], suffix = fields[2], identifier = fields[3];
+    SetForegroundWindow(main_);
+    Sleep(300);
+    TypeOver(identifier, "ACME-GEN");
+    PressKey(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] {
+        return FieldsShow({"ACME", "Acme Tooling Co.", "1", "ACME-GEN"}) && RowsInView() == Integer(AcmeNotes.size());
+    }, 30000)) << RowsInView() << " rows";
+    SaveScreen("duntrack_paths_typed_identifier");
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    TypeOver(name, "Delgado, Ramon");
+    PressKey(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "Delgado, Ramon"}) && !FieldsShow({"ACME-GEN"}); },
+                          30000))
+        << "the name's client";
+    TypeOver(suffix, "1");
+    PressKey(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "1", "DEL-2024-17"}) && RowsInView() == 4; }, 30000))
+        << RowsInView() << " rows";
+    ASSERT_EQ(NoteCommentsInFile(Folder(), "DELGADO", "1").size(), 5u);
+    SaveScreen("duntrack_paths_typed_name");
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    TypeOver(name, "Nobody, Atall");
+    PressKey(VK_TAB);
+    const HWND refused = Shown("Information", 10000);
+    ASSERT_TRUE(refused) << "no box for a name of no client";
+    EXPECT_TRUE(BoxPainted(refused));
+    SaveScreen("duntrack_paths_unknown_name");
+    ClickButton(refused, "OK");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(refused); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return FocusedWindow() == name; }, 5000)) << "the focus left the name";
+    EXPECT_FALSE(FieldsShow({"DELGADO"})) << "the client code is cleared";
+    EXPECT_FALSE(AnyBox(1000)) << "a second box: " << WindowTextOf(AnyBox(0));
+}
+
+// The lookup lists: the client names' list opened with Alt+Down and a name chosen with Down and Enter shows BARR and
+// its notes; the alternate identifiers' list opened by a click on its button and a row chosen by a click shows that
+// case.
+TEST_F(UserPaths, NamesAndIdentifiersChosenFromTheirListsByKeysAndByMouseShowTheirAccounts)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    const HWND name = fields[1], identifier = fields[3];
+    SetForegroundWindow(main_);
+    Sleep(300);
+    MouseClickWindow(name);
+    Sleep(300);
+    keybd_event(VK_MENU, 0, 0, 0);
+    PressKey(VK_DOWN);
+    keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+    const HWND names = WindowShownBy(main_, [&](HWND window) { return window != name; }, 10000);
+    ASSERT_TRUE(names) << "Alt+Down opened no list";
+    for (int down = 0; down < 8 && Trim(WindowTextOf(name)) != "Barrington, Helen"; ++down) {
+        PressKey(VK_DOWN);
+        Sleep(200);
+    }
+    SaveScreen("duntrack_paths_name_list");
+    ASSERT_EQ(Trim(WindowTextOf(name)), "Barrington, Helen");
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"BARR", "Barrington, Helen"}) && !FieldsShow({"ACME"}); }, 30000));
+    const Integer barrNotes = Integer(NoteCommentsInFile(Folder(), "BARR", "").size());
+    ASSERT_EQ(barrNotes, 2);
+    EXPECT_TRUE(WaitUntil([&] { return RowsInView() == barrNotes; }, 30000)) << RowsInView() << " rows";
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+
+    // The identifier's button stands at the right end of its field.
+    RECT field;
+    GetWindowRect(identifier, &field);
+    MouseClickScreen(Point(field.right - 8, (field.top + field.bottom) / 2));
+    const HWND identifiers = WindowShownBy(main_, [&](HWND window) { return window != identifier; }, 10000);
+    ASSERT_TRUE(identifiers) << "the button opened no list";
+    Sleep(500);
+    SaveScreen("duntrack_paths_identifier_list");
+    const RECT list = ScreenClientRect(identifiers);
+    const Integer rowHeight = (list.bottom - list.top) / 8;
+    MouseClickScreen(Point(list.left + 30, list.top + 4 * rowHeight + rowHeight / 2));
+    EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"DELGADO", "1", "DEL-2024-17"}) && RowsInView() == 4; }, 30000))
+        << RowsInView() << " rows";
+    SaveScreen("duntrack_paths_identifier_chosen");
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+}
+
+// A note being changed when the dialog is closed by the system's keys: Escape leaves the edit dialog and its text
+// as they are (the program eats Escape in every window); Alt+F4 closes it as Cancel does, and so does the add
+// dialog's system menu opened with Alt+Space and closed with C. No note changes; Alt+F4 then ends the program.
+TEST_F(UserPaths, ANoteDialogClosedBySystemKeysChangesNoNoteAndAltF4EndsTheProgram)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(ChooseNoteRow(grid_, 1));
+    ClickButton(main_, "Edit");
+    const HWND editing = Shown(std::string(EditingCaption) + "ACME-1");
+    ASSERT_TRUE(editing) << "no edit dialog";
+    PressKey(VK_END);
+    TypeKeys(" then closed");
+    PressKey(VK_ESCAPE);
+    Sleep(500);
+    ASSERT_FALSE(Gone(editing)) << "Escape closed the dialog";
+    EXPECT_EQ(EditText(editing), AcmeNotes[1] + " then closed");
+    PressAlt(VK_F4);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(editing); }, 10000)) << "Alt+F4 did not close the edit dialog";
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), AcmeNotes);
+
+    ClickButton(main_, "&Add a New Note");
+    const HWND adding = Shown(std::string(AddingCaption) + "ACME-1");
+    ASSERT_TRUE(adding) << "no add dialog";
+    TypeKeys("typed then closed");
+    PressAlt(VK_SPACE);
+    Sleep(500);
+    SaveScreen("duntrack_paths_add_system_menu");
+    PressKey('C');
+    ASSERT_TRUE(WaitUntil([&] { return Gone(adding); }, 10000)) << "the system menu's Close did not close the dialog";
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(NoteCommentsInFile(Folder(), "ACME", "1"), AcmeNotes);
+    EXPECT_EQ(RowsInView(), 3);
+
+    SetForegroundWindow(main_);
+    Sleep(300);
+    PressAlt(VK_F4);
+    EXPECT_EQ(tracker_->Wait(30000), 0) << "Alt+F4 ended the program";
 }
 
 }  // namespace
