@@ -1,7 +1,8 @@
 // duntrack.exe started as the host starts it, on demo data, and driven the way its user drives it: the account's
-// fields typed and their lookup lists, the note dialogs by clicks and keys (and closed by the system's keys), the host's messages while a note dialog is open, the menus by their keys, the stepping buttons
-// at the ends of the list and the minimum total A/R. After each change the note file or the registry is read back and
-// the screen is saved; boxes are told apart by their captions (their texts are painted, not windows).
+// fields typed and their lookup lists, the note dialogs by clicks and keys (and closed by the system's keys), the
+// host's messages while a note dialog is open, the menus by their keys, the stepping buttons at the ends of the list
+// and the minimum total A/R. After each change the note file or the registry is read back and the screen is saved;
+// boxes are told apart by their captions (their texts are painted, not windows).
 #include <gtest/gtest.h>
 
 #include <algorithm>
