@@ -1,7 +1,8 @@
 // dunlist.exe and duntrack.exe side by side on one data directory, as two workstations have them, driven with real
 // clicks and keys: a note added in duntrack while dunlist shows the same account stays when dunlist's user saves an
 // edit, and dunlist says so; duntrack's user then edits the note dunlist changed, as duntrack still shows it, and
-// both edits stay, duntrack saying so. The note file is read back after each.
+// both edits stay, duntrack saying so. A note duntrack adds after dunlist saved a line of its own is numbered after
+// it. The note file is read back after each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +30,15 @@ std::vector<std::string> AcmeCaseOneInFile(const std::string& folder)
     std::vector<std::string> notes;
     for (const std::string& record : NoteFileTexts(folder))
         if (record.starts_with("ACME|1|")) notes.push_back(record.substr(record.find('|', 7) + 1));
+    return notes;
+}
+
+// The same, each with its sequence character: "0|text".
+std::vector<std::string> AcmeCaseOneNumbered(const std::string& folder)
+{
+    std::vector<std::string> notes;
+    for (const std::string& record : NoteFileTexts(folder))
+        if (record.starts_with("ACME|1|")) notes.push_back(record.substr(7));
     return notes;
 }
 
@@ -73,37 +83,55 @@ protected:
         return program.main;
     }
 
+    // Both programs on ACME's case 1, their windows apart on the screen as a person drags them: dunlist's above
+    // duntrack's. False after a failure.
+    bool StartBoth()
+    {
+        viewerWindow_ = Start(viewer_, "dunlist.exe", "ACME \"Acme Tooling Co.\" 1", NoteViewerClass, [](HWND main) {
+            return ChildWhere(main, ClassAndText("Edit", AcmeCaseOneNotes[2])) != nullptr;
+        });
+        EXPECT_TRUE(viewerWindow_) << "dunlist did not show ACME's case 1";
+        if (!viewerWindow_) return false;
+        trackerWindow_ = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackingClass,
+                        [](HWND main) { return ChildWhere(main, ClassAndText("Button", "&Add a New Note")); });
+        EXPECT_TRUE(trackerWindow_) << "duntrack did not show its account form";
+        if (!trackerWindow_) return false;
+        SetWindowPos(viewerWindow_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT shown{};
+        GetWindowRect(viewerWindow_, &shown);
+        SetWindowPos(trackerWindow_, nullptr, 0, shown.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return true;
+    }
+
+    // duntrack's user adds a note: a click on the button, the text typed, a click on Add.
+    void AddInDuntrack(const std::string& text)
+    {
+        MouseClickWindow(ChildWhere(trackerWindow_, ClassAndText("Button", "&Add a New Note")));
+        const HWND adding = WindowShownBy(trackerWindow_, CaptionStartsWith("Adding a Delinquent Account Note for ACME-1"));
+        ASSERT_TRUE(adding) << "no note dialog";
+        TypeKeys(text);
+        ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", text)) != nullptr; }, 30000))
+            << "the typed note did not reach the dialog";
+        MouseClickWindow(ChildWhere(adding, ClassAndText("Button", "&Add")));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(adding); }, 30000)) << "the dialog stayed";
+    }
+
     std::unique_ptr<TDemoWorkstation> workstation_;
     std::string folder_;
     TProgram viewer_, tracker_;
+    HWND viewerWindow_ = nullptr, trackerWindow_ = nullptr;
 };
 
 }  // namespace
 
 TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheSameAccount)
 {
-    const HWND viewer = Start(viewer_, "dunlist.exe", "ACME \"Acme Tooling Co.\" 1", NoteViewerClass, [](HWND main) {
-        return ChildWhere(main, ClassAndText("Edit", AcmeCaseOneNotes[2])) != nullptr;
-    });
-    ASSERT_TRUE(viewer) << "dunlist did not show ACME's case 1";
-    const HWND tracker = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackingClass,
-                               [](HWND main) { return ChildWhere(main, ClassAndText("Button", "&Add a New Note")); });
-    ASSERT_TRUE(tracker) << "duntrack did not show its account form";
-    // The two windows apart on the screen, as a person drags them: dunlist's above duntrack's.
-    SetWindowPos(viewer, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT shown{};
-    GetWindowRect(viewer, &shown);
-    SetWindowPos(tracker, nullptr, 0, shown.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_, tracker = trackerWindow_;
 
     // duntrack's user adds a note.
     const std::string added = "left a message with the controller";
-    MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "&Add a New Note")));
-    const HWND adding = WindowShownBy(tracker, CaptionStartsWith("Adding a Delinquent Account Note for ACME-1"));
-    ASSERT_TRUE(adding) << "no note dialog";
-    TypeKeys(added);
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(adding, ClassAndText("Edit", added)) != nullptr; }, 30000))
-        << "the typed note did not reach the dialog";
-    MouseClickWindow(ChildWhere(adding, ClassAndText("Button", "&Add")));
+    ASSERT_NO_FATAL_FAILURE(AddInDuntrack(added));
     ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; }, 30000)) << "duntrack saved no note";
 
     // dunlist's user, still on the notes as they were shown, edits the third and saves.
@@ -156,4 +184,35 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }, 30000));
     EXPECT_EQ(AcmeCaseOneInFile(folder_),
               (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added, replaced}));
+}
+
+// dunlist's user adds a line to ACME's case 1 and saves (dunlist numbers the notes from 0 again); duntrack's user,
+// still on the notes as they were shown, adds one: it is filed after dunlist's, numbered after them, and duntrack
+// says that the notes had changed and shows them.
+TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackAfterDunlistSavedALineIsNumberedAfterIt)
+{
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_, tracker = trackerWindow_;
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[2])));
+    PressKey(VK_END);
+    PressKey(VK_TAB);
+    const std::string line = "asked for a copy of the invoice";
+    TypeKeys(line);
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", line)) != nullptr; }, 30000))
+        << "the typed text did not reach the fourth line";
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; }, 30000)) << "dunlist saved no line";
+
+    const std::string added = "sent the copy";
+    ASSERT_NO_FATAL_FAILURE(AddInDuntrack(added));
+    const HWND told = WindowShownBy(tracker, [&](HWND window) { return WindowTextOf(window) == "Information"; });
+    ASSERT_TRUE(told) << "duntrack did not say that the notes had changed";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side_numbered.png");
+    MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told); }, 30000));
+    EXPECT_EQ(AcmeCaseOneNumbered(folder_),
+              (std::vector<std::string>{"0|" + AcmeCaseOneNotes[0], "1|" + AcmeCaseOneNotes[1],
+                                        "2|" + AcmeCaseOneNotes[2], "3|" + line, "4|" + added}));
 }

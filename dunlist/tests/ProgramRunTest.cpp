@@ -2,9 +2,9 @@
 // while it runs brings the first copy's minimized window back and ends; its button column stays painted on the
 // screen after a message box and after Select Case, and its note lines show their text after Next and Prior. A
 // person's paths through it with real keys and clicks: File, Print with the printer set-up, the preview's pages and
-// its Print; Exit with changed lines; Delete; a save that meets a note the host holds locked. The program reads the
-// alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values written are put back
-// after.
+// its Print; Exit with changed lines; Delete; a save that meets a note the host holds locked or one the host deleted.
+// The program reads the alias from the machine registry of the Wine prefix (the one ./run demo uses too): the values
+// written are put back after.
 #include <set>
 #include <memory>
 #include <filesystem>
@@ -681,6 +681,33 @@ TEST_F(DunlistProgram, ASaveMeetingANoteTheHostHoldsAsksAndRetrySavesOnceItIsFre
     EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 20000)) << "Retry did not save";
     EXPECT_EQ(NoteFileTexts(folder_)[1], "ACME||1|promised friday");
     EXPECT_FALSE(ProgramBox(main)) << "no further box";
+}
+
+// The host deletes the shown account's note; the user, still on the note as shown, lengthens its line and saves: the
+// host's deletion stays and the changed line is filed as a note of its own; a box says that the notes had changed
+// and the lines show the file's notes.
+TEST_F(DunlistProgram, ASaveAfterTheHostDeletedTheShownNoteFilesTheChangedLineAndSaysSo)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return NoteLineOf(main, "acme client note") != nullptr; }, 30000));
+    ASSERT_TRUE(DeleteNoteElsewhere(folder_, "ACME", "", "0"));
+    MouseClickWindow(NoteLineOf(main, "acme client note"));
+    PressKey(VK_END);
+    TypeKeys(" again");
+    ASSERT_TRUE(WaitUntil([&] { return NoteLineOf(main, "acme client note again") != nullptr; }, 10000));
+    MouseClickWindow(ButtonOf(main, "&Save"));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 20000)) << "no word of the change";
+    EXPECT_EQ(WindowTextOf(box), "Information");
+    ShownOnScreen({box});
+    SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_host_deleted_the_note.png"));
+    MouseClickWindow(ButtonOf(box, "OK"));
+    EXPECT_TRUE(WaitUntil([&] { return !ProgramBox(main); }, 10000));
+    const std::vector<std::string> notes = NoteFileTexts(folder_);
+    ASSERT_EQ(notes.size(), 4u) << "the other accounts' notes stay";
+    EXPECT_EQ(notes[0], "ACME||0|acme client note again");
+    EXPECT_TRUE(NoteLineOf(main, "acme client note again"));
 }
 
 // Edit, Select Case with the keys: the lookup fields take a client code and a case suffix typed, Enter shows that

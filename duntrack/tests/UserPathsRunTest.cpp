@@ -130,7 +130,8 @@ protected:
     // The window of the program that has the input focus.
     HWND FocusedWindow() const
     {
-        GUITHREADINFO info{sizeof info};
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
         return GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info) ? info.hwndFocus : nullptr;
     }
 
