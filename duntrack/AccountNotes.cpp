@@ -273,6 +273,7 @@ Integer TAccountNotes::FileNote(const std::string& clientCode, const std::string
     AddToAccountList(AccountKey(clientCode, caseSuffix));
     if (!SameNotes(filedBefore, shownNotes_)) {
         ReadAgain(clientCode, caseSuffix);
+        if (OnRowsChanged) OnRowsChanged();
         ShowInformation(NotesMergedText(AccountName(clientCode, caseSuffix)));
         return FilledRows() - 1;
     }
@@ -398,7 +399,10 @@ bool TAccountNotes::RewriteNotes(const std::string& clientCode, const std::strin
         }
         const bool changedElsewhere = !SameNotes(saved, shownNotes_);
         ShowWrittenNotes(notes);
-        if (changedElsewhere) ShowInformation(NotesMergedText(name));
+        if (changedElsewhere) {
+            if (OnRowsChanged) OnRowsChanged();
+            ShowInformation(NotesMergedText(name));
+        }
         return true;
     } catch (const EAbort& e) {
         ReadAgain(clientCode, caseSuffix);

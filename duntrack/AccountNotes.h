@@ -116,6 +116,9 @@ public:
     bool MarkerFound = false;
     TStepDirection Direction = TStepDirection::Next;
     double MinimumAR = 0;
+    // A change found the file's notes other than the rows showed and the rows show the file's now: called before the
+    // box that says so, so that the form paints them first.
+    std::function<void()> OnRowsChanged;
     // Writes one record text (InsertRecord on the note file); replaceable in tests.
     std::function<void(const std::string& text)> Insert;
 

@@ -157,6 +157,7 @@ void TClientCaseLookF1::ScaleForm()
 void TClientCaseLookF1::PrepareNotes()
 {
     notes_ = std::make_unique<TAccountNotes>(dataDirectory_);
+    notes_->OnRowsChanged = [this] { ShowNotes(StringGrid1->Row()); };
     try {
         notes_->BuildAccountList();
     } catch (const EAbort&) {

@@ -205,6 +205,10 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackAfterDunlistSavedALineIsNumberedA
 
     const std::string added = "sent the copy";
     ASSERT_NO_FATAL_FAILURE(AddInDuntrack(added));
+    EXPECT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 5; }, 30000));
+    EXPECT_EQ(AcmeCaseOneNumbered(folder_),
+              (std::vector<std::string>{"0|" + AcmeCaseOneNotes[0], "1|" + AcmeCaseOneNotes[1],
+                                        "2|" + AcmeCaseOneNotes[2], "3|" + line, "4|" + added}));
     const HWND told = WindowShownBy(tracker, [&](HWND window) { return WindowTextOf(window) == "Information"; });
     ASSERT_TRUE(told) << "duntrack did not say that the notes had changed";
     char temp[MAX_PATH];
@@ -212,7 +216,4 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackAfterDunlistSavedALineIsNumberedA
     SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side_numbered.png");
     MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told); }, 30000));
-    EXPECT_EQ(AcmeCaseOneNumbered(folder_),
-              (std::vector<std::string>{"0|" + AcmeCaseOneNotes[0], "1|" + AcmeCaseOneNotes[1],
-                                        "2|" + AcmeCaseOneNotes[2], "3|" + line, "4|" + added}));
 }

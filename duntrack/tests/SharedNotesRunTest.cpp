@@ -123,7 +123,7 @@ protected:
 
 // Both workstations open the add dialog on the notes as they stand, then add one after the other: both notes are
 // filed, numbered in turn after the account's notes; the second is told that the first's note came meanwhile and
-// shows it.
+// shows it, painted before the box.
 TEST_F(SharedNotes, TwoTrackersAddingToOneAccountAtOnceFileBothNotesNumberedInTurn)
 {
     TTracker* first = Start();
@@ -150,6 +150,8 @@ TEST_F(SharedNotes, TwoTrackersAddingToOneAccountAtOnceFileBothNotesNumberedInTu
     ASSERT_TRUE(told) << "the second duntrack did not say that a note was added meanwhile";
     EXPECT_EQ(WindowTextOf(told), "Information");
     EXPECT_TRUE(BoxPainted(told));
+    EXPECT_TRUE(WaitUntil([&] { return second->RowsShown() == 4; }, 10000))
+        << "behind the box the grid shows " << second->RowsShown() << " notes, not the file's";
     SaveScreen("duntrack_shared_notes_added_at_once");
     ClickButton(told, "OK");
     EXPECT_TRUE(WaitUntil([&] { return Closed(told); }, 30000));
@@ -179,7 +181,7 @@ class NoteDeletedByTheHost : public SharedNotes, public ::testing::WithParamInte
 
 // The host deletes one of ACME-1's notes while duntrack shows them; the user edits a note as shown and saves: the
 // host's deletion stays, the edit is filed (after the others when its note was the deleted one), the notes are
-// numbered from 0 again, and the program says that the notes had changed and shows the file's.
+// numbered from 0 again, and the program says that the notes had changed, the file's painted behind the box.
 TEST_P(NoteDeletedByTheHost, AnEditAfterwardsKeepsTheDeletionAndTheEdit)
 {
     const THostDeletion& c = GetParam();
@@ -201,12 +203,13 @@ TEST_P(NoteDeletedByTheHost, AnEditAfterwardsKeepsTheDeletionAndTheEdit)
     const HWND told = tracker->Shown([&](HWND window) { return window != editing && WindowTextOf(window) == "Information"; });
     ASSERT_TRUE(told) << "no word that the notes had changed: " << WindowTextOf(tracker->AnyBox(0));
     EXPECT_TRUE(BoxPainted(told));
+    EXPECT_TRUE(WaitUntil([&] { return tracker->RowsShown() == Integer(c.Filed.size()); }, 10000))
+        << "behind the box the grid shows " << tracker->RowsShown() << " notes, not the file's";
     SaveScreen(std::string("duntrack_shared_notes_host_deleted_") + c.Name);
     ClickButton(told, "OK");
     EXPECT_TRUE(WaitUntil([&] { return Closed(told) && Closed(editing); }, 30000));
     EXPECT_EQ(AcmeRecords(), c.Filed);
-    EXPECT_TRUE(WaitUntil([&] { return tracker->RowsShown() == Integer(c.Filed.size()); }, 10000))
-        << tracker->RowsShown() << " rows";
+    EXPECT_EQ(tracker->RowsShown(), Integer(c.Filed.size()));
     EXPECT_FALSE(tracker->AnyBox(1000)) << WindowTextOf(tracker->AnyBox(0));
 }
 
