@@ -54,8 +54,10 @@ uint32_t KeyIndex::Position(const Pos& p) const {
 }
 
 std::string_view KeyIndex::Referent(const Pos& p) const {
-  Position(p);
-  return p.Value().substr(4);
+  // The value is read once: a page read in place can change beneath the reader between two reads, its lengths too.
+  const std::string_view value = p.Value();
+  if (p.Key().size() != normLength_ + placeLength_ || value.size() < 4) throw PageMismatch();
+  return value.substr(4);
 }
 
 }  // namespace reqcore

@@ -1,19 +1,26 @@
 // Pages read in place from the file's views while other clients commit and reuse them, and pages found damaged
 // after they were first checked: reads hand back whole records of one commit, or status 2, never a fault or a loop.
 #include "CoreTestSupport.h"
+#include "PagedTestSupport.h"
 #include "ProcessSupport.h"
 #include "requester/core/ByteOrder.h"
+#include "requester/core/KeyIndex.h"
 #include "requester/core/Page.h"
 #include "requester/core/Statuses.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace reqtest;
@@ -344,6 +351,73 @@ TEST_F(InPlaceReads, ANodeWrittenOverWithNonsenseUnderAnOpenReaderGivesStatusTwo
     WriteBody(root, rootWas);
     WriteBody(leaf, leafWas);
   }
+}
+
+// A key's entry names its record's home entry after the position. The entry's page, read in place, is written over
+// by another thread (as a later commit reusing it would) between a value long enough and one too short for a
+// position: each look at the home entry sees one of the two, so it is named or the page gives a mismatch (on which
+// the call runs again on the newer commit), never another failure.
+TEST(InPlaceEntryReads, TheHomeEntryOfAnEntryWhoseValueShrinksBeneathTheReaderIsNamedOrAMismatch) {
+  TempDir dir;
+  const std::string path = dir.File("entries.dat");
+  PagedFixtureFile f(path);
+  f.Commit([](PageFile& file, Meta& meta) {
+    KeyIndex index(file, meta.records, 4, false);
+    for (uint32_t id = 1; id <= 20; ++id) index.Insert(IdKey(static_cast<int32_t>(id)), id, "home");
+  });
+  auto reader = f.OpenReader();
+  KeyIndex index(*reader->file, reader->meta.records, 4, false);
+  const KeyIndex::Pos first = index.Begin();
+  ASSERT_EQ("home", index.Referent(first));
+  // The value length of the leaf's first entry, a head: bytes shared, key bytes held, value bytes.
+  const uint32_t leaf = reader->meta.records.ref.page;
+  std::string page(PageSize, '\0');
+  const int fd = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(static_cast<ssize_t>(PageSize), ::pread(fd, page.data(), PageSize, off_t{leaf} * PageSize));
+  const auto* body = reinterpret_cast<const uint8_t*>(page.data()) + PageHeaderSize;
+  ASSERT_EQ(2, body[0]) << "a packed leaf";
+  const size_t entry = GetLittle<uint16_t>(body + 5) & 0x7FFF;
+  ASSERT_EQ(0, body[entry]);
+  ASSERT_EQ(4, body[entry + 1]);
+  const off_t valueLength = off_t{leaf} * PageSize + static_cast<off_t>(PageHeaderSize + entry + 2);
+  const uint8_t whole = body[entry + 2], tooShort = 0;
+  ASSERT_EQ(8, whole);
+  auto writeLength = [&](uint8_t length) { return ::pwrite(fd, &length, 1, valueLength) == 1; };
+  // The reader sees the page as it is in the file.
+  ASSERT_TRUE(writeLength(tooShort));
+  EXPECT_THROW(index.Referent(first), PageMismatch);
+  ASSERT_TRUE(writeLength(whole));
+  EXPECT_EQ("home", index.Referent(first));
+
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (uint8_t length = tooShort; !stop; length = length == whole ? tooShort : whole) writeLength(length);
+  });
+  int named = 0, mismatches = 0;
+  std::string failure;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (failure.empty() && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 1000 && failure.empty(); ++i) {
+      try {
+        const std::string_view referent = index.Referent(first);
+        if (referent == "home")
+          ++named;
+        else
+          failure = "a home entry of " + std::to_string(referent.size()) + " bytes";
+      } catch (const PageMismatch&) {
+        ++mismatches;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
+  }
+  stop = true;
+  writer.join();
+  ::close(fd);
+  EXPECT_EQ("", failure);
+  EXPECT_GT(named, 0);
+  EXPECT_GT(mismatches, 0);
 }
 
 }  // namespace
