@@ -154,6 +154,9 @@ std::string TableState::Normalize(const KeyDef& key, std::string_view rawKey) co
 }
 
 IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const {
+  // Every record holds the record length: one read in place that is shorter was rewritten beneath the reader by a
+  // later commit (or is damage), as a page that does not check.
+  if (data.size() < schema.recordLength) throw PageMismatch();
   return IndexEntry{Index(key.number).EntryKey(Normalize(key, RawKey(key, data)), seq), position};
 }
 

@@ -7,6 +7,7 @@
 #include "requester/core/KeyIndex.h"
 #include "requester/core/Page.h"
 #include "requester/core/Statuses.h"
+#include "requester/core/TableState.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -351,6 +353,27 @@ TEST_F(InPlaceReads, ANodeWrittenOverWithNonsenseUnderAnOpenReaderGivesStatusTwo
     WriteBody(root, rootWas);
     WriteBody(leaf, leafWas);
   }
+}
+
+// A record read in place shorter than the record length (rewritten beneath the reader by a later commit, or damaged)
+// gives no index entry but a mismatch: the call runs again where the file moved on, else answers status 2.
+TEST_F(InPlaceReads, ARecordShorterThanTheRecordLengthGivesAMismatchForItsKey) {
+  FileIo::OpenResult result;
+  std::unique_ptr<FileIo> io = FileIo::OpenExisting(path, result);
+  ASSERT_TRUE(io);
+  PageCache cache;
+  PageFile file(*io, path, cache);
+  const MetaState meta = file.ReadMeta();
+  ASSERT_EQ(MetaState::Kind::Good, meta.kind);
+  file.Use(meta.meta);
+  TableState state(file);
+  state.Load(meta.meta);
+  const KeyDef& key = *state.schema.Key(0);
+  const std::string record = Stamped(7, 'a');
+  EXPECT_EQ(IdKey(7), RawKey(key, record));
+  for (const size_t length : {size_t{0}, size_t{6}, RecordLength - 1})
+    EXPECT_THROW(state.EntryOf(key, 1, std::string_view(record).substr(0, length), 0), PageMismatch)
+        << length << " bytes";
 }
 
 // A key's entry names its record's home entry after the position. The entry's page, read in place, is written over
