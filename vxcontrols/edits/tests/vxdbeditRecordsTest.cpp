@@ -1,6 +1,7 @@
-// The masked data edits over a host employee file, typed into and posted with the navigator's button: a name longer
-// than its field, a number, a picture and a date reach the file as the fields take them, an incomplete picture never
-// does, and a record another workstation holds locked keeps what the file has until the lock goes.
+// The masked data edits and the small data controls over a host employee file, typed into or clicked and posted with
+// the navigator's button: a name longer than its field, a number, a picture and a date reach the file as the fields
+// take them, an incomplete picture never does, and a record another workstation holds locked keeps what the file has
+// until the lock goes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,9 @@
 #include "rtl/tests/UsSettings.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/edits/DBCheckBox.h"
+#include "vxcontrols/edits/DBMemo.h"
+#include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/edits/vxdbedit.h"
 #include "vxcontrols/navigator/vxDBNavigator.h"
 #include "vxcontrols/tests/HostEmployees.h"
@@ -19,6 +23,7 @@ namespace {
 
 constexpr const char* LastName = "Employee Last Name";
 constexpr const char* Unassigned = "Unassigned";
+constexpr const char* Class = "Employee Class";
 
 // The employee file on a form: an edit for each field the tests type into, and a navigator.
 class EditsOnEmployeeFile : public UsSettings {
@@ -153,6 +158,45 @@ TEST_F(EditsOnEmployeeFile, ARecordLockedElsewhereKeepsTheFileUntilTheLockGoes)
     ClickButton(nbsPost);
     EXPECT_TRUE(dialogs.Shown.empty());
     EXPECT_EQ(Stored(LastName), "Xavier");
+}
+
+// The check box, the memo and the label beside the edits: a click and typing reach the file with Post, and the label
+// shows the posted name.
+TEST_F(EditsOnEmployeeFile, TheCheckBoxAndTheMemoArePostedAndTheLabelShowsTheFile)
+{
+    auto* box = new TDBCheckBox(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(260, 8, 100, 20);
+    box->SetCaption("Partner");
+    box->SetValueChecked("Y");
+    box->SetValueUnchecked("N");
+    box->SetDataSource(source);
+    box->SetDataField(Class);
+    auto* memo = new TDBMemo(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(260, 36, 110, 56);
+    memo->SetDataSource(source);
+    memo->SetDataField(LastName);
+    auto* label = new TDBText(form.get());
+    label->SetParent(form.get());
+    label->SetBounds(260, 100, 110, 16);
+    label->SetDataSource(source);
+    label->SetDataField(LastName);
+    PumpMessages();
+    EXPECT_EQ(box->State(), cbGrayed);
+
+    MouseClick(box, Point(8, 10));
+    EXPECT_EQ(box->State(), cbChecked);
+    MouseClick(memo, Point(10, 10));
+    TypeKey(VK_END, {ssCtrl});
+    TypeText("Hale");
+    ClickButton(nbsPost);
+    EXPECT_EQ(table()->State(), dsBrowse);
+    EXPECT_EQ(Stored(Class), "Y");
+    EXPECT_EQ(Stored(LastName), "Hale");
+    EXPECT_EQ(Trim(label->Caption()), "Hale");
+    EXPECT_TRUE(dialogs.Shown.empty());
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxdbedit-records-small-controls.png"));
 }
 
 }  // namespace
