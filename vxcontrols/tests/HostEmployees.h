@@ -58,6 +58,22 @@ public:
     }
 
     TDataSet* DataSet() const { return dataSet_; }
+    // The employee file's path (record file only).
+    std::string FilePath() const { return folder_ + "\\yempl.qf"; }
+
+    // A field of the employee as stored (read from the file through a table of its own), trimmed.
+    std::string StoredField(const std::string& code, const std::string& field) const
+    {
+        TTablePtr reader;
+        TDataSet* from = dataSet_;
+        if (store_ == TEmployeeStore::RecordFile) {
+            reader.reset(NewTable(nullptr));
+            reader->Open();
+            from = reader.get();
+        }
+        if (!from->Locate(Code, Variant(code), {})) return "no such employee";
+        return Trim(from->FieldByName(field)->AsString());
+    }
 
     // The employee's hire date as stored (read from the file through a table of its own), "" when it has none.
     std::string StoredHireDate(const std::string& code) const

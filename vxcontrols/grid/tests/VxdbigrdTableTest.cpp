@@ -11,6 +11,7 @@
 
 #include "engine/bk/BkSession.h"
 #include "engine/tests/support/HostClientsSupport.h"
+#include "engine/tests/support/RecordLockedElsewhere.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoRegistry.h"
@@ -121,6 +122,34 @@ protected:
         table_->Close();
         table_->Open();
         return table_->Locate("Client Code", Variant(client), {}) ? Unassigned() : "(no client " + client + ")";
+    }
+    // A field of the client as the file holds it, read through a table of its own.
+    std::string StoredClientField(const std::string& client, const std::string& field)
+    {
+        TvxBkTable reader(nullptr);
+        reader.SetDatabaseName("vavuz");
+        reader.SetTableName(folder_ + "\\yclient.qf;RES:YCLIENT");
+        reader.SetIndexName("1");
+        reader.Open();
+        const std::string value = reader.Locate("Client Code", Variant(client), {})
+                                      ? Trim(reader.FieldByName(field)->AsString())
+                                      : "(no client " + client + ")";
+        reader.Close();
+        return value;
+    }
+    // The texts the grid paints as it is repainted, each followed by "|".
+    std::string PaintedTexts()
+    {
+        TCanvasRecorder recorder;
+        grid_->Canvas()->SetListener(&recorder);
+        vxGridBitmaps().DrawBitmap->Canvas()->SetListener(&recorder);
+        grid_->Repaint();
+        grid_->Canvas()->SetListener(nullptr);
+        vxGridBitmaps().DrawBitmap->Canvas()->SetListener(nullptr);
+        std::string painted;
+        for (const TCanvasDrawing& drawing : recorder.Drawings)
+            if (drawing.Kind == "DrawText") painted += Trim(drawing.Text) + "|";
+        return painted;
     }
     // A control beside the grid that can take the focus.
     TButton* OtherControl()
@@ -478,15 +507,7 @@ TEST_F(GridOnBkTable, ALookupColumnOverTheEmployeeFileWritesThePickedCodes)
 
     // The texts the grid paints, row by row, with the focus on another column.
     TypeKey(VK_RIGHT);
-    TCanvasRecorder recorder;
-    grid_->Canvas()->SetListener(&recorder);
-    vxGridBitmaps().DrawBitmap->Canvas()->SetListener(&recorder);
-    grid_->Repaint();
-    grid_->Canvas()->SetListener(nullptr);
-    vxGridBitmaps().DrawBitmap->Canvas()->SetListener(nullptr);
-    std::string painted;
-    for (const TCanvasDrawing& drawing : recorder.Drawings)
-        if (drawing.Kind == "DrawText") painted += Trim(drawing.Text) + "|";
+    const std::string painted = PaintedTexts();
     EXPECT_NE(painted.find("|ACME|E3|Zeta|"), std::string::npos) << painted;
     EXPECT_NE(painted.find("|BAKER|E2|Young|"), std::string::npos) << painted;
 
@@ -501,6 +522,63 @@ TEST_F(GridOnBkTable, ALookupColumnOverTheEmployeeFileWritesThePickedCodes)
     ASSERT_TRUE(reader.Locate("Client Code", Variant(second), {}));
     EXPECT_EQ(Trim(reader.FieldByName("CCA")->AsString()), "E2");
     reader.Close();
+}
+
+// Text typed into plain cells reaches the file when the row is left, cut to the field's size; Esc twice gives the
+// row back as the file has it. The cells paint what was stored.
+TEST_F(GridOnBkTable, PlainCellsAreWrittenWhenTheRowIsLeftAndEscapeKeepsTheFile)
+{
+    Open();
+    TypeKey(VK_RIGHT);
+    TypeText("1234567");
+    EXPECT_EQ(CellText(), "123456");
+    TypeKey(VK_TAB);
+    TypeText("Zeta-Jones");
+    TypeKey(VK_DOWN);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(StoredClientField("ACME", "Unassigned"), "123456");
+    EXPECT_EQ(StoredClientField("ACME", "Client Last Name"), "Zeta-Jones");
+
+    TypeText("Nobody");
+    EXPECT_EQ(table_->State(), dsEdit);
+    TypeKey(VK_ESCAPE);
+    TypeKey(VK_ESCAPE);
+    EXPECT_EQ(table_->State(), dsBrowse);
+    TypeKey(VK_DOWN);
+    EXPECT_EQ(StoredClientField("BAKER", "Client Last Name"), "Young");
+
+    const std::string painted = PaintedTexts();
+    EXPECT_NE(painted.find("|ACME|123456|Zeta-Jones|"), std::string::npos) << painted;
+    EXPECT_NE(painted.find("|BAKER|800000|Young|"), std::string::npos) << painted;
+    EXPECT_TRUE(SaveWindowToPng(form_->Handle(), "vxdbigrd-bktable-plain-cells.png"));
+    EXPECT_TRUE(dialogs_.Shown.empty());
+}
+
+// ACME, the last client inserted, held locked at another workstation: typing into its cell shows the lock and
+// leaves the row as the file has it; once the lock is gone the typing goes through.
+TEST_F(GridOnBkTable, ARowLockedElsewhereKeepsTheFileUntilTheLockGoes)
+{
+    TRecordLockedElsewhere lock(folder_ + "\\yclient.qf", 5);
+    ASSERT_TRUE(lock.Held());
+    Open();
+    TypeKey(VK_RIGHT);
+    TypeKey(VK_RIGHT);
+    TypeText("Held");
+    ASSERT_FALSE(dialogs_.Shown.empty());
+    EXPECT_NE(dialogs_.Shown[0].Text.find("84"), std::string::npos) << dialogs_.Shown[0].Text;
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), "ACME");
+    EXPECT_EQ(StoredClientField("ACME", "Client Last Name"), "Zeta");
+    EXPECT_EQ(CellText(), "Zeta");
+    EXPECT_TRUE(SaveWindowToPng(form_->Handle(), "vxdbigrd-bktable-locked.png"));
+
+    lock.Release();
+    dialogs_.Shown.clear();
+    TypeKey(VK_ESCAPE);
+    TypeText("Free");
+    TypeKey(VK_DOWN);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+    EXPECT_EQ(StoredClientField("ACME", "Client Last Name"), "Free");
 }
 
 }  // namespace
