@@ -65,12 +65,7 @@ public:
     std::string StoredField(const std::string& code, const std::string& field) const
     {
         TTablePtr reader;
-        TDataSet* from = dataSet_;
-        if (store_ == TEmployeeStore::RecordFile) {
-            reader.reset(NewTable(nullptr));
-            reader->Open();
-            from = reader.get();
-        }
+        TDataSet* from = StoredEmployees(reader);
         if (!from->Locate(Code, Variant(code), {})) return "no such employee";
         return Trim(from->FieldByName(field)->AsString());
     }
@@ -87,18 +82,21 @@ public:
     std::vector<std::string> StoredCodes() const
     {
         TTablePtr reader;
-        TDataSet* from = dataSet_;
-        if (store_ == TEmployeeStore::RecordFile) {
-            reader.reset(NewTable(nullptr));
-            reader->Open();
-            from = reader.get();
-        }
+        TDataSet* from = StoredEmployees(reader);
         std::vector<std::string> codes;
         for (from->First(); !from->Eof(); from->Next()) codes.push_back(Trim(from->FieldByName(Code)->AsString()));
         return codes;
     }
 
 private:
+    // What the store holds: the in-memory dataset, or the file read through a table of its own opened into reader.
+    TDataSet* StoredEmployees(TTablePtr& reader) const
+    {
+        if (store_ != TEmployeeStore::RecordFile) return dataSet_;
+        reader.reset(NewTable(nullptr));
+        reader->Open();
+        return reader.get();
+    }
     static std::string HireDateText(TDataSet* from, const std::string& code)
     {
         if (!from->Locate(Code, Variant(code), {})) return "no such employee";
