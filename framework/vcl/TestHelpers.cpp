@@ -159,7 +159,9 @@ void SendSteps(const std::vector<TInputStep>& steps)
 {
     PendingSteps().insert(PendingSteps().end(), steps.begin(), steps.end());
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, SendNextStep);
-    PumpUntil([] { return PendingSteps().empty(); }, 10000);
+    // Steps left unsent (a button left down, say) change what the test sees next: the run's output says so.
+    if (!PumpUntil([] { return PendingSteps().empty(); }, 10000))
+        std::fprintf(stderr, "input: %zu of %zu steps not sent within 10 s\n", PendingSteps().size(), steps.size());
     KillTimer(nullptr, timer);
     PendingSteps().clear();
     PumpMessages();

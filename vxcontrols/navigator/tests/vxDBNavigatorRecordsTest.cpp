@@ -142,6 +142,7 @@ TEST_F(NavigatorOnClientFile, InsertedAndPostedClientsReachTheFileAndCancelledOn
     TypeInto(name, "Morgan");
     Click(nbsPost);
     EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(Trim(table->FieldByName(Code)->AsString()), "CHASE");
     EXPECT_EQ(Shown(), "CHASE Morgan");
     EXPECT_EQ(Stored(), "ACME Zeta|BAKER Young|CARTER Adams|CHASE Morgan|DELTA Brown|EVANS Clark|");
 
