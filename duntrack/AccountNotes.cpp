@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <functional>
 
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/OVWCon.h"
@@ -35,6 +36,24 @@ std::string Padded(const std::string& text, size_t width)
 
 void ShowError(const std::string& text) { MessageDlg(text, mtError, TMsgDlgButtons{mbOK}, 0); }
 void ShowInformation(const std::string& text) { MessageDlg(text, mtInformation, TMsgDlgButtons{mbOK}, 0); }
+
+// Runs change in a transaction of the files, which is ended when change answers true and taken back when it answers
+// false or raises; change's answer.
+bool InFileTransaction(const std::function<bool()>& change)
+{
+    BeginFileTransaction();
+    try {
+        const bool done = change();
+        if (done)
+            EndFileTransaction();
+        else
+            AbortFileTransaction();
+        return done;
+    } catch (...) {
+        AbortFileTransaction();
+        throw;
+    }
+}
 
 }  // namespace
 
@@ -243,18 +262,11 @@ char TAccountNotes::InsertAfterFileNotes(const std::string& clientCode, const st
         if (filedBefore.size() >= size_t(MaxNotes)) return NoSequence;
         const char sequence = NextSequence(clientCode, caseSuffix, last);
         if (sequence == NoSequence) return NoSequence;
-        BeginFileTransaction();
-        try {
+        const bool filed = InFileTransaction([&] {
             Insert(NoteRecordText(key, sequence, text));
-            if (SequenceUnique(key, sequence)) {
-                EndFileTransaction();
-                return sequence;
-            }
-            AbortFileTransaction();
-        } catch (...) {
-            AbortFileTransaction();
-            throw;
-        }
+            return SequenceUnique(key, sequence);
+        });
+        if (filed) return sequence;
     }
     return NoSequence;
 }
@@ -353,21 +365,15 @@ std::vector<std::string> TAccountNotes::ReplaceFileNotes(const std::string& acco
                                                          const std::vector<std::string>& edited,
                                                          std::vector<std::string>& notes)
 {
-    BeginFileTransaction();
-    try {
-        const std::vector<std::string> saved = DeleteFileNotes(accountKey);
+    std::vector<std::string> saved;
+    InFileTransaction([&] {
+        saved = DeleteFileNotes(accountKey);
         notes = MergeNoteChanges(shownNotes_, edited, saved);
-        if (saved.empty() || notes.size() > size_t(MaxNotes)) {
-            AbortFileTransaction();
-            return saved;
-        }
+        if (saved.empty() || notes.size() > size_t(MaxNotes)) return false;
         for (size_t i = 0; i < notes.size(); ++i) Insert(NoteRecordText(accountKey, NoteSequence[i], notes[i]));
-        EndFileTransaction();
-        return saved;
-    } catch (...) {
-        AbortFileTransaction();
-        throw;
-    }
+        return true;
+    });
+    return saved;
 }
 
 void TAccountNotes::ShowWrittenNotes(const std::vector<std::string>& notes)
@@ -442,18 +448,7 @@ bool TAccountNotes::DeleteAccountNotes(const std::string& clientCode, const std:
 bool TAccountNotes::DeleteFileNotesAsShown(const std::string& accountKey)
 {
     LockAccountNotes(accountKey);
-    BeginFileTransaction();
-    try {
-        if (!SameNotes(DeleteFileNotes(accountKey), shownNotes_)) {
-            AbortFileTransaction();
-            return false;
-        }
-        EndFileTransaction();
-    } catch (...) {
-        AbortFileTransaction();
-        throw;
-    }
-    return true;
+    return InFileTransaction([&] { return SameNotes(DeleteFileNotes(accountKey), shownNotes_); });
 }
 
 // --- Stepping ----------------------------------------------------------------------------------------------------------
