@@ -44,6 +44,8 @@ class FileIo {
   virtual std::shared_ptr<const char> HoldMapped(uint64_t offset, size_t count, void* head, size_t headBytes) {
     return nullptr;
   }
+  // Copies count bytes out of bytes HoldMapped gave; false when the file was cut short beneath them.
+  virtual bool CopyHeld(const char* held, void* to, size_t count) { return false; }
   virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
   // Writes pieces of size bytes each, one after another from offset: a platform may gather them in one call.
   virtual bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) {

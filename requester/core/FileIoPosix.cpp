@@ -3,12 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <setjmp.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,13 +23,39 @@ namespace reqcore {
 namespace {
 
 // A mapped page faults (SIGBUS) once the file is cut short before it; a copy out of a mapping turns that fault
-// into a failed read. Faults elsewhere go to the handler that was there before. Volatile: the copy does not read
-// it, so an optimiser would otherwise drop the store before the copy as dead.
-thread_local sigjmp_buf* volatile copyFault = nullptr;
+// into a failed copy. The copy is written in assembly so that the state at the fault is known: it touches no stack,
+// and the handler moves the thread from its move instruction to the exit that answers 0. Faults elsewhere go to the
+// handler that was there before.
+extern "C" int MappedCopy(void* to, const void* from, size_t count) __asm__("reqcore_mapped_copy");
+extern "C" const char MappedCopyMove[] __asm__("reqcore_mapped_copy_move");
+extern "C" const char MappedCopyFailed[] __asm__("reqcore_mapped_copy_failed");
+
+#if defined(__x86_64__)
+// to in rdi, from in rsi, count in rdx: all three the callee's to change.
+__asm__(
+    ".text\n"
+    ".p2align 4\n"
+    "reqcore_mapped_copy:\n"
+    "  movq %rdx, %rcx\n"
+    "  movl $1, %eax\n"
+    "reqcore_mapped_copy_move:\n"
+    "  rep movsb\n"
+    "  ret\n"
+    "reqcore_mapped_copy_failed:\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n");
+#else
+#error "the copy out of a mapping is written for x86-64"
+#endif
+
 struct sigaction previousBusAction;
 
-void OnBusError(int, siginfo_t*, void*) {
-  if (copyFault) siglongjmp(*copyFault, 1);
+void OnBusError(int, siginfo_t*, void* context) {
+  auto& at = static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP];
+  if (at == reinterpret_cast<greg_t>(MappedCopyMove)) {
+    at = reinterpret_cast<greg_t>(MappedCopyFailed);
+    return;
+  }
   sigaction(SIGBUS, &previousBusAction, nullptr);  // the faulting access runs again under that handler
 }
 
@@ -44,17 +70,7 @@ void CatchBusErrors() {
   });
 }
 
-bool CopyFromMapping(void* to, const void* from, size_t count) {
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    copyFault = nullptr;
-    return false;
-  }
-  copyFault = &jump;
-  std::memcpy(to, from, count);
-  copyFault = nullptr;
-  return true;
-}
+bool CopyFromMapping(void* to, const void* from, size_t count) { return MappedCopy(to, from, count) != 0; }
 
 class PosixFile : public FileIo {
  public:
@@ -91,6 +107,8 @@ class PosixFile : public FileIo {
     std::shared_ptr<const char> held = views_.Hold(offset, count);
     return held && CopyFromMapping(head, held.get(), headBytes) ? held : nullptr;
   }
+
+  bool CopyHeld(const char* held, void* to, size_t count) override { return CopyFromMapping(to, held, count); }
 
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     auto* p = static_cast<char*>(buffer);

@@ -162,6 +162,8 @@ class Win32File : public FileIo {
     return held && CopyFromView(head, held.get(), headBytes) ? held : nullptr;
   }
 
+  bool CopyHeld(const char* held, void* to, size_t count) override { return CopyFromView(to, held, count); }
+
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     auto* p = static_cast<char*>(buffer);
     while (count > 0) {

@@ -66,6 +66,7 @@ void PageFile::Use(const Meta& meta) {
     cache_.Attach(key);
     fileKey_ = key;
   }
+  LetGoOfInPlacePages();
   pageCount_ = meta.pageCount;
   usedCounter_ = meta.counter;
   usedFileId_ = meta.fileId;
@@ -79,7 +80,7 @@ PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return 
 const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
   if (Building() && ref.commit == building_) return peeked_ = ReadOwn(ref, type, check);
   if (type == PageType::Node && inPlace_ && usedPrintKnown_)
-    if (PagePtr page = ReadInPlace(ref, type, check)) return peeked_ = std::move(page);
+    if (const PagePtr* page = ReadInPlace(ref, type, check)) return *page;
   if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
     if ((**cached)[16] != static_cast<uint8_t>(type)) throw PageMismatch();
     return *cached;
@@ -118,19 +119,28 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
 
 // Bytes of the page are not copied: the page's view stays mapped while the page is held. Its header is copied first,
 // which a file cut short beneath the view fails.
-PagePtr PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
+const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   uint8_t head[PageHeaderSize];
-  std::shared_ptr<const char> bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, sizeof head);
-  if (!bytes) return nullptr;
+  InPlacePage& kept = inPlacePages_[ref.page % InPlaceKept];
+  const bool again = kept.ref == ref && kept.page &&
+                     io_.CopyHeld(reinterpret_cast<const char*>(kept.page->data()), head, sizeof head);
+  std::shared_ptr<const char> bytes;
+  if (!again && !(bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, sizeof head))) return nullptr;
   if (GetLittle<uint64_t>(head + 8) != ref.commit || head[16] != static_cast<uint8_t>(type)) throw PageMismatch();
+  if (again) return &kept.page;
   const auto* buffer = reinterpret_cast<const PageBuffer*>(bytes.get());
   PagePtr page(std::move(bytes), buffer);
   if (!cache_.Checked(fileKey_, ref)) {
     if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
     cache_.MarkChecked(fileKey_, ref);
   }
-  return page;
+  kept = InPlacePage{ref, std::move(page)};
+  return &kept.page;
+}
+
+void PageFile::LetGoOfInPlacePages() {
+  for (InPlacePage& kept : inPlacePages_) kept = InPlacePage{};
 }
 
 bool PageFile::InPlaceReadsHold() {
@@ -327,6 +337,7 @@ bool PageFile::Extend() {
 
 bool PageFile::CutToPageCount() {
   peeked_.reset();
+  LetGoOfInPlacePages();
   return io_.Cut(uint64_t{pageCount_} * PageSize);
 }
 

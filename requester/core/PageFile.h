@@ -91,7 +91,9 @@ class PageFile {
   // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.
   PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
   PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
-  PagePtr ReadInPlace(PageRef ref, PageType type, ContentCheck check);  // null where no view holds the page
+  // Null where no view holds the page; otherwise the page among inPlacePages_, good until the next read in place.
+  const PagePtr* ReadInPlace(PageRef ref, PageType type, ContentCheck check);
+  void LetGoOfInPlacePages();
   bool MetaStillUsed();  // the meta pages read now are those of the commit in use
   void TakeUsedPrint();
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
@@ -113,6 +115,15 @@ class PageFile {
   size_t held_ = 0;  // entries of new_ in memory
   uint64_t knownSize_ = 0;  // what the file reaches at least: its size read under the write lock, or its writes
   PagePtr peeked_;  // the page Peek found last outside the cache
+  // The pages read in place lately, by page number, for the commit in use: a later read of the same version copies
+  // its header out again, which fails on a page cut away, but looks neither for its view nor among the versions
+  // found sound. The upper levels of the trees, read by every search, are found here.
+  struct InPlacePage {
+    PageRef ref;
+    PagePtr page;
+  };
+  static constexpr size_t InPlaceKept = 16;
+  std::array<InPlacePage, InPlaceKept> inPlacePages_;
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;

@@ -50,6 +50,15 @@ uint8_t UpperAnsi(uint8_t c) {
 
 // Little-endian bytes to big-endian, optionally flipping the sign bit.
 void AppendBigEndian(std::string& out, std::string_view v, bool flipSign) {
+  if (v.size() == 4 || v.size() == 8) {
+    // The usual integer widths in one swap (of a little-endian host's word).
+    uint64_t word = 0;
+    std::memcpy(&word, v.data(), v.size());
+    word = __builtin_bswap64(word) >> (64 - 8 * v.size());
+    if (flipSign) word ^= 0x80;  // the first byte out
+    out.append(reinterpret_cast<const char*>(&word), v.size());
+    return;
+  }
   size_t start = out.size();
   out.resize(start + v.size());
   for (size_t i = 0; i < v.size(); ++i) out[start + i] = v[v.size() - 1 - i];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace reqtest;
@@ -56,8 +57,18 @@ std::vector<std::vector<uint8_t>> UpperFirstCollating() {
 const TypeCase kCases[] = {
     {"signed integer", KeyType::Integer, 0, {Bytes<int16_t>(-300), Bytes<int16_t>(-5), Bytes<int16_t>(0),
                                              Bytes<int16_t>(3), Bytes<int16_t>(300)}},
+    {"signed integer of 4 bytes", KeyType::Integer, 0, {Bytes<int32_t>(INT32_MIN), Bytes<int32_t>(-70000),
+                                                       Bytes<int32_t>(-1), Bytes<int32_t>(0), Bytes<int32_t>(256),
+                                                       Bytes<int32_t>(70000), Bytes<int32_t>(INT32_MAX)}},
+    {"signed integer of 8 bytes", KeyType::Integer, 0, {Bytes<int64_t>(INT64_MIN), Bytes<int64_t>(-(int64_t{1} << 40)),
+                                                       Bytes<int64_t>(-1), Bytes<int64_t>(0), Bytes<int64_t>(255),
+                                                       Bytes<int64_t>(int64_t{1} << 40), Bytes<int64_t>(INT64_MAX)}},
     {"unsigned", KeyType::Unsigned, 0, {Bytes<uint16_t>(1), Bytes<uint16_t>(255), Bytes<uint16_t>(256),
                                         Bytes<uint16_t>(65535)}},
+    {"unsigned of 4 bytes", KeyType::Unsigned, 0, {Bytes<uint32_t>(0), Bytes<uint32_t>(255), Bytes<uint32_t>(256),
+                                                   Bytes<uint32_t>(0x7FFFFFFF), Bytes<uint32_t>(0x80000000),
+                                                   Bytes<uint32_t>(0xFFFFFFFF)}},
+    {"float of 4 bytes", KeyType::Float, 0, {Bytes(-1e10f), Bytes(-1.5f), Bytes(0.0f), Bytes(0.25f), Bytes(3e9f)}},
     {"float", KeyType::Float, 0, {Bytes(-1e10), Bytes(-1.5), Bytes(-0.25), Bytes(0.0), Bytes(2.0), Bytes(100.0)}},
     {"date", KeyType::Date, 0, {Date(31, 12, 1999), Date(1, 1, 2000), Date(2, 1, 2000), Date(1, 2, 2000)}},
     {"time", KeyType::Time, 0, {Time(0, 0, 0, 99), Time(0, 0, 1, 0), Time(0, 1, 0, 0), Time(9, 0, 0, 0),
@@ -79,7 +90,8 @@ TEST(KeyTypes, ValuesComeBackInKeyOrder) {
   for (const auto& c : kCases) {
     CoreStop();
     uint16_t length = static_cast<uint16_t>(c.ascending[0].size());
-    std::string path = dir.File(std::string("t") + std::to_string(c.type) + "_" + std::to_string(c.flags) + ".dat");
+    std::string path = dir.File(std::string("t") + std::to_string(c.type) + "_" + std::to_string(c.flags) + "_" +
+                                std::to_string(length) + ".dat");
     TestFile f;
     auto acs = (c.flags & KeyFlag::AltCollating) ? UpperFirstCollating() : std::vector<std::vector<uint8_t>>{};
     ASSERT_EQ(0, f.Create(path, CreateSpec(length, {{{1, length, c.flags, c.type}}}, 0, 4096, acs))) << c.name;
