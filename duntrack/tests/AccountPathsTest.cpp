@@ -274,7 +274,9 @@ TEST_F(AccountPaths, AnEmptiedClientCodeShowsNoFigures)
     TClientCaseLookF1* a = Account();
     ASSERT_NE(Trim(a->TotalAR->Caption()), "");
     MouseClick(a->ClientCode, Point(5, a->ClientCode->Height() / 2));
-    ASSERT_TRUE(WholeTextSelected(a->ClientCode));
+    ASSERT_TRUE(WholeTextSelected(a->ClientCode))
+        << "focused: " << HasFocus(a->ClientCode) << ", selection " << a->ClientCode->SelStart() << "+"
+        << a->ClientCode->SelLength() << " of \"" << a->ClientCode->Text() << "\"";
     TypeKey(VK_DELETE);
     TypeKey(VK_TAB);
     PumpMessages();

@@ -6,6 +6,7 @@
 #include "duntrack/OVWDatModU.h"
 #include "engine/bk/BkSession.h"
 #include "hostdata/BFilesU2.h"
+#include "hostdata/LookupFormHandlers.h"
 #include "rtl/Clock.h"
 #include "rtl/FormatSettings.h"
 #include "tools/mkdemo/DemoData.h"
@@ -87,6 +88,18 @@ void TrackingProgram::Start(std::vector<std::string> parameters)
     DunTrakF->Show();
     ActivateForm(DunTrakF);
     PumpMessages();
+    WaitForQueuedStartUp();
+}
+
+// The start-up's queued Tabs and its last focus step run before a test's first input, as a user's would come after
+// them: on a loaded machine one pump may leave them waiting, and a click into a field then lost its focus to them.
+void TrackingProgram::WaitForQueuedStartUp()
+{
+    bool handled = false;
+    CallWhenQueuedKeysHandled(this, [&handled] { handled = true; });
+    const bool inTime = PumpUntil([&handled] { return handled; }, 10000);
+    ForgetQueuedCalls(this);
+    ASSERT_TRUE(inTime) << "the start-up's queued keys were not handled within 10 s";
 }
 
 void TrackingProgram::SetHostSetting(const std::string& name, const std::string& value)

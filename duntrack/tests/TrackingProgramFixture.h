@@ -48,6 +48,8 @@ protected:
     // Whether the window of the control has the input focus.
     static bool HasFocus(TWinControl* control) { return GetFocus() == control->Handle(); }
 
+    void WaitForQueuedStartUp();
+
     static std::string folder_;
     std::unique_ptr<TMachineRegistryOverride> registry_;
     std::unique_ptr<TScriptedDialogs> dialogs_;
