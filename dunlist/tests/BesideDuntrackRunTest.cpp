@@ -2,7 +2,9 @@
 // clicks and keys: a note added in duntrack while dunlist shows the same account stays when dunlist's user saves an
 // edit, and dunlist says so; duntrack's user then edits the note dunlist changed, as duntrack still shows it, and
 // both edits stay, duntrack saying so. A note duntrack adds after dunlist saved a line of its own is numbered after
-// it. The note file is read back after each.
+// it. A line dunlist saves after duntrack deleted the account's notes is filed alone; a note duntrack edits after
+// dunlist deleted it is filed after the file's notes, and one after dunlist deleted the account's notes is refused.
+// The note file is read back after each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/TrackerWindows.h"
 #include "rtl/WinApi.h"
 #include "vcl/TestHelpers.h"
 
@@ -116,6 +119,41 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(adding); }, 30000)) << "the dialog stayed";
     }
 
+    // duntrack's user edits a note as duntrack shows it: the row chosen (a click on the first, Down to it), Edit, and
+    // the text typed over the note's. The editor once the text reached it; null after a failure.
+    HWND EditInDuntrack(Integer row, const std::string& shown, const std::string& text)
+    {
+        const HWND notes = ChildWhere(trackerWindow_, [](HWND window) { return OfClass(window, NoteGridClass); });
+        const bool chosen = notes && ChooseNoteRow(notes, row);
+        EXPECT_TRUE(chosen) << "the Edit button did not come to row " << row;
+        if (!chosen) return nullptr;
+        MouseClickWindow(ChildWhere(trackerWindow_, ClassAndText("Button", "Edit")));
+        const HWND editing =
+                WindowShownBy(trackerWindow_, CaptionStartsWith("Editing a Delinquent Account Note for ACME-1"));
+        EXPECT_TRUE(editing && ChildWhere(editing, ClassAndText("Edit", shown)))
+            << "no note editor on the note as duntrack showed it";
+        if (!editing) return nullptr;
+        TypeKeys(text);
+        const bool typed = WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", text)) != nullptr; }, 30000);
+        EXPECT_TRUE(typed) << "the typed text did not replace the note in the editor";
+        return typed ? editing : nullptr;
+    }
+
+    // Saves duntrack's editor and answers the box of that caption that duntrack shows then; false (after a failure)
+    // without that box.
+    bool SaveInDuntrackAndAnswer(HWND editing, const std::string& boxCaption)
+    {
+        MouseClickWindow(ChildWhere(editing, ClassAndText("Button", "&Save")));
+        const HWND told = WindowShownBy(trackerWindow_, [&](HWND window) {
+            return window != editing && WindowTextOf(window) == boxCaption;
+        });
+        EXPECT_TRUE(told) << "duntrack did not say that the notes had changed";
+        if (!told) return false;
+        MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }, 30000));
+        return true;
+    }
+
     std::unique_ptr<TDemoWorkstation> workstation_;
     std::string folder_;
     TProgram viewer_, tracker_;
@@ -127,7 +165,7 @@ protected:
 TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheSameAccount)
 {
     ASSERT_TRUE(StartBoth());
-    const HWND viewer = viewerWindow_, tracker = trackerWindow_;
+    const HWND viewer = viewerWindow_;
 
     // duntrack's user adds a note.
     const std::string added = "left a message with the controller";
@@ -156,32 +194,12 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     EXPECT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", added)) != nullptr; }, 30000))
         << "dunlist shows duntrack's note after the save";
 
-    // duntrack's user, still on the notes it showed before dunlist's save, edits the third note (a click on the
-    // first, Down twice, Edit): dunlist's edit stays, the new text follows the file's notes, and duntrack says so.
-    const HWND notes = ChildWhere(tracker, [](HWND window) { return OfClass(window, NoteGridClass); });
-    ASSERT_TRUE(notes);
-    const RECT lines = ScreenClientRect(notes);
-    MouseClickScreen(Point(lines.left + 40, lines.top + 5));
-    // The keys go to the foreground window: duntrack is only that once it has taken the click.
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == tracker; }, 30000))
-        << "the click did not bring duntrack up";
-    PressKey(VK_DOWN);
-    PressKey(VK_DOWN);
-    MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "Edit")));
-    const HWND editing = WindowShownBy(tracker, CaptionStartsWith("Editing a Delinquent Account Note for ACME-1"));
-    ASSERT_TRUE(editing) << "no note editor";
-    ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeCaseOneNotes[2]))) << "the note as duntrack showed it";
+    // duntrack's user, still on the notes it showed before dunlist's save, edits the third note: dunlist's edit
+    // stays, the new text follows the file's notes, and duntrack says so.
     const std::string replaced = "paid half";
-    TypeKeys(replaced);
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", replaced)) != nullptr; }, 30000))
-        << "the typed text did not replace the note in the editor";
-    MouseClickWindow(ChildWhere(editing, ClassAndText("Button", "&Save")));
-    const HWND told = WindowShownBy(tracker, [&](HWND window) {
-        return window != editing && WindowTextOf(window) == "Information";
-    });
-    ASSERT_TRUE(told) << "duntrack did not say that notes saved elsewhere were kept";
-    MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told) && !IsWindowVisible(editing); }, 30000));
+    const HWND editing = EditInDuntrack(2, AcmeCaseOneNotes[2], replaced);
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Information"));
     EXPECT_EQ(AcmeCaseOneInFile(folder_),
               (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], edited, added, replaced}));
 }
@@ -216,4 +234,95 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackAfterDunlistSavedALineIsNumberedA
     SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side_numbered.png");
     MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told); }, 30000));
+}
+
+// duntrack's user deletes all of ACME-1's notes while dunlist's user has changed a line of them and not saved; then
+// dunlist's user saves: the changed line is filed as the account's one note, numbered "0", the notes duntrack deleted
+// stay deleted, the other accounts' notes stay as they were, and dunlist says that the notes had changed and shows
+// the file's.
+TEST_F(ProgramsSideBySide, ASaveInDunlistAfterDuntrackDeletedTheAccountsNotesFilesOnlyTheChangedLine)
+{
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_, tracker = trackerWindow_;
+    const auto otherAccounts = [&] {
+        std::vector<std::string> records = NoteFileTexts(folder_);
+        std::erase_if(records, [](const std::string& record) { return record.starts_with("ACME|1|"); });
+        return records;
+    };
+    const std::vector<std::string> othersBefore = otherAccounts();
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[1])));
+    PressKey(VK_END);
+    TypeKeys(" Twice.");
+    const std::string edited = AcmeCaseOneNotes[1] + " Twice.";
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }, 30000))
+        << "the typed text did not reach the note line";
+
+    MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "&Delete These Notes")));
+    const HWND sure = WindowShownBy(tracker, [](HWND window) { return WindowTextOf(window) == "Confirm"; });
+    ASSERT_TRUE(sure) << "duntrack did not ask";
+    MouseClickWindow(ChildWhere(sure, ClassAndText("Button", "&Yes")));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).empty(); }, 30000)) << "duntrack deleted nothing";
+
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
+    const HWND box = WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Information"; });
+    ASSERT_TRUE(box) << "dunlist did not say that the notes had changed";
+    EXPECT_TRUE(BoxPainted(box));
+    SaveScreen("programs_side_by_side_deleted_all");
+    MouseClickWindow(ChildWhere(box, ClassAndText("Button", "OK")));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, 30000)) << "the box did not close";
+
+    EXPECT_EQ(AcmeCaseOneNumbered(folder_), (std::vector<std::string>{"0|" + edited}));
+    EXPECT_EQ(otherAccounts(), othersBefore);
+    EXPECT_TRUE(ChildWhere(viewer, ClassAndText("Edit", edited))) << "dunlist shows its line as filed";
+    for (const std::string& deleted : {AcmeCaseOneNotes[0], AcmeCaseOneNotes[2]})
+        EXPECT_FALSE(ChildWhere(viewer, ClassAndText("Edit", deleted))) << "dunlist still shows " << deleted;
+    EXPECT_FALSE(WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Information"; }, 1000))
+        << "a second box";
+}
+
+// dunlist's user empties the line of ACME-1's second note and saves while duntrack shows the notes; duntrack's user
+// then edits that note as duntrack still shows it and saves: dunlist's deletion stays, duntrack's text is filed after
+// the file's notes, and duntrack says that the notes had changed.
+TEST_F(ProgramsSideBySide, AnEditInDuntrackOfANoteDunlistDeletedKeepsTheDeletionAndFilesTheEdit)
+{
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_;
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[1])));
+    PressKey(VK_HOME);
+    PressKey(VK_END, true);
+    PressKey(VK_DELETE);
+    ASSERT_TRUE(WaitUntil([&] { return !ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[1])); }, 30000))
+        << "the line was not emptied";
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 2; }, 30000)) << "dunlist deleted nothing";
+    EXPECT_EQ(AcmeCaseOneNumbered(folder_),
+              (std::vector<std::string>{"0|" + AcmeCaseOneNotes[0], "1|" + AcmeCaseOneNotes[2]}));
+    EXPECT_FALSE(WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Information"; }, 1000))
+        << "dunlist's own save told of a change";
+
+    const std::string replaced = "paid half";
+    const HWND editing = EditInDuntrack(1, AcmeCaseOneNotes[1], replaced);
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Information"));
+    EXPECT_EQ(AcmeCaseOneNumbered(folder_), (std::vector<std::string>{"0|" + AcmeCaseOneNotes[0],
+                                                                      "1|" + AcmeCaseOneNotes[2], "2|" + replaced}));
+}
+
+// dunlist's user deletes ACME-1's notes (Delete, OK) while duntrack shows them; duntrack's user then edits one as
+// duntrack still shows it and saves: duntrack finds no notes to change, says so with its error box and files nothing.
+TEST_F(ProgramsSideBySide, AnEditInDuntrackAfterDunlistDeletedTheAccountsNotesFilesNothingAndSaysSo)
+{
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_;
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "De&lete")));
+    const HWND sure = WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Confirm"; });
+    ASSERT_TRUE(sure) << "dunlist did not ask";
+    MouseClickWindow(ChildWhere(sure, ClassAndText("Button", "OK")));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).empty(); }, 30000)) << "dunlist deleted nothing";
+    const std::vector<std::string> afterDeletion = NoteFileTexts(folder_);
+
+    const HWND editing = EditInDuntrack(1, AcmeCaseOneNotes[1], "paid half");
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Error"));
+    EXPECT_EQ(NoteFileTexts(folder_), afterDeletion);
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "NoteFileRecords.h"
-#include "TrackerWindows.h"
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/TrackerWindows.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/TestHelpers.h"

@@ -1,7 +1,7 @@
 // duntrack.exe started as the host starts it, beside a second duntrack.exe or the host peer on the same note file,
-// driven with real clicks and keys: two workstations adding to one account at once, and a note the host deleted
-// while it was shown being edited. What each program shows (its boxes, its note rows) and what the note file holds
-// (texts and sequence characters) are read back after each change.
+// driven with real clicks and keys: two workstations adding to one account at once, two editing the same note at
+// once, and a note the host deleted while it was shown being edited. What each program shows (its boxes, its note
+// rows) and what the note file holds (texts and sequence characters) are read back after each change.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "NoteFileRecords.h"
-#include "TrackerWindows.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/TrackerWindows.h"
 #include "rtl/WinApi.h"
 #include "vcl/TestHelpers.h"
 
@@ -107,6 +107,36 @@ protected:
                                                                                                             : nullptr;
     }
 
+    // The edit dialog of the tracker opened on the row as a person opens it (the row chosen, Edit clicked), with the
+    // row's note replaced by the text typed, or emptied with "Delete this note" for an empty text; null after a
+    // failure.
+    static HWND EditShownNote(const TTracker& tracker, Integer row, const std::string& text)
+    {
+        BringUp(tracker.Main);
+        if (!ChooseNoteRow(tracker.Grid, row)) {
+            ADD_FAILURE() << "the Edit button did not come to row " << row;
+            return nullptr;
+        }
+        ClickButton(tracker.Main, "Edit");
+        const HWND editing = tracker.Shown(CaptionStartsWith(AcmeEditingCaption));
+        if (!editing || !ChildWhere(editing, ClassAndText("Edit", AcmeOne[size_t(row)]))) {
+            ADD_FAILURE() << "no note editor on the row's note";
+            return nullptr;
+        }
+        // Both programs' editors come up in the middle of the screen: each is moved onto its own program's window, as
+        // a person drags them apart.
+        RECT main{};
+        GetWindowRect(tracker.Main, &main);
+        SetWindowPos(editing, nullptr, main.left + 8, (main.top + main.bottom) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (text.empty())
+            ClickButton(editing, "Delete this note");
+        else
+            TypeKeys(text);
+        return WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", text)) != nullptr; }, 30000) ? editing
+                                                                                                            : nullptr;
+    }
+
     // ACME-1's records in the file: sequence character and comment, "3:text".
     std::vector<std::string> AcmeRecords() const
     {
@@ -190,14 +220,8 @@ TEST_P(NoteDeletedByTheHost, AnEditAfterwardsKeepsTheDeletionAndTheEdit)
     ASSERT_TRUE(DeleteNoteElsewhere(Folder(), "ACME", "1", c.Deleted));
     ASSERT_EQ(AcmeRecords().size(), 2u);
 
-    BringUp(tracker->Main);
-    ASSERT_TRUE(ChooseNoteRow(tracker->Grid, c.EditedRow)) << "the Edit button did not come to the row";
-    ClickButton(tracker->Main, "Edit");
-    const HWND editing = tracker->Shown(CaptionStartsWith(AcmeEditingCaption));
-    ASSERT_TRUE(editing) << "no note editor";
-    ASSERT_TRUE(ChildWhere(editing, ClassAndText("Edit", AcmeOne[size_t(c.EditedRow)]))) << "not the row's note";
-    TypeKeys("paid half");
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", "paid half")) != nullptr; }, 30000));
+    const HWND editing = EditShownNote(*tracker, c.EditedRow, "paid half");
+    ASSERT_TRUE(editing) << "the typed text did not reach the note editor";
     ClickButton(editing, "&Save");
 
     const HWND told = tracker->Shown([&](HWND window) { return window != editing && WindowTextOf(window) == "Information"; });
@@ -217,6 +241,69 @@ INSTANTIATE_TEST_SUITE_P(
         Edits, NoteDeletedByTheHost,
         ::testing::Values(THostDeletion{"ThatNote", "1", 1, {"0:" + AcmeOne[0], "1:" + AcmeOne[2], "2:paid half"}},
                           THostDeletion{"AnotherNote", "2", 0, {"0:paid half", "1:" + AcmeOne[1]}}),
+        [](const auto& info) { return std::string(info.param.Name); });
+
+struct TSameNoteEdits {
+    const char* Name;
+    std::string FirstText, SecondText;  // what each user leaves in the editor of note 1; empty: the note deleted
+    std::vector<std::string> Filed;
+};
+
+class SameNoteEditedAtOnce : public SharedNotes, public ::testing::WithParamInterface<TSameNoteEdits> {};
+
+// Both workstations open the editor on ACME-1's second note and change it; the first saves, then the second: the
+// first's change stays, the second's is filed beside it (a text after the file's notes; a deletion of the note the
+// first changed deletes nothing), and the second is told that the notes had changed, the file's painted behind the
+// box. The first is told nothing.
+TEST_P(SameNoteEditedAtOnce, TheSecondSaveKeepsTheFirstsChangeAndSaysSo)
+{
+    const TSameNoteEdits& c = GetParam();
+    TTracker* first = Start();
+    ASSERT_TRUE(first);
+    TTracker* second = Start();
+    ASSERT_TRUE(second);
+    const HWND firstEditing = EditShownNote(*first, 1, c.FirstText);
+    ASSERT_TRUE(firstEditing) << "the first duntrack's editor did not take the change";
+    const HWND secondEditing = EditShownNote(*second, 1, c.SecondText);
+    ASSERT_TRUE(secondEditing) << "the second duntrack's editor did not take the change";
+
+    SaveScreen(std::string("duntrack_same_note_editing_") + c.Name);
+    BringUp(firstEditing);
+    ClickButton(firstEditing, "&Save");
+    ASSERT_TRUE(WaitUntil([&] { return Closed(firstEditing); }, 30000)) << "Save did not close the first's editor";
+    const std::vector<std::string> firstSaved =
+            c.FirstText.empty() ? std::vector<std::string>{"0:" + AcmeOne[0], "1:" + AcmeOne[2]}
+                                : std::vector<std::string>{"0:" + AcmeOne[0], "1:" + c.FirstText, "2:" + AcmeOne[2]};
+    EXPECT_TRUE(WaitUntil([&] { return AcmeRecords() == firstSaved; }, 30000)) << "the first's save is not filed";
+    EXPECT_FALSE(first->AnyBox(500)) << WindowTextOf(first->AnyBox(0));
+
+    BringUp(secondEditing);
+    ClickButton(secondEditing, "&Save");
+    const HWND told = second->Shown([&](HWND window) {
+        return window != secondEditing && WindowTextOf(window) == "Information";
+    });
+    ASSERT_TRUE(told) << "no word that the notes had changed: " << WindowTextOf(second->AnyBox(0));
+    EXPECT_TRUE(BoxPainted(told));
+    EXPECT_TRUE(WaitUntil([&] { return second->RowsShown() == Integer(c.Filed.size()); }, 10000))
+        << "behind the box the grid shows " << second->RowsShown() << " notes, not the file's";
+    SaveScreen(std::string("duntrack_same_note_") + c.Name);
+    ClickButton(told, "OK");
+    EXPECT_TRUE(WaitUntil([&] { return Closed(told) && Closed(secondEditing); }, 30000));
+    EXPECT_EQ(AcmeRecords(), c.Filed);
+    EXPECT_EQ(second->RowsShown(), Integer(c.Filed.size()));
+    EXPECT_FALSE(first->AnyBox(500)) << WindowTextOf(first->AnyBox(0));
+    EXPECT_FALSE(second->AnyBox(500)) << WindowTextOf(second->AnyBox(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Edits, SameNoteEditedAtOnce,
+        ::testing::Values(TSameNoteEdits{"BothChangeIt", "first: paid half", "second: paid in full",
+                                         {"0:" + AcmeOne[0], "1:first: paid half", "2:" + AcmeOne[2],
+                                          "3:second: paid in full"}},
+                          TSameNoteEdits{"TheSecondDeletesIt", "first: paid half", "",
+                                         {"0:" + AcmeOne[0], "1:first: paid half", "2:" + AcmeOne[2]}},
+                          TSameNoteEdits{"TheFirstDeletesIt", "", "second: paid in full",
+                                         {"0:" + AcmeOne[0], "1:" + AcmeOne[2], "2:second: paid in full"}}),
         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "NoteFileRecords.h"
-#include "TrackerWindows.h"
 #include "duntrack/HostMessages.h"
 #include "hostdata/tests/DemoWorkstation.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/TrackerWindows.h"
 #include "rtl/Registry.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
