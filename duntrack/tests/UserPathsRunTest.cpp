@@ -576,16 +576,19 @@ TEST_P(AStepToAnAccountWithoutNotes, LeavesNoRowThatActsOnANoteOfTheAccountBefor
     Sleep(200);
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return Gone(nothing); }, 5000));
+    EXPECT_EQ(FileRecords(), before) << "Edit";
 
     const RECT row = NoteRowBand(grid_, highlighted[0]);
     MouseClickScreen(Point(row.left + 40, row.top + 5));
     MouseClickScreen(Point(row.left + 40, row.top + 5));
     EXPECT_FALSE(AnyBox(1500)) << "a double click on the row: " << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(FileRecords(), before) << "a double click on the row";
     PressKey(VK_RETURN);
     EXPECT_FALSE(AnyBox(1500)) << "Enter on the row: " << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(FileRecords(), before) << "Enter on the row";
     PressAlt('D');
     EXPECT_FALSE(AnyBox(1500)) << "Delete These Notes: " << WindowTextOf(AnyBox(0));
-    EXPECT_EQ(FileRecords(), before);
+    EXPECT_EQ(FileRecords(), before) << "Delete These Notes";
     EXPECT_EQ(RowsInView(), 0);
     EXPECT_TRUE(FieldsShow(c.Shown));
 }
