@@ -147,6 +147,14 @@ protected:
         TypeKeys(text);
     }
 
+    // The note file as the program's layer reads it; the file is closed after.
+    std::vector<std::string> FileRecords() const
+    {
+        const std::vector<std::string> records = NoteFileRecords(Folder());
+        CloseHostFile(NoteFileNumber);
+        return records;
+    }
+
     // How many of the grid's first four rows (those in view) show a note, from the top.
     Integer RowsInView() const
     {
@@ -533,14 +541,6 @@ protected:
             break;
         }
     }
-
-    // The note file as the program's layer reads it; the file is closed after.
-    std::vector<std::string> FileRecords() const
-    {
-        const std::vector<std::string> records = NoteFileRecords(Folder());
-        CloseHostFile(NoteFileNumber);
-        return records;
-    }
 };
 
 // A row of an account's notes clicked (ACME-1's, or DELGADO-1's scrolled to its last), then a step to an account
@@ -606,6 +606,51 @@ INSTANTIATE_TEST_SUITE_P(
                           TStepCase{"ScrolledThenClientMessage", "x DELGADO \"Delgado, Ramon\" 1 DEL-2024-17",
                                     "DEL-2024-17", 1, TStepBy::ClientMessage, {"HALE", "Hale, Victor"}}),
         [](const auto& info) { return std::string(info.param.Name); });
+
+// A case typed for BARR and refused as "No such case." browses no account: BARR's notes stay shown beside the refused
+// suffix. Edit then meets the refusal again and opens no note; Delete These Notes (Alt+D) asks for BARR-99 and,
+// answered Yes, deletes none of BARR's notes.
+TEST_F(UserPaths, ARefusedCaseLeavesTheNotesShownToNeitherEditNorDelete)
+{
+    ASSERT_TRUE(Start("x BARR \"Barrington, Helen\""));
+    ASSERT_TRUE(ClickNoteRow(grid_, 1)) << "the Edit button did not come to the clicked row";
+    const std::vector<std::string> before = FileRecords();
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    const auto closeBox = [&](const std::string& caption, const std::string& name) {
+        const HWND box = AnyBox(10000);
+        ASSERT_TRUE(box) << "no box: " << name;
+        EXPECT_EQ(WindowTextOf(box), caption) << name;
+        SaveScreen("duntrack_paths_refused_case_" + name);
+        SetForegroundWindow(box);
+        Sleep(200);
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return Gone(box); }, 5000));
+    };
+    SetForegroundWindow(main_);
+    Sleep(300);
+    TypeOver(fields[2], "99");
+    PressKey(VK_TAB);
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "refused"));
+    EXPECT_TRUE(FieldsShow({"BARR", "99"}));
+    EXPECT_TRUE(RowShown(0) && RowShown(1)) << "BARR's notes are no longer shown";
+
+    ClickButton(main_, "Edit");
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "edit"));
+    EXPECT_FALSE(Shown(EditingCaption, 1000)) << "Edit opened a note";
+    EXPECT_EQ(FileRecords(), before) << "Edit";
+
+    SetForegroundWindow(main_);
+    Sleep(300);
+    PressAlt('D');
+    const HWND sure = Shown("Confirm", 10000);
+    ASSERT_TRUE(sure) << "no question: " << WindowTextOf(AnyBox(0));
+    ClickButton(sure, "&Yes");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "delete"));
+    EXPECT_EQ(FileRecords(), before) << "Delete These Notes";
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+}
 
 // The account form's fields with real keys: an alternate identifier typed shows its case, ACME-1, and its notes; a
 // client name typed over the shown one and then a case suffix show DELGADO's case 1 and its notes; a name of no
@@ -741,3 +786,4 @@ TEST_F(UserPaths, ANoteDialogClosedBySystemKeysChangesNoNoteAndAltF4EndsTheProgr
 }
 
 }  // namespace
+
