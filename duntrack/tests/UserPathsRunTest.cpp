@@ -552,7 +552,8 @@ TEST_P(AStepToAnAccountWithoutNotes, LeavesNoRowThatActsOnANoteOfTheAccountBefor
     const TStepCase& c = GetParam();
     ASSERT_TRUE(Start(c.Arguments));
     ASSERT_TRUE(ClickNoteRow(grid_, c.Clicked)) << "the Edit button did not come to the clicked row";
-    EXPECT_EQ(HighlightedNoteRows(grid_), std::vector<Integer>{c.Clicked});
+    EXPECT_TRUE(WaitUntil([&] { return HighlightedNoteRows(grid_) == std::vector<Integer>{c.Clicked}; }, 5000))
+        << ::testing::PrintToString(HighlightedNoteRows(grid_));
     const std::vector<std::string> before = FileRecords();
     SetForegroundWindow(main_);
     Sleep(300);
@@ -562,8 +563,9 @@ TEST_P(AStepToAnAccountWithoutNotes, LeavesNoRowThatActsOnANoteOfTheAccountBefor
         << RowsInView() << " rows";
     EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
     SaveScreen(std::string("duntrack_paths_stepped_without_notes_") + c.Name);
-    const std::vector<Integer> highlighted = HighlightedNoteRows(grid_);
-    ASSERT_EQ(highlighted.size(), 1u) << ::testing::PrintToString(highlighted);
+    std::vector<Integer> highlighted;
+    ASSERT_TRUE(WaitUntil([&] { return (highlighted = HighlightedNoteRows(grid_)).size() == 1; }, 5000))
+        << ::testing::PrintToString(highlighted);
     EXPECT_EQ(EditButtonRow(grid_), highlighted[0]) << "the Edit button stands on another row than the highlight";
 
     ClickButton(main_, "Edit");
@@ -617,10 +619,10 @@ TEST_F(UserPaths, ARefusedCaseLeavesTheNotesShownToNeitherEditNorDelete)
     const std::vector<std::string> before = FileRecords();
     const std::vector<HWND> fields = LookupFields();
     ASSERT_EQ(fields.size(), 4u);
+    // The case list a typed suffix drops down is a window without caption: the box is found by its caption.
     const auto closeBox = [&](const std::string& caption, const std::string& name) {
-        const HWND box = AnyBox(10000);
+        const HWND box = Shown(caption, 10000);
         ASSERT_TRUE(box) << "no box: " << name;
-        EXPECT_EQ(WindowTextOf(box), caption) << name;
         SaveScreen("duntrack_paths_refused_case_" + name);
         SetForegroundWindow(box);
         Sleep(200);
