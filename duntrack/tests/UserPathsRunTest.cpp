@@ -147,6 +147,14 @@ protected:
         TypeKeys(text);
     }
 
+    // The note file as the program's layer reads it; the file is closed after.
+    std::vector<std::string> FileRecords() const
+    {
+        const std::vector<std::string> records = NoteFileRecords(Folder());
+        CloseHostFile(NoteFileNumber);
+        return records;
+    }
+
     // How many of the grid's first four rows (those in view) show a note, from the top.
     Integer RowsInView() const
     {
@@ -496,6 +504,156 @@ TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 }
 
+const char* const AcmeStart = "x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
+
+enum class TStepBy { ClientMessage, CaseMessage, TypedClient, TypedCase };
+
+struct TStepCase {
+    const char* Name;
+    const char* Arguments;    // the host's start on an account with notes
+    const char* Identifier;   // that account's alternate identifier
+    Integer Clicked;          // the row clicked, in view
+    TStepBy By;
+    std::vector<std::string> Shown;  // the fields of the account stepped to
+};
+
+class AStepToAnAccountWithoutNotes : public UserPaths, public ::testing::WithParamInterface<TStepCase> {
+protected:
+    void StepAway(TStepBy by)
+    {
+        const std::vector<HWND> fields = LookupFields();
+        switch (by) {
+        case TStepBy::ClientMessage:
+            ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("HALE", "Hale, Victor"), 5000));
+            break;
+        case TStepBy::CaseMessage:
+            ASSERT_TRUE(SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "2"), 5000));
+            break;
+        case TStepBy::TypedClient:
+            ASSERT_EQ(fields.size(), 4u);
+            TypeOver(fields[0], "ELM");
+            PressKey(VK_TAB);
+            break;
+        case TStepBy::TypedCase:
+            ASSERT_EQ(fields.size(), 4u);
+            TypeOver(fields[2], "10");
+            PressKey(VK_TAB);
+            break;
+        }
+    }
+};
+
+// A row of an account's notes clicked (ACME-1's, or DELGADO-1's scrolled to its last), then a step to an account
+// without notes, by the host's messages or by a client or case typed: the grid shows no note and one highlighted row
+// with the Edit button on it. Nothing there acts on a note of the account before: Edit says "Nothing to do!", a
+// double click and Enter on the row open nothing, Delete These Notes asks nothing, and the note file stays as it was.
+TEST_P(AStepToAnAccountWithoutNotes, LeavesNoRowThatActsOnANoteOfTheAccountBefore)
+{
+    const TStepCase& c = GetParam();
+    ASSERT_TRUE(Start(c.Arguments));
+    ASSERT_TRUE(ClickNoteRow(grid_, c.Clicked)) << "the Edit button did not come to the clicked row";
+    EXPECT_TRUE(WaitUntil([&] { return HighlightedNoteRows(grid_) == std::vector<Integer>{c.Clicked}; }, 5000))
+        << ::testing::PrintToString(HighlightedNoteRows(grid_));
+    const std::vector<std::string> before = FileRecords();
+    SetForegroundWindow(main_);
+    Sleep(300);
+    ASSERT_NO_FATAL_FAILURE(StepAway(c.By));
+    ASSERT_TRUE(WaitUntil([&] { return FieldsShow(c.Shown) && !FieldsShow({c.Identifier}) && RowsInView() == 0; },
+                          30000))
+        << RowsInView() << " rows";
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    SaveScreen(std::string("duntrack_paths_stepped_without_notes_") + c.Name);
+    std::vector<Integer> highlighted;
+    ASSERT_TRUE(WaitUntil([&] { return (highlighted = HighlightedNoteRows(grid_)).size() == 1; }, 5000))
+        << ::testing::PrintToString(highlighted);
+    EXPECT_EQ(EditButtonRow(grid_), highlighted[0]) << "the Edit button stands on another row than the highlight";
+
+    ClickButton(main_, "Edit");
+    const HWND nothing = AnyBox(10000);
+    ASSERT_TRUE(nothing) << "Edit showed nothing";
+    EXPECT_EQ(WindowTextOf(nothing), "Information") << "not the box that says there is nothing to do";
+    EXPECT_TRUE(BoxPainted(nothing));
+    SaveScreen(std::string("duntrack_paths_nothing_to_edit_") + c.Name);
+    SetForegroundWindow(nothing);
+    Sleep(200);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return Gone(nothing); }, 5000));
+    EXPECT_EQ(FileRecords(), before) << "Edit";
+
+    const RECT row = NoteRowBand(grid_, highlighted[0]);
+    MouseClickScreen(Point(row.left + 40, row.top + 5));
+    MouseClickScreen(Point(row.left + 40, row.top + 5));
+    EXPECT_FALSE(AnyBox(1500)) << "a double click on the row: " << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(FileRecords(), before) << "a double click on the row";
+    PressKey(VK_RETURN);
+    EXPECT_FALSE(AnyBox(1500)) << "Enter on the row: " << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(FileRecords(), before) << "Enter on the row";
+    PressAlt('D');
+    EXPECT_FALSE(AnyBox(1500)) << "Delete These Notes: " << WindowTextOf(AnyBox(0));
+    EXPECT_EQ(FileRecords(), before) << "Delete These Notes";
+    EXPECT_EQ(RowsInView(), 0);
+    EXPECT_TRUE(FieldsShow(c.Shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Steps, AStepToAnAccountWithoutNotes,
+        ::testing::Values(TStepCase{"ClientMessage", AcmeStart, "ACME-GEN", 2, TStepBy::ClientMessage,
+                                    {"HALE", "Hale, Victor"}},
+                          TStepCase{"CaseMessage", AcmeStart, "ACME-GEN", 2, TStepBy::CaseMessage,
+                                    {"ACME", "2", "ACME-LEASE-2"}},
+                          TStepCase{"TypedClient", AcmeStart, "ACME-GEN", 2, TStepBy::TypedClient,
+                                    {"ELM", "Elm Street Bakery"}},
+                          TStepCase{"TypedCase", AcmeStart, "ACME-GEN", 2, TStepBy::TypedCase,
+                                    {"ACME", "10", "PAT-4471"}},
+                          TStepCase{"ScrolledThenClientMessage", "x DELGADO \"Delgado, Ramon\" 1 DEL-2024-17",
+                                    "DEL-2024-17", 1, TStepBy::ClientMessage, {"HALE", "Hale, Victor"}}),
+        [](const auto& info) { return std::string(info.param.Name); });
+
+// A case typed for BARR and refused as "No such case." browses no account: BARR's notes stay shown beside the refused
+// suffix. Edit then meets the refusal again and opens no note; Delete These Notes (Alt+D) asks for BARR-99 and,
+// answered Yes, deletes none of BARR's notes.
+TEST_F(UserPaths, ARefusedCaseLeavesTheNotesShownToNeitherEditNorDelete)
+{
+    ASSERT_TRUE(Start("x BARR \"Barrington, Helen\""));
+    ASSERT_TRUE(ClickNoteRow(grid_, 1)) << "the Edit button did not come to the clicked row";
+    const std::vector<std::string> before = FileRecords();
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    // The case list a typed suffix drops down is a window without caption: the box is found by its caption.
+    const auto closeBox = [&](const std::string& caption, const std::string& name) {
+        const HWND box = Shown(caption, 10000);
+        ASSERT_TRUE(box) << "no box: " << name;
+        SaveScreen("duntrack_paths_refused_case_" + name);
+        SetForegroundWindow(box);
+        Sleep(200);
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitUntil([&] { return Gone(box); }, 5000));
+    };
+    SetForegroundWindow(main_);
+    Sleep(300);
+    TypeOver(fields[2], "99");
+    PressKey(VK_TAB);
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "refused"));
+    EXPECT_TRUE(FieldsShow({"BARR", "99"}));
+    EXPECT_TRUE(RowShown(0) && RowShown(1)) << "BARR's notes are no longer shown";
+
+    ClickButton(main_, "Edit");
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "edit"));
+    EXPECT_FALSE(Shown(EditingCaption, 1000)) << "Edit opened a note";
+    EXPECT_EQ(FileRecords(), before) << "Edit";
+
+    SetForegroundWindow(main_);
+    Sleep(300);
+    PressAlt('D');
+    const HWND sure = Shown("Confirm", 10000);
+    ASSERT_TRUE(sure) << "no question: " << WindowTextOf(AnyBox(0));
+    ClickButton(sure, "&Yes");
+    ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "delete"));
+    EXPECT_EQ(FileRecords(), before) << "Delete These Notes";
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+}
+
 // The account form's fields with real keys: an alternate identifier typed shows its case, ACME-1, and its notes; a
 // client name typed over the shown one and then a case suffix show DELGADO's case 1 and its notes; a name of no
 // client is refused with a box, clears the account and keeps the focus.
@@ -630,3 +788,4 @@ TEST_F(UserPaths, ANoteDialogClosedBySystemKeysChangesNoNoteAndAltF4EndsTheProgr
 }
 
 }  // namespace
+
