@@ -699,6 +699,43 @@ TEST_F(UserPaths, TypedNamesAndIdentifiersShowTheirAccountsAndAnUnknownNameKeeps
     EXPECT_FALSE(AnyBox(1000)) << "a second box: " << WindowTextOf(AnyBox(0));
 }
 
+// After the box that refuses a typed name is closed, by Enter or by its OK, the next click in the window reaches
+// the program: a click in the name, whose text the refusal selected, puts the caret there and ends the selection.
+TEST_F(UserPaths, AfterTheBoxRefusingANameTheNextClickInTheWindowActs)
+{
+    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    const HWND name = fields[1];
+    for (const bool byEnter : {true, false}) {
+        SCOPED_TRACE(byEnter ? "closed by Enter" : "closed by OK");
+        TypeOver(name, "Nobody, Atall");
+        PressKey(VK_TAB);
+        const HWND refused = Shown("Information", 10000);
+        ASSERT_TRUE(refused) << "no box for a name of no client";
+        ASSERT_TRUE(BoxPainted(refused));
+        if (byEnter)
+            PressKey(VK_RETURN);
+        else
+            ClickButton(refused, "OK");
+        ASSERT_TRUE(WaitUntil([&] { return Gone(refused); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return FocusedWindow() == name; }, 5000)) << "the focus left the name";
+        const auto selection = [&] {
+            const DWORD range = DWORD(SendMessageA(name, EM_GETSEL, 0, 0));
+            return std::pair{LOWORD(range), HIWORD(range)};
+        };
+        ASSERT_TRUE(WaitUntil([&] { return selection().first != selection().second; }, 5000)) << "nothing selected";
+        Sleep(300);
+        RECT field;
+        GetWindowRect(name, &field);
+        MouseClickScreen(Point(field.left + 12, (field.top + field.bottom) / 2));
+        EXPECT_TRUE(WaitUntil([&] { return selection().first == selection().second; }, 5000))
+            << "the click did not reach the name: " << selection().first << "-" << selection().second;
+        EXPECT_EQ(FocusedWindow(), name);
+        EXPECT_FALSE(AnyBox(500)) << "a box: " << WindowTextOf(AnyBox(0));
+    }
+}
+
 // The lookup lists: the client names' list opened with Alt+Down and a name chosen with Down and Enter shows BARR and
 // its notes; the alternate identifiers' list opened by a click on its button and a row chosen by a click shows that
 // case.
