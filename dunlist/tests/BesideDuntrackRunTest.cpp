@@ -22,8 +22,6 @@
 namespace {
 
 const char* const NoteViewerClass = "TDelinqF";
-const char* const TrackingClass = "DunTDunTrakF";
-const char* const NoteGridClass = "DunTStringGrid";
 
 const std::vector<std::string>& AcmeCaseOneNotes = DemoAcmeCaseOneNotes;
 
@@ -95,7 +93,7 @@ protected:
         });
         EXPECT_TRUE(viewerWindow_) << "dunlist did not show ACME's case 1";
         if (!viewerWindow_) return false;
-        trackerWindow_ = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackingClass,
+        trackerWindow_ = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackerMainClass,
                         [](HWND main) { return ChildWhere(main, ClassAndText("Button", "&Add a New Note")); });
         EXPECT_TRUE(trackerWindow_) << "duntrack did not show its account form";
         if (!trackerWindow_) return false;
@@ -104,6 +102,19 @@ protected:
         GetWindowRect(viewerWindow_, &shown);
         SetWindowPos(trackerWindow_, nullptr, 0, shown.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
+    }
+
+    // dunlist's user appends the text to a shown line: a click on it, End, the text typed. False (after a failure)
+    // when the line does not read so.
+    bool AppendInDunlist(const std::string& line, const std::string& text)
+    {
+        MouseClickWindow(ChildWhere(viewerWindow_, ClassAndText("Edit", line)));
+        PressKey(VK_END);
+        TypeKeys(text);
+        const bool typed = WaitUntil(
+                [&] { return ChildWhere(viewerWindow_, ClassAndText("Edit", line + text)) != nullptr; }, 30000);
+        EXPECT_TRUE(typed) << "the typed text did not reach the note line";
+        return typed;
     }
 
     // duntrack's user adds a note: a click on the button, the text typed, a click on Add.
@@ -123,7 +134,7 @@ protected:
     // the text typed over the note's. The editor once the text reached it; null after a failure.
     HWND EditInDuntrack(Integer row, const std::string& shown, const std::string& text)
     {
-        const HWND notes = ChildWhere(trackerWindow_, [](HWND window) { return OfClass(window, NoteGridClass); });
+        const HWND notes = ChildWhere(trackerWindow_, [](HWND window) { return OfClass(window, TrackerGridClass); });
         const bool chosen = notes && ChooseNoteRow(notes, row);
         EXPECT_TRUE(chosen) << "the Edit button did not come to row " << row;
         if (!chosen) return nullptr;
@@ -173,19 +184,13 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackStaysWhenDunlistSavesAnEditOfTheS
     ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; }, 30000)) << "duntrack saved no note";
 
     // dunlist's user, still on the notes as they were shown, edits the third and saves.
-    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[2])));
-    PressKey(VK_END);
-    TypeKeys(" Twice.");
     const std::string edited = AcmeCaseOneNotes[2] + " Twice.";
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }, 30000))
-        << "the typed text did not reach the note line";
+    ASSERT_TRUE(AppendInDunlist(AcmeCaseOneNotes[2], " Twice."));
     MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
     const HWND box = WindowShownBy(viewer, [&](HWND window) { return window != GetWindow(viewer, GW_OWNER); });
     ASSERT_TRUE(box) << "dunlist did not say that notes saved elsewhere were kept";
     EXPECT_EQ(WindowTextOf(box), "Information");
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side.png");
+    SaveScreen("programs_side_by_side");
     MouseClickWindow(ChildWhere(box, ClassAndText("Button", "OK")));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, 30000)) << "the box did not close";
 
@@ -229,9 +234,7 @@ TEST_F(ProgramsSideBySide, ANoteAddedInDuntrackAfterDunlistSavedALineIsNumberedA
                                         "2|" + AcmeCaseOneNotes[2], "3|" + line, "4|" + added}));
     const HWND told = WindowShownBy(tracker, [&](HWND window) { return WindowTextOf(window) == "Information"; });
     ASSERT_TRUE(told) << "duntrack did not say that the notes had changed";
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    SaveWindowToPng(GetDesktopWindow(), std::string(temp) + "programs_side_by_side_numbered.png");
+    SaveScreen("programs_side_by_side_numbered");
     MouseClickWindow(ChildWhere(told, ClassAndText("Button", "OK")));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(told); }, 30000));
 }
@@ -250,12 +253,8 @@ TEST_F(ProgramsSideBySide, ASaveInDunlistAfterDuntrackDeletedTheAccountsNotesFil
         return records;
     };
     const std::vector<std::string> othersBefore = otherAccounts();
-    MouseClickWindow(ChildWhere(viewer, ClassAndText("Edit", AcmeCaseOneNotes[1])));
-    PressKey(VK_END);
-    TypeKeys(" Twice.");
     const std::string edited = AcmeCaseOneNotes[1] + " Twice.";
-    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", edited)) != nullptr; }, 30000))
-        << "the typed text did not reach the note line";
+    ASSERT_TRUE(AppendInDunlist(AcmeCaseOneNotes[1], " Twice."));
 
     MouseClickWindow(ChildWhere(tracker, ClassAndText("Button", "&Delete These Notes")));
     const HWND sure = WindowShownBy(tracker, [](HWND window) { return WindowTextOf(window) == "Confirm"; });

@@ -21,9 +21,7 @@
 
 namespace {
 
-const char* const TrackingWindowClass = "DunTDunTrakF";
 const char* const AccountFormClass = "DunTClientCaseLookF1";
-const char* const NotesGridClass = "DunTStringGrid";
 
 const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
 
@@ -54,8 +52,8 @@ protected:
         tracker_ = std::make_unique<TSecondProcess>("duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
         if (!tracker_->Started()) return nullptr;
         WaitUntil([&] {
-            main_ = FindWindowA(TrackingWindowClass, nullptr);
-            grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, NotesGridClass); }) : nullptr;
+            main_ = FindWindowA(TrackerMainClass, nullptr);
+            grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, TrackerGridClass); }) : nullptr;
             return grid_ && IsWindowVisible(main_) && NoteRowShown(grid_, 0);
         }, 60000);
         return grid_ && NoteRowShown(grid_, 0) ? main_ : nullptr;

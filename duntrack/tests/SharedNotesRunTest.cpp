@@ -20,8 +20,6 @@
 
 namespace {
 
-const char* const TrackerClass = "DunTDunTrakF";
-const char* const TrackerGridClass = "DunTStringGrid";
 const char* const AcmeAddingCaption = "Adding a Delinquent Account Note for ACME-1";
 const char* const AcmeEditingCaption = "Editing a Delinquent Account Note for ACME-1";
 
@@ -72,7 +70,8 @@ protected:
         tracker.Process = std::make_unique<TSecondProcess>("duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
         const DWORD id = tracker.Process->Id();
         const bool shown = WaitUntil([&] {
-            tracker.Main = TopLevelWhere([&](HWND window) { return OfClass(window, TrackerClass) && ProcessOf(window) == id; });
+            tracker.Main = TopLevelWhere(
+                    [&](HWND window) { return OfClass(window, TrackerMainClass) && ProcessOf(window) == id; });
             tracker.Grid = tracker.Main ? ChildWhere(tracker.Main, [](HWND window) { return OfClass(window, TrackerGridClass); })
                                         : nullptr;
             return tracker.Grid && IsWindowVisible(tracker.Main) && NoteRowShown(tracker.Grid, 0);

@@ -26,8 +26,8 @@
 
 namespace {
 
-const char* const MainWindowClass = "DunTDunTrakF";
-const char* const NoteGridClass = "DunTStringGrid";
+// The host's start on ACME's case 1.
+const char* const AcmeStart = "x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
 const char* const AddingCaption = "Adding a Delinquent Account Note for ";
 const char* const EditingCaption = "Editing a Delinquent Account Note for ";
 
@@ -72,8 +72,8 @@ protected:
         tracker_ = std::make_unique<TSecondProcess>("duntrack.exe", arguments);
         if (!tracker_->Started()) return false;
         return WaitUntil([&] {
-            main_ = FindWindowA(MainWindowClass, nullptr);
-            grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, NoteGridClass); }) : nullptr;
+            main_ = FindWindowA(TrackerMainClass, nullptr);
+            grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, TrackerGridClass); }) : nullptr;
             return grid_ && IsWindowVisible(main_) && (!withNotes || RowShown(0));
         }, 60000);
     }
@@ -174,7 +174,7 @@ const std::vector<std::string>& AcmeNotes = DemoAcmeCaseOneNotes;
 // Enter adds; Alt+A opens the dialog from the form, Alt+D puts today's date in front, Cancel adds nothing.
 TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     ClickButton(main_, "&Add a New Note");
     HWND adding = Shown(std::string(AddingCaption) + "ACME-1");
     ASSERT_TRUE(adding) << "no add dialog";
@@ -218,7 +218,7 @@ TEST_F(UserPaths, TheAddDialogTakesANoteByEnterAndKeepsItThroughEscape)
 // "Delete this note" then Save removes it and renumbers the rest.
 TEST_F(UserPaths, TheEditDialogSavesByEnterKeepsByCancelAndDeletesANote)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     ASSERT_TRUE(ChooseNoteRow(grid_, 0));
     ClickButton(main_, "Edit");
     HWND editing = Shown(std::string(EditingCaption) + "ACME-1");
@@ -307,7 +307,7 @@ protected:
 TEST_P(HostMessageDuringANoteDialog, TheChangeGoesToTheAccountTheDialogNamesAndTheHostIsFollowedAfter)
 {
     const THostMessageCase& c = GetParam();
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     const std::vector<std::string> delgado = NoteCommentsInFile(Folder(), "DELGADO", "");
     const std::vector<std::string> delgadoOne = NoteCommentsInFile(Folder(), "DELGADO", "1");
     const HWND dialog = OpenDialog(c.Action);
@@ -386,7 +386,7 @@ TEST_F(UserPaths, TheMenusByTheirKeysStoreTheOptionsAndExitEndsTheProgram)
 // Next skips BARR, which owes less. Alt+X ends the program.
 TEST_F(UserPaths, SteppingStopsAtTheEndsAndSkipsAccountsBelowATypedMinimum)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     const auto closeOneBox = [&](const std::string& caption, const std::string& name) {
         const HWND box = AnyBox(10000);
         ASSERT_TRUE(box) << "no box: " << name;
@@ -473,7 +473,7 @@ TEST_F(UserPaths, AMarkedAccountAsksForItsFirstNoteAtOnce)
 // deletes them all, clears the display and takes the account out of the list, so that Next goes to the one after it.
 TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     SetForegroundWindow(main_);
     Sleep(300);
     PressAlt('D');
@@ -503,8 +503,6 @@ TEST_F(UserPaths, DeleteTheseNotesAsksAndDeletesOnlyOnYes)
     EXPECT_TRUE(WaitUntil([&] { return FieldsShow({"BARR"}) && RowShown(0); }, 30000)) << "Next shows BARR";
     EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
 }
-
-const char* const AcmeStart = "x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
 
 enum class TStepBy { ClientMessage, CaseMessage, TypedClient, TypedCase };
 
@@ -703,7 +701,7 @@ TEST_F(UserPaths, TypedNamesAndIdentifiersShowTheirAccountsAndAnUnknownNameKeeps
 // the program: a click in the name, whose text the refusal selected, puts the caret there and ends the selection.
 TEST_F(UserPaths, AfterTheBoxRefusingANameTheNextClickInTheWindowActs)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     const std::vector<HWND> fields = LookupFields();
     ASSERT_EQ(fields.size(), 4u);
     const HWND name = fields[1];
@@ -741,7 +739,7 @@ TEST_F(UserPaths, AfterTheBoxRefusingANameTheNextClickInTheWindowActs)
 // case.
 TEST_F(UserPaths, NamesAndIdentifiersChosenFromTheirListsByKeysAndByMouseShowTheirAccounts)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     const std::vector<HWND> fields = LookupFields();
     ASSERT_EQ(fields.size(), 4u);
     const HWND name = fields[1], identifier = fields[3];
@@ -789,7 +787,7 @@ TEST_F(UserPaths, NamesAndIdentifiersChosenFromTheirListsByKeysAndByMouseShowThe
 // dialog's system menu opened with Alt+Space and closed with C. No note changes; Alt+F4 then ends the program.
 TEST_F(UserPaths, ANoteDialogClosedBySystemKeysChangesNoNoteAndAltF4EndsTheProgram)
 {
-    ASSERT_TRUE(Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN"));
+    ASSERT_TRUE(Start(AcmeStart));
     ASSERT_TRUE(ChooseNoteRow(grid_, 1));
     ClickButton(main_, "Edit");
     const HWND editing = Shown(std::string(EditingCaption) + "ACME-1");

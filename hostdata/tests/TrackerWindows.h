@@ -1,6 +1,6 @@
-// For the tests that drive duntrack.exe beside them: a row of its note grid as painted (text and highlight), the
-// row its Edit button stands on, a row chosen as a person does, whether a box is painted, a click on a button by
-// its caption, and the screen saved in the temporary folder.
+// For the tests that drive duntrack.exe beside them: its window classes, a row of its note grid as painted (text and
+// highlight), the row its Edit button stands on, a row chosen as a person does, whether a box is painted, a click on
+// a button by its caption, and the screen saved in the temporary folder.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,9 @@
 #include "rtl/WinApi.h"
 #include "vcl/TestHelpers.h"
 
+// duntrack's main window and its note grid.
+constexpr const char* TrackerMainClass = "DunTDunTrakF";
+constexpr const char* TrackerGridClass = "DunTStringGrid";
 constexpr Integer NoteGridRows = 36;
 
 // The band of a row of the note grid on the screen: rows are 20 pixels and a line apart.
