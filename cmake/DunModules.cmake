@@ -9,6 +9,7 @@
 #   dun_native_test(label exe [SHARDS n])        registers (in the main build) a test built by the native build,
 #                                                in shards as dun_test does
 #   dun_program_test(label exe [ARGS ...])       registers a program of the build as a test that passes on exit 0
+#   dun_without_debug_information(target)       links a test program or tool without its debug information
 #   dun_host_tool(var exe)                       sets var to the path of a host tool built by the native build
 #   dun_form_resources, dun_library_resources    form files and resources of programs and libraries (see
 #                                                framework/classes/FormResources.cmake)
@@ -101,6 +102,12 @@ function(dun_add_shards var name shards)
   set(${var} ${tests} PARENT_SCOPE)
 endfunction()
 
+# Test programs and the tools beside them link without their debug information: they link in a third less time and
+# take half the room, and nothing debugs them (a crash fails a test at once).
+function(dun_without_debug_information target)
+  target_link_options(${target} PRIVATE LINKER:-S)
+endfunction()
+
 function(dun_test label exe)
   cmake_parse_arguments(ARG "DESKTOP" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   dun_test_batches(sources ${exe} ${ARG_SOURCES})
@@ -109,9 +116,7 @@ function(dun_test label exe)
   # fixtures in its anonymous namespace.
   target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} gmock gtest_main)
-  # Without their debug information test programs link in a third less time and take half the room: nothing
-  # debugs them (a crash fails the test at once).
-  target_link_options(${exe} PRIVATE LINKER:-S)
+  dun_without_debug_information(${exe})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()

@@ -51,12 +51,12 @@ protected:
     {
         tracker_ = std::make_unique<TSecondProcess>("duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
         if (!tracker_->Started()) return nullptr;
-        WaitUntil([&] {
+        const bool shown = WaitUntil([&] {
             main_ = FindWindowA(TrackerMainClass, nullptr);
             grid_ = main_ ? ChildWhere(main_, [](HWND window) { return OfClass(window, TrackerGridClass); }) : nullptr;
             return grid_ && IsWindowVisible(main_) && NoteRowShown(grid_, 0);
         }, 60000);
-        return grid_ && NoteRowShown(grid_, 0) ? main_ : nullptr;
+        return shown ? main_ : nullptr;
     }
 
     void Close()
