@@ -310,3 +310,31 @@ TEST_F(AccountChoice, AClientShownAtClientLevelNamesNoCase)
     EXPECT_EQ(account_->AlternateID->Text(), "");
     SaveWindowToPng(frame_->Handle(), "dunlist_client_level.png");
 }
+
+// Fault mended: a main-window button kept the default button's black frame after the focus had gone on into the
+// account form (Next, once the step had put the focus on a note line; Help, once Select Case from the menu had
+// disabled the buttons before it and put the focus on the client code): two buttons looked the default one. With
+// the focus out of the button column only Exit, the default button, is framed.
+TEST_F(AccountChoice, WithTheFocusInTheAccountOnlyExitLooksTheDefaultButton)
+{
+    const auto framedButtons = [this] {
+        PumpMessages();
+        std::vector<std::string> captions;
+        const TWindowImage screen(GetDesktopWindow());
+        for (TBitBtn* button : {frame_->SaveBitBtn, frame_->NextBitBtn, frame_->PriorBitBtn, frame_->DeleteBitBtn,
+                                frame_->HelpBitBtn, frame_->ExitBitBtn}) {
+            const RECT edge = ScreenClientRect(button->Handle());
+            if (screen.ScreenPixel((edge.left + edge.right) / 2, edge.top) == clBlack)
+                captions.push_back(button->Caption());
+        }
+        return captions;
+    };
+    MouseClick(frame_->NextBitBtn, Middle(frame_->NextBitBtn));
+    ASSERT_EQ(Account(), "CASTLE/1");
+    ASSERT_EQ(GetFocus(), account_->NoteEdits[1]->Handle());
+    EXPECT_EQ(framedButtons(), ChoiceTexts{"E&xit"}) << "after Next";
+    ChooseFromMenu('E', {'C'});
+    ASSERT_EQ(GetFocus(), account_->ClientCode->Handle());
+    SaveWindowToPng(frame_->Handle(), "dunlist_select_case_buttons.png");
+    EXPECT_EQ(framedButtons(), ChoiceTexts{"E&xit"}) << "after Select Case";
+}

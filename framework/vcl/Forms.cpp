@@ -708,12 +708,15 @@ bool TCustomForm::SetFocusedControl(TWinControl* control)
         ~Guard() { c->SetControlState(c->ControlState() - TControlState{csFocusing}); }
     } guard{control};
 
-    if (Screen->focusedForm_ != this) {
+    const bool formEntered = Screen->focusedForm_ != this;
+    if (formEntered) {
         if (TCustomForm* previous = Screen->focusedForm_) {
             Screen->focusedForm_ = nullptr;
             const Integer count = focusCount;
             previous->Perform(CM_DEACTIVATE);
             if (count != focusCount) return false;
+            // No control of the form left has the focus: its buttons show its default button again.
+            previous->Perform(CM_FOCUSCHANGED, 0, 0);
         }
         Screen->focusedForm_ = this;
         const Integer count = focusCount;
@@ -721,7 +724,10 @@ bool TCustomForm::SetFocusedControl(TWinControl* control)
         if (count != focusCount) return false;
     }
     if (!focusedControl_) focusedControl_ = this;
-    if (focusedControl_ == control) return true;
+    if (focusedControl_ == control) {
+        if (formEntered) Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
+        return true;
+    }
 
     TWinControl* previous = focusedControl_;
     while (focusedControl_ && !focusedControl_->ContainsControl(control)) {
