@@ -1,6 +1,6 @@
 // The account a person picks with the lookup fields, by real clicks and keys, is the account shown and the one a
 // saved note is filed under: an alternate identifier picked after a case was shown, a case suffix typed without a
-// client, and a client shown at client level.
+// client, and a client shown at client level; with the focus in the account, Exit alone looks the default button.
 #include <algorithm>
 #include <deque>
 
