@@ -249,7 +249,8 @@ void TvxDBCustomLookupCombo::CreateParams(TCreateParams& params)
 void TvxDBCustomLookupCombo::CreateWnd()
 {
     TCustomEdit::CreateWnd();
-    SetEditRect();
+    // The edit's size message at its creation comes before our window procedure, and a new border changes the size.
+    UpdateButtonLayout();
     grid_->HandleNeeded();
     DataChange();
 }

@@ -340,6 +340,39 @@ TEST_F(LookupComboTest, AFewRecordsShrinkTheDropDownWithoutAScrollBarAtEveryOpen
     }
 }
 
+// A border or 3-D change re-creates the window: the arrow button moves to the new right edge and takes the new
+// height, with no strip of the edit left beside or below it.
+TEST_F(LookupComboTest, TheButtonFollowsABorderChangedAtRunTime)
+{
+    struct Case {
+        TBorderStyle Border;
+        bool Ctl3D;
+        Integer ButtonTop;
+    };
+    const Case cases[] = {{bsNone, true, -1}, {bsSingle, false, 0}, {bsSingle, true, 0}};
+    combo->SetParentCtl3D(false);
+    PumpMessages();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Border) + " ctl3D " + std::to_string(c.Ctl3D));
+        combo->SetBorderStyle(c.Border);
+        combo->SetCtl3D(c.Ctl3D);
+        PumpMessages();
+        TWinControl* container = combo->Button()->Parent();
+        EXPECT_GE(container->Left() + container->Width(), combo->ClientWidth());
+        EXPECT_EQ(container->Height(), combo->ClientHeight());
+        EXPECT_EQ(combo->Button()->Top(), c.ButtonTop);
+        EXPECT_EQ(combo->Button()->Top() + combo->Button()->Height(), combo->ClientHeight());
+
+        const TWindowImage image(form->Handle());
+        const RECT client = ScreenClientRect(combo->Handle());
+        const TColor edit = ColorToRGB(combo->Color());
+        const Integer buttonMiddle = client.right - combo->Button()->Width() / 2;
+        EXPECT_NE(image.ScreenPixel(client.right - 1, (client.top + client.bottom) / 2), edit);
+        EXPECT_NE(image.ScreenPixel(buttonMiddle, client.bottom - 1), edit);
+    }
+    SaveWindowToPng(form->Handle(), "vxdblook-border-changed.png");
+}
+
 TEST_F(LookupComboTest, TheDropDownsWidthAlignmentAndHorizontalScrollBar)
 {
     // The first column is wider than the combo: a grid no wider than it scrolls sideways.
