@@ -345,6 +345,18 @@ INSTANTIATE_TEST_SUITE_P(
                           THostMessageCase{"Delete", TNoteAction::Delete, {}}),
         [](const auto& info) { return std::string(info.param.Name); });
 
+// Started without an account, the note grid's first row is its current one: painted yellow, with the Edit button
+// beside it.
+TEST_F(UserPaths, AStartWithoutAnAccountShowsTheFirstNoteRowCurrentWithTheEditButton)
+{
+    ASSERT_TRUE(Start("", false));
+    std::vector<Integer> highlighted;
+    EXPECT_TRUE(WaitUntil([&] { return (highlighted = HighlightedNoteRows(grid_)) == std::vector<Integer>{0}; }, 5000))
+        << ::testing::PrintToString(highlighted);
+    EXPECT_EQ(EditButtonRow(grid_), 0);
+    SaveScreen("duntrack_paths_start_without_account");
+}
+
 // The menus by their keys: File, Print without notes says there is nothing to do; the Options menu stores the entry
 // mode and the numeric order in the registry; File, Exit ends the program.
 TEST_F(UserPaths, TheMenusByTheirKeysStoreTheOptionsAndExitEndsTheProgram)
