@@ -290,11 +290,13 @@ void TClientCaseLookF1::CaseSuffixExit(TObject*)
 void TClientCaseLookF1::AlternateIDExit(TObject*)
 {
     if (StartUpInProgress) return;
-    ValidateAlternateID();
+    const bool accepted = ValidateAlternateID();
     if (!CaseChosen()) return;
     ShowClientTextsOfCase();
     if (!editsShown_) FixAlternateID(false);
     ShowAccount();
+    // The browse puts the refused text back: it stays selected, so that the next one typed replaces it.
+    if (!accepted) AlternateID->SelectAll();
 }
 
 // ---- the browse

@@ -345,6 +345,18 @@ INSTANTIATE_TEST_SUITE_P(
                           THostMessageCase{"Delete", TNoteAction::Delete, {}}),
         [](const auto& info) { return std::string(info.param.Name); });
 
+// Started without an account, the note grid's first row is its current one: painted yellow, with the Edit button
+// beside it.
+TEST_F(UserPaths, AStartWithoutAnAccountShowsTheFirstNoteRowCurrentWithTheEditButton)
+{
+    ASSERT_TRUE(Start("", false));
+    std::vector<Integer> highlighted;
+    EXPECT_TRUE(WaitUntil([&] { return (highlighted = HighlightedNoteRows(grid_)) == std::vector<Integer>{0}; }, 5000))
+        << ::testing::PrintToString(highlighted);
+    EXPECT_EQ(EditButtonRow(grid_), 0);
+    SaveScreen("duntrack_paths_start_without_account");
+}
+
 // The menus by their keys: File, Print without notes says there is nothing to do; the Options menu stores the entry
 // mode and the numeric order in the registry; File, Exit ends the program.
 TEST_F(UserPaths, TheMenusByTheirKeysStoreTheOptionsAndExitEndsTheProgram)
@@ -695,6 +707,34 @@ TEST_F(UserPaths, TypedNamesAndIdentifiersShowTheirAccountsAndAnUnknownNameKeeps
     EXPECT_TRUE(WaitUntil([&] { return FocusedWindow() == name; }, 5000)) << "the focus left the name";
     EXPECT_FALSE(FieldsShow({"DELGADO"})) << "the client code is cleared";
     EXPECT_FALSE(AnyBox(1000)) << "a second box: " << WindowTextOf(AnyBox(0));
+}
+
+// An alternate identifier of no case, typed after the shown one and left by Tab, is refused without a box: the focus
+// stays in the field with its whole text selected, so that the next one typed replaces it.
+TEST_F(UserPaths, ARefusedAlternateIdentifierStaysSelectedForTheNextOneTyped)
+{
+    ASSERT_TRUE(Start(AcmeStart));
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    const HWND identifier = fields[3];
+    SetForegroundWindow(main_);
+    Sleep(300);
+    MouseClickWindow(identifier);
+    Sleep(300);
+    PressKey(VK_END);
+    TypeKeys("XYZ");
+    PressKey(VK_TAB);
+    const auto selection = [&] {
+        const DWORD range = DWORD(SendMessageA(identifier, EM_GETSEL, 0, 0));
+        return std::pair<Integer, Integer>{LOWORD(range), HIWORD(range)};
+    };
+    const std::pair<Integer, Integer> whole{0, Integer(std::string("ACME-GENXYZ").size())};
+    EXPECT_TRUE(WaitUntil([&] { return FocusedWindow() == identifier && selection() == whole; }, 10000))
+        << "selected " << selection().first << "-" << selection().second << " of " << WindowTextOf(identifier);
+    EXPECT_FALSE(AnyBox(500)) << WindowTextOf(AnyBox(0));
+    SaveScreen("duntrack_paths_refused_identifier");
+    TypeKeys("PAT");
+    EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(identifier) == "PAT"; }, 5000)) << WindowTextOf(identifier);
 }
 
 // After the box that refuses a typed name is closed, by Enter or by its OK, the next click in the window reaches

@@ -416,9 +416,10 @@ void TCustomGrid::SetFixedRows(Integer value)
 {
     if (value < 0) throw EInvalidGridOperation(IndexOutOfRange);
     if (value >= rowCount_) throw EInvalidGridOperation(FixedRowTooBig);
+    // Another count of fixed rows starts the current row over at the first row below them.
+    current_.Y = value == fixedRows_ ? std::max(current_.Y, value) : value;
     fixedRows_ = value;
     topLeft_.Y = value;
-    current_.Y = std::max(current_.Y, value);
     anchor_ = current_;
     HideEdit();
     UpdateScrollRange();

@@ -255,6 +255,23 @@ TEST_F(StringGrid, KeysMoveTheCurrentCellAndTabSkipsColumnsWithoutTabStop)
     EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 2}));
 }
 
+// A grid without fixed rows (as a form file makes it, the default one fixed row taken away) starts on its first row;
+// the same count set again keeps the current row.
+TEST_F(StringGrid, FewerFixedRowsStartTheCurrentRowOnTheFirstRowBelowThem)
+{
+    grid->SetRowCount(10);
+    ASSERT_EQ(grid->Row(), 1);
+    grid->SetFixedRows(0);
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->TopRow(), 0);
+    TypeKey(VK_DOWN);
+    TypeKey(VK_DOWN);
+    grid->SetFixedRows(0);
+    EXPECT_EQ(grid->Row(), 2);
+    grid->SetFixedRows(1);
+    EXPECT_EQ(grid->Row(), 1);
+}
+
 // A move of the current cell repaints the cells it leaves and enters (their rows under row selection, the grown block
 // under range selection), not the whole grid; what is painted shows the move.
 TEST_F(StringGrid, AMoveRepaintsOnlyTheCellsItChanges)
