@@ -161,8 +161,9 @@ void TvxRichParagraphDialog::ApplyToRichEdit()
     // An alignment box that names none of its entries (a search typed into the list found none) keeps the
     // paragraph's alignment rather than centring it.
     const bool aligned = AlignmentCombo->Items()->IndexOf(AlignmentCombo->Text()) >= 0;
-    RichEdit->ApplyParagraphFormat(aligned ? 477 : 476, AlignmentCombo->Text(), false, offset, RichEdit->UnitsToTwips(RightEdit->Text()),
-                                   first + left, 0, nullptr, RichEdit->UnitsToTwips(BeforeParagraphEdit->Text()),
+    RichEdit->ApplyParagraphFormat(aligned ? 477 : 476, AlignmentCombo->Text(), false, offset,
+                                   RichEdit->UnitsToTwips(RightEdit->Text()), first + left, 0, nullptr,
+                                   RichEdit->UnitsToTwips(BeforeParagraphEdit->Text()),
                                    RichEdit->UnitsToTwips(AfterParagraphEdit->Text()), LineSpacing(), Byte(rule));
 }
 

@@ -384,11 +384,12 @@ void TvxRichEditForm::FormShow(TObject*)
     if (RichEdit1->CanFocus()) SetActiveControl(RichEdit1);
 }
 
-// The surface's context menu formats without moving the selection: the state is refreshed after each command.
+// The surface's context menu formats without moving the selection: the state is refreshed after each command. A
+// menu the surface does not own (one an OnInitDialog handler gave it) outlives the window and is left alone.
 void TvxRichEditForm::FollowSurfaceMenu()
 {
     TPopupMenu* menu = RichEdit1->PopupMenu();
-    if (!menu) return;
+    if (!menu || menu->Owner() != RichEdit1) return;
     TMenuItem* items = menu->Items();
     for (Integer i = 0; i < items->Count(); ++i) {
         TMenuItem* item = items->Items(i);
