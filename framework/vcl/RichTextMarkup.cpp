@@ -245,6 +245,8 @@ void ApplyRichTextLineSpacing(HWND window, const std::string& rtf)
     }
     SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&selection));
     SendMessageA(window, EM_SETEVENTMASK, 0, mask);
+    // The spacing belongs to the load, which leaves nothing to undo.
+    SendMessageA(window, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
 std::string RichTextRefusal(const TRichTextGuard& guard)

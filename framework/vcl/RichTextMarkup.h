@@ -43,5 +43,6 @@ std::string RichTextRefusal(const TRichTextGuard& guard);
 std::string MendWrittenRichText(const std::string& rtf);
 
 // Gives the window's paragraphs the line spacing the rich text read in says (Wine's reader drops it); nothing
-// when the text's paragraphs do not match the window's. The selection and the event mask are kept.
+// when the text's paragraphs do not match the window's. The selection and the event mask are kept; as part of a
+// load it leaves nothing to undo.
 void ApplyRichTextLineSpacing(HWND window, const std::string& rtf);

@@ -158,8 +158,12 @@ void TvxRichParagraphDialog::ApplyToRichEdit()
     const Integer left = RichEdit->UnitsToTwips(LeftEdit->Text());
     const Integer offset = std::min(-first, left);
     const Integer rule = std::max<Integer>(LineSpacingComboBox->ItemIndex(), lsSingle);
-    RichEdit->ApplyParagraphFormat(477, AlignmentCombo->Text(), false, offset, RichEdit->UnitsToTwips(RightEdit->Text()),
-                                   first + left, 0, nullptr, RichEdit->UnitsToTwips(BeforeParagraphEdit->Text()),
+    // An alignment box that names none of its entries (a search typed into the list found none) keeps the
+    // paragraph's alignment rather than centring it.
+    const bool aligned = AlignmentCombo->Items()->IndexOf(AlignmentCombo->Text()) >= 0;
+    RichEdit->ApplyParagraphFormat(aligned ? 477 : 476, AlignmentCombo->Text(), false, offset,
+                                   RichEdit->UnitsToTwips(RightEdit->Text()), first + left, 0, nullptr,
+                                   RichEdit->UnitsToTwips(BeforeParagraphEdit->Text()),
                                    RichEdit->UnitsToTwips(AfterParagraphEdit->Text()), LineSpacing(), Byte(rule));
 }
 

@@ -376,11 +376,29 @@ void TvxRichEditForm::FormShow(TObject*)
     ScaleToPixelsPerInch();
     SetTexts();
     RichEdit1->DoInitDialog(this);
+    FollowSurfaceMenu();
     Layout();
     // The format rectangle needs a visible window: the layout is done again once the window shows.
     PostMessageA(Handle(), layoutMessage, 0, 0);
     // The surface is the active control once the window can give it the focus.
     if (RichEdit1->CanFocus()) SetActiveControl(RichEdit1);
+}
+
+// The surface's context menu formats without moving the selection: the state is refreshed after each command. A
+// menu the surface does not own (one an OnInitDialog handler gave it) outlives the window and is left alone.
+void TvxRichEditForm::FollowSurfaceMenu()
+{
+    TPopupMenu* menu = RichEdit1->PopupMenu();
+    if (!menu || menu->Owner() != RichEdit1) return;
+    TMenuItem* items = menu->Items();
+    for (Integer i = 0; i < items->Count(); ++i) {
+        TMenuItem* item = items->Items(i);
+        if (!item->OnClick) continue;
+        item->OnClick = [this, command = item->OnClick](TObject* sender) {
+            command(sender);
+            UpdateState();
+        };
+    }
 }
 
 void TvxRichEditForm::PrepareColorMenu()
@@ -895,9 +913,10 @@ void TvxRichEditForm::BulletStyle1Click(TObject*)
     BulletButtonClick(BulletButton);
 }
 
+// The bars and the ruler follow the dialog's alignment and indents.
 void TvxRichEditForm::Paragraph1Click(TObject*)
 {
-    if (RichEdit1->ShowParagraphDialog()) Ruler->FollowParagraph();
+    if (RichEdit1->ShowParagraphDialog()) UpdateState();
 }
 
 void TvxRichEditForm::Tabs1Click(TObject*) { RichEdit1->ShowTabDialog(); }

@@ -187,6 +187,7 @@ public:
 
 private:
     void PrepareColorMenu();
+    void FollowSurfaceMenu();
     void MeasureColorItem(TMenuItem* item, TCanvas* canvas, Integer& width, Integer& height);
     void DrawColorItem(TMenuItem* item, TCanvas* canvas, const TRect& rect, bool selected);
     void ShowApplicationHint(TObject* sender);

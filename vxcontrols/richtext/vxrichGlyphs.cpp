@@ -145,6 +145,15 @@ void DrawGlyph(TCanvas* canvas, TGlyph glyph)
     }
 }
 
+// A disabled picture keeps its dark lines in grey and lets its light fills take the button's face, so a filled
+// page shows as an outline and not as a grey block.
+TColor DisabledPixel(TColor color, TColor background)
+{
+    if (color == background) return background;
+    const Integer luminance = (299 * GetRValue(color) + 587 * GetGValue(color) + 114 * GetBValue(color)) / 1000;
+    return luminance >= 192 ? background : clGray;
+}
+
 // A command button also gets a grey image for its disabled state, beside the normal one.
 void SetGlyph(TSpeedButton* button, TGlyph glyph, bool command)
 {
@@ -167,7 +176,7 @@ void SetGlyph(TSpeedButton* button, TGlyph glyph, bool command)
         for (Integer x = 0; x < 16; ++x) {
             const TColor color = canvas->Pixels(x, y);
             target->SetPixels(x, y, color);
-            target->SetPixels(x + 16, y, color == background ? background : clGray);
+            target->SetPixels(x + 16, y, DisabledPixel(color, background));
         }
     images.SetTransparent(true);
     button->SetGlyph(&images);

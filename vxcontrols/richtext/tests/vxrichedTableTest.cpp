@@ -1,6 +1,9 @@
 // The data-aware rich edit over the library's table on a record-manager file whose notes are a 500-byte memo: the
 // memo shows, takes edits and formatting and comes back from the file as written; a text longer than the memo is
-// refused and kept in the window; rich text the window cannot take is refused and the stored value kept.
+// refused and kept in the window; rich text the window cannot take is refused and the stored value kept. Its editor
+// window, opened with F2, as its user sees it.
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +17,9 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/lookup/Vxdbcomb.h"
 #include "vxcontrols/richtext/vxrchdlg.h"
+#include "vxcontrols/richtext/vxrich.h"
 #include "vxcontrols/richtext/vxriched.h"
 #include "vxdata/tests/DictionaryFolderTest.h"
 
@@ -134,6 +139,21 @@ protected:
         std::vector<std::string> lines;
         for (Integer i = 0; i < notes_->Lines()->Count(); ++i) lines.push_back(notes_->Lines()->Strings(i));
         return lines;
+    }
+
+    // Opens the editor with F2 in the control; the script runs in the editor's modal loop and must close it.
+    void EditWithF2(const std::function<void(TvxRichEditForm*)>& script)
+    {
+        Focus(0);
+        dialogs_.AnswerNextModalForm([&](TCustomForm* shown) {
+            auto* editor = static_cast<TvxRichEditForm*>(shown);
+            ActivateForm(editor);
+            editor->RichEdit1->SetFocus();
+            PumpMessages();
+            script(editor);
+        });
+        TypeKey(VK_F2);
+        PumpMessages();
     }
 
     TScriptedDialogs dialogs_;
@@ -256,6 +276,140 @@ TEST_F(RichEditOnRecordFile, MarkupTheWindowCannotTakeShowsWhyAndKeepsTheStoredV
     TypeKey(VK_TAB);
     if (table_->State() == dsEdit) table_->Post();
     EXPECT_EQ(StoredNote(), damaged);
+}
+
+// ---- the editor window over the record file
+
+// What a control shows on the screen, pixel by pixel.
+std::vector<TColor> Shown(TControl* control)
+{
+    const TPoint topLeft = control->ClientToScreen(Point(0, 0));
+    const RECT rect{topLeft.x, topLeft.y, topLeft.x + control->Width(), topLeft.y + control->Height()};
+    return TWindowImage(GetAncestor(static_cast<TWinControl*>(control->Parent())->Handle(), GA_ROOT)).Region(rect);
+}
+
+Integer CountOf(const std::vector<TColor>& pixels, TColor colour)
+{
+    return Integer(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+void EmptyClipboard(HWND owner)
+{
+    if (!OpenClipboard(owner)) return;
+    ::EmptyClipboard();
+    CloseClipboard();
+}
+
+// Loading a note leaves nothing to undo: a double-spaced note opens with Undo off, and Ctrl+Z neither changes it nor
+// makes the editor ask about changes.
+TEST_F(RichEditOnRecordFile, TheEditorOpensWithNothingToUndo)
+{
+    const std::string doubled =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\sl480\\slmult1\\f0\\fs20 one\\par two\\par three\\par}";
+    WriteNote(doubled);
+    Reopen();
+    EXPECT_EQ(notes_->Perform(EM_CANUNDO), 0);
+    bool undoOffered = true;
+    Integer navyInUndo = -1;
+    Byte rule = 0;
+    dialogs_.AnswerNextBox(mrNo);  // a question would be a fault: it closes without saving
+    EditWithF2([&](TvxRichEditForm* form) {
+        undoOffered = form->Undo1->Enabled() || form->UndoButton->Enabled();
+        navyInUndo = CountOf(Shown(form->UndoButton), clNavy);
+        TypeKey('Z', {ssCtrl});
+        form->RichEdit1->SetSelStart(form->RichEdit1->GetTextLen());
+        rule = form->RichEdit1->ParagraphFormat().bLineSpacingRule;
+        form->Exit1->Click();
+    });
+    EXPECT_FALSE(undoOffered);
+    EXPECT_EQ(navyInUndo, 0);  // the arrow is drawn grey
+    EXPECT_EQ(rule, 2);
+    EXPECT_TRUE(dialogs_.Shown.empty());
+    EXPECT_EQ(table_->State(), dsBrowse);
+    EXPECT_EQ(StoredNote(), doubled);
+}
+
+// A disabled command keeps its picture's outline: what is white in the enabled picture is not grey when disabled.
+TEST_F(RichEditOnRecordFile, DisabledCommandButtonsKeepTheirPictures)
+{
+    std::vector<TColor> disabled, enabled;
+    EditWithF2([&](TvxRichEditForm* form) {
+        EmptyClipboard(form->Handle());
+        form->RichEdit1->SetSelLength(0);
+        PumpMessages();
+        EXPECT_FALSE(form->CopyButton->Enabled());
+        disabled = Shown(form->CopyButton);
+        TypeKey(VK_RIGHT, {ssShift});
+        EXPECT_TRUE(form->CopyButton->Enabled());
+        enabled = Shown(form->CopyButton);
+        form->Exit1->Click();
+    });
+    ASSERT_EQ(disabled.size(), enabled.size());
+    Integer white = 0, greyed = 0;
+    for (size_t i = 0; i < enabled.size(); ++i) {
+        if (enabled[i] != clWhite) continue;
+        ++white;
+        if (disabled[i] == clGray) ++greyed;
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(greyed, 0);
+}
+
+// The format bar follows what the surface's context menu and the paragraph dialog change; an alignment box left
+// empty by a search that found nothing keeps the paragraph's alignment. The file gets what the editor showed.
+TEST_F(RichEditOnRecordFile, TheFormatBarFollowsTheContextMenuAndTheParagraphDialog)
+{
+    auto paragraphDialog = [this](TvxRichEditForm* form, const std::function<void(TvxRichParagraphDialog*)>& choose) {
+        dialogs_.AnswerNextModalForm([choose](TCustomForm* shown) {
+            auto* dialog = static_cast<TvxRichParagraphDialog*>(shown);
+            choose(dialog);
+            MouseClick(dialog->OKBtn, {10, 10});
+        });
+        form->Paragraph1->Click();
+        PumpMessages();
+    };
+    bool bulletDown = false, rightDown = false, leftUpAfterRight = false, leftDownAfterSearch = false;
+    bool centreDownAfterSearch = true;
+    Integer bodyMarkerMoved = 0;
+    EditWithF2([&](TvxRichEditForm* form) {
+        TvxCustomRichEdit* surface = form->RichEdit1;
+        surface->SetSelStart(0);
+        PumpMessages();
+        const Integer bodyLeft = form->Ruler->BodyMarker()->Left();
+        surface->PopupItem(piBullet)->Click();
+        bulletDown = form->BulletButton->Down();
+        bodyMarkerMoved = form->Ruler->BodyMarker()->Left() - bodyLeft;
+        paragraphDialog(form, [](TvxRichParagraphDialog* dialog) {
+            dialog->AlignmentCombo->SetFocus();
+            TypeKey(VK_DOWN);
+            TypeKey(VK_DOWN);  // left to right
+        });
+        rightDown = form->RightButton->Down();
+        leftUpAfterRight = !form->LeftButton->Down();
+        surface->SetSelStart(14);
+        PumpMessages();
+        paragraphDialog(form, [](TvxRichParagraphDialog* dialog) {
+            MouseClick(dialog->AlignmentCombo, {10, 10});  // opens the list
+            TypeText("xyz");
+            TypeKey(VK_RETURN);
+            EXPECT_EQ(dialog->AlignmentCombo->Text(), "");
+        });
+        leftDownAfterSearch = form->LeftButton->Down();
+        centreDownAfterSearch = form->CenterButton->Down();
+        form->SaveExit1->Click();
+    });
+    EXPECT_TRUE(bulletDown);
+    EXPECT_EQ(bodyMarkerMoved, 48);  // half an inch
+    EXPECT_TRUE(rightDown);
+    EXPECT_TRUE(leftUpAfterRight);
+    EXPECT_TRUE(leftDownAfterSearch);
+    EXPECT_FALSE(centreDownAfterSearch);
+    LeaveAndPost();
+    Reopen();
+    const PARAFORMAT2 first = ParagraphAt(2);
+    EXPECT_EQ(first.wNumbering, PFN_BULLET);
+    EXPECT_EQ(first.wAlignment, PFA_RIGHT);
+    EXPECT_EQ(ParagraphAt(14).wAlignment, PFA_LEFT);
 }
 
 }  // namespace
