@@ -24,7 +24,7 @@ const std::string RowPrefix(12, ' ');
 const std::string ColumnRule = "--------- ";
 const std::string Underline = "=========";
 const std::string TotalForAll = "Total for all employees ";
-const std::string TotalColumnHead = "     Total";
+const std::string TotalColumnHead = "Total";
 const char* const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr Integer HostBaseYear = 1980;
@@ -232,8 +232,10 @@ std::string TMissingTimeOutput::ColumnHeads() const
     std::string heads = RowPrefix;
     const std::vector<std::string>& names = form_.Hours.ColumnNames();
     for (int column = firstColumn_; column <= lastColumn_; ++column) {
-        if (IsTotalColumn(column)) return heads + TotalColumnHead;
-        heads += Blanks(column == firstColumn_ ? 5 : 6) + Format("%-4s", {names[size_t(column)]});
+        // Each head ends where its column's cells end; "Total" is a character longer than a code.
+        const std::string lead = Blanks(column == firstColumn_ ? 5 : 6);
+        if (IsTotalColumn(column)) return heads + lead.substr(1) + TotalColumnHead;
+        heads += lead + Format("%-4s", {names[size_t(column)]});
     }
     return heads;
 }

@@ -1,5 +1,6 @@
 // The report's text output compared whole, file by file, for each period kind and layout; screen output with the
 // viewer (and its batch-file fallback); printer output; the failures inside the report.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -539,6 +540,32 @@ TEST_F(ReportOutput, TwoColumnGroupsOnShortPages)
         " ",
         "         ZZ   Zoe Zeller",
     });
+}
+
+// Six timekeepers on a narrow file fill the first group: the total column alone makes the second, its head over
+// its cells as any first column's.
+TEST_F(ReportOutput, ATotalColumnThatStartsAGroupStandsOverItsCells)
+{
+    const Texts codes = {"AB", "CD", "EF", "GH", "IJ", "KL"};
+    AddTimekeepers(codes);
+    for (size_t i = 0; i < codes.size(); ++i) data_.AddFee("fee.qf", codes[i], "F", "440115", double(i + 1));
+    TCurrentDirectory current(data_.Folder());
+    Run(FileRequest("440101", "440131", "M", true));
+    EXPECT_EQ(dialogs_.Shown.size(), 0u);
+    const Texts lines = FileLines(data_.Path("missing.txt"));
+    const auto secondPage = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.size() > 4 && line.compare(line.size() - 4, 4, "pg 2") == 0;
+    });
+    ASSERT_GE(lines.end() - secondPage, 11) << Listing(lines);
+    EXPECT_EQ(Texts(secondPage + 4, secondPage + 11), (Texts{
+        "                     Total",
+        " ",
+        "     Jan 2024        21.00 ",
+        "                 --------- ",
+        "     Tot 2024        21.00",
+        "                 --------- ",
+        "                 ",
+    })) << Listing(lines);
 }
 
 // Day rows with the host's day-first dates; three timekeepers give the month blocks their total cell.
