@@ -119,8 +119,8 @@ std::string FormatRunTime(TDateTime time)
     Word hour, minute, second, msec;
     DecodeTime(time, hour, minute, second, msec);
     const bool afternoon = hour >= 12;
-    if (hour > 12) hour -= 12;
-    return Format("%d:%.2d %s", {Integer(hour), Integer(minute), afternoon ? "PM" : "AM"});
+    const Integer clockHour = hour % 12 == 0 ? 12 : hour % 12;
+    return Format("%d:%.2d %s", {clockHour, Integer(minute), afternoon ? "PM" : "AM"});
 }
 
 // ---- TMissingTimef

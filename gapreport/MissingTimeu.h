@@ -41,7 +41,7 @@ bool ReadEmployeeRecord(const std::string& code, TDynCharArr& record);
 // its autoincrement field).
 TReportParameters ParametersFromRecordText(const std::string& text);
 
-// "2:05 PM": hours 13 to 23 as 1 to 11 PM, 12 as 12 PM, 0 to 11 as they are with AM.
+// "2:05 PM": hours 13 to 23 as 1 to 11 PM, 12 as 12 PM, 0 as 12 AM, 1 to 11 as they are with AM.
 std::string FormatRunTime(TDateTime time);
 
 class TMissingTimef : public TForm {

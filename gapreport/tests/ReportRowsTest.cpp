@@ -167,13 +167,13 @@ TEST(CommandLineParameters, FixedColumnsGiveTheParameters)
     EXPECT_EQ(shortText.PeriodKind, "");
 }
 
-TEST(RunTime, HoursOfTheAfternoonCountFromOne)
+TEST(RunTime, HoursCountOnATwelveHourClock)
 {
     const struct {
         Word Hour;
         Word Minute;
         const char* Text;
-    } cases[] = {{0, 5, "0:05 AM"},   {9, 30, "9:30 AM"},  {11, 59, "11:59 AM"},
+    } cases[] = {{0, 5, "12:05 AM"},  {9, 30, "9:30 AM"},  {11, 59, "11:59 AM"},
                  {12, 0, "12:00 PM"}, {13, 7, "1:07 PM"}, {23, 10, "11:10 PM"}};
     for (const auto& c : cases) EXPECT_EQ(FormatRunTime(EncodeTime(c.Hour, c.Minute, 0, 0)), c.Text);
 }
