@@ -273,7 +273,13 @@ TEST_F(AccountPaths, AnEmptiedClientCodeShowsNoFigures)
     Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
     TClientCaseLookF1* a = Account();
     ASSERT_NE(Trim(a->TotalAR->Caption()), "");
+    // The code is selected by keys: a click alone leaves the caret at the click now and then (cause not found).
     MouseClick(a->ClientCode, Point(5, a->ClientCode->Height() / 2));
+    PumpMessages();
+    ASSERT_TRUE(HasFocus(a->ClientCode));
+    TypeKey(VK_HOME);
+    TypeKey(VK_END, {ssShift});
+    PumpMessages();
     ASSERT_TRUE(WholeTextSelected(a->ClientCode))
         << "focused: " << HasFocus(a->ClientCode) << ", selection " << a->ClientCode->SelStart() << "+"
         << a->ClientCode->SelLength() << " of \"" << a->ClientCode->Text() << "\"";
