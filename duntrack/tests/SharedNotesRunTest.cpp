@@ -136,6 +136,25 @@ protected:
                                                                                                             : nullptr;
     }
 
+    // After Save in the tracker's editor: the tracker says that the notes had changed, with the file's notes painted
+    // behind its box (the screen saved under the name); OK closes the box and the editor, and the file holds filed.
+    void ExpectToldTheNotesChanged(const TTracker& tracker, HWND editing, const std::vector<std::string>& filed,
+                                   const std::string& screenName)
+    {
+        const HWND told = tracker.Shown([&](HWND window) {
+            return window != editing && WindowTextOf(window) == "Information";
+        });
+        ASSERT_TRUE(told) << "no word that the notes had changed: " << WindowTextOf(tracker.AnyBox(0));
+        EXPECT_TRUE(BoxPainted(told));
+        EXPECT_TRUE(WaitUntil([&] { return tracker.RowsShown() == Integer(filed.size()); }, 10000))
+                << "behind the box the grid shows " << tracker.RowsShown() << " notes, not the file's";
+        SaveScreen(screenName);
+        ClickButton(told, "OK");
+        EXPECT_TRUE(WaitUntil([&] { return Closed(told) && Closed(editing); }, 30000));
+        EXPECT_EQ(AcmeRecords(), filed);
+        EXPECT_EQ(tracker.RowsShown(), Integer(filed.size()));
+    }
+
     // ACME-1's records in the file: sequence character and comment, "3:text".
     std::vector<std::string> AcmeRecords() const
     {
@@ -223,16 +242,8 @@ TEST_P(NoteDeletedByTheHost, AnEditAfterwardsKeepsTheDeletionAndTheEdit)
     ASSERT_TRUE(editing) << "the typed text did not reach the note editor";
     ClickButton(editing, "&Save");
 
-    const HWND told = tracker->Shown([&](HWND window) { return window != editing && WindowTextOf(window) == "Information"; });
-    ASSERT_TRUE(told) << "no word that the notes had changed: " << WindowTextOf(tracker->AnyBox(0));
-    EXPECT_TRUE(BoxPainted(told));
-    EXPECT_TRUE(WaitUntil([&] { return tracker->RowsShown() == Integer(c.Filed.size()); }, 10000))
-        << "behind the box the grid shows " << tracker->RowsShown() << " notes, not the file's";
-    SaveScreen(std::string("duntrack_shared_notes_host_deleted_") + c.Name);
-    ClickButton(told, "OK");
-    EXPECT_TRUE(WaitUntil([&] { return Closed(told) && Closed(editing); }, 30000));
-    EXPECT_EQ(AcmeRecords(), c.Filed);
-    EXPECT_EQ(tracker->RowsShown(), Integer(c.Filed.size()));
+    ASSERT_NO_FATAL_FAILURE(ExpectToldTheNotesChanged(*tracker, editing, c.Filed,
+                                                      std::string("duntrack_shared_notes_host_deleted_") + c.Name));
     EXPECT_FALSE(tracker->AnyBox(1000)) << WindowTextOf(tracker->AnyBox(0));
 }
 
@@ -278,18 +289,8 @@ TEST_P(SameNoteEditedAtOnce, TheSecondSaveKeepsTheFirstsChangeAndSaysSo)
 
     BringUp(secondEditing);
     ClickButton(secondEditing, "&Save");
-    const HWND told = second->Shown([&](HWND window) {
-        return window != secondEditing && WindowTextOf(window) == "Information";
-    });
-    ASSERT_TRUE(told) << "no word that the notes had changed: " << WindowTextOf(second->AnyBox(0));
-    EXPECT_TRUE(BoxPainted(told));
-    EXPECT_TRUE(WaitUntil([&] { return second->RowsShown() == Integer(c.Filed.size()); }, 10000))
-        << "behind the box the grid shows " << second->RowsShown() << " notes, not the file's";
-    SaveScreen(std::string("duntrack_same_note_") + c.Name);
-    ClickButton(told, "OK");
-    EXPECT_TRUE(WaitUntil([&] { return Closed(told) && Closed(secondEditing); }, 30000));
-    EXPECT_EQ(AcmeRecords(), c.Filed);
-    EXPECT_EQ(second->RowsShown(), Integer(c.Filed.size()));
+    ASSERT_NO_FATAL_FAILURE(
+            ExpectToldTheNotesChanged(*second, secondEditing, c.Filed, std::string("duntrack_same_note_") + c.Name));
     EXPECT_FALSE(first->AnyBox(500)) << WindowTextOf(first->AnyBox(0));
     EXPECT_FALSE(second->AnyBox(500)) << WindowTextOf(second->AnyBox(0));
 }
