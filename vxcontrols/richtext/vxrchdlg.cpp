@@ -159,9 +159,10 @@ void TvxRichParagraphDialog::ApplyToRichEdit()
     const Integer offset = std::min(-first, left);
     const Integer rule = std::max<Integer>(LineSpacingComboBox->ItemIndex(), lsSingle);
     // An alignment box that names none of its entries (a search typed into the list found none) keeps the
-    // paragraph's alignment rather than centring it.
+    // paragraph's alignment rather than centring it: the mask's first bit, the alignment, is left out.
     const bool aligned = AlignmentCombo->Items()->IndexOf(AlignmentCombo->Text()) >= 0;
-    RichEdit->ApplyParagraphFormat(aligned ? 477 : 476, AlignmentCombo->Text(), false, offset,
+    const Word fields = aligned ? 477 : 477 & ~1;
+    RichEdit->ApplyParagraphFormat(fields, AlignmentCombo->Text(), false, offset,
                                    RichEdit->UnitsToTwips(RightEdit->Text()), first + left, 0, nullptr,
                                    RichEdit->UnitsToTwips(BeforeParagraphEdit->Text()),
                                    RichEdit->UnitsToTwips(AfterParagraphEdit->Text()), LineSpacing(), Byte(rule));
