@@ -29,6 +29,7 @@ constexpr const char* ScreenOutputName = "NONE (PRINTING TO SCREEN)";
 constexpr Byte EmployeeFile = 3;
 constexpr size_t EmployeeCodeLength = 4;
 constexpr size_t InactiveFlagOffset = 68;
+constexpr Integer FeeBlockRecords = 256;
 
 TProcedure previousInitProc = nullptr;
 
@@ -335,15 +336,26 @@ void TMissingTimef::SumFeeFile(TvxBkTable* table, const std::string& failure, bo
     TField* hndr = table->FieldByName("HNDR");
     TField* actualHours = table->FieldByName("Actual Hours");
     TField* transactionDate = table->FieldByName("Transaction Date");
-    for (; !table->Eof(); table->Next()) {
-        if (type->AsString() != "F" || hndr->AsString() == "R") continue;
+    const auto sumRecord = [&] {
+        if (type->AsString() != "F" || hndr->AsString() == "R") return;
         const double hours = actualHours->AsFloat();
         if (hours != 0) {
             Hours.AddHours(CurrentEmployee, Rows.RowOf(transactionDate->AsString()), hours);
         } else {
             noTime = !history || IsEmployeeActive(CurrentEmployee);
         }
+    };
+    if (table->Eof()) return;
+    sumRecord();
+    // The records after the first are read in blocks, without a bookmark (the record's position) for each.
+    table->SetBlockReadSize(FeeBlockRecords);
+    try {
+        for (; !table->Eof(); table->Next()) sumRecord();
+    } catch (...) {
+        table->SetBlockReadSize(0);
+        throw;
     }
+    table->SetBlockReadSize(0);
 }
 
 void TMissingTimef::OpenFeeRange(TvxBkTable* table, const std::string& failure)

@@ -9,6 +9,7 @@
 
 #include "GapReportData.h"
 #include "MatrixCells.h"
+#include "engine/btrieve/BtrWObj.h"
 #include "gapreport/MissingTimeu.h"
 #include "hostdata/DateFmtu.h"
 #include "rtl/Clock.h"
@@ -187,6 +188,30 @@ TEST_F(MissingTimeRun, TheSelectionModesTakeTheirTimekeepers)
                 << label;
         EXPECT_EQ(closed_, 1) << label;
     }
+}
+
+// A timekeeper's range longer than the reads' blocks counts every record, and the next range starts at its own.
+TEST_F(MissingTimeRun, EveryRecordOfALongRangeCounts)
+{
+    data_.AddEmployee("AB", "Ann", "Baker", true);
+    data_.AddEmployee("CD", "Carl", "Dunn", true);
+    data_.AddEmployee("EF", "Eve", "Fry", true);
+    TWinBtr transaction(nullptr);
+    transaction.BeginTransaction(false);
+    for (int i = 0; i < 1000; ++i) {
+        data_.AddFee("fee.qf", "AB", i % 50 == 49 ? "C" : "F", i % 2 == 0 ? "440129" : "440202", 0.25);
+    }
+    transaction.EndTransaction();
+    data_.AddFee("fee.qf", "AB", "F", "440204", 5.0);
+    data_.AddFee("hfee.qf", "AB", "F", "440130", 1.0);
+    data_.AddFee("fee.qf", "CD", "F", "440131", 0.0);
+    data_.AddFee("fee.qf", "EF", "F", "440128", 2.0);
+
+    TMissingTimeProbe* form = RunWithRecord(Request("M"));
+
+    EXPECT_EQ(form->Hours.ColumnNames(), Texts({"AB", "EF"}));
+    EXPECT_EQ(CellsOf(form->Hours), TCells({{126.0, 120.0}, {2.0, 0}, {128.0, 120.0}}));
+    EXPECT_EQ(form->PrintedNoTime, Texts{"CD  "});
 }
 
 // Records without hours: in the fee file they put a timekeeper on the list, in the history file only an active

@@ -18,6 +18,7 @@
 
 #include "requester/bench/BenchData.h"
 #include "requester/bench/BenchTiming.h"
+#include "requester/bench/NativeRun.h"
 #include "requester/bench/RecordManagerStore.h"
 #include "rtl/WinApi.h"
 
@@ -36,13 +37,6 @@ struct WorkTimes {
 struct SideTimes {
   WorkTimes elapsed, processor;
 };
-
-std::string ProgramFolder() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string folder(path, length);
-  return folder.substr(0, folder.find_last_of("\\/") + 1);
-}
 
 class RequesterDll {
  public:
@@ -86,20 +80,6 @@ SideTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, cons
           {load.cpuSeconds, singles.cpuSeconds, reads.cpuSeconds, scans.cpuSeconds}};
 }
 
-// The folder as the native program names it: Wine's name of the file on the system beneath.
-std::string UnixPath(const std::string& path) {
-  using UnixNameFn = char*(__cdecl*)(const wchar_t*);
-  auto unixName = reinterpret_cast<UnixNameFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) throw std::runtime_error("the native core runs beside this program only under Wine");
-  std::wstring wide(path.begin(), path.end());
-  char* name = unixName(wide.c_str());
-  if (!name) throw std::runtime_error("no native name for " + path);
-  std::string unix(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return unix;
-}
-
 // The native run's times and, on the line after them, its processor times.
 bool ReadTimes(const std::string& outputPath, SideTimes& times) {
   std::ifstream text(outputPath);
@@ -117,37 +97,22 @@ bool ReadTimes(const std::string& outputPath, SideTimes& times) {
   return false;
 }
 
+// Whether the native run's times and, on the line after them, its processor times are in the output.
+bool HasTimes(const std::string& outputPath) {
+  SideTimes times;
+  return ReadTimes(outputPath, times);
+}
+
 // The native build's requester_bench on the same work; its output goes to a file in the folder.
 SideTimes RunNative(const std::string& folder, int records) {
-  const std::string program = ProgramFolder() + "..\\native\\bin\\requester_bench";
   const std::string outputPath = folder + "\\native.txt";
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (output == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + outputPath);
-  const std::string nativeFolder = UnixPath(folder);
-  std::string commandLine = "\"" + program + "\" --record-manager \"" + nativeFolder + "\" " + std::to_string(records) +
-                            " " + std::to_string(records) + " " + std::to_string(kScans) + " " +
-                            std::to_string(kSingleCommits) + " " + std::to_string(kDllCacheBytes);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process{};
-  const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process);
-  CloseHandle(output);
-  if (!started) throw std::runtime_error("cannot start " + program + " (build the native side first)");
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // Wine does not wait for a native child: its times are awaited in the output.
+  const std::string arguments = "--record-manager \"" + UnixPath(folder) + "\" " + std::to_string(records) + " " +
+                                std::to_string(records) + " " + std::to_string(kScans) + " " +
+                                std::to_string(kSingleCommits) + " " + std::to_string(kDllCacheBytes);
+  RunNativeProgram("requester_bench", arguments, outputPath, HasTimes, kNativeTimeoutMs);
   SideTimes times;
-  for (DWORD waited = 0; waited < kNativeTimeoutMs; waited += 500) {
-    if (ReadTimes(outputPath, times)) return times;
-    Sleep(500);
-  }
-  throw std::runtime_error("the native run gave no times; see " + outputPath);
+  ReadTimes(outputPath, times);
+  return times;
 }
 
 std::string Ratio(double wine, double native) {

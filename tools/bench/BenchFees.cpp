@@ -85,6 +85,7 @@ TBenchFees BenchFeesOf(int records)
     TBenchFees fees;
     fees.StartDate = HostDateOf(FirstYear, 1, 1);
     fees.EndDate = HostDateOf(FirstYear + Years - 1, 12, 31);
+    for (int n = 1; n <= Timekeepers; ++n) fees.Timekeepers.push_back(EmployeeCode(n));
     for (int file = 0; file < 2; ++file) {
         for (int i = 0; i < records; ++i) {
             const TFee fee = FeeOf(file, i);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct TBenchFees {
     std::string StartDate;  // the host dates the records span
     std::string EndDate;
+    std::vector<std::string> Timekeepers;  // the employee file's codes in their order
     // The hours a report over the whole span sums: fee records ("F", not "R") of both files.
     double Hours = 0;
 };
