@@ -30,7 +30,7 @@ PageFile::PageFile(FileIo& io, std::string canonicalPath, PageCache& cache)
 const MetaState& PageFile::ReadMeta() {
   // Meta pages whose magic, checksums and counters are those decoded last time say what they said then.
   char print[MetaPrintSize];
-  if (!metaPrint_.empty() && io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+  if (!metaPrint_.empty() && io_.ReadHeadPair(0, print, 24, PageSize + 8, print + 24, 16) &&
       metaPrint_.compare(0, std::string::npos, print, MetaPrintSize) == 0)
     return metaState_;
   metaPrint_.clear();
@@ -157,7 +157,7 @@ bool PageFile::MetaStillUsed() {
   std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the pages
   char print[MetaPrintSize];
   static_assert(sizeof usedPrint_ == MetaPrintSize);
-  return io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+  return io_.ReadHeadPair(0, print, 24, PageSize + 8, print + 24, 16) &&
          std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
 }
 
