@@ -164,7 +164,7 @@ std::string Ratio(double wine, double native) {
 }
 
 void PrintRow(const std::string& label, double wine, double native) {
-  std::printf("%-43s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+  std::printf("%-52s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
 }
 
 void PrintRows(int records, const std::string& prefix, const WorkTimes& wine, const WorkTimes& native) {
@@ -188,7 +188,7 @@ int Main(int argc, char** argv) {
               "gets by key as records, %d scans of %d keys; page cache %zu MiB on both sides; fastest of %d rounds\n"
               "of gets and scans.\n",
               kRecordLength, kBatch, kSingleCommits, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
-  std::printf("%-43s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  std::printf("%-52s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
   const RequesterDll dll;
   for (const int records : sizes) {
     const BenchWork work = MakeWork(records, records, kScans, kSingleCommits, kWorkSeed);
