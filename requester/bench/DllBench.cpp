@@ -5,7 +5,8 @@
 // Usage: requester_dll_bench [folder] [records ...]; the default sizes are 100,000 and 1,000,000 records, each read
 // by as many gets and 100 scans. Both sides run with the DLL's page cache bound and show their fastest of three
 // rounds of gets and scans. Beneath the times, each side's processor time of the same work (Wine's process, not its
-// server): on a machine other programs load, the steadier figure. Built with the Windows programs; run it under Wine.
+// server): on a machine other programs load, the steadier figure. Then the same on the folder read as one other
+// machines share (the rows "shared folder:"). Built with the Windows programs; run it under Wine.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -66,9 +67,15 @@ class RequesterDll {
   StopFn stop_ = nullptr;
 };
 
-// The work through the DLL: one load, the single commits, then three rounds of gets and scans, the fastest counting.
-SideTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work) {
+// The record manager's setting that has it read every folder as one other machines share, read at each open.
+void ReadFoldersAsShared(bool shared) { _putenv_s("REQUESTER_SHARED_FOLDERS", shared ? "1" : "0"); }
+
+// The work through the DLL: one load, the single commits, then three rounds of gets and scans, the fastest counting;
+// on the folder read as shared, or not.
+SideTimes RunThroughDll(const RequesterDll& dll, const std::string& folder, const BenchWork& work, bool shared) {
+  ReadFoldersAsShared(shared);
   RecordManagerStore store(folder + "\\bench.dat", true, dll.Entry());
+  ReadFoldersAsShared(false);
   Measure load = Timed([&] { return store.Load(work.records, kBatch); });
   Measure singles = Timed([&] { return store.CommitEach(work.singles); });
   Measure reads, scans;
@@ -104,11 +111,12 @@ bool HasTimes(const std::string& outputPath) {
 }
 
 // The native build's requester_bench on the same work; its output goes to a file in the folder.
-SideTimes RunNative(const std::string& folder, int records) {
+SideTimes RunNative(const std::string& folder, int records, bool shared) {
   const std::string outputPath = folder + "\\native.txt";
   const std::string arguments = "--record-manager \"" + UnixPath(folder) + "\" " + std::to_string(records) + " " +
                                 std::to_string(records) + " " + std::to_string(kScans) + " " +
-                                std::to_string(kSingleCommits) + " " + std::to_string(kDllCacheBytes);
+                                std::to_string(kSingleCommits) + " " + std::to_string(kDllCacheBytes) +
+                                (shared ? " shared" : "");
   RunNativeProgram("requester_bench", arguments, outputPath, HasTimes, kNativeTimeoutMs);
   SideTimes times;
   ReadTimes(outputPath, times);
@@ -122,7 +130,7 @@ std::string Ratio(double wine, double native) {
 }
 
 void PrintRow(const std::string& label, double wine, double native) {
-  std::printf("%-43s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+  std::printf("%-52s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
 }
 
 void PrintRows(int records, const std::string& prefix, const WorkTimes& wine, const WorkTimes& native) {
@@ -146,14 +154,17 @@ int Main(int argc, char** argv) {
               "gets by key as records, %d scans of %d keys; page cache %zu MiB on both sides; fastest of %d rounds\n"
               "of gets and scans.\n",
               kRecordLength, kBatch, kSingleCommits, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
-  std::printf("%-43s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  std::printf("%-52s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
   const RequesterDll dll;
   for (const int records : sizes) {
     const BenchWork work = MakeWork(records, records, kScans, kSingleCommits, kWorkSeed);
-    const SideTimes wine = RunThroughDll(dll, folder, work);
-    const SideTimes native = RunNative(folder, records);
-    PrintRows(records, "", wine.elapsed, native.elapsed);
-    PrintRows(records, "processor: ", wine.processor, native.processor);
+    for (const bool shared : {false, true}) {
+      const SideTimes wine = RunThroughDll(dll, folder, work, shared);
+      const SideTimes native = RunNative(folder, records, shared);
+      const std::string prefix = shared ? "shared folder: " : "";
+      PrintRows(records, prefix, wine.elapsed, native.elapsed);
+      PrintRows(records, prefix + "processor: ", wine.processor, native.processor);
+    }
     std::fflush(stdout);
   }
   return 0;

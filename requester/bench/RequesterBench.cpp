@@ -157,6 +157,16 @@ void PrintTimes(const std::string& label, const Measure& ours, const Measure& sq
     std::printf("  (different results: %zu / %zu / %zu records)\n", ours.delivered, sqlite.delivered, lmdb.delivered);
 }
 
+// Ours on the folder read as shared, and how many times the local time it takes.
+void PrintShared(const Measure& local, const Measure& shared) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f s", shared.seconds);
+  std::printf("%-30s %12s %12s %12s %10s x local\n", "  on a shared folder", time, "", "",
+              Ratio(local.seconds, shared.seconds).c_str());
+  if (shared.delivered != local.delivered)
+    std::printf("  (different results: %zu / %zu records)\n", shared.delivered, local.delivered);
+}
+
 // The core's own entry point, with a page cache of the bytes given.
 EntryPoint CoreEntry(size_t cacheBytes) {
   reqcore::SetPageCacheBytes(cacheBytes);
@@ -168,11 +178,21 @@ EntryPoint CoreEntry(size_t cacheBytes) {
           [] { reqcore::CoreStop(); }};
 }
 
+// The record manager on the same folder read as one other machines share (the setting a firm gives it for such a
+// folder, read at the open): no mapped view, every meta page read from the file.
+std::unique_ptr<BenchStore> OpenAsShared(const std::string& path, bool create, size_t cacheBytes) {
+  setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
+  auto store = std::make_unique<RecordManagerStore>(path, create, CoreEntry(cacheBytes));
+  unsetenv("REQUESTER_SHARED_FOLDERS");
+  return store;
+}
+
 StoreMaker Maker(const std::string& kind, const std::filesystem::path& folder, size_t cacheBytes) {
   const std::string path = StorePath(folder, kind).string();
   return [kind, path, cacheBytes](bool create) -> std::unique_ptr<BenchStore> {
     if (kind == "sqlite") return std::make_unique<SqliteStore>(path, create, cacheBytes);
     if (kind == "lmdb") return std::make_unique<LmdbStore>(path, create);
+    if (kind == "shared") return OpenAsShared(path, create, cacheBytes);
     return std::make_unique<RecordManagerStore>(path, create, CoreEntry(cacheBytes));
   };
 }
@@ -216,12 +236,14 @@ void RunWork(std::span<Contender> contenders, const Settings& settings, const Be
 }
 
 // The record manager alone, for the benchmark of its DLL: the work's four times in seconds on one line, and the
-// process's processor time of each on the next.
-// Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <single commits> <page cache bytes>.
-int ReportRecordManager(char** argv) {
+// process's processor time of each on the next; with "shared" after the arguments, on the folder read as shared.
+// Usage: requester_bench --record-manager <folder> <records> <reads> <scans> <single commits> <page cache bytes>
+// [shared].
+int ReportRecordManager(int argc, char** argv) {
   const Settings settings = ReadSettings(6, argv + 1);
   std::filesystem::create_directories(settings.folder);
-  std::array<Contender, 1> contenders{Contender{"dat", nullptr, {}}};
+  const bool shared = argc == 9 && std::string(argv[8]) == "shared";
+  std::array<Contender, 1> contenders{Contender{shared ? "shared" : "dat", nullptr, {}}};
   RunWork(contenders, settings,
           MakeWork(settings.records, settings.reads, settings.scans, settings.singles, kWorkSeed),
           std::strtoull(argv[7], nullptr, 10));
@@ -236,7 +258,7 @@ int ReportRecordManager(char** argv) {
 int Main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--open")
     return ReportOpen(Maker(argv[2], argv[3], kOpenCacheBytes), std::atoi(argv[4]));
-  if (argc == 8 && std::string(argv[1]) == "--record-manager") return ReportRecordManager(argv);
+  if ((argc == 8 || argc == 9) && std::string(argv[1]) == "--record-manager") return ReportRecordManager(argc, argv);
   const Settings settings = ReadSettings(argc, argv);
   std::filesystem::create_directories(settings.folder);
   std::printf("%d records of %d bytes, 3 keys; inserts in transactions of %zu. Every transaction reaches the disk\n"
@@ -247,29 +269,36 @@ int Main(int argc, char** argv) {
               "(%zu MiB for the open and the full scan after it); LMDB: the system's. Each get sees the newest\n"
               "commit: a call of the record manager, a statement of SQLite, a renewed read transaction of LMDB. A\n"
               "scan of SQLite or LMDB reads one commit, each call of ours the newest. Reads and scans run in %d\n"
-              "rounds, the three in turn in each; each shows its fastest round.\n",
+              "rounds, the stores in turn in each; each shows its fastest round. Ours runs the work again on a file\n"
+              "read as on a folder other machines share (REQUESTER_SHARED_FOLDERS): its rows are beneath ours.\n",
               settings.records, kRecordLength, kBatch, settings.singles, kCacheBytes >> 20, kOpenCacheBytes >> 20,
               kRounds);
   const BenchWork work = MakeWork(settings.records, settings.reads, settings.scans, settings.singles, kWorkSeed);
-  std::array<Contender, 3> contenders{Contender{"dat", nullptr, {}}, Contender{"sqlite", nullptr, {}},
-                                      Contender{"lmdb", nullptr, {}}};
+  std::array<Contender, 4> contenders{Contender{"dat", nullptr, {}}, Contender{"sqlite", nullptr, {}},
+                                      Contender{"lmdb", nullptr, {}}, Contender{"shared", nullptr, {}}};
   RunWork(contenders, settings, work, kCacheBytes);
   for (Contender& c : contenders) c.results.open = MeasureOpen(c.kind, settings);
   const Results& ours = contenders[0].results;
   const Results& sqlite = contenders[1].results;
   const Results& lmdb = contenders[2].results;
+  const Results& shared = contenders[3].results;
   std::printf("%-30s %12s %12s %12s %10s %10s\n", "", "ours", "SQLite", "LMDB", "SQLite/ours", "LMDB/ours");
   PrintTimes("load " + std::to_string(settings.records), ours.load, sqlite.load, lmdb.load);
+  PrintShared(ours.load, shared.load);
   PrintTimes("one-record commits " + std::to_string(settings.singles), ours.singles, sqlite.singles, lmdb.singles);
+  PrintShared(ours.singles, shared.singles);
   PrintTimes("get equal " + std::to_string(settings.reads), ours.reads, sqlite.reads, lmdb.reads);
+  PrintShared(ours.reads, shared.reads);
   const double oneTransaction = lmdb.readsInOneTransaction.seconds;
   std::printf("  LMDB, every get in one read transaction: %.3f s (LMDB/ours %s)\n", oneTransaction,
               Ratio(ours.reads.seconds, oneTransaction).c_str());
   PrintTimes("scan " + std::to_string(settings.scans) + " x " + std::to_string(kScanLength), ours.scans,
              sqlite.scans, lmdb.scans);
+  PrintShared(ours.scans, shared.scans);
   PrintRow("file size", "%.1f MiB", ours.fileMiB, sqlite.fileMiB, lmdb.fileMiB);
   PrintSpace(StorePath(settings.folder, "dat").string());
   PrintRow("open", "%.4f s", ours.open.seconds, sqlite.open.seconds, lmdb.open.seconds);
+  std::printf("  on a shared folder: %.4f s\n", shared.open.seconds);
   PrintRow("memory after open", "%.1f MiB", ours.open.openMiB, sqlite.open.openMiB, lmdb.open.openMiB);
   PrintRow("memory after a full scan", "%.1f MiB", ours.open.scanMiB, sqlite.open.scanMiB, lmdb.open.scanMiB);
   PrintRow("  of it not mapped file pages", "%.1f MiB", ours.open.scanOwnMiB, sqlite.open.scanOwnMiB,

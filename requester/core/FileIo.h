@@ -35,6 +35,12 @@ class FileIo {
   virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;  // false unless count bytes were read
   // Reads bytes of the file's first pages, called at every operation: a platform may serve it from a mapping.
   virtual bool ReadHead(uint64_t offset, void* buffer, size_t count) { return ReadAt(offset, buffer, count); }
+  // Reads two runs of bytes of the file's first pages, the second after the first: as two ReadHead, or in one request
+  // where there is no mapping.
+  virtual bool ReadHeadPair(uint64_t offset, void* buffer, size_t count, uint64_t secondOffset, void* second,
+                            size_t secondCount) {
+    return ReadHead(offset, buffer, count) && ReadHead(secondOffset, second, secondCount);
+  }
   // Copies count bytes at offset out of a mapped view of the file, without a call to the system once the view is
   // there. False when no view serves them (the file does not reach them, or was cut short beneath the view).
   virtual bool ReadMapped(uint64_t offset, void* buffer, size_t count) { return false; }
@@ -68,11 +74,21 @@ class FileIo {
   virtual bool Flush() = 0;
 };
 
+// What an open of path gives back: io as it is on a local folder; on a folder other machines may share, the same file
+// read without any mapped view, since a view of a file on a share does not follow other machines' writes.
+std::unique_ptr<FileIo> OpenedFile(std::unique_ptr<FileIo> io, const std::string& path);
+
+// Whether files in path's folder are to be read as on a folder other machines share: the system reports the path
+// remote, or REQUESTER_SHARED_FOLDERS is set (to anything but 0) for every folder.
+bool OnSharedFolder(const std::string& path);
+
 namespace Path {
 // The existing file or directory whose name matches path without regard to case; empty when there is none.
 std::string FindExisting(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsAbsolute(const std::string& path);
+// Whether the system reports the path on another machine (a network drive or share).
+bool IsRemote(const std::string& path);
 std::string Join(const std::string& directory, const std::string& name);
 std::string Parent(const std::string& path);
 std::string CurrentDirectory();

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -231,7 +232,7 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
     return nullptr;
   }
   result = OpenResult::Ok;
-  return std::make_unique<PosixFile>(fd, writable);
+  return OpenedFile(std::make_unique<PosixFile>(fd, writable), path);
 }
 
 namespace {
@@ -243,7 +244,7 @@ std::unique_ptr<FileIo> Create(const std::string& path, int flags, FileIo::OpenR
     return nullptr;
   }
   result = FileIo::OpenResult::Ok;
-  return std::make_unique<PosixFile>(fd, true);
+  return OpenedFile(std::make_unique<PosixFile>(fd, true), path);
 }
 
 }  // namespace
@@ -299,6 +300,15 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The file systems of network shares: NFS, SMB, CIFS and SMB2.
+bool IsRemote(const std::string& path) {
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) != 0 && ::statfs(Parent(path).empty() ? "." : Parent(path).c_str(), &fs) != 0)
+    return false;
+  const auto type = static_cast<uint64_t>(fs.f_type);
+  return type == 0x6969 || type == 0x517B || type == 0xFF534D42 || type == 0xFE534D42;
+}
 
 std::string Join(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;

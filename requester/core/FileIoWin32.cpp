@@ -5,6 +5,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -293,7 +294,7 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
     return nullptr;
   }
   result = OpenResult::Ok;
-  return std::make_unique<Win32File>(handle, writable);
+  return OpenedFile(std::make_unique<Win32File>(handle, writable), path);
 }
 
 namespace {
@@ -305,7 +306,7 @@ std::unique_ptr<FileIo> Create(const std::string& path, DWORD disposition, FileI
     return nullptr;
   }
   result = FileIo::OpenResult::Ok;
-  return std::make_unique<Win32File>(handle, true);
+  return OpenedFile(std::make_unique<Win32File>(handle, true), path);
 }
 
 }  // namespace
@@ -331,6 +332,20 @@ bool IsDirectory(const std::string& path) {
 
 bool IsAbsolute(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsSeparator(path[0]));
+}
+
+// A UNC path (\\server\share, \\?\UNC\server\share), or one on a drive the system reports remote.
+bool IsRemote(const std::string& path) {
+  std::string full = Canonical(path);
+  std::replace(full.begin(), full.end(), '/', '\\');
+  if (full.rfind("\\\\?\\UNC\\", 0) == 0) return true;
+  if (full.rfind("\\\\?\\", 0) == 0 || full.rfind("\\\\.\\", 0) == 0)
+    full.erase(0, 4);
+  else if (full.rfind("\\\\", 0) == 0)
+    return true;
+  if (full.size() < 2 || full[1] != ':') return false;
+  const char root[] = {full[0], ':', '\\', '\0'};
+  return GetDriveTypeA(root) == DRIVE_REMOTE;
 }
 
 std::string Join(const std::string& directory, const std::string& name) {

@@ -30,20 +30,31 @@ PageFile::PageFile(FileIo& io, std::string canonicalPath, PageCache& cache)
 const MetaState& PageFile::ReadMeta() {
   // Meta pages whose magic, checksums and counters are those decoded last time say what they said then.
   char print[MetaPrintSize];
-  if (!metaPrint_.empty() && io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+  if (!metaPrint_.empty() && io_.ReadHeadPair(0, print, 24, PageSize + 8, print + 24, 16) &&
       metaPrint_.compare(0, std::string::npos, print, MetaPrintSize) == 0)
     return metaState_;
-  metaPrint_.clear();
   std::string head(2 * PageSize, '\0');
   if (!io_.ReadHead(0, head.data(), head.size())) {
     // Shorter than two pages: what there is decides between foreign and damaged.
     head.resize(static_cast<size_t>(std::min<uint64_t>(io_.Size(), head.size())));
-    if (!io_.ReadAt(0, head.data(), head.size())) return metaState_ = {MetaState::Kind::Damaged, {}};
+    if (!io_.ReadAt(0, head.data(), head.size())) {
+      metaPrint_.clear();
+      return metaState_ = {MetaState::Kind::Damaged, {}};
+    }
   }
-  metaState_ = DecodeMetaPages(head);
-  if (metaState_.kind == MetaState::Kind::Good) metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
-  TakeUsedPrint();
+  Decode(std::move(head));
   return metaState_;
+}
+
+void PageFile::Decode(std::string head) {
+  metaState_ = DecodeMetaPages(head);
+  metaPrint_.clear();
+  metaHead_.clear();
+  if (metaState_.kind == MetaState::Kind::Good) {
+    metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
+    metaHead_ = std::move(head);
+  }
+  TakeUsedPrint();
 }
 
 // Meta pages read last that name the commit in use give its print: its pages are whole while the file shows it.
@@ -157,7 +168,7 @@ bool PageFile::MetaStillUsed() {
   std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the pages
   char print[MetaPrintSize];
   static_assert(sizeof usedPrint_ == MetaPrintSize);
-  return io_.ReadHead(0, print, 24) && io_.ReadHead(PageSize + 8, print + 24, 16) &&
+  return io_.ReadHeadPair(0, print, 24, PageSize + 8, print + 24, 16) &&
          std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
 }
 
@@ -295,6 +306,12 @@ int16_t PageFile::Commit(Meta& meta) {
   PageBuffer metaPage = EncodeMeta(meta);
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
+  // The meta pages are now those decoded last with this commit's written over its own: the next look at them need
+  // not read them whole unless another client's commit followed.
+  if (written && !metaHead_.empty()) {
+    std::memcpy(metaHead_.data() + size_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
+    Decode(std::move(metaHead_));
+  }
   if (written)
     for (auto& [number, entry] : new_) {
       if (!entry.bytes) continue;

@@ -96,6 +96,7 @@ class PageFile {
   void LetGoOfInPlacePages();
   bool MetaStillUsed();  // the meta pages read now are those of the commit in use
   void TakeUsedPrint();
+  void Decode(std::string head);  // the meta pages' bytes, both of them
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
@@ -127,6 +128,7 @@ class PageFile {
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;
+  std::string metaHead_;  // the meta pages whose print is metaPrint_
   // The print of the meta pages of the commit in use, when it is the one read last.
   bool usedPrintKnown_ = false;
   std::array<char, 40> usedPrint_{};

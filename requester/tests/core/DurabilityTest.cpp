@@ -21,13 +21,26 @@ struct Requests {
   int writeLocks = 0;  // requests of the write region
   int writeUnlocks = 0;
   int sizes = 0;
+  int reads = 0;
 };
 
 // The real file, counting the requests.
 class CountingIo : public FileIo {
  public:
   CountingIo(std::unique_ptr<FileIo> file, Requests& requests) : file_(std::move(file)), requests_(requests) {}
-  bool ReadAt(uint64_t offset, void* buffer, size_t count) override { return file_->ReadAt(offset, buffer, count); }
+  bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
+    ++requests_.reads;
+    return file_->ReadAt(offset, buffer, count);
+  }
+  bool ReadHead(uint64_t offset, void* buffer, size_t count) override {
+    ++requests_.reads;
+    return file_->ReadHead(offset, buffer, count);
+  }
+  bool ReadHeadPair(uint64_t offset, void* buffer, size_t count, uint64_t secondOffset, void* second,
+                    size_t secondCount) override {
+    ++requests_.reads;
+    return file_->ReadHeadPair(offset, buffer, count, secondOffset, second, secondCount);
+  }
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
     return file_->WriteAt(offset, buffer, count);
   }
@@ -125,4 +138,19 @@ TEST_F(Durability, CommitsOutsideTransactionsKeepTheWriteLockBetweenThem) {
   EXPECT_EQ(3, requests.sizes);
   file->RemoveOpen(false);
   EXPECT_EQ(1, requests.writeUnlocks);
+}
+
+// On a folder other machines share every read is a round trip to the server: consecutive commits that meet no other
+// writer read the meta pages once each (their checksums and counters, in one request) and nothing else.
+TEST_F(Durability, CommitsOnASharedFolderReadOnlyTheMetaPagesPrint) {
+  setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
+  FileIo::OpenResult result;
+  file = std::make_unique<SharedFile>(std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests));
+  unsetenv("REQUESTER_SHARED_FOLDERS");
+  ASSERT_EQ(0, file->AddOpen(false));
+  ASSERT_EQ(0, file->Sync());
+  ASSERT_EQ(0, Write(false));
+  requests.reads = 0;
+  for (int commit = 0; commit < 3; ++commit) ASSERT_EQ(0, Write(false));
+  EXPECT_EQ(3, requests.reads);
 }

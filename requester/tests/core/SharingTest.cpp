@@ -1,5 +1,6 @@
 // Two clients of one process: locks, open modes and transactions conflict as between processes.
 #include "CoreTestSupport.h"
+#include "requester/core/FileIo.h"
 #include "requester/core/PageCache.h"
 #include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
@@ -210,4 +211,15 @@ TEST_F(Sharing, AWriteLockKeptByOneClientGivesWayToAnother) {
   EXPECT_EQ(0, b.Insert(SharedRec(15)));
   for (int32_t id : {10, 11, 12, 13, 14, 15}) EXPECT_EQ(0, b.GetEqual(SharedKeyOf(id))) << id;
   KeptWriteLocks::Process().SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
+}
+
+// Files on another machine are read as on a shared folder: a UNC path, or a drive the system reports remote.
+TEST(SharedFolders, RemotePathsAreKnownLocalFoldersAreNot) {
+  TempDir dir;
+  EXPECT_FALSE(Path::IsRemote(dir.File("local.dat")));
+#ifdef _WIN32
+  for (const char* remote : {R"(\\server\share\data\file.dat)", R"(\\?\UNC\server\share\file.dat)", "//server/share/f.dat"})
+    EXPECT_TRUE(Path::IsRemote(remote)) << remote;
+  EXPECT_FALSE(Path::IsRemote(R"(\\?\C:\file.dat)"));
+#endif
 }
