@@ -3,7 +3,8 @@
 #include "requester/core/ByteOrder.h"
 
 #include <algorithm>
-#include <iterator>
+#include <bit>
+#include <cstring>
 
 namespace reqcore {
 
@@ -28,14 +29,24 @@ void FreePages::Free(uint32_t page, bool writtenByThisCommit) {
     freed_.push_back(page);
 }
 
-std::vector<uint32_t> FreePages::NextList() const {
+// The few pages freed go into the list where they belong, the runs of listed pages between them copied whole.
+std::vector<uint32_t> FreePages::NextList(bool* distinct) const {
   std::vector<uint32_t> freed(freed_.begin(), freed_.end());
   freed.insert(freed.end(), reusable_.begin(), reusable_.end());
   std::sort(freed.begin(), freed.end());
   std::vector<uint32_t> pages;
-  pages.reserve(listed_.size() - taken_ + freed.size());
-  std::merge(listed_.begin() + static_cast<std::ptrdiff_t>(taken_), listed_.end(), freed.begin(), freed.end(),
-             std::back_inserter(pages));
+  pages.reserve(Count());
+  auto from = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
+  bool unique = std::adjacent_find(freed.begin(), freed.end()) == freed.end();
+  for (uint32_t page : freed) {
+    auto at = std::lower_bound(from, listed_.end(), page);
+    unique = unique && (at == listed_.end() || *at != page);
+    pages.insert(pages.end(), from, at);
+    pages.push_back(page);
+    from = at;
+  }
+  pages.insert(pages.end(), from, listed_.end());
+  if (distinct) *distinct = unique;
   return pages;
 }
 
@@ -50,22 +61,31 @@ void FreePages::CutEnd() {
   pageCount_ = end;
 }
 
-std::string FreePages::Encode(const std::vector<uint32_t>& pages) {
-  std::string bytes(pages.size() * 4, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  for (uint32_t page : pages) PutLittle(at, page), at += 4;
-  return bytes;
+std::string_view FreePages::Encode(const std::vector<uint32_t>& pages, std::string& room) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return {reinterpret_cast<const char*>(pages.data()), pages.size() * 4};
+  } else {
+    room.assign(pages.size() * 4, '\0');
+    auto* at = reinterpret_cast<uint8_t*>(room.data());
+    for (uint32_t page : pages) PutLittle(at, page), at += 4;
+    return room;
+  }
 }
 
 bool FreePages::Decode(std::string_view bytes, uint32_t pageCount, std::vector<uint32_t>& pages) {
   if (bytes.size() % 4 != 0) return false;
-  pages.clear();
-  const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
-  for (size_t i = 0; i < bytes.size() / 4; ++i) {
-    uint32_t page = GetLittle<uint32_t>(at + 4 * i);
-    // Written in ascending order: anything else is damage.
-    if (page < 2 || page >= pageCount || (!pages.empty() && page <= pages.back())) return false;
-    pages.push_back(page);
+  pages.resize(bytes.size() / 4);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!bytes.empty()) std::memcpy(pages.data(), bytes.data(), bytes.size());
+  } else {
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    for (size_t i = 0; i < pages.size(); ++i) pages[i] = GetLittle<uint32_t>(at + 4 * i);
+  }
+  // Written in ascending order from page 2 on: anything else is damage.
+  uint32_t previous = 1;
+  for (uint32_t page : pages) {
+    if (page <= previous || page >= pageCount) return false;
+    previous = page;
   }
   return true;
 }

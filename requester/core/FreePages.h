@@ -19,14 +19,17 @@ class FreePages {
   uint32_t Allocate();
   void Free(uint32_t page, bool writtenByThisCommit);
   uint32_t PageCount() const { return pageCount_; }
-  // What the next commit may reuse: the pages still free now and those freed by this commit.
-  std::vector<uint32_t> NextList() const;
+  // What the next commit may reuse: the pages still free now and those freed by this commit, in ascending order.
+  // distinct, when given, tells whether no page is in it twice (a page freed while listed, or freed twice, is
+  // damage that the list then shows).
+  std::vector<uint32_t> NextList(bool* distinct = nullptr) const;
   size_t Count() const { return listed_.size() - taken_ + reusable_.size() + freed_.size(); }
   // Takes the run of those pages that ends the file off it: the page count drops to the run's first. Pages this
   // commit freed belong to the commit before it, which must then never be read again.
   void CutEnd();
 
-  static std::string Encode(const std::vector<uint32_t>& pages);
+  // The list's bytes: the numbers' own memory on a little-endian host, otherwise written into room.
+  static std::string_view Encode(const std::vector<uint32_t>& pages, std::string& room);
   // False when the bytes are not a list of distinct page numbers from 2 below pageCount.
   static bool Decode(std::string_view bytes, uint32_t pageCount, std::vector<uint32_t>& pages);
 

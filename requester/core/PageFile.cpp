@@ -42,19 +42,31 @@ const MetaState& PageFile::ReadMeta() {
       return metaState_ = {MetaState::Kind::Damaged, {}};
     }
   }
-  Decode(std::move(head));
+  Decode(head);
   return metaState_;
 }
 
-void PageFile::Decode(std::string head) {
+void PageFile::Decode(const std::string& head) {
   metaState_ = DecodeMetaPages(head);
   metaPrint_.clear();
-  metaHead_.clear();
-  if (metaState_.kind == MetaState::Kind::Good) {
-    metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
-    metaHead_ = std::move(head);
-  }
+  if (metaState_.kind == MetaState::Kind::Good) metaPrint_ = head.substr(0, 24) + head.substr(PageSize + 8, 16);
   TakeUsedPrint();
+}
+
+// After this connection's commit, the meta pages are its own and the other as read last before it (under the write
+// lock): they need not be read and decoded again.
+void PageFile::TakeOwnMeta(const PageBuffer& page, const Meta& meta) {
+  if (metaPrint_.size() != MetaPrintSize || metaState_.kind != MetaState::Kind::Good ||
+      metaState_.meta.counter + 1 != meta.counter || metaState_.meta.fileId != meta.fileId) {
+    metaPrint_.clear();
+    return;
+  }
+  const char* bytes = reinterpret_cast<const char*>(page.data());
+  if (MetaPageOf(meta.counter) == 0)
+    metaPrint_.replace(0, 24, bytes, 24);
+  else
+    metaPrint_.replace(24, 16, bytes + 8, 16);
+  metaState_.meta = meta;
 }
 
 // Meta pages read last that name the commit in use give its print: its pages are whole while the file shows it.
@@ -200,12 +212,15 @@ std::string PageFile::ReadChain(PageRef first) {
 void PageFile::Begin(const Meta& base) {
   Use(base);
   std::vector<uint32_t> listed;
-  if (!base.freeList.Null() && !FreePages::Decode(ReadChain(base.freeList), base.pageCount, listed))
+  if (!base.freeList.Null() && base.freeList == ownFreeListRef_ && fileKey_ == ownFreeListFile_)
+    listed.swap(ownFreeList_);
+  else if (!base.freeList.Null() && !FreePages::Decode(ReadChain(base.freeList), base.pageCount, listed))
     throw PageMismatch();
+  ownFreeListRef_ = {};
   building_ = base.counter + 1;
   format_ = base.format;
   free_.emplace(std::move(listed), base.pageCount);
-  new_.clear();
+  ForgetNewPages();
   held_ = 0;
 }
 
@@ -296,22 +311,19 @@ int16_t PageFile::Commit(Meta& meta) {
   // The old free list's pages are freed by this commit; the new list is written to pages taken before it is made,
   // so it does not list them.
   if (!meta.freeList.Null()) FreeChain(meta.freeList);
-  std::vector<uint32_t> listPages(ChainPages(free_->NextList().size() * 4));
+  std::vector<uint32_t> listPages(ChainPages(free_->Count() * 4));
   for (auto& page : listPages) page = free_->Allocate();
-  std::vector<uint32_t> list = free_->NextList();
-  meta.freeList = listPages.empty() ? PageRef{} : WriteChainInto(listPages, FreePages::Encode(list));
+  bool distinct = false;
+  std::vector<uint32_t> list = free_->NextList(&distinct);
+  std::string room;
+  meta.freeList = listPages.empty() ? PageRef{} : WriteChainInto(listPages, FreePages::Encode(list, room));
   meta.counter = building_;
   meta.pageCount = free_->PageCount();
   pageCount_ = meta.pageCount;
   PageBuffer metaPage = EncodeMeta(meta);
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
-  // The meta pages are now those decoded last with this commit's written over its own: the next look at them need
-  // not read them whole unless another client's commit followed.
-  if (written && !metaHead_.empty()) {
-    std::memcpy(metaHead_.data() + size_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
-    Decode(std::move(metaHead_));
-  }
+  if (written) TakeOwnMeta(metaPage, meta);
   if (written)
     for (auto& [number, entry] : new_) {
       if (!entry.bytes) continue;
@@ -319,6 +331,12 @@ int16_t PageFile::Commit(Meta& meta) {
       cache_.MarkChecked(fileKey_, PageRef{number, building_});  // built here: its copy in the file is that page
     }
   Drop();
+  // A list that holds a page twice is damage the next commit reads and refuses.
+  if (written && distinct) {
+    ownFreeList_ = std::move(list);
+    ownFreeListRef_ = meta.freeList;
+    ownFreeListFile_ = fileKey_;
+  }
   return written ? Status::Ok : Status::DiskFull;
 }
 
@@ -362,9 +380,20 @@ void PageFile::Drop() {
   confirmed_ = false;
   knownSize_ = 0;
   free_.reset();
-  new_.clear();
+  ForgetNewPages();
   held_ = 0;
   building_ = 0;
+  ownFreeListRef_ = {};
+  ownFreeList_.clear();
+}
+
+void PageFile::ForgetNewPages() {
+  // Clearing zeroes every bucket: a table grown by a long transaction is let go instead.
+  constexpr size_t SmallTable = 64;
+  if (new_.bucket_count() > SmallTable)
+    new_ = decltype(new_)();
+  else
+    new_.clear();
 }
 
 }  // namespace reqcore

@@ -96,13 +96,16 @@ class PageFile {
   void LetGoOfInPlacePages();
   bool MetaStillUsed();  // the meta pages read now are those of the commit in use
   void TakeUsedPrint();
-  void Decode(std::string head);  // the meta pages' bytes, both of them
+  void Decode(const std::string& head);  // the meta pages' bytes, both of them
+  void TakeOwnMeta(const PageBuffer& page, const Meta& meta);
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
   bool WritePages();
   bool Extend();
+  // Empties new_ without zeroing the buckets a long transaction left it.
+  void ForgetNewPages();
 
   FileIo& io_;
   std::string path_;
@@ -115,6 +118,11 @@ class PageFile {
   std::unordered_map<uint32_t, NewPageEntry> new_;
   size_t held_ = 0;  // entries of new_ in memory
   uint64_t knownSize_ = 0;  // what the file reaches at least: its size read under the write lock, or its writes
+  // The free list the last commit built here wrote, and where: the next commit built on that commit takes it as it
+  // is instead of reading it back. Forgotten whenever a commit is dropped (and so whenever the view is lost).
+  std::vector<uint32_t> ownFreeList_;
+  PageRef ownFreeListRef_;
+  uint64_t ownFreeListFile_ = 0;
   PagePtr peeked_;  // the page Peek found last outside the cache
   // The pages read in place lately, by page number, for the commit in use: a later read of the same version copies
   // its header out again, which fails on a page cut away, but looks neither for its view nor among the versions
@@ -128,7 +136,6 @@ class PageFile {
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;
-  std::string metaHead_;  // the meta pages whose print is metaPrint_
   // The print of the meta pages of the commit in use, when it is the one read last.
   bool usedPrintKnown_ = false;
   std::array<char, 40> usedPrint_{};

@@ -20,12 +20,34 @@ TEST(FreePages, ListedFirstThenTheEndAndFreedPagesWaitForTheNextCommit) {
   EXPECT_EQ((std::vector<uint32_t>{3, 13}), free.NextList());
 }
 
+TEST(FreePages, TheNextListTellsAPageFreedWhileListedOrFreedTwice) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> freed;
+    bool distinct;
+    std::vector<uint32_t> list;
+  } cases[] = {
+      {"freed between, before and after the listed", {2, 7, 20}, true, {2, 5, 7, 9, 12, 20}},
+      {"freed while listed", {9}, false, {5, 9, 9, 12}},
+      {"freed twice", {7, 7}, false, {5, 7, 7, 9, 12}},
+  };
+  for (const Case& c : cases) {
+    FreePages free({4, 5, 9, 12}, 30);
+    EXPECT_EQ(4u, free.Allocate());
+    for (uint32_t page : c.freed) free.Free(page, false);
+    bool distinct = !c.distinct;
+    EXPECT_EQ(c.list, free.NextList(&distinct)) << c.what;
+    EXPECT_EQ(c.distinct, distinct) << c.what;
+  }
+}
+
 TEST(FreePages, ListRoundTripsAndRefusesWhatCannotBeFree) {
   std::vector<uint32_t> pages{2, 5, 6, 100}, decoded;
-  ASSERT_TRUE(FreePages::Decode(FreePages::Encode(pages), 101, decoded));
+  std::string room;
+  ASSERT_TRUE(FreePages::Decode(FreePages::Encode(pages, room), 101, decoded));
   EXPECT_EQ(pages, decoded);
   for (const auto& bad : std::vector<std::vector<uint32_t>>{{1}, {0, 5}, {5, 5}, {6, 5}, {101}}) {
-    EXPECT_FALSE(FreePages::Decode(FreePages::Encode(bad), 101, decoded)) << bad.front();
+    EXPECT_FALSE(FreePages::Decode(FreePages::Encode(bad, room), 101, decoded)) << bad.front();
   }
   EXPECT_FALSE(FreePages::Decode("abc", 101, decoded));
 }

@@ -66,6 +66,41 @@ TEST(PageFile, FreedPagesAreReusedFromTheNextCommitOnAndTheFileStopsGrowing) {
   for (const auto& ref : second) EXPECT_NO_THROW(reader->file->Read(ref, PageType::Node));
 }
 
+TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFile) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  std::vector<PageRef> pages(4);
+  f.Commit([&](PageFile& file, Meta&) {
+    for (auto& ref : pages) PageBody(file.NewPage(PageType::Node, ref))[0] = 1;
+  });
+  f.Commit([&](PageFile& file, Meta&) {
+    file.Free(pages[0]);
+    file.Free(pages[1]);
+  });
+  // The meta pages as this connection knows them after its commit are those the file holds.
+  EXPECT_EQ(f.OpenReader()->meta, f.File().ReadMeta().meta);
+  PageRef own;
+  f.Commit([&](PageFile& file, Meta&) { PageBody(file.NewPage(PageType::Node, own))[0] = 2; });
+  EXPECT_EQ(pages[0].page, own.page);
+  EXPECT_EQ(f.OpenReader()->meta, f.File().ReadMeta().meta);
+
+  // Another connection takes the last free page; the first then builds on that commit.
+  auto other = f.OpenReader();
+  Meta next = other->meta;
+  other->file->Begin(other->meta);
+  PageRef theirs;
+  PageBody(other->file->NewPage(PageType::Node, theirs))[0] = 3;
+  ASSERT_EQ(0, other->file->Commit(next));
+  f.meta = f.File().ReadMeta().meta;
+  ASSERT_EQ(next, f.meta);
+  PageRef after;
+  f.Commit([&](PageFile& file, Meta&) { PageBody(file.NewPage(PageType::Node, after))[0] = 4; });
+  EXPECT_NE(theirs.page, after.page);
+  auto reader = f.OpenReader();
+  for (const auto& [ref, tag] : std::vector<std::pair<PageRef, int>>{{own, 2}, {theirs, 3}, {after, 4}})
+    EXPECT_EQ(tag, PageBody(*reader->file->Read(ref, PageType::Node))[0]) << ref.page;
+}
+
 TEST(PageFile, DroppedCommitLeavesTheFileAsItWas) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
