@@ -71,14 +71,17 @@ DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done
 void LoadSpaced(TvxCustomRichEdit* edit, Integer paragraphs)
 {
     const std::string rtf = SpacedNote(paragraphs);
+    edit->Lines()->Clear();
     const LARGE_INTEGER start = Now();
     Load(edit, rtf);
     const LARGE_INTEGER loaded = Now();
+    edit->Lines()->Clear();
     std::string raw = rtf;
     EDITSTREAM stream{DWORD_PTR(&raw), 0, &ReadString};
+    const LARGE_INTEGER rawStart = Now();
     SendMessageA(edit->Handle(), EM_STREAMIN, SF_RTF, LPARAM(&stream));
     std::printf("load %d double-spaced paragraphs: %.2f s (raw stream %.2f s)\n", int(paragraphs),
-                Seconds(start, loaded), Seconds(loaded, Now()));
+                Seconds(start, loaded), Seconds(rawStart, Now()));
 }
 
 void PrintParagraph(TvxCustomRichEdit* edit, Integer characters)
@@ -140,10 +143,10 @@ int Run()
     edit->SetBounds(8, 8, 470, 360);
     form->Show();
     PumpMessages();
+    for (Integer paragraphs : {400, 4000}) LoadSpaced(edit, paragraphs);
     for (Integer characters : {4000, 8000, 20000}) PrintParagraph(edit, characters);
     ClosePlainForm();
     for (Integer lines : {10, 5000, 30000}) CloseEditor(edit, lines);
-    for (Integer paragraphs : {400, 4000}) LoadSpaced(edit, paragraphs);
     delete form;
     return 0;
 }
