@@ -111,6 +111,16 @@ protected:
         FreeTable(writer);
     }
 
+    // A note of words that nearly fills the memo, stored; the note as stored.
+    std::string WriteNearlyFullNote()
+    {
+        std::string words;
+        while (words.size() < 280) words += "note ";
+        const std::string note = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
+        WriteNote(note);
+        return note;
+    }
+
     // Leaves the control by Tab, which writes the field, and posts the record.
     void LeaveAndPost()
     {
@@ -200,10 +210,7 @@ TEST_F(RichEditOnRecordFile, TheMemoShowsTakesTypingAndComesBackFromTheFile)
 // error when the record is written; nothing reaches the file and the window keeps the edit.
 TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
 {
-    std::string words;
-    while (words.size() < 280) words += "note ";
-    const std::string nearlyFull = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
-    WriteNote(nearlyFull);
+    const std::string nearlyFull = WriteNearlyFullNote();
     Reopen();
     ASSERT_EQ(notes_->Text().rfind("note note", 0), 0u);
     Focus(0);
@@ -232,10 +239,7 @@ TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
 // and the edit with Esc shows and keeps the stored note.
 TEST_F(RichEditOnRecordFile, ASaveTheMemoCannotHoldKeepsTheEditorAndTheStoredNote)
 {
-    std::string words;
-    while (words.size() < 280) words += "note ";
-    const std::string note = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
-    WriteNote(note);
+    const std::string note = WriteNearlyFullNote();
     Reopen();
     const std::string typed(200, 'w');
     bool refusedAndOpen = false;
