@@ -49,7 +49,29 @@ void TbqBlobStream::Open()
         }
     }
     opened_ = true;
-    if (mode_ == bmWrite) Truncate();
+    if (mode_ != bmWrite) return;
+    KeepStoredValue();
+    Truncate();
+}
+
+void TbqBlobStream::KeepStoredValue()
+{
+    stored_.assign(size_t(BlobSize()), '\0');
+    if (stored_.empty()) return;
+    Cardinal read = 0;
+    const Word result = Engine()->GetBlob(dataSet_->Handle(), Record(), fieldNo_, 0, Cardinal(stored_.size()),
+                                          stored_.data(), read);
+    if (result != 0 && result != DBIERR_ENDOFBLOB) RaiseEngineError(Engine(), result);
+    stored_.resize(read);
+}
+
+// Undoes what this stream wrote: the field holds the value it had before the stream was opened.
+void TbqBlobStream::PutBackStoredValue()
+{
+    Engine()->TruncateBlob(dataSet_->Handle(), Record(), fieldNo_, 0);
+    if (!stored_.empty())
+        Engine()->PutBlob(dataSet_->Handle(), Record(), fieldNo_, 0, Cardinal(stored_.size()), stored_.data());
+    modified_ = false;
 }
 
 TbqBlobStream::~TbqBlobStream()
@@ -125,8 +147,13 @@ Integer TbqBlobStream::Write(const void* buffer, Integer count)
         AnsiToNativeBuf(Engine(), static_cast<const char*>(buffer), count, native.data());
         bytes = native.data();
     }
-    CheckEngineResult(Engine(), Engine()->PutBlob(dataSet_->Handle(), Record(), fieldNo_, Cardinal(position_),
-                                                  Cardinal(count), bytes));
+    try {
+        CheckEngineResult(Engine(), Engine()->PutBlob(dataSet_->Handle(), Record(), fieldNo_, Cardinal(position_),
+                                                      Cardinal(count), bytes));
+    } catch (...) {
+        if (mode_ == bmWrite) PutBackStoredValue();
+        throw;
+    }
     position_ += count;
     modified_ = true;
     dataSet_->SetBlobData(field_, record_, "");

@@ -37,6 +37,9 @@ private:
     // Collects what a reading stream reads in order; the whole value goes into the blob cache.
     void CollectForCache(const char* bytes, Integer count);
     bool CollectsForCache() const;
+    // A writing stream keeps the value it empties, to put it back when the engine refuses a write.
+    void KeepStoredValue();
+    void PutBackStoredValue();
 
     TBlobField* field_;
     TbqBDEDataset* dataSet_;
@@ -48,4 +51,5 @@ private:
     Integer position_ = 0;
     bool cached_ = false;
     std::string cacheText_;
+    std::string stored_;
 };

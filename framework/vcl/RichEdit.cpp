@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <richedit.h>
 
@@ -19,20 +21,41 @@ struct TStreamCookie {
     std::exception_ptr Failure;
     TRichTextGuard* Guard = nullptr;  // rich text only
     std::string Read{};               // the rich text the window was given
+    TFieldResultFilter Fields{};
+    std::string Pending{};  // read and passed, not yet given to the window
+    bool Ended = false;
 };
+
+// Reads on until something is there to give the window or the stream ends; false when the guard refuses.
+bool FillPending(TStreamCookie& cookie, LONG size)
+{
+    std::vector<char> chunk(size_t(std::max<LONG>(size, 1)));
+    while (cookie.Pending.empty() && !cookie.Ended) {
+        const Integer got = std::max<Integer>(cookie.Converter->ConvertReadStream(cookie.Stream, chunk.data(), size), 0);
+        cookie.Ended = got == 0;
+        if (!cookie.Guard) {
+            cookie.Pending.assign(chunk.data(), size_t(got));
+            continue;
+        }
+        if (!cookie.Guard->Accept(chunk.data(), got)) return false;
+        const std::string passed =
+            cookie.Guard->RichText() ? cookie.Fields.Pass(chunk.data(), got) : std::string(chunk.data(), size_t(got));
+        cookie.Pending += passed;
+        cookie.Read += passed;
+    }
+    return true;
+}
 
 // The window's stream callbacks: no exception leaves them; a failure is kept and raised after the stream ends.
 DWORD CALLBACK StreamInCallback(DWORD_PTR data, LPBYTE buffer, LONG size, LONG* done)
 {
     auto* cookie = reinterpret_cast<TStreamCookie*>(data);
     try {
-        *done = cookie->Converter->ConvertReadStream(cookie->Stream, reinterpret_cast<char*>(buffer), size);
-        if (!cookie->Guard) return 0;
-        if (!cookie->Guard->Accept(reinterpret_cast<const char*>(buffer), *done)) {
-            *done = 0;
-            return 1;
-        }
-        cookie->Read.append(reinterpret_cast<const char*>(buffer), size_t(std::max<LONG>(*done, 0)));
+        *done = 0;
+        if (!FillPending(*cookie, size)) return 1;
+        *done = LONG(std::min<size_t>(cookie->Pending.size(), size_t(std::max<LONG>(size, 0))));
+        std::memcpy(buffer, cookie->Pending.data(), size_t(*done));
+        cookie->Pending.erase(0, size_t(*done));
         return 0;
     } catch (...) {
         cookie->Failure = std::current_exception();
@@ -606,7 +629,7 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
     const bool whole = !(format & SFF_SELECTION);
     if (whole) settingText_ = true;
     SendMessageA(Handle(), EM_STREAMIN, format, LPARAM(&edit));
-    if (whole && edit.dwError == 0 && cookie.Guard) ApplyRichTextLineSpacing(Handle(), cookie.Read);
+    if (whole && edit.dwError == 0 && guard.RichText()) ApplyRichTextLineSpacing(Handle(), cookie.Read);
     if (whole) {
         settingText_ = false;
         SetModified(false);
@@ -618,12 +641,13 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
 
 namespace {
 
-// False when the window reported an error.
+// False when the window reported an error. The window writes UTF-8, which keeps every character it holds; its own
+// code pages would give some characters a similar one.
 bool StreamRichTextOut(HWND window, UINT format, std::string& rtf)
 {
     EDITSTREAM edit{DWORD_PTR(&rtf), 0, &AppendCallback};
-    SendMessageA(window, EM_STREAMOUT, format | SF_RTF, LPARAM(&edit));
-    rtf = MendWrittenRichText(rtf);
+    SendMessageA(window, EM_STREAMOUT, format | SF_RTF | SF_USECODEPAGE | (CP_UTF8 << 16), LPARAM(&edit));
+    rtf = MendWrittenRichText(CodePageRichText(rtf));
     return edit.dwError == 0;
 }
 
@@ -864,11 +888,54 @@ void TCustomRichEdit::DefaultHandler(TMessage& message)
     if (message.Msg == EM_FORMATRANGE && handle_) FormatRange(message);
 }
 
+namespace {
+
+// The rich text on the clipboard; empty when it holds none.
+std::string ClipboardRichText(HWND owner)
+{
+    static const UINT richTextFormat = RegisterClipboardFormatA("Rich Text Format");
+    std::string rtf;
+    if (!OpenClipboard(owner)) return rtf;
+    if (HANDLE data = GetClipboardData(richTextFormat)) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(data))) {
+            rtf.assign(bytes, strnlen(bytes, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return rtf;
+}
+
+bool IsPasteKey(const TMessage& message)
+{
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    return (message.WParam == 'V' && ctrl) || (message.WParam == VK_INSERT && shift && !ctrl);
+}
+
+}  // namespace
+
+// Rich text pasted meets the limits of rich text loaded: beyond them it never reaches the window.
+void TCustomRichEdit::CheckClipboardRichText()
+{
+    const std::string rtf = ClipboardRichText(Handle());
+    TRichTextGuard guard;
+    if (!guard.Accept(rtf.data(), Integer(rtf.size()))) throw ERichTextRefused(RichTextRefusal(guard));
+}
+
 void TCustomRichEdit::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
     case CN_NOTIFY:
         Notify(message);
+        return;
+    case WM_KEYDOWN:
+        if (IsPasteKey(message)) CheckClipboardRichText();
+        TCustomEdit::Dispatch(message);
+        return;
+    case WM_PASTE:
+    case EM_PASTESPECIAL:
+        CheckClipboardRichText();
+        TCustomEdit::Dispatch(message);
         return;
     case WM_GETDLGCODE:
         TCustomEdit::Dispatch(message);

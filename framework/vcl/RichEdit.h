@@ -230,6 +230,7 @@ protected:
 
 private:
     void Notify(TMessage& message);
+    void CheckClipboardRichText();
     void SetEventMask();
     void FormatRange(TMessage& message);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <map>
 
 #include <ole2.h>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr Integer TwipsPerInch = 1440;
 constexpr Integer DefaultTabTwips = 720;
-constexpr char Bullet[] = "\x95";
+constexpr wchar_t Bullet[] = L"\x2022";
 
 struct TStreamSource {
     const std::string& Text;
@@ -73,13 +74,15 @@ void Select(HWND window, Integer from, Integer to)
     SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&range));
 }
 
-std::string WindowText(HWND window)
+// The window's characters as it holds them, one for each text position (a paragraph's end is one).
+std::wstring WindowText(HWND window)
 {
-    GETTEXTLENGTHEX request{GTL_PRECISE | GTL_NUMCHARS, CP_ACP};
-    const LRESULT length = SendMessageA(window, EM_GETTEXTLENGTHEX, WPARAM(&request), 0);
-    std::string text(std::max<LRESULT>(length, 0) * 2 + 1, '\0');
-    TEXTRANGEA range{{0, LONG(length)}, text.data()};
-    text.resize(std::clamp<LRESULT>(SendMessageA(window, EM_GETTEXTRANGE, 0, LPARAM(&range)), 0, LRESULT(text.size())));
+    GETTEXTLENGTHEX request{GTL_PRECISE | GTL_NUMCHARS, 1200};
+    const LRESULT length = std::max<LRESULT>(SendMessageA(window, EM_GETTEXTLENGTHEX, WPARAM(&request), 0), 0);
+    std::wstring text(size_t(length) + 1, L'\0');
+    GETTEXTEX get{DWORD(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+    text.resize(size_t(std::clamp<LRESULT>(SendMessageA(window, EM_GETTEXTEX, WPARAM(&get), LPARAM(text.data())), 0,
+                                           length)));
     return text;
 }
 
@@ -133,7 +136,7 @@ struct TLine {
 // One page laid out in pixels of the target device and drawn on the rendering device.
 class TPageLayout {
 public:
-    TPageLayout(const std::string& text, const std::vector<TRun>& runs, const std::vector<TObject>& objects,
+    TPageLayout(const std::wstring& text, const std::vector<TRun>& runs, const std::vector<TObject>& objects,
                 const FORMATRANGE& range)
         : text_(text), runs_(runs), objects_(objects), target_(range.hdcTarget ? range.hdcTarget : range.hdc),
           render_(range.hdc),
@@ -167,12 +170,12 @@ private:
     Integer AlignmentShift(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths) const;
     void Draw(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths, Integer top,
               Integer to);
-    void DrawPiece(Integer x, Integer baseline, size_t run, const char* text, Integer count);
+    void DrawPiece(Integer x, Integer baseline, size_t run, const wchar_t* text, Integer count);
 
     const TObject* ObjectAt(Integer position) const;
     void DrawObject(const TObject& object, Integer x, Integer baseline);
 
-    const std::string& text_;
+    const std::wstring& text_;
     const std::vector<TRun>& runs_;
     const std::vector<TObject>& objects_;
     HDC target_, render_;
@@ -206,7 +209,7 @@ std::vector<Integer> TPageLayout::Widths(const TParagraph& paragraph)
         targetFonts_.Select(run, runs_[run].Format);
         std::vector<INT> ends(to - from);
         SIZE size;
-        GetTextExtentExPointA(target_, text_.data() + from, to - from, 0, nullptr, ends.data(), &size);
+        GetTextExtentExPointW(target_, text_.data() + from, to - from, 0, nullptr, ends.data(), &size);
         for (Integer i = 0; i < to - from; ++i) widths[from - paragraph.Start + i] = ends[i] - (i ? ends[i - 1] : 0);
     });
     for (const TObject& object : objects_)
@@ -255,7 +258,7 @@ std::vector<TLine> TPageLayout::BreakLines(const TParagraph& paragraph, const st
         const Integer room = right_ - left_ - Px(format.dxRightIndent) - line.Indent;
         Integer breakAfter = -1;
         Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
-            const char c = text_[at];
+            const wchar_t c = text_[at];
             if (c != ' ' && c != '\t' && x + advance > room && at > start) {
                 line.End = breakAfter > start ? breakAfter : at;
                 return false;
@@ -344,19 +347,19 @@ Integer TPageLayout::AlignmentShift(const TParagraph& paragraph, const TLine& li
     if (format.wAlignment != PFA_CENTER && format.wAlignment != PFA_RIGHT) return 0;
     Integer width = 0;
     Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
-        if (!std::strchr(" \t\r\n", text_[at])) width = x + advance;
+        if (!std::wcschr(L" \t\r\n", text_[at])) width = x + advance;
         return true;
     });
     const Integer free = right_ - left_ - Px(format.dxRightIndent) - line.Indent - width;
     return std::max(0, format.wAlignment == PFA_CENTER ? free / 2 : free);
 }
 
-void TPageLayout::DrawPiece(Integer x, Integer baseline, size_t run, const char* text, Integer count)
+void TPageLayout::DrawPiece(Integer x, Integer baseline, size_t run, const wchar_t* text, Integer count)
 {
     const CHARFORMAT2A& format = runs_[run].Format;
     renderFonts_.Select(run, format);
     SetTextColor(render_, (format.dwEffects & CFE_AUTOCOLOR) ? RGB(0, 0, 0) : format.crTextColor);
-    TextOutA(render_, RenderX(x), RenderY(baseline), text, count);
+    TextOutW(render_, RenderX(x), RenderY(baseline), text, count);
 }
 
 // Each piece of one run between tabs is drawn where the layout put its first character.
@@ -377,7 +380,7 @@ void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std
         if (at >= to) return false;
         const TObject* object = ObjectAt(at);
         if (object) DrawObject(*object, origin + x, baseline);
-        const bool drawn = !object && !std::strchr("\t\r\n", text_[at]);
+        const bool drawn = !object && !std::wcschr(L"\t\r\n", text_[at]);
         const size_t run = RunAt(at);
         if (pieceStart >= 0 && (!drawn || run != pieceRun)) flush(at);
         if (drawn && pieceStart < 0) {

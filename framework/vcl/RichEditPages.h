@@ -46,7 +46,7 @@ private:
     void ReadParagraphs(HWND copy);
     void ReadObjects(HWND window);
 
-    std::string text_;
+    std::wstring text_;
     std::vector<TObject> objects_;
     std::vector<TRun> runs_;
     std::vector<TParagraph> paragraphs_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include <richedit.h>
@@ -143,6 +144,99 @@ std::string MendWrittenRichText(const std::string& written)
 
 namespace {
 
+// The code page of a font's character set; the program's own for the Western and default sets.
+UINT CharsetCodePage(Integer charset)
+{
+    CHARSETINFO info{};
+    if (charset == ANSI_CHARSET || charset == DEFAULT_CHARSET ||
+        !TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charset)), &info, TCI_SRCCHARSET))
+        return GetACP();
+    return info.ciACP;
+}
+
+// One UTF-16 character (one unit or a surrogate pair) as rich text: "\'xx" for each byte when the code page holds
+// it exactly, else "\uN?" for each unit.
+std::string CodePageCharacter(const wchar_t* units, int count, UINT codePage)
+{
+    char bytes[4] = {};
+    BOOL lossy = FALSE;
+    const int written = count == 1 ? WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, units, 1, bytes,
+                                                         sizeof bytes, nullptr, &lossy)
+                                   : 0;
+    wchar_t back = 0;
+    std::string rtf;
+    if (written > 0 && !lossy && MultiByteToWideChar(codePage, 0, bytes, written, &back, 1) == 1 &&
+        back == units[0]) {
+        static const char hex[] = "0123456789abcdef";
+        for (int i = 0; i < written; ++i)
+            rtf += std::string("\\'") + hex[Byte(bytes[i]) >> 4] + hex[Byte(bytes[i]) & 15];
+        return rtf;
+    }
+    for (int i = 0; i < count; ++i) rtf += "\\u" + std::to_string(short(units[i])) + "?";
+    return rtf;
+}
+
+// A run of text holding UTF-8 as rich text in the code page.
+std::string CodePageText(const std::string& utf8, UINT codePage)
+{
+    std::string rtf;
+    for (size_t at = 0; at < utf8.size();) {
+        const Byte lead = Byte(utf8[at]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (length == 1) {
+            rtf += utf8[at++];
+            continue;
+        }
+        wchar_t units[2] = {};
+        const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data() + at,
+                                              int(std::min(length, utf8.size() - at)), units, 2);
+        if (count > 0)
+            rtf += CodePageCharacter(units, count, codePage);
+        else
+            rtf += CodePageCharacter(L"\xFFFD", 1, codePage);
+        at += length;
+    }
+    return rtf;
+}
+
+}  // namespace
+
+std::string CodePageRichText(const std::string& utf8Rtf)
+{
+    std::string rtf;
+    std::map<Integer, UINT> fontCodePages;
+    std::vector<Integer> fonts{0};  // the font of each open group
+    Integer fontTableDepth = 0, defaultFont = 0;
+    auto codePage = [&] {
+        const auto found = fontCodePages.find(fonts.back());
+        return found == fontCodePages.end() ? GetACP() : found->second;
+    };
+    TScanner scanner(utf8Rtf, 0);
+    for (TToken token = scanner.Next(); token.Kind != TToken::tkEnd; token = scanner.Next()) {
+        const std::string piece = utf8Rtf.substr(token.Start, token.End - token.Start);
+        if (token.Kind == TToken::tkGroupStart) fonts.push_back(fonts.back());
+        if (token.Kind == TToken::tkGroupEnd) {
+            if (Integer(fonts.size()) == fontTableDepth) fontTableDepth = 0;
+            if (fonts.size() > 1) fonts.pop_back();
+        }
+        if (token.Kind == TToken::tkWord) {
+            if (token.Word == "urtf") {
+                rtf += "\\rtf1\\ansi\\ansicpg" + std::to_string(GetACP()) + "\\uc1" + (piece.back() == ' ' ? " " : "");
+                continue;
+            }
+            if (token.Word == "fonttbl") fontTableDepth = Integer(fonts.size());
+            if (token.Word == "deff") defaultFont = token.Number;
+            if (token.Word == "f" || (token.Word == "plain" && fontTableDepth == 0))
+                fonts.back() = token.Word == "f" ? token.Number : defaultFont;
+            if (token.Word == "fcharset" && fontTableDepth > 0) fontCodePages[fonts.back()] = CharsetCodePage(token.Number);
+        }
+        rtf += token.Kind == TToken::tkText ? CodePageText(piece, codePage()) : piece;
+    }
+    return rtf;
+}
+
+namespace {
+
 // Groups whose words say nothing of the text's paragraphs.
 bool IsDestination(const std::string& word)
 {
@@ -160,12 +254,14 @@ struct TLineSpacing {
     bool Multiple = false;
 };
 
-// The line spacing of each paragraph in text order, the last paragraph's (without a \par) included.
+// The line spacing of each paragraph outside tables in text order, the last paragraph's (without a \par)
+// included. A table's rows start at \trowd (or \intbl) and end at the next \pard.
 std::vector<TLineSpacing> ParagraphSpacings(const std::string& rtf)
 {
     std::vector<TLineSpacing> spacings;
     std::vector<TLineSpacing> saved;
     TLineSpacing current;
+    bool inTable = false;
     TScanner scanner(rtf, 0);
     bool groupStarts = false;
     for (TToken token = scanner.Next(); token.Kind != TToken::tkEnd; token = scanner.Next()) {
@@ -183,10 +279,14 @@ std::vector<TLineSpacing> ParagraphSpacings(const std::string& rtf)
             current = saved.back();
             saved.pop_back();
         } else if (token.Kind == TToken::tkWord) {
-            if (token.Word == "pard") current = TLineSpacing{};
+            if (token.Word == "pard") {
+                current = TLineSpacing{};
+                inTable = false;
+            }
+            if (token.Word == "trowd" || token.Word == "intbl") inTable = true;
             if (token.Word == "sl") current.Value = token.Number;
             if (token.Word == "slmult") current.Multiple = token.Number != 0;
-            if (token.Word == "par") spacings.push_back(current);
+            if (token.Word == "par" && !inTable) spacings.push_back(current);
         }
     }
     spacings.push_back(current);
@@ -222,26 +322,56 @@ std::string WindowText(HWND window)
     return text;
 }
 
+// A paragraph of the window outside tables: where it starts, and whether table rows stand before it.
+struct TParagraphStart {
+    Integer Start;
+    bool AfterTable;
+};
+
+// A paragraph ends at a CR; the rows of a table end at CR LF.
+std::vector<TParagraphStart> ParagraphStarts(const std::string& text)
+{
+    std::vector<TParagraphStart> starts;
+    bool afterTable = false;
+    for (size_t start = 0, at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != '\r') continue;
+        const bool row = at + 1 < text.size() && text[at + 1] == '\n';
+        if (!row) starts.push_back({Integer(start), afterTable});
+        afterTable = row;
+        start = row ? at + 2 : at + 1;
+        if (row) ++at;
+    }
+    return starts;
+}
+
+bool SameSpacing(const TLineSpacing& a, const TLineSpacing& b)
+{
+    return a.Value == b.Value && (a.Value == 0 || a.Multiple == b.Multiple);
+}
+
 }  // namespace
 
+// Paragraphs in a row with the same spacing get it at once: the window lays out the text again at each change.
 void ApplyRichTextLineSpacing(HWND window, const std::string& rtf)
 {
     if (rtf.find("\\sl") == std::string::npos) return;
     const std::vector<TLineSpacing> spacings = ParagraphSpacings(rtf);
-    const std::string text = WindowText(window);
-    std::vector<Integer> starts{0};
-    for (size_t at = 0; at < text.size(); ++at)
-        if (text[at] == '\r') starts.push_back(Integer(at + 1));
+    const std::vector<TParagraphStart> starts = ParagraphStarts(WindowText(window));
     // The window keeps no empty paragraph after a last \par.
     if (spacings.size() != starts.size() && spacings.size() != starts.size() + 1) return;
     CHARRANGE selection{};
     SendMessageA(window, EM_EXGETSEL, 0, LPARAM(&selection));
     const LRESULT mask = SendMessageA(window, EM_SETEVENTMASK, 0, 0);
-    for (size_t i = 0; i < starts.size(); ++i) {
-        PARAFORMAT2 format = SpacingFormat(spacings[i]);
-        CHARRANGE at{starts[i], starts[i]};
-        SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&at));
-        SendMessageA(window, EM_SETPARAFORMAT, 0, LPARAM(&format));
+    for (size_t first = 0, last = 0; first < starts.size(); first = last) {
+        last = first + 1;
+        while (last < starts.size() && !starts[last].AfterTable && SameSpacing(spacings[last], spacings[first])) ++last;
+        PARAFORMAT2 format = SpacingFormat(spacings[first]);
+        // A selection ending where a paragraph starts leaves that paragraph out: the last gets the caret of its own.
+        for (const CHARRANGE& range : {CHARRANGE{starts[first].Start, starts[last - 1].Start},
+                                       CHARRANGE{starts[last - 1].Start, starts[last - 1].Start}}) {
+            SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&range));
+            SendMessageA(window, EM_SETPARAFORMAT, 0, LPARAM(&format));
+        }
     }
     SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&selection));
     SendMessageA(window, EM_SETEVENTMASK, 0, mask);
@@ -258,9 +388,24 @@ std::string RichTextRefusal(const TRichTextGuard& guard)
 
 bool TRichTextGuard::Accept(const char* bytes, Integer count)
 {
-    for (Integer i = 0; i < count && !Refused(); ++i)
+    for (Integer i = 0; i < count && !Refused(); ++i) {
+        if (start_ == stUndecided) Decide(bytes[i]);
+        if (start_ == stPlain) return true;
         if (!Take(bytes[i])) return false;
+    }
     return !Refused();
+}
+
+// The window reads text as rich text when it starts with one of these heads.
+void TRichTextGuard::Decide(char c)
+{
+    head_ += c;
+    bool maybe = false;
+    for (const std::string rich : {"{\\rtf", "{\\urtf"}) {
+        if (head_ == rich) start_ = stRich;
+        maybe = maybe || rich.compare(0, head_.size(), head_) == 0;
+    }
+    if (!maybe) start_ = stPlain;
 }
 
 bool TRichTextGuard::Take(char c)
@@ -289,4 +434,46 @@ bool TRichTextGuard::Take(char c)
     }
     if (c == '}' && depth_ > 0) --depth_;
     return true;
+}
+
+// ---- TFieldResultFilter
+
+std::string TFieldResultFilter::Pass(const char* bytes, Integer count)
+{
+    std::string out;
+    for (Integer i = 0; i < count; ++i) Take(bytes[i], out);
+    if (count > 0) return out;
+    if (backslash_) out += '\\';
+    if (!word_.empty()) out += "\\" + word_;
+    backslash_ = false;
+    word_.clear();
+    return out;
+}
+
+void TFieldResultFilter::Take(char c, std::string& out)
+{
+    if (!word_.empty()) {
+        if (IsLetter(c)) {
+            word_ += c;
+            return;
+        }
+        const bool dropped = word_ == "field" || word_ == "fldrslt";
+        if (!dropped) out += "\\" + word_;
+        word_.clear();
+        if (dropped && c == ' ') return;
+    }
+    if (backslash_) {
+        backslash_ = false;
+        if (IsLetter(c)) {
+            word_ = c;
+            return;
+        }
+        out += '\\';
+        out += c;
+        return;
+    }
+    if (c == '\\')
+        backslash_ = true;
+    else
+        out += c;
 }

@@ -20,19 +20,40 @@ public:
     static constexpr Integer MaxWordLetters = 32;
     static constexpr Integer MaxNumberDigits = 10;
 
-    // False (and the reason kept) when these bytes, after those seen before, pass a limit.
+    // False (and the reason kept) when these bytes, after those seen before, pass a limit. Text that does not
+    // start as rich text is read as plain text, which has no limits.
     bool Accept(const char* bytes, Integer count);
     bool Refused() const { return !reason_.empty(); }
     const std::string& Reason() const { return reason_; }
+    // The bytes seen so far start as rich text.
+    bool RichText() const { return start_ == stRich; }
 
 private:
     enum TState { stText, stBackslash, stLetters, stDigits };
+    enum TStart { stUndecided, stRich, stPlain };
+    void Decide(char c);
     bool Take(char c);
 
+    TStart start_ = stUndecided;
+    std::string head_;
     TState state_ = stText;
     Integer depth_ = 0;
     Integer run_ = 0;
     std::string reason_;
+};
+
+// Rich text on its way to Wine's reader with each field's shown result made a plain group of text: the reader drops
+// a field's result with the field.
+class TFieldResultFilter {
+public:
+    // What to give the reader for these bytes after those passed before; with no bytes (the end) what was held.
+    std::string Pass(const char* bytes, Integer count);
+
+private:
+    void Take(char c, std::string& out);
+
+    bool backslash_ = false;
+    std::string word_;  // the letters of a control word not yet ended
 };
 
 // The message of a refusal: what was refused and why.
@@ -41,6 +62,10 @@ std::string RichTextRefusal(const TRichTextGuard& guard);
 // Rich text as the window wrote it with each paragraph's indents as rich text means them (Wine's writer gives the
 // offset as the left indent and the first line's indent as the first-line indent), without a trailing NUL.
 std::string MendWrittenRichText(const std::string& rtf);
+
+// Rich text the window wrote in UTF-8 as rich text in code pages: each character in its font's code page where that
+// holds it exactly, else as its Unicode value (\uN), so that no character is changed for a similar one.
+std::string CodePageRichText(const std::string& utf8Rtf);
 
 // Gives the window's paragraphs the line spacing the rich text read in says (Wine's reader drops it); nothing
 // when the text's paragraphs do not match the window's. The selection and the event mask are kept; as part of a

@@ -305,17 +305,23 @@ void TvxRichEditForm::PlaceWindow()
     SetTop(position->Top() >= 1 ? position->Top() : centred(workArea.top, workArea.bottom, Height()));
 }
 
+// A field that refuses the text raises here, while the window is still open with the user's text.
+void TvxRichEditForm::StoreEdits()
+{
+    if (!RichEdit1->Modified()) return;
+    Caller->BeginFieldEdit();
+    TField* field = Caller->GetField();
+    if (!field)
+        RichEdit1->CopyContentTo(Caller);
+    else if (field->IsBlob())
+        field->Assign(RichEdit1->Lines());
+    else
+        field->SetAsString(RichEdit1->Text());
+}
+
 void TvxRichEditForm::WriteBack()
 {
     if (RichEdit1->Modified()) {
-        Caller->BeginFieldEdit();
-        TField* field = Caller->GetField();
-        if (!field)
-            RichEdit1->CopyContentTo(Caller);
-        else if (field->IsBlob())
-            field->Assign(RichEdit1->Lines());
-        else
-            field->SetAsString(RichEdit1->Text());
         Caller->DoCloseDialog(this);
         Caller->SetModified(true);
     }
@@ -642,6 +648,7 @@ void TvxRichEditForm::FormCloseQuery(TObject*, bool& canClose)
         }
     }
     canClose = CallerTakesEdits();
+    if (canClose) StoreEdits();
 }
 
 void TvxRichEditForm::FormResize(TObject*)

@@ -124,7 +124,9 @@ public:
     void CreateSurface();
     // Size and place from the caller's EditorPosition, centred in the work area otherwise.
     void PlaceWindow();
-    // Save and Exit: the surface's text into the caller (or its field) when it changed; margins and paper always.
+    // Save and Exit: the surface's text goes into the caller (or its field) when it changed as the window closes;
+    // afterwards the caller is marked modified and takes margins and paper.
+    void StoreEdits();
     void WriteBack();
 
     // State refresh after every command: style buttons, font boxes, bullets, alignment, enabled commands, ruler.

@@ -228,6 +228,8 @@ private:
     bool firstPartOnly_;
     TRichTextGuard* guard_;
     std::string read_;
+    TFieldResultFilter fields_;
+    std::string pending_;  // passed on, not yet given to the window
     bool active_ = true;
     bool pendingCR_ = false;
 };

@@ -130,15 +130,27 @@ std::string TvxRichStreamReader::ReadPart(Integer size)
     }
 }
 
+// Reads on until there is something for the window or the text ends (a field's word may be held back).
 Integer TvxRichStreamReader::Next(char* buffer, Integer size)
 {
-    if (!active_) return 0;
-    std::string text = NormalizeLineEnds(ReadPart(size));
-    if (firstPartOnly_) text = CutAfterFirstParagraph(text);
-    const Integer count = std::min<Integer>(Integer(text.size()), size);
-    if (guard_ && !guard_->Accept(text.data(), count)) throw ERichTextRefused(RichTextRefusal(*guard_));
-    if (guard_) read_.append(text.data(), size_t(count));
-    std::memcpy(buffer, text.data(), size_t(count));
+    while (pending_.empty() && active_) {
+        const std::string part = ReadPart(size);
+        const bool ended = part.empty() || firstPartOnly_;
+        if (ended) active_ = false;
+        std::string text = NormalizeLineEnds(part);
+        if (firstPartOnly_) text = CutAfterFirstParagraph(text);
+        if (guard_ && !guard_->Accept(text.data(), Integer(text.size())))
+            throw ERichTextRefused(RichTextRefusal(*guard_));
+        if (guard_ && guard_->RichText()) {
+            text = fields_.Pass(text.data(), Integer(text.size()));
+            if (ended) text += fields_.Pass(nullptr, 0);
+        }
+        if (guard_) read_ += text;
+        pending_ += text;
+    }
+    const Integer count = std::min<Integer>(Integer(pending_.size()), size);
+    std::memcpy(buffer, pending_.data(), size_t(count));
+    pending_.erase(0, size_t(count));
     return count;
 }
 
@@ -155,7 +167,7 @@ bool TvxCustomRichEdit::StreamInOnce(TStream* stream, UINT format, bool firstPar
     {
         TFlagScope setting(settingText_, whole || settingText_);
         SendMessageA(window, EM_STREAMIN, format, LPARAM(&edit));
-        if (whole && edit.dwError == 0 && (format & SF_RTF)) ApplyRichTextLineSpacing(window, reader.Read());
+        if (whole && edit.dwError == 0 && guard.RichText()) ApplyRichTextLineSpacing(window, reader.Read());
     }
     if (whole) SetModified(false);
     if (guard.Refused()) throw ERichTextRefused(RichTextRefusal(guard));

@@ -40,8 +40,10 @@ public:
         read = std::min<Cardinal>(length, Cardinal(text.size()) - offset);
         std::memcpy(dest, text.data() + offset, read);
     }
+    // A text longer than the memo holds is refused before anything is written.
     void PutBlob(Byte* record, Word field, Cardinal offset, Cardinal length, const void* source) override
     {
+        if (offset + length > MemoSize - 1) RaiseEngineErrorText(0x2702, "The text is longer than the field holds");
         std::memcpy(record + MemoOffset + offset, source, length);
         record[MemoOffset + offset + length] = 0;
     }
@@ -183,6 +185,28 @@ TEST_F(BlobStreamTest, AWriteStreamStartsEmpty)
     EXPECT_TRUE(memo->Modified());
     dataSet->Post();
     EXPECT_EQ(memo->AsString(), "ab");
+}
+
+// A write the engine refuses leaves the field as it was, also when an earlier part of the text was written.
+TEST_F(BlobStreamTest, ARefusedWriteLeavesTheStoredValue)
+{
+    dataSet->Edit();
+    try {
+        memo->SetAsString(std::string(40, 'x'));
+        ADD_FAILURE() << "the long text was taken";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("The text is longer than the field holds"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(memo->AsString(), "0123456789");
+    EXPECT_FALSE(memo->Modified());
+    {
+        auto stream = Stream(bmWrite);
+        stream->WriteBuffer("abc", 3);
+        EXPECT_THROW(stream->WriteBuffer(std::string(30, 'y').data(), 30), Exception);
+    }
+    EXPECT_EQ(memo->AsString(), "0123456789");
+    dataSet->Post();
+    EXPECT_EQ(memo->AsString(), "0123456789");
 }
 
 TEST_F(BlobStreamTest, StreamsInTheWrongStateRaise)

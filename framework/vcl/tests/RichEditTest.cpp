@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@ const char* const SampleRtf =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain {\\b bold} text\\par\n"
     "\\pard\\qc centred line\\par\n"
     "\\pard last}";
+
+// Names that other writers give as Unicode values (\\uN with \\ucN) or in a font's own code page, and the
+// characters they are.
+const char* const NamesRtf =
+    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Arial Greek;}}\\f0\\fs20 "
+    "Dvo\\u345?\\'e1k \\u321?\\'f3d\\u378? \\u304?stanbul \\uc2\\u1048 xx\\u1074 xx\\u1072 xx\\u1085 xx \\uc1"
+    "{\\f1 \\'d0\\'e1\\'f0} \\u26085?\\u26412? \\'80 caf\\'e9}";
+const wchar_t* const NamesText = L"Dvo\x0159\x00e1k \x0141\x00f3" L"d\x017a \x0130stanbul \x0418\x0432\x0430\x043d "
+                                 L"\x03a0\x03b1\x03c0 \x65e5\x672c \x20ac caf\x00e9";
 
 class RichEditTest : public ::testing::Test {
 protected:
@@ -55,6 +65,15 @@ protected:
         TStringStream stream;
         control->Lines()->SaveToStream(&stream);
         return stream.DataString();
+    }
+
+    // The window's characters, paragraph ends as CR.
+    static std::wstring WideText(TCustomRichEdit* control)
+    {
+        std::wstring text(4096, L'\0');
+        GETTEXTEX get{DWORD(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+        text.resize(size_t(SendMessageA(control->Handle(), EM_GETTEXTEX, WPARAM(&get), LPARAM(text.data()))));
+        return text;
     }
 
     static std::vector<std::string> LinesOf(TCustomRichEdit* control)
@@ -103,6 +122,12 @@ TEST_F(RichEditTest, TextThatIsNotRichTextLoadsAsPlainTextAndPlainTextSavesWitho
 {
     Load(edit, "first line\r\nsecond {line}\r\n");
     EXPECT_EQ(LinesOf(edit), (Lines{"first line", "second {line}"}));
+    // Markup limits are rich text's: a path with a long number and a row of braces load as they are.
+    for (const std::string& plain :
+         {"\\\\server\\docs\\case" + std::string(12, '7') + ".txt", std::string(40, '{') + " braces"}) {
+        Load(edit, plain);
+        EXPECT_EQ(LinesOf(edit), (Lines{plain}));
+    }
 
     edit->SetPlainText(true);
     Load(edit, "{\\rtf1 not read as rich text}");
@@ -247,6 +272,29 @@ TEST_F(RichEditTest, ParagraphFormatsSurviveSavingAndLoadingAgainAndAgain)
     }
 }
 
+// The line spacing of the paragraphs around a table comes back, saved and loaded again.
+TEST_F(RichEditTest, LineSpacingIsKeptWithATablePresent)
+{
+    Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 \\pard\\sl480\\slmult1 before\\par"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A1\\cell B1\\cell\\row"
+               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl A2\\cell B2\\cell\\row"
+               "\\pard\\sl360\\slmult1 after\\par\\pard\\sl480\\slmult1 twice\\par\\pard last}");
+    auto ruleOf = [this](const char* word) {
+        edit->SetSelStart(edit->FindText(word, 0, edit->GetTextLen(), {}));
+        PARAFORMAT2 format{};
+        format.cbSize = sizeof format;
+        SendMessageA(edit->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+        return Integer(format.bLineSpacingRule);
+    };
+    for (int save = 0; save < 3; ++save) {
+        EXPECT_EQ(ruleOf("before"), 2) << save;
+        EXPECT_EQ(ruleOf("after"), 1) << save;
+        EXPECT_EQ(ruleOf("twice"), 2) << save;
+        EXPECT_EQ(ruleOf("last"), 0) << save;
+        Load(edit, Save(edit));
+    }
+}
+
 // Another writer's hanging indent under a bullet stays as written.
 TEST_F(RichEditTest, AnotherWritersBulletIndentsDoNotDrift)
 {
@@ -260,6 +308,45 @@ TEST_F(RichEditTest, AnotherWritersBulletIndentsDoNotDrift)
         EXPECT_EQ(edit->Paragraph()->FirstIndent(), 18) << save;
         EXPECT_EQ(edit->Paragraph()->LeftIndent(), 18) << save;
     }
+}
+
+// Every character comes back from saving and loading again, also those the Western code page lacks; those it has
+// are kept in it.
+TEST_F(RichEditTest, CharactersOutsideTheCodePageComeBackFromSaving)
+{
+    Load(edit, NamesRtf);
+    ASSERT_EQ(WideText(edit), NamesText);
+    std::string saved;
+    for (int save = 0; save < 3; ++save) {
+        saved = Save(edit);
+        Load(edit, saved);
+        EXPECT_EQ(WideText(edit), NamesText) << saved;
+    }
+    EXPECT_EQ(saved.rfind("{\\rtf1\\ansi\\ansicpg1252", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Dvo\\u345?\\'e1k"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("caf\\'e9"), std::string::npos) << saved;
+}
+
+// A field shows its result, read whole or a few bytes at a time, and keeps it through saving.
+TEST_F(RichEditTest, AFieldsResultIsKeptAsText)
+{
+    class TSixByteReads : public TConversion {
+    public:
+        Integer ConvertReadStream(TStream* stream, char* buffer, Integer size) override
+        {
+            return stream->Read(buffer, std::min<Integer>(size, 6));
+        }
+    };
+    const TConversionClass saved = TCustomRichEdit::DefaultConverter;
+    for (bool shortReads : {false, true}) {
+        if (shortReads) TCustomRichEdit::DefaultConverter = [] { return std::make_unique<TSixByteReads>(); };
+        Load(edit, "{\\rtf1\\ansi Before the {\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}"
+                   "{\\fldrslt{\\ul link}}} and {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}\\fieldx\\\\field.}");
+        EXPECT_EQ(edit->Text(), "Before the link and 3\\field.") << shortReads;
+        Load(edit, Save(edit));
+        EXPECT_EQ(edit->Text(), "Before the link and 3\\field.") << shortReads;
+    }
+    TCustomRichEdit::DefaultConverter = saved;
 }
 
 TEST_F(RichEditTest, SavedRichTextEndsWithItsClosingBrace)
@@ -297,6 +384,37 @@ TEST_F(RichEditTest, MarkupTheWindowCannotTakeIsRefused)
     Load(edit, head + std::string(31, '{') + "deep enough" + std::string(31, '}') + "\\" +
                    std::string(32, 'x') + " \\fs24 " + "}");
     EXPECT_EQ(edit->Text(), "deep enough");
+}
+
+// Rich text on the clipboard meets the limits of loading: beyond them Ctrl+V and Shift+Insert are refused with the
+// reason and the text is kept; within them it is pasted.
+TEST_F(RichEditTest, PastedRichTextMeetsTheLimitsOfLoading)
+{
+    TScriptedDialogs dialogs;
+    auto putOnClipboard = [this](const std::string& rtf) {
+        ASSERT_TRUE(OpenClipboard(edit->Handle()));
+        EmptyClipboard();
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+        std::memcpy(GlobalLock(data), rtf.c_str(), rtf.size() + 1);
+        GlobalUnlock(data);
+        SetClipboardData(RegisterClipboardFormatA("Rich Text Format"), data);
+        CloseClipboard();
+    };
+    Load(edit, "kept");
+    ActivateForm(form.get());
+    edit->SetFocus();
+    edit->SetSelStart(4);
+    putOnClipboard("{\\rtf1\\ansi " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}");
+    TypeKey('V', {ssCtrl});
+    TypeKey(VK_INSERT, {ssShift});
+    PumpMessages();
+    EXPECT_EQ(edit->Text(), "kept");
+    ASSERT_EQ(dialogs.Shown.size(), 2u);
+    EXPECT_NE(dialogs.Shown[1].Text.find("nested deeper"), std::string::npos) << dialogs.Shown[1].Text;
+    putOnClipboard("{\\rtf1\\ansi {\\b pasted}}");
+    TypeKey('V', {ssCtrl});
+    PumpMessages();
+    EXPECT_EQ(edit->Text(), "keptpasted");
 }
 
 TEST_F(RichEditTest, DefaultAttributesTakeAFontAndGiveItBack)
@@ -508,6 +626,7 @@ TEST_F(RichEditPrintTest, PageRectIsPrintedInTwipsAndTheLoopEndsAtTheTextEndOrWh
 struct TDrawnText {
     std::string Text;
     POINT At;
+    std::wstring Wide;  // the characters as drawn
 };
 
 int CALLBACK CollectDrawnText(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data)
@@ -517,7 +636,8 @@ int CALLBACK CollectDrawnText(HDC, HANDLETABLE*, const ENHMETARECORD* record, in
     const auto* chars = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record) + out->emrtext.offString);
     std::string text;
     for (DWORD i = 0; i < out->emrtext.nChars; ++i) text += char(chars[i]);
-    reinterpret_cast<std::vector<TDrawnText>*>(data)->push_back({text, {out->emrtext.ptlReference.x, out->emrtext.ptlReference.y}});
+    reinterpret_cast<std::vector<TDrawnText>*>(data)->push_back(
+        {text, {out->emrtext.ptlReference.x, out->emrtext.ptlReference.y}, std::wstring(chars, out->emrtext.nChars)});
     return 1;
 }
 
@@ -638,6 +758,19 @@ TEST_F(RichEditPrintTest, ALineTallerThanThePageGetsAPageOfItsOwn)
     std::remove(FilePrinterOutputPath().c_str());
     printing->Print("Tall");
     EXPECT_EQ(FilePrinterText(), "before\fTall\fafter\f");
+}
+
+// The page draws each character as the window holds it.
+TEST_F(RichEditPagesTest, EveryCharacterPrintsAsTheWindowHoldsIt)
+{
+    Load(edit, NamesRtf);
+    LONG next = 0;
+    std::wstring printed;
+    for (const TDrawnText& drawn : DrawPage(RECT{0, 0, 1440 * 8, 1440 * 4}, 0, next)) printed += drawn.Wide;
+    std::wstring expected = NamesText;
+    expected.erase(std::remove(expected.begin(), expected.end(), L' '), expected.end());
+    printed.erase(std::remove(printed.begin(), printed.end(), L' '), printed.end());
+    EXPECT_EQ(printed, expected);
 }
 
 // The bullet stands at the paragraph's start indent, its text at the offset after it, on every line's start.

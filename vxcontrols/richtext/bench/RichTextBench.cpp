@@ -1,7 +1,9 @@
 // vxcontrols_rich_bench: how long the rich-text control takes to print one long paragraph on the default printer,
-// and how long its editor window takes to close over a long text, beside a plain form's close (run it on demand;
-// times in seconds).
+// how long its editor window takes to close over a long text, beside a plain form's close, and how long a
+// double-spaced note takes to load, beside the raw stream (run it on demand; times in seconds).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "rtl/Classes.h"
@@ -45,6 +47,41 @@ std::string NumberedLines(Integer count)
     std::string text;
     for (Integer i = 0; i < count; ++i) text += "Line " + std::to_string(i) + " of a long text\r\n";
     return text;
+}
+
+// A saved note of double-spaced paragraphs, as the window writes one.
+std::string SpacedNote(Integer paragraphs)
+{
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (Integer i = 0; i < paragraphs; ++i)
+        rtf += "\\pard\\sl480\\slmult1 Line " + std::to_string(i) + " of a double-spaced note\\par\n";
+    return rtf + "}";
+}
+
+DWORD CALLBACK ReadString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done)
+{
+    auto* text = reinterpret_cast<std::string*>(cookie);
+    *done = LONG(std::min<size_t>(size_t(size), text->size()));
+    std::memcpy(buffer, text->data(), size_t(*done));
+    text->erase(0, size_t(*done));
+    return 0;
+}
+
+// Loading through the control (which puts back the spacing Wine's reader drops) beside the raw stream into the window.
+void LoadSpaced(TvxCustomRichEdit* edit, Integer paragraphs)
+{
+    const std::string rtf = SpacedNote(paragraphs);
+    edit->Lines()->Clear();
+    const LARGE_INTEGER start = Now();
+    Load(edit, rtf);
+    const LARGE_INTEGER loaded = Now();
+    edit->Lines()->Clear();
+    std::string raw = rtf;
+    EDITSTREAM stream{DWORD_PTR(&raw), 0, &ReadString};
+    const LARGE_INTEGER rawStart = Now();
+    SendMessageA(edit->Handle(), EM_STREAMIN, SF_RTF, LPARAM(&stream));
+    std::printf("load %d double-spaced paragraphs: %.2f s (raw stream %.2f s)\n", int(paragraphs),
+                Seconds(start, loaded), Seconds(rawStart, Now()));
 }
 
 void PrintParagraph(TvxCustomRichEdit* edit, Integer characters)
@@ -106,6 +143,7 @@ int Run()
     edit->SetBounds(8, 8, 470, 360);
     form->Show();
     PumpMessages();
+    for (Integer paragraphs : {400, 4000}) LoadSpaced(edit, paragraphs);
     for (Integer characters : {4000, 8000, 20000}) PrintParagraph(edit, characters);
     ClosePlainForm();
     for (Integer lines : {10, 5000, 30000}) CloseEditor(edit, lines);

@@ -20,6 +20,7 @@
 #include "vxcontrols/lookup/Vxdbcomb.h"
 #include "vxcontrols/richtext/vxrchdlg.h"
 #include "vxcontrols/richtext/vxrich.h"
+#include "vxcontrols/dialogs/tests/PolledStep.h"
 #include "vxcontrols/richtext/vxriched.h"
 #include "vxdata/tests/DictionaryFolderTest.h"
 
@@ -110,6 +111,16 @@ protected:
         FreeTable(writer);
     }
 
+    // A note of words that nearly fills the memo, stored; the note as stored.
+    std::string WriteNearlyFullNote()
+    {
+        std::string words;
+        while (words.size() < 280) words += "note ";
+        const std::string note = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
+        WriteNote(note);
+        return note;
+    }
+
     // Leaves the control by Tab, which writes the field, and posts the record.
     void LeaveAndPost()
     {
@@ -133,6 +144,14 @@ protected:
         notes_->SetSelStart(position);
         notes_->SetSelLength(1);
         return notes_->SelAttributes()->Style().Contains(fsBold);
+    }
+    // The window's characters, paragraph ends as CR.
+    std::wstring WideText()
+    {
+        std::wstring text(2048, L'\0');
+        GETTEXTEX get{DWORD(text.size() * sizeof(wchar_t)), GT_DEFAULT, 1200, nullptr, nullptr};
+        text.resize(size_t(SendMessageA(notes_->Handle(), EM_GETTEXTEX, WPARAM(&get), LPARAM(text.data()))));
+        return text;
     }
     std::vector<std::string> ShownLines()
     {
@@ -191,10 +210,7 @@ TEST_F(RichEditOnRecordFile, TheMemoShowsTakesTypingAndComesBackFromTheFile)
 // error when the record is written; nothing reaches the file and the window keeps the edit.
 TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
 {
-    std::string words;
-    while (words.size() < 280) words += "note ";
-    const std::string nearlyFull = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 " + words + "}";
-    WriteNote(nearlyFull);
+    const std::string nearlyFull = WriteNearlyFullNote();
     Reopen();
     ASSERT_EQ(notes_->Text().rfind("note note", 0), 0u);
     Focus(0);
@@ -211,7 +227,49 @@ TEST_F(RichEditOnRecordFile, AMemoLongerThanTheFieldIsRefusedAndTheEditKept)
     EXPECT_EQ(table_->State(), dsEdit);
     EXPECT_THROW(table_->Post(), Exception);
     EXPECT_EQ(StoredNote(), nearlyFull);
-    table_->Cancel();
+    EXPECT_EQ(notes_->GetField()->AsString(), nearlyFull) << "the refused write left the field as it was";
+    TypeKey(VK_ESCAPE);  // gives up the edit: the stored note shows again
+    EXPECT_EQ(notes_->Text().rfind("note note", 0), 0u) << notes_->Text();
+    EXPECT_EQ(notes_->Paragraph()->Numbering(), nsNone);
+    table_->Post();
+    EXPECT_EQ(StoredNote(), nearlyFull);
+}
+
+// Save and Exit with more than the memo holds: the box says why, the editor stays open with the typing; leaving it
+// and the edit with Esc shows and keeps the stored note.
+TEST_F(RichEditOnRecordFile, ASaveTheMemoCannotHoldKeepsTheEditorAndTheStoredNote)
+{
+    const std::string note = WriteNearlyFullNote();
+    Reopen();
+    const std::string typed(200, 'w');
+    bool refusedAndOpen = false;
+    std::string kept;
+    EditWithF2([&](TvxRichEditForm* form) {
+        TypeText(typed);
+        TypeKey('S', {ssCtrl});
+        const HWND window = form->Handle();
+        Poll(
+            [&, form, window] {
+                if (!IsWindow(window)) return true;  // the editor went away
+                if (dialogs_.Shown.empty()) return false;
+                refusedAndOpen = IsWindowVisible(window);
+                kept = form->RichEdit1->Text();
+                dialogs_.AnswerNextBox(mrNo);  // leave without saving
+                TypeKey(VK_ESCAPE);
+                return true;
+            },
+            [form] { form->Exit1->Click(); });
+    });
+    ASSERT_GE(dialogs_.Shown.size(), 1u);
+    EXPECT_NE(dialogs_.Shown[0].Text.find("longer than the 499 characters"), std::string::npos)
+        << dialogs_.Shown[0].Text;
+    EXPECT_TRUE(refusedAndOpen);
+    EXPECT_EQ(kept.rfind(typed, 0), 0u) << kept;
+    EXPECT_EQ(notes_->GetField()->AsString(), note);
+    EXPECT_EQ(notes_->Text().rfind("note note", 0), 0u) << notes_->Text();
+    TypeKey(VK_ESCAPE);
+    if (table_->State() == dsEdit) table_->Post();
+    EXPECT_EQ(StoredNote(), note);
 }
 
 // A bullet's hanging indent and another writer's indents come back from the file as they were, save after save.
@@ -242,6 +300,32 @@ TEST_F(RichEditOnRecordFile, IndentsComeBackFromTheFileUnchanged)
         TypeText("z");
         LeaveAndPost();
     }
+}
+
+// Another writer's note: names as Unicode values and in a font's code page, and a link whose shown text is the
+// field's result. Typed into and posted three times, the file holds every character and the link's text.
+TEST_F(RichEditOnRecordFile, AnotherWritersNamesAndLinkComeBackFromTheFileUnchanged)
+{
+    WriteNote("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Arial Greek;}}\\f0\\fs20 "
+              "Dvo\\u345?\\'e1k \\u321?\\'f3d\\u378? \\u304?stanbul \\uc2\\u1048 xx\\u1074 xx \\uc1"
+              "{\\f1 \\'d0\\'e1} \\u26085?\\u26412? \\'80 {\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}"
+              "{\\fldrslt{\\ul the link}}}.}");
+    const std::wstring shown = L"Dvo\x0159\x00e1k \x0141\x00f3" L"d\x017a \x0130stanbul \x0418\x0432 \x03a0\x03b1 "
+                               L"\x65e5\x672c \x20ac the link.";
+    for (int save = 0; save < 3; ++save) {
+        Reopen();
+        EXPECT_EQ(WideText(), shown) << save;
+        Focus(0);
+        TypeText("x");
+        TypeKey(VK_BACK);
+        TypeKey(VK_DELETE);
+        TypeText("D");
+        LeaveAndPost();
+    }
+    const std::string stored = StoredNote();
+    EXPECT_NE(stored.find("Dvo\\u345?\\'e1k"), std::string::npos) << stored;
+    Reopen();
+    EXPECT_EQ(WideText(), shown);
 }
 
 // Double spacing chosen in the paragraph dialog is in the file and comes back.
