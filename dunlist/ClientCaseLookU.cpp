@@ -34,6 +34,7 @@ std::string TrimmedKey(const std::string& text)
 namespace {
 
 const std::string ContactLine = "Please contact KDV, Inc. for assistance.";
+const std::string NotSavedLine = "The change was not saved.";
 const std::string NoteOpenFailure = "Unable to open note file.\r\r" + ContactLine;
 const std::string NoteReadFailure = "Unable to read note file.\r\r" + ContactLine;
 const std::string CaseOpenFailure = "Unable to open case file.\r\r" + ContactLine;
@@ -756,7 +757,8 @@ void TClientCaseLookF1::NoteTableEditError(TDataSet*, EDatabaseError& E, TDataAc
         }
         return;
     }
-    MessageDlg("An error was encountered while attempting to modify data:\r\r" + E.Message() + ContactLine, mtError,
-               {mbOK}, 0);
+    MessageDlg("An error was encountered while attempting to modify data:\r\r" + E.Message() + "\r\r" + NotSavedLine +
+                       "\r\r" + ContactLine,
+               mtError, {mbOK}, 0);
     Action = daFail;
 }
