@@ -248,13 +248,17 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
         }
     }
     ClientCode->SetText(clientKey);
-    ShowClient(clientKey);
+    const bool clientOnFile = ShowClient(clientKey);
     if (!ShowCase(clientKey, caseKey)) return;
     if (Trim(caseKey).empty())
         ClientLevel(clientKey, false);
     else
         CaseLevel(clientKey, caseKey, false);
     if (!ReadNotes(clientKey, caseKey)) return;
+    if (!clientOnFile && NoteTable->IsEmpty()) {
+        RefuseUnknownClient(clientKey);
+        return;
+    }
     shownClientKey_ = clientKey;
     shownCaseKey_ = caseKey;
     shownAccountText_ = ClientCode->Text() + " " + CaseSuffix->Text();
@@ -265,6 +269,17 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
     SelectCaseBitBtn->SetEnabled(true);
     Delinqf->ViewNotes1->SetEnabled(true);
     SetStepButtonsEnabled(true);
+}
+
+// A client the client file does not hold and the note file has no notes of is no account: nothing is shown or filed
+// under it, and the user chooses another.
+void TClientCaseLookF1::RefuseUnknownClient(const std::string& clientKey)
+{
+    NoteTable->CancelRange();
+    NoteTable->Close();
+    CheckClientFileAnswers(clientKey);
+    MessageDlg("No such client.", mtInformation, {mbOK}, 0);
+    StartAccountChoice();
 }
 
 // The client's name, CCA and phone, shown only when the client is on file.
@@ -461,6 +476,11 @@ void TClientCaseLookF1::SetNoteEditsEnabled(bool enabled)
 void TClientCaseLookF1::SelectCaseBitBtnClick(TObject*)
 {
     AskToSaveChanges();
+    StartAccountChoice();
+}
+
+void TClientCaseLookF1::StartAccountChoice()
+{
     SetStepButtonsEnabled(false);
     EnableTopEdits();
     HideData();
