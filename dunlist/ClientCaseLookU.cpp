@@ -34,6 +34,7 @@ std::string TrimmedKey(const std::string& text)
 namespace {
 
 const std::string ContactLine = "Please contact KDV, Inc. for assistance.";
+const std::string NotSavedLine = "The change was not saved.";
 const std::string NoteOpenFailure = "Unable to open note file.\r\r" + ContactLine;
 const std::string NoteReadFailure = "Unable to read note file.\r\r" + ContactLine;
 const std::string CaseOpenFailure = "Unable to open case file.\r\r" + ContactLine;
@@ -247,13 +248,17 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
         }
     }
     ClientCode->SetText(clientKey);
-    ShowClient(clientKey);
+    const bool clientOnFile = ShowClient(clientKey);
     if (!ShowCase(clientKey, caseKey)) return;
     if (Trim(caseKey).empty())
         ClientLevel(clientKey, false);
     else
         CaseLevel(clientKey, caseKey, false);
     if (!ReadNotes(clientKey, caseKey)) return;
+    if (!clientOnFile && NoteTable->IsEmpty()) {
+        RefuseUnknownClient(clientKey);
+        return;
+    }
     shownClientKey_ = clientKey;
     shownCaseKey_ = caseKey;
     shownAccountText_ = ClientCode->Text() + " " + CaseSuffix->Text();
@@ -264,6 +269,17 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
     SelectCaseBitBtn->SetEnabled(true);
     Delinqf->ViewNotes1->SetEnabled(true);
     SetStepButtonsEnabled(true);
+}
+
+// A client the client file does not hold and the note file has no notes of is no account: nothing is shown or filed
+// under it, and the user chooses another.
+void TClientCaseLookF1::RefuseUnknownClient(const std::string& clientKey)
+{
+    NoteTable->CancelRange();
+    NoteTable->Close();
+    CheckClientFileAnswers(clientKey);
+    MessageDlg("No such client.", mtInformation, {mbOK}, 0);
+    StartAccountChoice();
 }
 
 // The client's name, CCA and phone, shown only when the client is on file.
@@ -460,6 +476,11 @@ void TClientCaseLookF1::SetNoteEditsEnabled(bool enabled)
 void TClientCaseLookF1::SelectCaseBitBtnClick(TObject*)
 {
     AskToSaveChanges();
+    StartAccountChoice();
+}
+
+void TClientCaseLookF1::StartAccountChoice()
+{
     SetStepButtonsEnabled(false);
     EnableTopEdits();
     HideData();
@@ -756,7 +777,8 @@ void TClientCaseLookF1::NoteTableEditError(TDataSet*, EDatabaseError& E, TDataAc
         }
         return;
     }
-    MessageDlg("An error was encountered while attempting to modify data:\r\r" + E.Message() + ContactLine, mtError,
-               {mbOK}, 0);
+    MessageDlg("An error was encountered while attempting to modify data:\r\r" + E.Message() + "\r\r" + NotSavedLine +
+                       "\r\r" + ContactLine,
+               mtError, {mbOK}, 0);
     Action = daFail;
 }

@@ -124,6 +124,9 @@ private:
     // Appends the notes numbered from "0"; the copies take them.
     void WriteNotes(const std::vector<std::string>& notes);
     bool ShowClient(const std::string& clientKey);
+    void RefuseUnknownClient(const std::string& clientKey);
+    // No account shown, the lookup fields open to choose one.
+    void StartAccountChoice();
     bool ShowCase(const std::string& clientKey, const std::string& caseKey);
     void ShowCaseSuffix(const std::string& caseKey);
     void SetStepButtonsEnabled(bool enabled);

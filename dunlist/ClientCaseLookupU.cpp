@@ -196,6 +196,7 @@ bool TClientCaseLookF::ValidateClientCode()
     }
     Client1->FindNearest({code});
     if (TrimRight(code) != TrimRight(FieldText(Client1, "Client Code"))) {
+        CheckClientFileAnswers(code);
         RefuseField(ClientCode, "No such client.");
         return false;
     }

@@ -94,6 +94,8 @@ void TDunTrakF::CaseMessage(const std::string& text)
     a->ClientCode->SetText(account.ClientCode);
     a->ClientName->SetText(account.ClientName);
     a->CaseSuffix->SetFocus();
+    // A client refused on leaving its field keeps the focus there: the case is not taken, nor the field left again.
+    if (!a->CaseSuffix->Focused()) return;
     a->CaseSuffix->CloseUp(false);
     a->CaseSuffix->SetText(NumericOrder ? account.CaseSuffix : Trim(account.CaseSuffix));
     a->AlternateID->SetFocus();

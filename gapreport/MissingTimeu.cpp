@@ -106,7 +106,8 @@ TReportParameters ParametersFromRecordText(const std::string& text)
     }
     parameters.PrintSize = Columns(text, 123, 123);
     const std::string pageLength = Trim(Columns(text, 124, 126));
-    parameters.PageLength = pageLength.empty() ? DefaultPageLength : StrToInt(pageLength);
+    // A page length that is no number counts as a blank one.
+    parameters.PageLength = StrToIntDef(pageLength, DefaultPageLength);
     parameters.Production = Trim(Columns(text, 127, 127)) == "Y";
     parameters.Timekeeper = Columns(text, 129, 132);
     parameters.StartDate = Columns(text, 177, 182);

@@ -517,6 +517,10 @@ const THostFileTagInfo& HostFileTagInfo(HostFileTag tag)
     return TagTable[size_t(tag)];
 }
 
+namespace {
+constexpr ShortInt ReadOnlyMode = -2;
+}  // namespace
+
 void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag)
 {
     if (length != Word(HostFileTagInfo(tag).RecordLength))
@@ -525,13 +529,31 @@ void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag)
 
 void CheckTagLayout(const std::string& path, HostFileTag tag)
 {
-    constexpr ShortInt ReadOnlyMode = -2;
     TWinBtr file(nullptr);
     const SmallInt status = OpenStatus(file, path, ReadOnlyMode);
     if (status != BtrStatus::Ok) FailOpen(path, status);
     const Word length = file.GetRecordLength();
     file.Close();
     CheckTagRecordLength(path, length, tag);
+}
+
+void CheckKeyedRead(const std::string& path, const std::string& key, ShortInt keyNumber)
+{
+    TWinBtr file(nullptr);
+    SmallInt status = OpenStatus(file, path, ReadOnlyMode);
+    if (status == BtrStatus::Ok) {
+        try {
+            file.GetEqual(key.data(), Byte(key.size()), keyNumber);
+        } catch (const EBoreaEngineError&) {
+            status = file.GetStatus();
+        }
+        try {
+            file.Close();
+        } catch (const EBoreaEngineError&) {
+        }
+    }
+    if (status != BtrStatus::Ok && status != BtrStatus::KeyNotFound)
+        Fail("The file " + path + " is damaged or cannot be read.\r\r" + StatusLines(status) + ".");
 }
 
 THostFileSpec SplitHostFileSpec(const std::string& spec)

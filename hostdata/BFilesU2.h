@@ -62,6 +62,9 @@ const THostFileTagInfo& HostFileTagInfo(HostFileTag tag);
 void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag);
 // The same for the record file at path, opened read-only for the check; raises when it cannot be opened.
 void CheckTagLayout(const std::string& path, HostFileTag tag);
+// Raises an EAbort naming the file when a read of the key's record in the file, opened read-only for it, fails other
+// than by the record's absence: the file is damaged or cannot be read.
+void CheckKeyedRead(const std::string& path, const std::string& key, ShortInt keyNumber);
 
 // A file spec split into its path and tag; the tag is empty without ";".
 struct THostFileSpec {

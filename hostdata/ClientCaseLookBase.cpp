@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "hostdata/BFilesU2.h"
 #include "hostdata/HostDataModule.h"
 #include "hostdata/OVWCon.h"
+#include "rtl/Exceptions.h"
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
@@ -22,6 +24,22 @@ const std::string AltIDRangeFrom = "                   0";
 const std::string AltIDRangeTo = "zzzzzzzzzzzzzzzzzzzz";
 const std::string CasePositionFailure =
     "An error was encountered while attempting to obtain a record position in the case file.";
+
+// Runs a check of the host-file layer, whose refusal is silent, so that its message is shown.
+template <class Check>
+void ShowingRefusal(Check check)
+{
+    try {
+        check();
+    } catch (const EAbort& refusal) {
+        throw Exception(refusal.Message());
+    }
+}
+
+std::string ClientFilePath(THostDataModule* module)
+{
+    return module->DataDirectory + "\\yclient.qf";
+}
 
 }  // namespace
 
@@ -133,8 +151,11 @@ void TClientCaseLookBase::OpenClientLists(const std::string& filter)
     THostDataModule* module = HostModule();
     Client1 = module->Client1_;
     Client2 = module->Client2_;
+    const std::string path = ClientFilePath(module);
+    // A file of another layout would be read as clients: it is refused by name, as one that cannot be opened is.
+    ShowingRefusal([&] { CheckTagLayout(path, HostFileTag::CL); });
     for (auto [table, index] : {std::pair{Client1, "1"}, {Client2, "3"}}) {
-        table->SetTableName(module->DataDirectory + "\\yclient.qf;RES:YCLIENT");
+        table->SetTableName(path + ";RES:YCLIENT");
         if (!filter.empty()) {
             table->SetFilter(filter);
             table->SetFiltered(true);
@@ -142,6 +163,11 @@ void TClientCaseLookBase::OpenClientLists(const std::string& filter)
         table->Open();
         table->SetIndexName(index);
     }
+}
+
+void TClientCaseLookBase::CheckClientFileAnswers(const std::string& code)
+{
+    ShowingRefusal([&] { CheckKeyedRead(ClientFilePath(HostModule()), ClientKey(code), 1); });
 }
 
 void TClientCaseLookBase::OpenCaseLists()

@@ -83,6 +83,9 @@ protected:
     // Client1 (index "1") and Client2 (index "3") open on the client file, each filtered first when filter is not
     // empty.
     void OpenClientLists(const std::string& filter);
+    // A client sought and not found: raises, naming the client file, when the file itself cannot answer (it is
+    // damaged), so that the miss is not told as a client that does not exist.
+    void CheckClientFileAnswers(const std::string& code);
     // Opens the client tables when needed; Case1 named on the case file (the list preparation opens it); Case2 open
     // on index "3", ranged over the identifiers that are set.
     void OpenCaseLists();

@@ -4,7 +4,7 @@
 // both edits stay, duntrack saying so. A note duntrack adds after dunlist saved a line of its own is numbered after
 // it. A line dunlist saves after duntrack deleted the account's notes is filed alone; a note duntrack edits after
 // dunlist deleted it is filed after the file's notes, and one after dunlist deleted the account's notes is refused.
-// The note file is read back after each.
+// Accented letters and the euro sign read and write the same in both. The note file is read back after each.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -324,4 +324,31 @@ TEST_F(ProgramsSideBySide, AnEditInDuntrackAfterDunlistDeletedTheAccountsNotesFi
     ASSERT_TRUE(editing);
     ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Error"));
     EXPECT_EQ(NoteFileTexts(folder_), afterDeletion);
+}
+
+// Notes with accented letters and the euro sign, each program's written as typed: the note file holds the typed
+// characters, dunlist shows duntrack's so, and dunlist's save writes duntrack's note back as it was.
+TEST_F(ProgramsSideBySide, AccentedLettersAndTheEuroSignReadAndWriteTheSameInBothPrograms)
+{
+    ASSERT_TRUE(StartBoth());
+    const HWND viewer = viewerWindow_;
+    const std::string fromDuntrack = "DT \xE4\xF6\xFC\xDF\xE9\x80 END";
+    ASSERT_NO_FATAL_FAILURE(AddInDuntrack(fromDuntrack));
+    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).size() == 4; }, 30000)) << "duntrack saved no note";
+    EXPECT_EQ(AcmeCaseOneInFile(folder_).back(), fromDuntrack);
+
+    // dunlist's user appends to the third line and saves: duntrack's note, kept by the save, is read and written
+    // unchanged.
+    const std::string typed = " Fee \x80" "500 to M\xFCller", fromDunlist = AcmeCaseOneNotes[2] + typed;
+    ASSERT_TRUE(AppendInDunlist(AcmeCaseOneNotes[2], typed));
+    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "&Save")));
+    const HWND box = WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Information"; });
+    ASSERT_TRUE(box) << "dunlist did not say that notes saved elsewhere were kept";
+    MouseClickWindow(ChildWhere(box, ClassAndText("Button", "OK")));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(box); }, 30000)) << "the box did not close";
+    EXPECT_EQ(AcmeCaseOneInFile(folder_),
+              (std::vector<std::string>{AcmeCaseOneNotes[0], AcmeCaseOneNotes[1], fromDunlist, fromDuntrack}));
+    EXPECT_TRUE(WaitUntil([&] { return ChildWhere(viewer, ClassAndText("Edit", fromDuntrack)) != nullptr; }, 30000))
+        << "dunlist does not show duntrack's note as written";
+    SaveScreen("programs_side_by_side_accents");
 }

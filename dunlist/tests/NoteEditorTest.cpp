@@ -265,6 +265,20 @@ TEST_F(NoteLocks, RetryInTheLockQuestionSavesOnceTheLockIsGone)
     EXPECT_FALSE(account_->NotesChanged());
 }
 
+// An error other than a record lock is told with its own text set apart, and says that the change was not saved.
+TEST_F(NoteLocks, AnotherErrorIsToldAsNotSaved)
+{
+    SteppingTicks ticks(100000, 0);
+    account_->LockRetryDeadline = 99000;
+    EDatabaseError error("Btrieve Status 85 - The file is locked.");
+    TDataAction action = daAbort;
+    account_->NoteTableEditError(account_->NoteTable, error, action);
+    EXPECT_EQ(action, daFail);
+    EXPECT_EQ(ShownTexts(), Texts{"An error was encountered while attempting to modify data:\r\rBtrieve Status 85 - "
+                                  "The file is locked.\r\rThe change was not saved.\r\rPlease contact KDV, Inc. for "
+                                  "assistance."});
+}
+
 // --- Another workstation, a second process
 
 TEST_F(NoteEditor, ASaveKeepsANoteAnotherWorkstationSavedMeanwhile)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "db/StringField.h"
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/prnoteu.h"
 #include "engine/bk/BkSession.h"
@@ -160,6 +161,9 @@ std::vector<std::string> NoteFileTexts(const std::string& folder)
     table.SetTableName(folder + "\\note.qf;RES:NOTES");
     table.Open();
     table.SetIndexName("1");
+    // The bytes as stored, not as the engine would translate them.
+    for (const char* name : {"ClientCode", "CaseSuffix", "NoteNumber", "Note"})
+        static_cast<TStringField*>(table.FieldByName(name))->SetTransliterate(false);
     std::vector<std::string> records;
     for (table.First(); !table.Eof(); table.Next()) {
         auto field = [&](const char* name) { return Trim(table.FieldByName(name)->AsString()); };

@@ -36,7 +36,7 @@ std::vector<TFixtureCase> DefaultCases();
 std::vector<TNoteRow> DefaultNotes();
 // The data directory of a process's n-th test.
 std::string NoteViewerFolder(unsigned long processId, int test);
-// note.qf of the data directory read back: "client|case|number|note" per record in key order.
+// note.qf of the data directory read back byte for byte: "client|case|number|note" per record in key order.
 std::vector<std::string> NoteFileTexts(const std::string& folder);
 // A data directory with those rows, empty fee, bill and saved-cases files, and system options of the mode.
 void MakeNoteViewerFiles(THostDataDir& dir, const std::vector<TFixtureClient>& clients,

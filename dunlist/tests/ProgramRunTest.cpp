@@ -450,27 +450,63 @@ TEST_F(DunlistProgram, KeysTypedAfterASecondCopyBroughtItForwardReachTheForm)
 }
 
 // Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
-// word to the user). The record manager's message shows, and closing it ends the program cleanly.
+// word to the user), and one of another layout (the note file copied over it) was read as clients, its notes shown
+// as names. The message names the file, and closing it ends the program cleanly.
 TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
 {
-    { std::ofstream(folder_ + "\\yclient.qf", std::ios::trunc); }
-    program_ = StartDunlist("");
-    ASSERT_TRUE(program_);
-    std::vector<HWND> boxes;
-    ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
-    HWND box = boxes[0];
-    std::string message;
-    for (const std::string& text : ChildTexts(box)) message += text + "|";
-    EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
-    // The field the start-up focuses opens the file too: its message may come first.
-    for (int shown = 0; box && shown < 3; ++shown) {
-        MouseClickWindow(ButtonOf(box, "OK"));
-        if (program_->WaitFor(3000)) break;
-        boxes = ShownMessageBoxes();
-        box = boxes.empty() ? nullptr : boxes[0];
+    const std::string clients = folder_ + "\\yclient.qf";
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "the note file in its place" : "an empty file");
+        if (foreign)
+            ASSERT_TRUE(CopyFileA((folder_ + "\\note.qf").c_str(), clients.c_str(), FALSE));
+        else
+            std::ofstream(clients, std::ios::trunc);
+        program_ = StartDunlist("");
+        ASSERT_TRUE(program_);
+        std::vector<HWND> boxes;
+        ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
+        HWND box = boxes[0];
+        std::string message;
+        for (const std::string& text : ChildTexts(box)) message += text + "|";
+        EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
+        // The field the start-up focuses opens the file too: its message may come first.
+        for (int shown = 0; box && shown < 3; ++shown) {
+            MouseClickWindow(ButtonOf(box, "OK"));
+            if (program_->WaitFor(3000)) break;
+            boxes = ShownMessageBoxes();
+            box = boxes.empty() ? nullptr : boxes[0];
+        }
+        ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
+        EXPECT_EQ(program_->ExitCode(), 0u);
     }
-    ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
-    EXPECT_EQ(program_->ExitCode(), 0u);
+}
+
+// A client the client file does not hold, named on the command line: the program says so and shows no account; a line
+// typed into the first note line and saved with Alt+S (which runs Save even while its button is off) files nothing.
+TEST_F(DunlistProgram, AClientNotOnFileIsRefusedAndNothingIsFiledUnderIt)
+{
+    const std::vector<std::string> before = NoteFileTexts(folder_);
+    const HWND main = Start("NOSUCH Nobody 1");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 30000)) << "no word of the client";
+    EXPECT_TRUE(Contains(ChildTexts(box), "No such client.")) << ChildTexts(box).size();
+    MouseClickWindow(ButtonOf(box, "OK"));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+    EXPECT_FALSE(IsWindowEnabled(ButtonOf(main, "&Save"))) << "no account to save notes of";
+
+    const HWND notes = ChildWhere(main, [](HWND window) { return OfClass(window, "DunTScrollBox"); });
+    ASSERT_TRUE(notes);
+    MouseClickWindow(ChildWhere(notes, [](HWND window) {
+        RECT line{}, box{};
+        GetWindowRect(window, &line);
+        GetWindowRect(GetParent(window), &box);
+        return OfClass(window, "Edit") && line.top <= box.top + 4;
+    }));
+    TypeKeys("filed nowhere");
+    PressAlt('S');
+    Sleep(2000);
+    EXPECT_EQ(NoteFileTexts(folder_), before);
 }
 
 // --- A person's paths with real keys and clicks

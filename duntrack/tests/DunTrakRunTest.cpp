@@ -12,6 +12,7 @@
 #include "duntrack/HostMessages.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/DemoWorkstation.h"
+#include "requester/tests/shell/CutOutsideWine.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/WinApi.h"
@@ -233,29 +234,65 @@ HWND ProgramBox(DWORD process)
     return search.Found;
 }
 
-// "No such case." after a host's case message closes for good with one Enter: the key does not reach the case field
-// to leave it again.
+// The text of a box: its caption and its children's texts, each followed by "|".
+std::string BoxText(HWND box)
+{
+    std::string text = WindowTextOf(box) + "|";
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        text += WindowTextOf(child) + "|";
+    return text;
+}
+
+// The refusal of a host's case message, for a case the client does not have or a client the client file does not
+// hold, closes for good with one Enter: the key does not reach a field to leave it again.
 TEST_F(ProgramRun, OneEnterClosesTheRefusalOfAHostsCase)
 {
     HWND main = Start("x ACME \"Acme Tooling Co.\"");
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return FieldsShow(main, {"ACME"}); }, 60000));
-    // The program shows the box while it handles the message: the send ends by its time-out.
-    SendHostMessage(JustCalledFromCaseName, CaseAtomText("ACME", "Acme Tooling Co.", "99"), 2000);
-    Integer boxes = 0;
-    for (int round = 0; round < 8; ++round) {
-        HWND box = nullptr;
-        if (!WaitUntil([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; }, round == 0 ? 10000 : 2000))
-            break;
-        ++boxes;
-        SetForegroundWindow(box);
-        Sleep(300);
-        keybd_event(VK_RETURN, 0, 0, 0);
-        keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+    const struct {
+        const char* Client;
+        const char* Suffix;
+    } cases[] = {{"ACME", "99"}, {"NOSUCH", "1"}};
+    for (const auto& hostCase : cases) {
+        SCOPED_TRACE(hostCase.Client);
+        // The program shows the box while it handles the message: the send ends by its time-out.
+        SendHostMessage(JustCalledFromCaseName, CaseAtomText(hostCase.Client, "Acme Tooling Co.", hostCase.Suffix),
+                        2000);
+        Integer boxes = 0;
+        for (int round = 0; round < 8; ++round) {
+            HWND box = nullptr;
+            if (!WaitUntil([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; },
+                           round == 0 ? 10000 : 2000))
+                break;
+            ++boxes;
+            SetForegroundWindow(box);
+            Sleep(300);
+            keybd_event(VK_RETURN, 0, 0, 0);
+            keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+            EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000));
+        }
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(FieldsShow(main, {hostCase.Client}));
     }
-    EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(FieldsShow(main, {"ACME", "99"}));
+}
+
+// The client file cut short while the program runs: a host message for a client it held says that the file is
+// damaged, naming it, and not that there is no such client.
+TEST_F(ProgramRun, AClientFileCutShortWhileTheProgramRunsIsReportedAsDamaged)
+{
+    HWND main = Start("x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return FieldsShow(main, {"ACME", "1"}); }, 60000));
+    ASSERT_TRUE(CutFromOutsideWine(folder_ + "\\yclient.qf", 300));
+    Sleep(300);  // the record manager looks at the size at least every 100 ms
+    SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon"), 2000);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(process_.dwProcessId)) != nullptr; }, 10000)) << "no word";
+    const std::string text = BoxText(box);
+    EXPECT_NE(text.find("yclient.qf"), std::string::npos) << text;
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+    EXPECT_EQ(text.find("No such client."), std::string::npos) << text;
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ TEST(CommandLineParameters, FixedColumnsGiveTheParameters)
     EXPECT_EQ(shortText.StartDate, "4401");
     EXPECT_EQ(shortText.EndDate, "");
     EXPECT_EQ(shortText.PeriodKind, "");
+
+    EXPECT_EQ(ParametersFromRecordText(RecordText({{124, "abc"}})).PageLength, 66) << "no number counts as blank";
 }
 
 TEST(RunTime, HoursCountOnATwelveHourClock)

@@ -105,11 +105,31 @@ inline void PressKey(BYTE key, bool shift = false)
     Sleep(20);
 }
 
+// A character without a key of its own on the layout (an accented letter, the euro sign) goes as the Unicode
+// input a keyboard tool or an input method gives.
+inline void TypeCharacter(char c)
+{
+    wchar_t wide = 0;
+    MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1);
+    INPUT input[2] = {};
+    for (INPUT& event : input) {
+        event.type = INPUT_KEYBOARD;
+        event.ki.wScan = WORD(wide);
+        event.ki.dwFlags = KEYEVENTF_UNICODE;
+    }
+    input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+    Sleep(20);
+}
+
 inline void TypeKeys(const std::string& text)
 {
     for (char c : text) {
         const SHORT scan = VkKeyScanA(c);
-        if (scan != -1) PressKey(BYTE(scan & 0xFF), scan & 0x100);
+        if (scan != -1 && !(scan & 0x600))
+            PressKey(BYTE(scan & 0xFF), scan & 0x100);
+        else
+            TypeCharacter(c);
     }
 }
 

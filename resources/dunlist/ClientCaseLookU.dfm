@@ -630,10 +630,12 @@ inherited ClientCaseLookF1: TClientCaseLookF1
     object NoteTableClientCode: TStringField
       FieldName = 'ClientCode'
       Size = 7
+      Transliterate = False
     end
     object NoteTableCaseSuffix: TStringField
       FieldName = 'CaseSuffix'
       Size = 7
+      Transliterate = False
     end
     object NoteTableNoteNumber: TStringField
       FieldName = 'NoteNumber'
@@ -642,6 +644,7 @@ inherited ClientCaseLookF1: TClientCaseLookF1
     object NoteTableNote: TStringField
       FieldName = 'Note'
       Size = 78
+      Transliterate = False
     end
   end
   object ActionList1: TActionList

@@ -24,10 +24,12 @@ object PrNotef: TPrNotef
     object NoteTableClientCode: TStringField
       FieldName = 'ClientCode'
       Size = 7
+      Transliterate = False
     end
     object NoteTableCaseSuffix: TStringField
       FieldName = 'CaseSuffix'
       Size = 7
+      Transliterate = False
     end
     object NoteTableNoteNumber: TStringField
       FieldName = 'NoteNumber'
@@ -36,6 +38,7 @@ object PrNotef: TPrNotef
     object NoteTableNote: TStringField
       FieldName = 'Note'
       Size = 78
+      Transliterate = False
     end
   end
 end

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "requester/tests/shell/CutOutsideWine.h"
 #include "requester/tests/shell/RequesterDll.h"
 #include "requester/tests/shell/TestFiles.h"
 
@@ -16,39 +17,6 @@ constexpr int16_t kIoError = 2;
 constexpr uint16_t kGetNext = 6;
 constexpr uint16_t kGetFirst = 12;
 constexpr uint16_t kStepFirst = 33;
-constexpr DWORD kCutTimeoutMs = 30000;
-
-// The name of path on the system beneath Wine.
-std::string UnixName(const std::string& path) {
-  using UnixNameFn = char*(__cdecl*)(const wchar_t*);
-  auto unixName = reinterpret_cast<UnixNameFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return {};
-  std::wstring wide(path.begin(), path.end());
-  char* name = unixName(wide.c_str());
-  if (!name) return {};
-  std::string unix(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return unix;
-}
-
-// Cuts the file to length with the system's own truncate program; Wine does not wait for a program of the system,
-// so its work is awaited in the file's size.
-bool CutFromOutsideWine(const std::string& path, uint64_t length) {
-  std::string commandLine = "Z:\\usr\\bin\\truncate -s " + std::to_string(length) + " \"" + UnixName(path) + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (DWORD waited = 0; waited < kCutTimeoutMs; waited += 20) {
-    if (FileSize(path) == length) return true;
-    Sleep(20);
-  }
-  return false;
-}
 
 TEST(CutShort, AFileCutShortWhileOpenAnswersStatusTwo) {
   if (UnixName("C:\\").empty()) GTEST_SKIP() << "the file is cut by a program of the system beneath Wine";
