@@ -181,7 +181,7 @@ bool TvxDBCustomDateTimePicker::CanModify() const
 {
     if (ReadOnly()) return false;
     TField* field = Field();
-    if (!field) return true;
+    if (!field) return !FieldGone();
     if (field->ReadOnly() || !field->DataSet()->CanModify()) return false;
     if (DataSource() && !DataSource()->AutoEdit()) {
         const TDataSetState state = field->DataSet()->State();
@@ -325,6 +325,11 @@ void TvxDBCustomDateTimePicker::DataChange()
     TField* field = Field();
     if (!field) {
         alignment_ = taLeftJustify;
+        if (FieldGone()) {
+            value_ = 0;
+            SetText("");
+            Invalidate();
+        }
         return;
     }
     if (field->Alignment() != alignment_) {
@@ -482,6 +487,12 @@ void TvxDBCustomDateTimePicker::Dispatch(TMessage& message)
     case WM_PASTE:
         WMPaste(message);
         return;
+    case WM_CLEAR: {
+        // The edit's menu Delete: as the Delete key, not the edit cutting the selection out of the text.
+        Word key = VK_DELETE;
+        KeyDown(key, {});
+        return;
+    }
     case CM_CANCELMODE:
         CMCancelMode(message);
         return;
@@ -500,6 +511,7 @@ void TvxDBCustomDateTimePicker::Dispatch(TMessage& message)
 
 void TvxDBCustomDateTimePicker::CMEnter()
 {
+    typedDay_ = 0;
     SetFocusedState(true);
     if (IsGridCell()) currentSection_ = 1;
     const bool shown = value_ != 0 && !Text().empty();
@@ -521,6 +533,7 @@ void TvxDBCustomDateTimePicker::CMEnter()
 void TvxDBCustomDateTimePicker::CMExit()
 {
     CommitTypedDigits();
+    typedDay_ = 0;
     if (Modified()) UpdateRecordChecked();
     DoExit();
     SetFocusedState(false);

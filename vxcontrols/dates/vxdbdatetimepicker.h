@@ -219,6 +219,8 @@ public:
     TDataSource* DataSource() const { return dataLink_->DataSource(); }
     void SetDataSource(TDataSource* value);
     TField* Field() const { return dataLink_->Field(); }
+    // Bound to a field that is gone (its dataset closed): the picker shows nothing and takes nothing.
+    bool FieldGone() const { return DataSource() && !DataField().empty() && !Field(); }
     TFieldDataLink* DataLink() const { return dataLink_.get(); }
     bool ReadOnly() const { return dataLink_->ReadOnly(); }
     void SetReadOnly(bool value);
@@ -310,6 +312,11 @@ private:
     Integer EnterTwoDigitSection(Integer digit, const std::string& token, Integer start, Integer length);
     Integer EnterYearDigits(Integer digit, Integer start, Integer length);
     void StoreTypedDigit(Integer result, const std::string& token);
+    // Typed parts become the value only as typed: a typed day that the month and year lack, or a date outside the
+    // limits, refuses the whole entry; false then.
+    bool ComposeTypedValue(const TvxDateTimeParts& parts);
+    // A beep, and the value the picker had before the entry.
+    void RefuseEntry();
     void StepUpDown(const std::string& token, Integer delta);
     void StepHomeEnd(const std::string& token, bool home);
     void MonthNameLetter(const std::string& token, char letter);
@@ -344,6 +351,7 @@ private:
     bool escClosedCalendar_ = false;
     bool showButton_ = true;
     TvxDateTimeParts parts_;
+    Word typedDay_ = 0;  // the day typed in this entry, 0 before one is
 };
 
 class TvxDBDateTimePicker : public TvxDBCustomDateTimePicker {

@@ -224,10 +224,11 @@ void TvxDBCustomDateTimePicker::CloseCalendar(bool accept)
     SelectSection();
 }
 
-// Only while the calendar shows: the hidden one still sends notices of its own.
+// The calendar's own notices that change nothing never come here; a year given in its year box comes after the box
+// took the focus, which closed the calendar.
 void TvxDBCustomDateTimePicker::CalendarChanged()
 {
-    if (!DroppedDown() || !CanModify()) return;
+    if (!popup_ || !CanModify()) return;
     EditCanModify();
     SetModifiedState(true);
     SetDate(popup_->Date());

@@ -16,6 +16,9 @@ namespace {
 
 bool IsDayNameToken(const std::string& token) { return token == "ddd" || token == "dddd"; }
 bool IsMonthNameToken(const std::string& token) { return token == "mmm" || token == "mmmm"; }
+// EnterDigit's result when the digit completed an entry that was then refused as a whole (-1 refuses the digit).
+constexpr Integer EntryRefused = -2;
+
 bool IsDigitToken(const std::string& token)
 {
     static const char* const tokens[] = {"d", "dd", "m", "mm", "h", "hh", "n", "nn", "s", "ss", "yy"};
@@ -137,7 +140,7 @@ Integer TvxDBCustomDateTimePicker::EnterTwoDigitSection(Integer digit, const std
     if (value == 0 && token[0] == 'm') value = parts_.Month;
     if (token == "yy") value = ApplyEpoch(value, epoch_);
     StoreTypedDigit(value, token);
-    ComposeValue(parts_);
+    if (!ComposeTypedValue(parts_)) return EntryRefused;
     Redisplay();
     SelectSection();
     return value;
@@ -151,7 +154,7 @@ Integer TvxDBCustomDateTimePicker::EnterYearDigits(Integer digit, Integer start,
     if (caret == start + 3) {
         if (!SectionValueValid(value, "yyyy") && value != 0) return -1;
         if (value != 0) parts_.Year = Word(value);
-        ComposeValue(parts_);
+        if (!ComposeTypedValue(parts_)) return EntryRefused;
         Redisplay();
         SelectSection();
         return value != 0 ? value : parts_.Year;
@@ -175,7 +178,10 @@ Integer TvxDBCustomDateTimePicker::EnterYearDigits(Integer digit, Integer start,
 void TvxDBCustomDateTimePicker::StoreTypedDigit(Integer value, const std::string& token)
 {
     switch (token[0]) {
-    case 'd': parts_.Day = Word(value); break;
+    case 'd':
+        parts_.Day = Word(value);
+        typedDay_ = Word(value);
+        break;
     case 'h': parts_.Hour = Word(value); break;
     case 'm': parts_.Month = Word(value); break;
     case 'n': parts_.Minute = Word(value); break;
@@ -192,7 +198,9 @@ bool TvxDBCustomDateTimePicker::TypeDigit(Integer digit)
     Integer start = 0, length = 0;
     const std::string token = CurrentToken(start, length);
     const Integer result = EnterDigit(digit);
+    if (result == EntryRefused) return false;
     if (result < 0) {
+        MessageBeep(0);
         digitsPending_ = wasPending;
         return false;
     }
@@ -201,7 +209,7 @@ bool TvxDBCustomDateTimePicker::TypeDigit(Integer digit)
         if (EditsTimeOnly()) value_ = EncodeTime(parts_.Hour, parts_.Minute, parts_.Second, parts_.MSec);
         return true;
     }
-    ComposeValue(parts_);
+    if (!ComposeTypedValue(parts_)) return false;
     if (autoAdvance_ && currentSection_ != LastSection()) {
         ++currentSection_;
         SelectSection();
@@ -225,7 +233,7 @@ void TvxDBCustomDateTimePicker::CommitTypedDigits()
             parts_.Year = Word(ApplyEpoch(digit, epoch_));
         else if (digit != 0 || (token[0] != 'd' && token[0] != 'm'))
             StoreTypedDigit(digit, token);
-        ComposeValue(parts_);
+        if (!ComposeTypedValue(parts_)) return;
     } else {
         const Integer typed = caret - start;
         const Integer number = typed > 0 ? std::stoi(Text().substr(start, typed)) : 0;
@@ -238,7 +246,7 @@ void TvxDBCustomDateTimePicker::CommitTypedDigits()
             parts_.Year = Word(ApplyEpoch(number, epoch_));
         else if (token[0] == 'n' || token[0] == 's')
             StoreTypedDigit(0, token);
-        if (apply) ComposeValue(parts_);
+        if (apply && !ComposeTypedValue(parts_)) return;
     }
     Redisplay();
     SelectSection();
@@ -258,6 +266,29 @@ void TvxDBCustomDateTimePicker::ComposeValue(const TvxDateTimeParts& parts)
         SetValue(value);
     else
         Redisplay();
+}
+
+bool TvxDBCustomDateTimePicker::ComposeTypedValue(const TvxDateTimeParts& parts)
+{
+    if (!EditsTimeOnly()) {
+        const Word monthDays = DaysInMonth(parts.Year, parts.Month);
+        if (typedDay_ > monthDays || !DateInLimits(EncodeDate(parts.Year, parts.Month, std::min(parts.Day, monthDays)))) {
+            RefuseEntry();
+            return false;
+        }
+    }
+    ComposeValue(parts);
+    return true;
+}
+
+void TvxDBCustomDateTimePicker::RefuseEntry()
+{
+    MessageBeep(0);
+    digitsPending_ = false;
+    typedDay_ = 0;
+    ResetValue();
+    SetText(DisplayTextFor(value_));
+    SelectSection();
 }
 
 void TvxDBCustomDateTimePicker::GetWeekBounds(Integer& first, Integer& last) const

@@ -376,7 +376,10 @@ void TvxDBCustomDateTimePicker::KeyPress(char& key)
     if (code >= 32 && Field() && !Field()->IsValidChar(key)) {
         MessageBeep(0);
         key = 0;
-    } else if (code >= 32 || key == '\b' || key == 22 || key == 24) {
+    } else if (key == 22) {
+        key = 0;
+        Perform(WM_PASTE);
+    } else if (code >= 32 || key == '\b' || key == 24) {
         key = 0;
     } else if (key == '\t') {
         if (IsGridCell()) key = 0;
@@ -415,6 +418,7 @@ void TvxDBCustomDateTimePicker::EscapeKey()
 
 void TvxDBCustomDateTimePicker::ResetValue()
 {
+    typedDay_ = 0;
     if (Field())
         dataLink_->Reset();
     else

@@ -47,6 +47,23 @@ std::vector<std::string> SplitFields(const std::string& fields)
     return names;
 }
 
+// The index of the name; a key chosen by number ("1") is the index whose name begins with it (" 1 - Client Code").
+TIndexDef* IndexNamed(const TIndexDefs* defs, const std::string& name)
+{
+    if (const Integer found = defs->IndexOf(name); found >= 0) return defs->Items(found);
+    Integer number = 0;
+    if (!TryStrToInt(name, number)) return nullptr;
+    for (Integer i = 0; i < defs->Count(); ++i) {
+        const std::string& indexName = defs->Items(i)->Name;
+        const size_t dash = indexName.find(" - ");
+        Integer indexNumber = 0;
+        if (dash != std::string::npos && TryStrToInt(Trim(indexName.substr(0, dash)), indexNumber) &&
+            indexNumber == number)
+            return defs->Items(i);
+    }
+    return nullptr;
+}
+
 bool IsSqlSynchronised(TvxTable* table)
 {
     return table->SyncSQLByRange && table->Database() && table->Database()->IsSQLBased();
@@ -520,7 +537,7 @@ std::vector<std::string> TvxLookupDlg::IndexFields() const
     if (auto* table = dynamic_cast<TTable*>(DataSet)) {
         std::string names = table->IndexFieldNames();
         if (names.empty())
-            if (TIndexDef* index = table->IndexDefs()->Find(table->IndexName())) names = index->Fields;
+            if (TIndexDef* index = IndexNamed(table->IndexDefs(), table->IndexName())) names = index->Fields;
         return SplitFields(names);
     }
     if (vxIsClassNamed(DataSet->ClassType(), "TvxClientDataSet")) {
@@ -529,7 +546,7 @@ std::vector<std::string> TvxLookupDlg::IndexFields() const
         return fields;
     }
     auto* defs = dynamic_cast<TIndexDefs*>(GetObjectProp(DataSet, "IndexDefs"));
-    TIndexDef* index = defs ? defs->Find(GetStrProp(DataSet, "IndexName")) : nullptr;
+    TIndexDef* index = defs ? IndexNamed(defs, GetStrProp(DataSet, "IndexName")) : nullptr;
     if (!index) return fields;
     for (const std::string& name : SplitFields(index->Fields))
         if (DataSet->FindField(name)) fields.push_back(name);

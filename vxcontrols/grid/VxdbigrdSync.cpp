@@ -99,7 +99,12 @@ void TvxCustomDBGrid::UpdateActive()
 
 void TvxCustomDBGrid::UpdateScrollBar()
 {
-    if (!showVertScrollBar_ || !dataLink_->Active() || !HandleAllocated()) return;
+    if (!showVertScrollBar_ || !HandleAllocated()) return;
+    if (!dataLink_->Active()) {
+        // No records: the thumb goes back to the top.
+        if (GetScrollPos(Handle(), SB_VERT) != 0) SetScrollPos(Handle(), SB_VERT, 0, TRUE);
+        return;
+    }
     TDataSet* dataSet = dataLink_->DataSet();
     Integer position;
     if (dataSet->IsSequenced()) {

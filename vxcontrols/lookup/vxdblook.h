@@ -84,6 +84,7 @@ public:
     bool DisplayIsLookupField() const { return displayField_ && displayField_ == lookupFields_[0]; }
 
     void ResolveFields(bool check);
+    void ForgetFields();
     void LookupChanged();
     // Takes Value as lookup value 1 and finds its display text.
     void SetValue(const std::string& value);

@@ -204,10 +204,15 @@ void TvxDBLookupList::CreateWnd()
 
 // ---- resolving the fields
 
-void TvxDBLookupList::ResolveFields(bool check)
+void TvxDBLookupList::ForgetFields()
 {
     displayField_ = nullptr;
     for (TField*& field : lookupFields_) field = nullptr;
+}
+
+void TvxDBLookupList::ResolveFields(bool check)
+{
+    ForgetFields();
     TDataSet* table = DataLink()->DataSet();
     if (!DataLink()->Active() || lookupField_.empty() || !table) return;
     Integer position = 1;
@@ -566,8 +571,10 @@ void TvxDBLookupList::Scroll(Integer distance)
     TvxCustomDBGrid::Scroll(distance);
 }
 
+// A closed lookup table frees its fields: the list lets go of them.
 void TvxDBLookupList::LinkActive(bool value)
 {
+    if (!DataLink()->Active()) ForgetFields();
     TvxCustomDBGrid::LinkActive(value);
     if (!DataLink()->Active()) return;
     SetValue("");
@@ -776,6 +783,7 @@ void TvxPopupGrid::CreateWnd()
 
 void TvxPopupGrid::LinkActive(bool value)
 {
+    if (!DataLink()->Active()) ForgetFields();
     if (!Parent()) return;
     TvxDBLookupList::LinkActive(value);
     if (!DataLink()->Active()) return;

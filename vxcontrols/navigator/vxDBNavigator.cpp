@@ -61,11 +61,14 @@ std::string IntlHint(TvxNavButtonStyle style)
     Abort();
 }
 
-// Sets a published object property when the instance has one of class type.
+// Sets a published object property when the instance has one of class type that the value fits.
 void SetObjectPropIfAny(TObject* instance, const std::string& name, TObject* value)
 {
     PPropInfo prop = GetPropInfo(instance, name);
-    if (prop && prop->PropType->Kind == tkClass) SetObjectProp(instance, prop, value);
+    if (!prop || prop->PropType->Kind != tkClass) return;
+    const TClass propClass = prop->PropType->ClassType;
+    if (value && propClass && !value->ClassType()->InheritsFrom(propClass)) return;
+    SetObjectProp(instance, prop, value);
 }
 
 }  // namespace

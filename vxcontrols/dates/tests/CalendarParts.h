@@ -1,12 +1,17 @@
 // Where a month calendar's window shows a part (a title button, a day, the day names, ...), from its own hit tests,
-// the tick of the control's own "today" timer, and the short date makers the date tests share.
+// the tick of the control's own "today" timer, keys for its title menus, and the short date makers the date tests
+// share.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "rtl/DateTime.h"
+#include "vcl/TestHelpers.h"
 #include "vxcontrols/dates/vxmonthcalendar.h"
 
 // The middle of the points where the control's hit test answers the part (and, for days, the date).
@@ -40,3 +45,51 @@ inline void TickTodayTimer(TvxMonthCalendar* calendar)
 
 inline TDateTime D(Word y, Word m, Word d) { return EncodeDate(y, m, d); }
 inline TDateTime DT(Word y, Word m, Word d, Word h, Word n) { return EncodeDate(y, m, d) + EncodeTime(h, n, 0, 0); }
+
+// Posts keys to the popup menu once it is open, and ends a menu still open after five seconds so that a test whose
+// keys did not reach it fails instead of hanging.
+class TMenuKeys {
+public:
+    explicit TMenuKeys(std::vector<Word> keys, HWND target, std::function<void()> whileOpen = nullptr)
+    {
+        current = this;
+        keys_ = std::move(keys);
+        target_ = target;
+        whileOpen_ = std::move(whileOpen);
+        timer_ = SetTimer(nullptr, 0, 50, Tick);
+        watchdog_ = SetTimer(nullptr, 0, 5000, EndOpenMenu);
+    }
+    ~TMenuKeys()
+    {
+        KillTimer(nullptr, timer_);
+        KillTimer(nullptr, watchdog_);
+        current = nullptr;
+    }
+    Integer Opened = 0;
+
+private:
+    static void CALLBACK EndOpenMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+    // Once per opening of a menu.
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!current) return;
+        if (!GetGUIThreadInfo(GetCurrentThreadId(), &info) || !(info.flags & GUI_INMENUMODE)) {
+            current->armed_ = true;
+            return;
+        }
+        if (!current->armed_) return;
+        current->armed_ = false;
+        ++current->Opened;
+        if (current->whileOpen_) current->whileOpen_();
+        for (Word key : current->keys_) PostKeyDown(current->target_, key);
+    }
+
+    static inline TMenuKeys* current = nullptr;
+    std::vector<Word> keys_;
+    HWND target_ = nullptr;
+    std::function<void()> whileOpen_;
+    UINT_PTR timer_ = 0, watchdog_ = 0;
+    bool armed_ = true;
+};

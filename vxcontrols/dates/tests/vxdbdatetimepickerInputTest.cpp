@@ -600,23 +600,23 @@ TEST_F(PickerInput, PasteReadsTheTextByTheKindAndKeepsTheOldValueForAnythingElse
         {"no date", vxDTEdtDate, 0, "next week", "3/5/2026", D(2026, 3, 5), true},
         {"a date past the maximum", vxDTEdtDate, D(2026, 6, 30), "7/4/2026", "3/5/2026", D(2026, 3, 5), false},
     };
+    const struct {
+        Word Key;
+        TShiftState Shift;
+    } pasteKeys[] = {{VK_INSERT, {ssShift}}, {'V', {ssCtrl}}};
     ShowForm();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Present(c.Kind, "", c.Kind == vxDTEdtTime ? EncodeTime(9, 15, 0, 0) : D(2026, 3, 5), 1);
-        picker->SetMaxDate(c.Max);
-        PutOnClipboard(c.Pasted);
-        TypeKey(VK_INSERT, {ssShift});
-        EXPECT_EQ(picker->Text(), c.Text);
-        EXPECT_DOUBLE_EQ(picker->Value(), c.Value);
-        EXPECT_EQ(picker->Modified(), c.Modified);
-    }
+    for (const auto& paste : pasteKeys)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (paste.Key == 'V' ? " by Ctrl+V" : " by Shift+Insert"));
+            Present(c.Kind, "", c.Kind == vxDTEdtTime ? EncodeTime(9, 15, 0, 0) : D(2026, 3, 5), 1);
+            picker->SetMaxDate(c.Max);
+            PutOnClipboard(c.Pasted);
+            TypeKey(paste.Key, paste.Shift);
+            EXPECT_EQ(picker->Text(), c.Text);
+            EXPECT_DOUBLE_EQ(picker->Value(), c.Value);
+            EXPECT_EQ(picker->Modified(), c.Modified);
+        }
     EXPECT_TRUE(dialogs.Shown.empty());
-    // Ctrl+V is swallowed with the other control characters.
-    Present(vxDTEdtDate, "", D(2026, 3, 5), 1);
-    PutOnClipboard("7/4/2026");
-    TypeKey('V', {ssCtrl});
-    EXPECT_EQ(picker->Text(), "3/5/2026");
 }
 
 // ---- bound to a required field

@@ -18,6 +18,15 @@
 
 namespace {
 
+// Scripted dialogs that show the real input box, to be answered by keys.
+class TRealInputBoxes : public TScriptedDialogs {
+public:
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        return TDialogService::InputQuery(caption, prompt, value);
+    }
+};
+
 class PickerOverEmployees : public UsSettings, public ::testing::WithParamInterface<TEmployeeStore> {
 protected:
     void SetUp() override
@@ -56,7 +65,7 @@ protected:
         PumpMessages();
     }
 
-    TScriptedDialogs dialogs;
+    TRealInputBoxes dialogs;
     TForm* form = nullptr;
     std::unique_ptr<THostEmployees> employees;
     TvxDBDateTimePicker* picker = nullptr;
@@ -108,6 +117,91 @@ TEST_P(PickerOverEmployees, TheClosedCalendarsOwnNoticeChangesNothing)
         employees->DataSet()->CheckBrowseMode();
         EXPECT_EQ(employees->StoredHireDate(c.Code), c.Shown);
     }
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+// Digits typed into the sections and Tab: the record holds the date typed, or, where the day does not exist in the
+// month and year typed or the keys made no date within the limits, keeps what it had.
+TEST_P(PickerOverEmployees, ADateTypedSectionBySectionIsStoredAsTypedOrNotAtAll)
+{
+    const struct {
+        const char* Code;
+        const char* Digits;
+        const char* Stored;
+    } cases[] = {
+        {"CD", "02291996", ""}, {"CD", "02301999", ""},        {"CD", "02281996", "2/28/1996"},
+        {"AB", "02292026", "1/1/1960"}, {"AB", "02291964", "2/29/1964"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Code) + " " + c.Digits);
+        FocusEmployee(c.Code);
+        TypeText(c.Digits);
+        TypeKey(VK_TAB);
+        EXPECT_TRUE(next->Focused());
+        employees->DataSet()->CheckBrowseMode();
+        EXPECT_EQ(employees->StoredHireDate(c.Code), c.Stored);
+    }
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+TEST_P(PickerOverEmployees, APickerWhoseTableClosedShowsNothingAndTakesNothing)
+{
+    FocusEmployee("AB");
+    employees->DataSet()->Close();
+    PumpMessages();
+    EXPECT_EQ(picker->Text(), "");
+    TypeText("3");
+    TypeKey(VK_DOWN, {ssAlt});
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->Text(), "");
+    TypeKey(VK_TAB);
+    EXPECT_TRUE(next->Focused());
+    EXPECT_EQ(picker->Text(), "");
+    EXPECT_TRUE(SaveWindowToPng(form->Handle(), "vxdbdatetimepicker-table-closed.png"));
+    if (GetParam() == TEmployeeStore::RecordFile) {
+        EXPECT_EQ(employees->StoredHireDate("AB"), "1/1/1960");
+    }
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+// The edit's own menu: Delete empties the date as the Delete key does, and Tab writes the record.
+TEST_P(PickerOverEmployees, TheMenusDeleteEmptiesTheDate)
+{
+    FocusEmployee("AB");
+    {
+        TMenuKeys keys({'D'}, picker->Handle());
+        MouseClick(picker, Point(20, picker->Height() / 2), mbRight);
+        EXPECT_EQ(keys.Opened, 1);
+    }
+    PumpMessages();
+    EXPECT_EQ(picker->Text(), "");
+    TypeKey(VK_TAB);
+    employees->DataSet()->CheckBrowseMode();
+    EXPECT_EQ(employees->StoredHireDate("AB"), "");
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
+// The year box takes the focus, which closes the calendar; the year given there still reaches the picker.
+TEST_P(PickerOverEmployees, AYearGivenInTheCalendarsYearBoxReachesTheRecord)
+{
+    picker->CalendarAttributes()->PopupYearOptions()->ShowEditYear = true;
+    FocusEmployee("AB");
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(picker->DroppedDown());
+    dialogs.AnswerNextModalForm([](TCustomForm*) {
+        TypeText("2031");
+        TypeKey(VK_RETURN);
+    });
+    {
+        TMenuKeys keys({VK_DOWN, VK_RETURN}, form->Handle());
+        MouseClick(picker->PopupCalendar(), FindCalendarPart(picker->PopupCalendar(), MCHT_TITLEYEAR));
+        EXPECT_EQ(keys.Opened, 1);
+    }
+    PumpMessages();
+    EXPECT_EQ(picker->Text(), "1/1/2031");
+    TypeKey(VK_TAB);
+    employees->DataSet()->CheckBrowseMode();
+    EXPECT_EQ(employees->StoredHireDate("AB"), "1/1/2031");
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 

@@ -459,8 +459,8 @@ TEST_F(PickerLogic, CommittingPendingDigits)
         TDateTime After;
     } cases[] = {
         {"dd/mm/yyyy", 3, "0", D(2000, 3, 5)},    {"dd/mm/yyyy", 3, "7", D(2007, 3, 5)},
-        {"dd/mm/yyyy", 3, "99", D(1999, 3, 5)},   {"dd/mm/yyyy", 3, "199", D(2004, 3, 5)},
-        {"dd/mm/yyyy", 3, "000", D(2004, 3, 5)},  {"dd/mm/yyyy", 3, "1987", D(1987, 3, 5)},
+        {"dd/mm/yyyy", 3, "99", D(1999, 3, 5)},   {"dd/mm/yyyy", 3, "000", D(2004, 3, 5)},
+        {"dd/mm/yyyy", 3, "1987", D(1987, 3, 5)},
         {"dd/mm/yyyy", 1, "2", D(2004, 3, 2)},    {"dd/mm/yyyy", 1, "0", D(2004, 3, 5)},
         {"dd/mm/yy", 3, "3", D(2003, 3, 5)},      {"dd/mm/yyyy", 2, "1", D(2004, 1, 5)},
     };
@@ -606,14 +606,28 @@ TEST_F(PickerLogic, LettersPickMonthsDaysAndHalfDays)
     EXPECT_FALSE(picker->TypeLetter('J'));
 }
 
-TEST_F(PickerLogic, AComposedValueOutsideTheLimitsLeavesTheValue)
+// Typed digits that make a date outside the limits abandon the entry as Esc does (back to the value the picker was
+// entered with, none here); a value composed otherwise stays.
+TEST_F(PickerLogic, ATypedDateOutsideTheLimitsIsRefusedWholeAndAComposedOneLeavesTheValue)
 {
+    const struct {
+        Integer Section;
+        const char* Digits;
+        bool Committed;
+    } typed[] = {{2, "07", false}, {3, "199", true}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.Digits);
+        Show(vxDTEdtDate, "dd/mm/yyyy", D(2004, 3, 5), t.Section);
+        picker->SetMaxDate(D(2004, 4, 30));
+        for (const char* d = t.Digits; *d; ++d) picker->TypeDigit(*d - '0');
+        if (t.Committed) picker->CommitTypedDigits();
+        EXPECT_FALSE(picker->DigitsPending());
+        EXPECT_FALSE(picker->Modified());
+        EXPECT_DOUBLE_EQ(picker->Value(), picker->EnteredValue());
+        EXPECT_EQ(picker->Text(), picker->FormatValue(picker->EnteredValue()));
+    }
     Show(vxDTEdtDate, "dd/mm/yyyy", D(2004, 3, 5), 2);
     picker->SetMaxDate(D(2004, 4, 30));
-    EXPECT_TRUE(picker->TypeDigit(0));
-    EXPECT_TRUE(picker->TypeDigit(7));
-    EXPECT_DOUBLE_EQ(picker->Value(), D(2004, 3, 5));
-    EXPECT_EQ(picker->Text(), "05/03/2004");
     TvxDateTimeParts parts;
     parts.Year = 2004;
     parts.Month = 4;

@@ -18,6 +18,7 @@
 #include "vcl/TestSeams.h"
 #include "vxcontrols/dialogs/vxidlg.h"
 #include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxdata/BtrInfoU.h"
 #include "vxdata/Vxtable.h"
 #include "vxdata/tests/ScriptedForm.h"
 
@@ -174,6 +175,31 @@ TEST_F(SearchDialogTable, AnEmptyShadowDoesNotMoveTheSearchTable)
         PumpMessages();
     }));
     EXPECT_EQ(Code(table), "DELTA");
+}
+
+// The programs' table chooses its key by number ("1", the client code): the lookup dialog searches by that key.
+TEST_F(SearchDialogTable, TheLookupDialogSearchesTheProgramsTableByAKeyChosenByNumber)
+{
+    auto* clients = new TvxBkTable(nullptr);
+    clients->SetDatabaseName("vavuz");
+    clients->SetTableName(table->TableName());
+    clients->SetIndexName("1");
+    clients->Open();
+    auto* lookup = new TvxLookupDialog(nullptr);
+    lookup->SetLookupTable(clients);
+    const bool taken = RunScriptedForm<TvxLookupDlg>(boxes, [&] { return lookup->Execute(); }, [&](TvxLookupDlg* form) {
+        EXPECT_EQ(form->vxIncrementalSearch1->SearchField(), "Client Code");
+        TypeText("CA");
+        timers.Advance(400);
+        PumpMessages();
+        TypeKey(VK_RETURN);
+        PumpMessages();
+    });
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(Trim(clients->FieldByName("Client Code")->AsString()), "CARTER");
+    EXPECT_TRUE(Texts().empty());
+    lookup->Free();
+    clients->Free();
 }
 
 }  // namespace

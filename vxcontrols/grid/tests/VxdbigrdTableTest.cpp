@@ -252,6 +252,16 @@ TEST_F(GridOnBkTable, AnAlwaysShownEditorFollowsThePictureOfEachCell)
     EXPECT_EQ(dialogs_.Shown.size(), 1u);
 }
 
+TEST_F(GridOnBkTable, TheScrollThumbGoesBackToTheTopWhenTheTableCloses)
+{
+    Open();
+    TypeKey(VK_END, {ssCtrl});
+    EXPECT_GT(GetScrollPos(grid_->Handle(), SB_VERT), 0);
+    table_->Close();
+    PumpMessages();
+    EXPECT_EQ(GetScrollPos(grid_->Handle(), SB_VERT), 0);
+}
+
 TEST_F(GridOnBkTable, TheWheelMovesThroughTheFile)
 {
     Open();

@@ -103,4 +103,17 @@ TEST_F(LookupListOnHostFiles, AClickAndTheDownKeyWriteTheEmployeesCode)
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 
+TEST_F(LookupListOnHostFiles, KeysInAListWhoseLookupTableClosedKeepTheTakenValue)
+{
+    MouseClick(list, RowPoint(1));
+    ASSERT_EQ(list->LookupValue(), "E2");
+    employees->Close();
+    PumpMessages();
+    for (Word key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_HOME, VK_END}) TypeKey(key);
+    EXPECT_EQ(list->LookupValue(), "E2");
+    clients->Post();
+    EXPECT_EQ(StoredCca(), "E2");
+    EXPECT_TRUE(dialogs.Shown.empty());
+}
+
 }  // namespace

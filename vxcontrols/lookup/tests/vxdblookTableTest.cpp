@@ -261,6 +261,28 @@ TEST_F(LookupComboOnLibraryTable, TheListStandsOnTheRecordOfAllLookupValues)
     EXPECT_EQ(HighlightedCode(), "B2");
 }
 
+TEST_F(LookupComboOnLibraryTable, KeysInAnOpenListWhoseTableClosedLeaveTheOrderAsItWas)
+{
+    orders_->Open();
+    items_->Open();
+    combo_->SetLookupTable(items_);
+    combo_->SetLookupField("Code");
+    combo_->SetDataSource(ordersSource_);
+    combo_->SetDataField("Code");
+    ShowForm();
+    OpenGrid();
+    items_->Close();
+    PumpMessages();
+    for (Word key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_HOME, VK_END}) TypeKey(key);
+    TypeKey(VK_ESCAPE);
+    PumpMessages();
+    if (orders_->State() != dsBrowse) orders_->Post();
+    TvxTable* reader = NewTable("orders", " 0 - No");
+    reader->Open();
+    EXPECT_EQ(Trim(reader->FieldByName("Code")->AsString()), "C3");
+    FreeTable(reader);
+}
+
 // ---- a grid row drawn with the combo
 
 TEST_F(LookupComboOnLibraryTable, ARowDrawnAfterADropDownShowsTheNameOfItsValue)

@@ -131,6 +131,24 @@ TEST_F(NavigatorOnClientFile, TheMovingButtonsStepThroughTheFileInKeyOrder)
     EXPECT_TRUE(dialogs.Shown.empty());
 }
 
+// The search dialog browses the library's table only: over the programs' table its button makes one dialog, which
+// refuses plainly; the button, its dialog without a table, takes no second click.
+TEST_F(NavigatorOnClientFile, TheSearchButtonOverTheProgramsTableMakesOneDialogThatRefuses)
+{
+    TvxNavButton* search = navigator->Buttons()->AddButton(nbsSearchDialog, nullptr);
+    PumpMessages();
+    for (Integer i = 0; i < 2; ++i) MouseClick(search, Point(search->Width() / 2, search->Height() / 2));
+    Integer made = 0;
+    for (Integer i = 0; i < navigator->ComponentCount(); ++i)
+        if (dynamic_cast<TvxCustomDialog*>(navigator->Components(i))) ++made;
+    EXPECT_EQ(made, 1);
+    std::vector<std::string> texts;
+    for (const auto& box : dialogs.Shown) texts.push_back(box.Text);
+    EXPECT_EQ(texts, std::vector<std::string>{"Search Table is not active."});
+    EXPECT_EQ(Shown(), "ACME Zeta");
+    EXPECT_EQ(Stored(), AllClients);
+}
+
 // Insert, the fields typed and Post add the client in its key place and show it; Insert, typing and Cancel add
 // nothing.
 TEST_F(NavigatorOnClientFile, InsertedAndPostedClientsReachTheFileAndCancelledOnesDoNot)
