@@ -305,6 +305,32 @@ TEST_F(VxLocateOnDictionaryFiles, FilterConstantsMatchTheRecordsAsTheyAreWritten
     EXPECT_EQ(Code(), "E5");
 }
 
+// A layout the file's records cannot hold would lose its last fields on every write.
+class DictionaryLayouts : public DictionaryFolderTest {};
+
+TEST_F(DictionaryLayouts, ALayoutLongerThanTheFilesRecordsIsRefusedAtOpen)
+{
+    MakeDictionary({FileEntry(1, "short", "short.dat"), FileEntry(2, "fits", "fits.dat")},
+                   {FieldEntry(1, 1, "Code", BtrType::String, 0, 4), FieldEntry(2, 1, "Note", BtrType::String, 4, 12),
+                    FieldEntry(3, 2, "Code", BtrType::String, 0, 4), FieldEntry(4, 2, "Note", BtrType::String, 4, 12)});
+    MakeFile("short.dat", {8, {{1, 4, 0, BtrType::String}}});
+    MakeFile("fits.dat", {16, {{1, 4, 0, BtrType::String}}});
+    TvxTable* table = NewTable("short", "");
+    try {
+        table->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("short: its fields take 16 bytes, its records hold 8"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_FALSE(table->Active());
+    FreeTable(table);
+    table = NewTable("fits", "");
+    table->Open();
+    EXPECT_TRUE(table->Active());
+    FreeTable(table);
+}
+
 TEST(LocateValueText, BCDIsTheNumberItHolds)
 {
     TBCDField field(nullptr);
