@@ -277,6 +277,18 @@ bool MayNarrow(TvxFilterDialog* dialog, const TvxFieldInfo& criterion)
     return criterion.MatchType == fdMatchRange || dialog->ParseOperators(criterion.Value, isOr).empty();
 }
 
+// Sets a range from the low bound to the high one (no bound: open), in the current index's own order.
+void SetRangeInIndexOrder(TvxTable* table, const std::string& low, const std::string& high)
+{
+    const auto bound = [](const std::string& value) {
+        return value.empty() ? std::vector<TVarRec>{} : std::vector<TVarRec>{value};
+    };
+    if (table->IsDescendingIndex())
+        table->SetRange(bound(high), bound(low));
+    else
+        table->SetRange(bound(low), bound(high));
+}
+
 // Sets the criterion's range on the first field of the table's current index; false when it gives none. A
 // case-insensitive criterion narrows a case-sensitive text index never, as the range would hide records the
 // record filter accepts.
@@ -296,13 +308,11 @@ bool SetCriterionRange(TvxFilterDialog* dialog, TvxTable* table, const TvxFieldI
         return true;
     case fdMatchStart:
         if (criterion.Value.empty() || !text) return false;
-        table->SetRange({criterion.Value}, {padded(criterion.Value)});
+        SetRangeInIndexOrder(table, criterion.Value, padded(criterion.Value));
         return true;
     case fdMatchRange:
         if (criterion.MinValue.empty() && criterion.MaxValue.empty()) return false;
-        table->SetRange(criterion.MinValue.empty() ? std::vector<TVarRec>{} : std::vector<TVarRec>{criterion.MinValue},
-                        criterion.MaxValue.empty() ? std::vector<TVarRec>{}
-                                                   : std::vector<TVarRec>{padded(criterion.MaxValue)});
+        SetRangeInIndexOrder(table, criterion.MinValue, criterion.MaxValue.empty() ? "" : padded(criterion.MaxValue));
         return true;
     default: return false;
     }

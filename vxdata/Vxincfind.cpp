@@ -52,12 +52,6 @@ bool IsStringKey(TFieldType type)
     }
 }
 
-bool IsDescendingIndex(TvxTable* table)
-{
-    TIndexDef* def = table->IndexName().empty() ? nullptr : table->IndexDefs()->Find(table->IndexName());
-    return def && def->Options.Contains(ixDescending);
-}
-
 // The current record's index fields 0 to fieldIndex - 1 as texts, then the text.
 std::vector<TVarRec> KeyBeforeText(TvxTable* table, const std::string& text, Integer fieldIndex)
 {
@@ -81,7 +75,7 @@ void NarrowSearch(TvxTable* table, const std::string& text, TFieldType keyType)
     std::string upper = text;
     const size_t size = size_t(table->IndexField(0)->Size());
     if (upper.size() < size) upper.append(size - upper.size(), char(Byte(table->NarrowSearchUpperChar)));
-    if (table->IndexName().empty() || !IsDescendingIndex(table))
+    if (!table->IsDescendingIndex())
         table->SetRange({text}, {upper});
     else
         table->SetRange({upper}, {text});

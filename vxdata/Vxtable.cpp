@@ -555,6 +555,12 @@ bool TvxTable::IsCaseInsensitiveIndex()
     return !first.empty() && vxFieldsMapToIndex(this, first, false);
 }
 
+bool TvxTable::IsDescendingIndex()
+{
+    TIndexDef* def = IndexName().empty() ? nullptr : IndexDefs()->Find(IndexName());
+    return def && def->Options.Contains(ixDescending);
+}
+
 void TvxTable::SelectIndexByName(const std::string& indexName)
 {
     RefreshIndexDefs();

@@ -169,6 +169,8 @@ public:
     void IndexNameForFields(const std::string& fields, std::string& name);
     void IndexNameForFieldsCase(const std::string& fields, bool caseSensitive, std::string& name);
     bool IsCaseInsensitiveIndex();
+    // Whether the index chosen by name orders its keys from the highest.
+    bool IsDescendingIndex();
     void SelectIndexByName(const std::string& indexName);
     bool SelectIndexForFields(const std::string& fields);
     bool SelectIndexForSelected(TStrings* selected);

@@ -104,7 +104,7 @@ bool IsOnOtherDrive(const std::string& name, const std::string& privateDir)
 }
 
 // The engine keeps no tables that a query result could be copied into: after moving to the start of the result,
-// the copy ends with "not supported".
+// the copy ends with "not supported". A failed copy is shown as a warning; the answer table stays prepared.
 bool CopyAnswerTable(TbqDBDataset* dataSet, TBaseTable* cursor, const std::string& name)
 {
     TVirtEng* engine = dataSet->Engine();
@@ -113,8 +113,8 @@ bool CopyAnswerTable(TbqDBDataset* dataSet, TBaseTable* cursor, const std::strin
         RaiseEngineError(engine, DBIERR_NOTSUPPORTED);
     } catch (const Exception&) {
         MessageDlg("Unable to create answer table " + name, mtWarning, {mbOK}, 0);
-        return false;
     }
+    return true;
 }
 
 // The engine takes no answer table for a result cursor: it refuses with "not supported".

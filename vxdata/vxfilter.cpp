@@ -32,7 +32,7 @@ constexpr Integer MaxNesting = 256;
 constexpr Word FilterPriority = 1;
 
 // Operand types: the kind of constant written right of an operator, by the type of the field on its left.
-// Word fields have their own unsigned type: the engine compares values of different types as texts.
+// Word fields have their own unsigned type.
 enum TOperandType : Byte {
     otField = 0, otString, otFloat, otDateTime, otDate, otTime, otBoolean, otInteger, otBCD, otSmallint, otWord
 };
@@ -156,12 +156,16 @@ std::string ConstantBytes(const TNode& node)
     }
 }
 
-// A 16-bit constant outside its field's range: no value of the field can compare with it.
+// An integer constant its field cannot hold: it is compared with the field's values as the number it is.
 bool IsOutOfFieldRange(const TNode& node)
 {
-    if (node.OperandType != otSmallint && node.OperandType != otWord) return false;
-    const Integer value = StrToInt(node.Text);
-    return node.OperandType == otSmallint ? value < -32768 || value > 32767 : value < 0 || value > 65535;
+    if (node.OperandType != otSmallint && node.OperandType != otWord && node.OperandType != otInteger) return false;
+    const Int64 value = StrToInt64(node.Text);
+    switch (node.OperandType) {
+    case otSmallint: return value < -32768 || value > 32767;
+    case otWord: return value < 0 || value > 65535;
+    default: return value < -2147483647 - 1 || value > 2147483647;
+    }
 }
 
 // ---- writing the block ----
@@ -185,8 +189,6 @@ public:
             WriteBinary(*node);
         else if (node->OperandType == otField)
             WriteField(*node);
-        else if (IsOutOfFieldRange(*node))
-            WriteFalse(*node);
         else
             WriteConstant(*node);
     }
@@ -234,15 +236,6 @@ private:
         AddNativeText(node.Text);
     }
 
-    // A value that is false: the comparison it stands in holds for no record.
-    void WriteFalse(const TNode& node)
-    {
-        CANContinue value{};
-        value.nodeClass = TCanNodeClass::Continue;
-        value.iContOperand = 0;
-        PutSlot(node, value);
-    }
-
     void WriteConstant(const TNode& node)
     {
         CANConst constant{};
@@ -250,10 +243,14 @@ private:
         constant.canOp = TCanOperator::Constant;
         constant.iType = ValueTypeOf(node.OperandType);
         constant.iOffset = Word(literals_.size());
-        if (node.OperandType == otString)
+        if (node.OperandType == otString) {
             AddNativeText(ConstantText(node.Text));
-        else
+        } else if (IsOutOfFieldRange(node)) {
+            constant.iType = fldFLOAT;
+            literals_ += BytesOf(double(StrToInt64(node.Text)));
+        } else {
             literals_ += ConstantBytes(node);
+        }
         constant.iSize = Word(literals_.size() - constant.iOffset);
         PutSlot(node, constant);
     }

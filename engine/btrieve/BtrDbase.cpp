@@ -12,6 +12,7 @@
 #include "engine/core/BseSess.h"
 #include "engine/core/BseUtil.h"
 #include "rtl/FileUtils.h"
+#include "rtl/Format.h"
 #include "rtl/StringRoutines.h"
 
 namespace {
@@ -225,9 +226,20 @@ void TBtrDatabase::LoadFields(TBtrTable* cursor, const std::string& name)
         throw;
     }
     list->Free();
+    CheckLayoutFits(cursor, name);
+}
+
+// Fields beyond the file's records would be dropped by every write: such a layout is refused. A memo at the end
+// reaches into the records' variable part.
+void TBtrDatabase::CheckLayoutFits(TBtrTable* cursor, const std::string& name)
+{
     Word fieldCount = 0;
-    Word recordSize = 0;
-    cursor->GetRecordSize(fieldCount, recordSize);
+    Word layoutSize = 0;
+    cursor->GetRecordSize(fieldCount, layoutSize);
+    const Word recordLength = cursor->File()->GetRecordLength();
+    if (layoutSize <= recordLength || cursor->MemoLast()) return;
+    RaiseEngineErrorText(DBIERR_INVALIDRECSTRUCT, Format("Table: %s: its fields take %d bytes, its records hold %d",
+                                                         {name, Integer(layoutSize), Integer(recordLength)}));
 }
 
 void TBtrDatabase::CopyFields(TBaseTable* from, TBaseTable* to)

@@ -59,6 +59,7 @@ private:
     std::string ResourceFilePath(const std::string& name);
     void PrepareCursor(TBtrTable* cursor, const std::string& name, const std::string& indexName, Word indexId);
     void LoadFields(TBtrTable* cursor, const std::string& name);
+    static void CheckLayoutFits(TBtrTable* cursor, const std::string& name);
     void CopyFields(TBaseTable* from, TBaseTable* to);
     // Positions FILE.DDF on the entry of name (trimmed name, case ignored) and returns its file id.
     Word FindDictionaryEntry(class TWinBtr& fileDictionary, const std::string& name);

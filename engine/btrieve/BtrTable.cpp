@@ -415,16 +415,21 @@ void TBtrTable::GetRecordForKey(bool keyItself, Word fieldCount, Byte* record, c
 
 void TBtrTable::CheckSeekResult(Word operation, Word fieldCount, const Byte* key, Word length)
 {
-    if (operation == Op::GetGreaterOrEqual && (fieldCount != 0 || length != 0)) {
+    const bool partial = operation == Op::GetGreaterOrEqual && (fieldCount != 0 || length != 0);
+    if (partial) {
         // A partial length never reaches past its segment.
         const Word count = KeyFieldsOf(fieldCount, length);
         if (count > 0) length = std::min(length, Word(KeySegments[count - 1].SegmentSize));
+    }
+    auto checkKey = [&] {
         Integer result = 0;
         CompareKeys(file_->KeyBuffer(), key, result, length, fieldCount);
         if (result != 0) RaiseBtrieveError(BtrStatus::KeyNotFound);
-    }
+    };
+    if (partial) checkKey();
     SetDirection(1);
-    Accept();
+    // Past records the filters reject only while the key holds: a record with another key is no answer.
+    Accept(checkKey);
 }
 
 // ---- bookmarks

@@ -2,6 +2,7 @@
 #include "db/ExprParser.h"
 #include "db/FilterExpr.h"
 #include "engine/components/BseBDEDataset.h"
+#include "engine/components/BseMainText.h"
 #include "engine/core/BseEng.h"
 #include "engine/core/BseTable.h"
 
@@ -14,13 +15,42 @@ Variant LocateValue(const Variant& values, size_t count, size_t index)
     return VarArrayGet(values, {Integer(index)});
 }
 
+bool IsNumber(const Variant& value)
+{
+    switch (value.Type() & varTypeMask) {
+    case varSmallint: case varInteger: case varDouble: case varCurrency: case varByte: case varWord:
+    case varLongWord: case varInt64: return true;
+    default: return false;
+    }
+}
+
+// A number an integer field cannot hold is the key of no record (the field would refuse or round it).
+bool FieldsHoldValues(const std::vector<TField*>& fields, const Variant& values)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Variant value = LocateValue(values, fields.size(), i);
+        if (IsNumber(value) && !IntegerFieldHolds(fields[i]->DataType(), value.ToDouble())) return false;
+    }
+    return true;
+}
+
+// Text constants as the records hold text: in the database's character set.
+TFilterTextToNative NativeTextOf(TVirtEng* engine)
+{
+    return [engine](const std::string& text) {
+        std::string native(text.size(), '\0');
+        AnsiToNativeBuf(engine, text.data(), Integer(text.size()), native.data());
+        return native;
+    };
+}
+
 }  // namespace
 
 // --- Filters -------------------------------------------------------------------------------------------------------
 
 TFilterListItem* TbqBDEDataset::CreateExprFilter(const std::string& text, TFilterOptions options, Word priority)
 {
-    TExprParser parser(this, text, options);
+    TExprParser parser(this, text, options, NativeTextOf(Engine()));
     TFilterListItem* filter = nullptr;
     Check(Engine()->AddFilter(handle_, 0, priority, false, parser.FilterData().data(), nullptr, filter));
     return filter;
@@ -39,7 +69,7 @@ TFilterListItem* TbqBDEDataset::CreateLookupFilter(const std::vector<TField*>& f
 {
     TFilterOptions filterOptions{foNoPartialCompare};
     if (options.Contains(loCaseInsensitive)) filterOptions.Include(foCaseInsensitive);
-    TFilterExpr expr(FilterFieldsOf(this), filterOptions);
+    TFilterExpr expr(FilterFieldsOf(this), filterOptions, NativeTextOf(Engine()));
     TExprNode* root = nullptr;
     for (size_t i = 0; i < fields.size(); ++i) {
         const bool partial = options.Contains(loPartialKey) && i + 1 == fields.size();
@@ -201,6 +231,7 @@ void TbqBDEDataset::AssignLocateValues(const std::vector<TField*>& fields, const
 bool TbqBDEDataset::LocateWithCursor(TBaseTable* cursor, const std::vector<TField*>& fields, const Variant& values,
                                      TLocateOptions options, bool syncCursor)
 {
+    if (!FieldsHoldValues(fields, values)) return false;
     Byte* record = reinterpret_cast<Byte*>(TempBuffer());
     Word fieldCount = Word(fields.size());
     Word partialLength = 0;
@@ -250,7 +281,10 @@ bool TbqBDEDataset::LocateRecord(const std::string& keyFields, const Variant& ke
     const std::vector<TField*> fields = GetFieldList(keyFields);
     if (fields.empty()) return false;
     const bool caseInsensitive = options.Contains(loCaseInsensitive);
-    TBaseTable* cursor = MapsToIndex(fields, caseInsensitive) ? handle_ : GetLookupCursor(keyFields, caseInsensitive);
+    // A lookup cursor knows nothing of the dataset's filters: under them the filter path finds an accepted record.
+    TBaseTable* cursor = MapsToIndex(fields, caseInsensitive) ? handle_
+                         : handle_->FiltersActive()            ? nullptr
+                                                               : GetLookupCursor(keyFields, caseInsensitive);
     if (cursor) return LocateWithCursor(cursor, fields, keyValues, options, syncCursor);
     return LocateWithFilter(fields, keyValues, options);
 }

@@ -76,6 +76,40 @@ T DataAs(const TFilterValue& value)
     return result;
 }
 
+// The size of a field's value as read: numbers in their logical form (a 4-byte float or a money field reads as an
+// 8-byte float), other values in the field's own length.
+Word LogicalLength(const TFieldCacheItem* item)
+{
+    switch (item->FieldType()) {
+    case fldINT16: case fldUINT16: return 2;
+    case fldINT32: case fldUINT32: case fldDATE: case fldTIME: return 4;
+    case fldFLOAT: case fldTIMESTAMP: case fldINT64: case fldUINT64: return 8;
+    default: return item->FieldLength();
+    }
+}
+
+bool IsNumberType(Word type)
+{
+    switch (type) {
+    case fldINT16: case fldUINT16: case fldINT32: case fldUINT32: case fldFLOAT: case fldINT64: case fldUINT64:
+        return true;
+    default: return false;
+    }
+}
+
+long double NumberOf(const TFilterValue& value)
+{
+    switch (value.Type) {
+    case fldINT16: return DataAs<int16_t>(value);
+    case fldUINT16: return DataAs<uint16_t>(value);
+    case fldINT32: return DataAs<int32_t>(value);
+    case fldUINT32: return DataAs<uint32_t>(value);
+    case fldINT64: return DataAs<int64_t>(value);
+    case fldUINT64: return DataAs<uint64_t>(value);
+    default: return DataAs<double>(value);
+    }
+}
+
 [[noreturn]] void RaiseUnsupportedFilter()
 {
     RaiseEngineError(DBIERR_NOTSUPPORTED);
@@ -290,7 +324,7 @@ bool TFilterListItem::EvaluateField(Word offset, TFilterValue& value)
     TFieldCacheItem* item = table_->FieldCache()->Field(number);
     if (item->FieldLength() >= FilterValueDataSize) throw EFilterBounds();
     value.Type = item->FieldType();
-    value.Size = item->FieldLength();
+    value.Size = LogicalLength(item);
     bool blank = false;
     try {
         table_->ReadField(item, currentRecord_, blank, value.Data);
@@ -318,6 +352,10 @@ Integer TFilterListItem::CompareFilterValues(const TFilterValue& a, const TFilte
     if (a.Type == b.Type) {
         const Word length = std::min(partialLength != 0 ? partialLength : a.Size, FilterValueDataSize);
         return table_->CompareValues(a.Type, nullptr, a.Data, b.Data, caseInsensitive, length);
+    }
+    if (IsNumberType(a.Type) && IsNumberType(b.Type)) {
+        const long double x = NumberOf(a), y = NumberOf(b);
+        return x < y ? -1 : x > y ? 1 : 0;
     }
     const std::string x = FilterValueToText(a, FilterTextMax);
     const std::string y = FilterValueToText(b, FilterTextMax);

@@ -139,7 +139,7 @@ bool TBaseTable::RecordPassesFilters(Byte* record)
     return true;
 }
 
-void TBaseTable::Accept()
+void TBaseTable::Accept(const std::function<void()>& afterStep)
 {
     Byte* record = recordBuffer_;
     if (!record) return;
@@ -150,6 +150,7 @@ void TBaseTable::Accept()
             MovePrior();
         else
             MoveNext();
+        if (afterStep) afterStep();
         CheckRange(record);
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,8 +265,9 @@ protected:
     TKeySegment KeySegments[MaxKeySegments] = {};
     SmallInt RecordSize = 0;
 
-    // Range and filter checks after a move; the driver's own moves (SetToBookMark ...) use it too.
-    void Accept();
+    // Range and filter checks after a move; the driver's own moves (SetToBookMark ...) use it too. afterStep, when
+    // given, is called after each step past a rejected record and may end the search by raising.
+    void Accept(const std::function<void()>& afterStep = nullptr);
     // 1 forward, 2 backward: the way Accept steps past rejected records.
     void SetDirection(Byte direction) { direction_ = direction; }
     bool RecordPassesFilters(Byte* record);

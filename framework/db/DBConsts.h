@@ -48,6 +48,7 @@ inline constexpr const char* SExprBadCompare = "Relational operators require a f
 inline constexpr const char* SExprBadField = "Field '%s' cannot be used in a filter expression";
 inline constexpr const char* SExprNotBoolean = "Field '%s' is not of type Boolean";
 inline constexpr const char* SExprIncorrect = "Incorrectly formed filter expression";
+inline constexpr const char* SExprTooDeep = "Filter expression nested too deeply";
 inline constexpr const char* SExprNothing = "nothing";
 
 }  // namespace dbconsts

@@ -129,6 +129,24 @@ private:
     size_t pos_ = 0;
 };
 
+// Parentheses and NOTs nested deeper than this are refused before the parse can exhaust the stack.
+constexpr Integer MaxNesting = 128;
+
+// One level of nesting while it lasts.
+class TNestingLevel {
+public:
+    explicit TNestingLevel(Integer& depth) : depth_(depth)
+    {
+        if (++depth_ > MaxNesting) DatabaseError(dbconsts::SExprTooDeep);
+    }
+    ~TNestingLevel() { --depth_; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+
+private:
+    Integer& depth_;
+};
+
 // A parsed term: a condition or field node, or a constant whose type is known only once it meets a field.
 struct TTerm {
     TExprNode* Node = nullptr;
@@ -157,29 +175,32 @@ private:
         return token_.Kind == tkEnd ? std::string(dbconsts::SExprNothing) : "'" + token_.Text + "'";
     }
 
-    TExprNode* OrExpr()
+    TExprNode* OrExpr() { return Chain(tkOr, coOR, &TParser::AndExpr); }
+
+    TExprNode* AndExpr() { return Chain(tkAnd, coAND, &TParser::NotExpr); }
+
+    // Terms joined by one operator, as a balanced tree: a long list of them stays shallow.
+    TExprNode* Chain(TTokenKind joiner, TCANOperator op, TExprNode* (TParser::*term)())
     {
-        TExprNode* node = AndExpr();
-        while (token_.Kind == tkOr) {
+        std::vector<TExprNode*> terms{(this->*term)()};
+        while (token_.Kind == joiner) {
             Advance();
-            node = expr_.NewBinaryNode(coOR, node, AndExpr());
+            terms.push_back((this->*term)());
         }
-        return node;
+        return Balanced(op, terms, 0, terms.size());
     }
 
-    TExprNode* AndExpr()
+    TExprNode* Balanced(TCANOperator op, const std::vector<TExprNode*>& terms, size_t begin, size_t end)
     {
-        TExprNode* node = NotExpr();
-        while (token_.Kind == tkAnd) {
-            Advance();
-            node = expr_.NewBinaryNode(coAND, node, NotExpr());
-        }
-        return node;
+        if (end - begin == 1) return terms[begin];
+        const size_t middle = begin + (end - begin) / 2;
+        return expr_.NewBinaryNode(op, Balanced(op, terms, begin, middle), Balanced(op, terms, middle, end));
     }
 
     TExprNode* NotExpr()
     {
         if (token_.Kind != tkNot) return Condition();
+        TNestingLevel level(depth_);
         Advance();
         return expr_.NewUnaryNode(coNOT, NotExpr());
     }
@@ -209,6 +230,7 @@ private:
         TTerm term;
         switch (token_.Kind) {
         case tkLParen: {
+            TNestingLevel level(depth_);
             Advance();
             if (IsOperandInParentheses()) return Primary(true);
             term.Node = OrExpr();
@@ -296,20 +318,23 @@ private:
     TFilterExpr& expr_;
     TLexer lexer_;
     TToken token_;
+    Integer depth_ = 0;
 };
 
 }  // namespace
 
-TExprParser::TExprParser(TFilterFieldLookup lookup, const std::string& text, TFilterOptions options)
-        : expr_(std::make_unique<TFilterExpr>(std::move(lookup), options))
+TExprParser::TExprParser(TFilterFieldLookup lookup, const std::string& text, TFilterOptions options,
+                         TFilterTextToNative toNative)
+        : expr_(std::make_unique<TFilterExpr>(std::move(lookup), options, std::move(toNative)))
 {
     TParser parser(*expr_, text);
     root_ = parser.Parse();
     data_ = expr_->GetFilterData(root_);
 }
 
-TExprParser::TExprParser(TDataSet* dataSet, const std::string& text, TFilterOptions options)
-        : TExprParser(FilterFieldsOf(dataSet), text, options)
+TExprParser::TExprParser(TDataSet* dataSet, const std::string& text, TFilterOptions options,
+                         TFilterTextToNative toNative)
+        : TExprParser(FilterFieldsOf(dataSet), text, options, std::move(toNative))
 {
 }
 

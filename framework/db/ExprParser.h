@@ -20,8 +20,10 @@ class TDataSet;
 class TExprParser {
 public:
     // Raises EDatabaseError (or the conversion error of a constant) for text that is not a valid filter.
-    TExprParser(TFilterFieldLookup lookup, const std::string& text, TFilterOptions options);
-    TExprParser(TDataSet* dataSet, const std::string& text, TFilterOptions options);
+    TExprParser(TFilterFieldLookup lookup, const std::string& text, TFilterOptions options,
+                TFilterTextToNative toNative = nullptr);
+    TExprParser(TDataSet* dataSet, const std::string& text, TFilterOptions options,
+                TFilterTextToNative toNative = nullptr);
 
     const std::vector<Byte>& FilterData() const { return data_; }
     Integer DataSize() const { return Integer(data_.size()); }

@@ -1,5 +1,6 @@
 #include "db/FilterExpr.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "db/Bcd.h"
@@ -36,6 +37,11 @@ std::string BcdConstant(const TFilterField& field, const std::string& text)
     if (!CurrToBCD(Currency(StrToFloat(text)), bcd, 32, field.Size))
         DatabaseErrorFmt(dbconsts::SInvalidFloatValue, {text, field.FieldName});
     return std::string(reinterpret_cast<const char*>(&bcd), sizeof bcd);
+}
+
+bool IsIntegerType(TFieldType type)
+{
+    return type == ftSmallint || type == ftWord || type == ftInteger || type == ftAutoInc;
 }
 
 // The constant's bytes as the engine compares them with values of the field.
@@ -86,7 +92,7 @@ std::string ConstantBytes(const TFilterField& field, const Variant& value)
 
 class TBlockWriter {
 public:
-    void Write(const TExprNode* root) { WriteNode(root); }
+    void Write(const TExprNode* root) { WriteNode(root, 0); }
 
     std::vector<Byte> Block() const
     {
@@ -105,8 +111,9 @@ public:
     }
 
 private:
-    size_t WriteNode(const TExprNode* node)
+    size_t WriteNode(const TExprNode* node, Integer depth)
     {
+        if (depth >= FilterExprMaxDepth) DatabaseError(dbconsts::SExprTooDeep);
         const size_t offset = nodes_.size();
         ++count_;
         PutInteger(node->Class);
@@ -114,14 +121,14 @@ private:
         switch (node->Class) {
         case nodeUNARY: {
             const size_t operand = Reserve();
-            Patch(operand, WriteNode(node->Left));
+            Patch(operand, WriteNode(node->Left, depth + 1));
             break;
         }
-        case nodeBINARY: WriteOperands(node); break;
+        case nodeBINARY: WriteOperands(node, depth); break;
         case nodeCOMPARE:
             PutWord(node->CaseInsensitive ? 1 : 0);
             PutWord(node->PartialLength);
-            WriteOperands(node);
+            WriteOperands(node, depth);
             break;
         case nodeFIELD:
             PutWord(Word(node->Field.FieldNo));
@@ -138,12 +145,12 @@ private:
         return offset;
     }
 
-    void WriteOperands(const TExprNode* node)
+    void WriteOperands(const TExprNode* node, Integer depth)
     {
         const size_t left = Reserve();
         const size_t right = Reserve();
-        Patch(left, WriteNode(node->Left));
-        Patch(right, WriteNode(node->Right));
+        Patch(left, WriteNode(node->Left, depth + 1));
+        Patch(right, WriteNode(node->Right, depth + 1));
     }
 
     void PutInteger(Integer value)
@@ -182,8 +189,19 @@ private:
 
 }  // namespace
 
-TFilterExpr::TFilterExpr(TFilterFieldLookup lookup, TFilterOptions options)
-        : lookup_(std::move(lookup)), options_(options)
+bool IntegerFieldHolds(TFieldType type, double value)
+{
+    if (!IsIntegerType(type)) return true;
+    if (value != std::trunc(value)) return false;
+    switch (type) {
+    case ftSmallint: return value >= -32768 && value <= 32767;
+    case ftWord: return value >= 0 && value <= 65535;
+    default: return value >= -2147483648.0 && value <= 2147483647.0;
+    }
+}
+
+TFilterExpr::TFilterExpr(TFilterFieldLookup lookup, TFilterOptions options, TFilterTextToNative toNative)
+        : lookup_(std::move(lookup)), options_(options), toNative_(std::move(toNative))
 {
 }
 
@@ -230,19 +248,36 @@ TExprNode* TFilterExpr::NewConstNode(const TFilterField& field, const std::strin
 {
     const Word type = ValueTypeOf(field.DataType);
     if (type == 0) DatabaseErrorFmt(dbconsts::SExprBadField, {field.FieldName});
+    if (IsIntegerType(field.DataType)) {
+        const double number = double(StrToInt64(text));
+        if (!IntegerFieldHolds(field.DataType, number)) return NewFloatNode(number);
+    }
     TExprNode* node = NewNode(nodeCONST, coCONST);
     node->ValueType = type;
-    node->ValueBytes = ConstantBytes(field, text);
+    node->ValueBytes = ConstantBytes(field, IsStringType(field.DataType) && toNative_ ? toNative_(text) : text);
     return node;
 }
 
 TExprNode* TFilterExpr::NewConstNode(const TFilterField& field, const Variant& value)
 {
+    if (IsStringType(field.DataType)) return NewConstNode(field, value.ToString());
     const Word type = ValueTypeOf(field.DataType);
     if (type == 0) DatabaseErrorFmt(dbconsts::SExprBadField, {field.FieldName});
+    if (IsIntegerType(field.DataType)) {
+        const double number = value.ToDouble();
+        if (!IntegerFieldHolds(field.DataType, number)) return NewFloatNode(number);
+    }
     TExprNode* node = NewNode(nodeCONST, coCONST);
     node->ValueType = type;
     node->ValueBytes = ConstantBytes(field, value);
+    return node;
+}
+
+TExprNode* TFilterExpr::NewFloatNode(double value)
+{
+    TExprNode* node = NewNode(nodeCONST, coCONST);
+    node->ValueType = fldFLOAT;
+    node->ValueBytes = BytesOf(value);
     return node;
 }
 

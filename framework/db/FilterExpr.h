@@ -35,6 +35,8 @@ enum TFilterValueType : Word {
 
 inline constexpr Word FilterExprVersion = 1;
 inline constexpr Word FilterExprHeaderSize = 10;
+// Levels of a tree the engine evaluates, the root's included.
+inline constexpr Integer FilterExprMaxDepth = 256;
 
 // What the builder needs to know of a field of the filtered dataset.
 struct TFilterField {
@@ -46,6 +48,9 @@ struct TFilterField {
 
 // Finds a field of the filtered dataset by name (names compared without regard to case).
 using TFilterFieldLookup = std::function<std::optional<TFilterField>(const std::string& name)>;
+
+// Turns a text constant into the character set the records hold their text in.
+using TFilterTextToNative = std::function<std::string(const std::string& text)>;
 
 // One node of a filter tree; the TFilterExpr that made it owns it.
 struct TExprNode {
@@ -65,17 +70,22 @@ struct TExprNode {
     bool Truth = false;
 };
 
+// Whether a field of the type can hold the number: true for every type but the integer ones.
+bool IntegerFieldHolds(TFieldType type, double value);
+
 // Builds a filter tree and writes it as a block.
 class TFilterExpr {
 public:
-    TFilterExpr(TFilterFieldLookup lookup, TFilterOptions options);
+    // Without toNative, text constants are written as given.
+    TFilterExpr(TFilterFieldLookup lookup, TFilterOptions options, TFilterTextToNative toNative = nullptr);
 
     TFilterOptions Options() const { return options_; }
 
     bool HasField(const std::string& name) const { return lookup_ && lookup_(name).has_value(); }
     // A field node for the named field; raises "Field '%s' not found" when the dataset has none.
     TExprNode* NewFieldNode(const std::string& name);
-    // A constant node holding text converted to the type the field's values have.
+    // A constant node holding text converted to the type the field's values have (a number an integer field
+    // cannot hold stays the number it is).
     TExprNode* NewConstNode(const TFilterField& field, const std::string& text);
     // The same from a value (locate and lookup criteria).
     TExprNode* NewConstNode(const TFilterField& field, const Variant& value);
@@ -98,9 +108,12 @@ public:
 
 private:
     TExprNode* NewNode(TNodeClass nodeClass, TCANOperator op);
+    // A number no value of an integer field can equal, compared with the field's values as a float.
+    TExprNode* NewFloatNode(double value);
     TExprNode* NewFieldCompareText(TExprNode* field, const std::string& text, bool partial);
 
     TFilterFieldLookup lookup_;
     TFilterOptions options_;
+    TFilterTextToNative toNative_;
     std::vector<std::unique_ptr<TExprNode>> nodes_;
 };

@@ -17,6 +17,7 @@
 #include "vxdata/Vxfltdlg.h"
 #include "vxdata/Vxfltdum.h"
 #include "vxdata/Vxtable.h"
+#include "vxdata/tests/DictionaryFolderTest.h"
 #include "vxdata/tests/FilterDialogTableFixture.h"
 
 namespace {
@@ -119,6 +120,65 @@ TEST_F(FilterOnClientTable, TheRecordFilterRunsInsideTheRange)
     SetCriteria({});
     vxApplyLocalFilter(dialog_);
     EXPECT_EQ(AllCodes(), Everyone);
+}
+
+// A range on a descending index runs from its high bound down to its low one.
+class FilterOnDescendingIndex : public DictionaryFolderTest {
+protected:
+    void SetUp() override
+    {
+        DictionaryFolderTest::SetUp();
+        using namespace KeyFlag;
+        constexpr Word Descending = 0x0040;
+        MakeDictionary({FileEntry(1, "counts", "counts.dat")},
+                       {FieldEntry(1, 1, "Code", BtrType::String, 0, 4), FieldEntry(2, 1, "Cnt", BtrType::Integer, 4, 2)});
+        MakeFile("counts.dat", {6, {{1, 4, 0, BtrType::String}, {5, 2, Duplicates | Descending, BtrType::Integer}}});
+        table_ = NewTable("counts", " 0 - Code");
+        table_->Open();
+        for (const auto& [code, count] : {std::pair{"A", 5}, std::pair{"B", 10}, std::pair{"C", 20}, std::pair{"D", 30}})
+            table_->AppendRecord({Variant(code), Variant(SmallInt(count))});
+        source_ = new TDataSource(nullptr);
+        source_->SetDataSet(table_);
+        dialog_ = new TvxFilterDialog(nullptr);
+        dialog_->SetDataSource(source_);
+        dialog_->SetFilterOptimization(fdUseAllIndexes);
+    }
+
+    void TearDown() override
+    {
+        dialog_->Free();
+        source_->Free();
+        FreeTable(table_);
+        DictionaryFolderTest::TearDown();
+    }
+
+    Codes Shown()
+    {
+        Codes codes;
+        for (table_->First(); !table_->Eof(); table_->Next()) codes.push_back(Trim(table_->FieldByName("Code")->AsString()));
+        return codes;
+    }
+
+    TvxTable* table_ = nullptr;
+    TDataSource* source_ = nullptr;
+    TvxFilterDialog* dialog_ = nullptr;
+};
+
+TEST_F(FilterOnDescendingIndex, TheRangeFollowsTheIndexsOrder)
+{
+    const std::pair<TvxFieldInfo, Codes> cases[] = {
+        {Range("Cnt", "", "15", true), {"B", "A"}},
+        {Range("Cnt", "15", "", true), {"D", "C"}},
+        {Range("Cnt", "8", "25", true), {"C", "B"}},
+        {Criterion("Cnt", fdMatchExact, "20", true), {"C"}},
+    };
+    for (const auto& [criterion, shown] : cases) {
+        dialog_->Criteria().clear();
+        dialog_->Criteria().push_back(std::make_unique<TvxFieldInfo>(criterion));
+        vxApplyIndexRange(dialog_);
+        EXPECT_TRUE(dialog_->RangeApplied);
+        EXPECT_EQ(Shown(), shown) << criterion.MinValue << ".." << criterion.MaxValue;
+    }
 }
 
 }  // namespace

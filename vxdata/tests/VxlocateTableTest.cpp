@@ -42,17 +42,19 @@ struct TItem {
     bool Flag;
     SmallInt Group;
     TDateTime Stamp;
+    double Amount;  // 0: left blank
+    double Rate;    // 0: left blank
 };
 
 const TItem Items[] = {
     {"A1", "Smith", 2.5, EncodeDate(2020, 5, 1), EncodeTime(8, 30, 0, 0), true, 1,
-     EncodeDate(2020, 5, 1) + EncodeTime(10, 0, 0, 0)},
+     EncodeDate(2020, 5, 1) + EncodeTime(10, 0, 0, 0), 0.5, 0.5},
     {"B2", "Jones", 1.0, EncodeDate(2021, 1, 2), EncodeTime(12, 0, 0, 0), false, 2,
-     EncodeDate(2021, 1, 2) + EncodeTime(9, 0, 0, 0)},
+     EncodeDate(2021, 1, 2) + EncodeTime(9, 0, 0, 0), 0, 0},
     {"C3", "smithers", 3.25, EncodeDate(2020, 5, 1), EncodeTime(17, 45, 0, 0), true, 1,
-     EncodeDate(2020, 5, 3) + EncodeTime(23, 0, 0, 0)},
+     EncodeDate(2020, 5, 3) + EncodeTime(23, 0, 0, 0), 10, 2.5},
     {"D4", "Brown", 2.5, EncodeDate(2019, 12, 31), EncodeTime(0, 0, 0, 0), false, 3,
-     EncodeDate(2018, 7, 4) + EncodeTime(1, 0, 0, 0)},
+     EncodeDate(2018, 7, 4) + EncodeTime(1, 0, 0, 0), 0.25, 0},
 };
 
 // Counts the table's moves.
@@ -79,7 +81,8 @@ protected:
         DictionaryFolderTest::TearDown();
     }
 
-    // items: Code (key 0), Name (key 1, case ignored), Price, Day, At, Flag, Grp (key 2) and Stamp;
+    // items: Code (key 0), Name (key 1, case ignored), Price, Day, At, Flag, Grp (key 2), Stamp, Amount (money)
+    // and Rate (a 4-byte float);
     // groups: Grp (key 0) and Title.
     void MakeFiles()
     {
@@ -93,9 +96,11 @@ protected:
                         FieldEntry(6, 1, "Flag", BtrType::Logical, 36, 2),
                         FieldEntry(7, 1, "Grp", BtrType::Integer, 38, 2),
                         FieldEntry(8, 1, "Stamp", BtrType::TimeStamp, 40, 8),
+                        FieldEntry(9, 1, "Amount", BtrType::Money, 48, 6),
+                        FieldEntry(12, 1, "Rate", BtrType::Float, 54, 4),
                         FieldEntry(10, 2, "Grp", BtrType::Integer, 0, 2),
                         FieldEntry(11, 2, "Title", BtrType::String, 2, 12)});
-        MakeFile("items.dat", {48,
+        MakeFile("items.dat", {58,
                                {{1, 8, 0, BtrType::String},
                                 {9, 12, Duplicates | Modifiable | NoCase, BtrType::String},
                                 {39, 2, Duplicates | Modifiable, BtrType::Integer}}});
@@ -116,6 +121,8 @@ protected:
             items->FieldByName("Flag")->SetAsBoolean(item.Flag);
             items->FieldByName("Grp")->SetAsInteger(item.Group);
             items->FieldByName("Stamp")->SetAsDateTime(item.Stamp);
+            if (item.Amount != 0) items->FieldByName("Amount")->SetAsFloat(item.Amount);
+            if (item.Rate != 0) items->FieldByName("Rate")->SetAsFloat(item.Rate);
             items->Post();
         }
         FreeTable(items);
@@ -220,6 +227,108 @@ TEST_F(VxLocateOnDictionaryFiles, TheIndexFindsWithoutScanning)
     EXPECT_EQ(Code(), "C3");
     EXPECT_FALSE(vxLocateValue(false, items_, "Name", false, mtPartialMatchStart, "SMITH"));
     EXPECT_EQ(Code(), "C3");
+}
+
+// ---- searches under a filter, and filter constants ----
+
+TEST_F(VxLocateOnDictionaryFiles, UnderAFilterAKeySearchAnswersOnlyWithAnAcceptedRecordOfThatKey)
+{
+    items_->SetFilter("Code <> 'B2'");
+    items_->SetFiltered(true);
+    GoTo("A1");
+    EXPECT_FALSE(items_->FindKey({"B2"}));
+    EXPECT_EQ(Code(), "A1");
+    EXPECT_FALSE(items_->Locate("Code", Variant("B2"), {}));
+    EXPECT_TRUE(VarIsNull(items_->Lookup("Code", Variant("B2"), "Name")));
+    EXPECT_TRUE(items_->FindKey({"C3"}));
+    EXPECT_EQ(Code(), "C3");
+    items_->FindNearest({"B2"});
+    EXPECT_EQ(Code(), "C3") << "the first accepted record at or after the key";
+
+    // Duplicates: a later record of the key the filter accepts answers, on the index of another field too; past the
+    // key's last one nothing does.
+    items_->SetFilter("Code <> 'A1'");
+    EXPECT_EQ(VarToStr(items_->Lookup("Grp", Variant(1), "Code")), "C3");
+    EXPECT_TRUE(items_->Locate("Grp", Variant(1), {}));
+    EXPECT_EQ(Code(), "C3");
+    items_->SetIndexName(" 2 - Grp");
+    items_->First();
+    EXPECT_TRUE(items_->FindKey({1}));
+    EXPECT_EQ(Code(), "C3");
+    items_->SetFilter("Code <> 'A1' AND Code <> 'C3'");
+    EXPECT_FALSE(items_->FindKey({1}));
+    EXPECT_FALSE(items_->Locate("Grp", Variant(1), {}));
+    EXPECT_TRUE(items_->FindKey({2}));
+    EXPECT_EQ(Code(), "B2");
+}
+
+TEST_F(VxLocateOnDictionaryFiles, FilterConstantsMatchTheRecordsAsTheyAreWritten)
+{
+    // Accented names, written in the database's character set.
+    for (const auto& [code, name] : {std::pair{"E5", "Zo\xEB Z"}, std::pair{"F6", "M\xFCller"}}) {
+        items_->Append();
+        items_->FieldByName("Code")->SetAsString(code);
+        items_->FieldByName("Name")->SetAsString(name);
+        items_->Post();
+    }
+    struct TCase {
+        const char* Filter;
+        Codes Shown;
+    };
+    const TCase cases[] = {
+        {"Name = 'Zo\xEB Z'", {"E5"}},
+        {"Name >= 'M\xFCller' AND Name < 'N'", {"F6"}},
+        // Blank money and 4-byte float fields, read in their logical size.
+        {"Amount IS NULL", {"B2", "E5", "F6"}},
+        {"Amount IS NOT NULL", {"A1", "C3", "D4"}},
+        {"Rate IS NULL", {"B2", "D4", "E5", "F6"}},
+        // Numbers a 16-bit field cannot hold, compared as the numbers they are.
+        {"Grp < 40000", {"A1", "B2", "C3", "D4", "E5", "F6"}},
+        {"Grp = 65536", {}},
+        {"Grp <> 70000", {"A1", "B2", "C3", "D4", "E5", "F6"}},
+        {"Grp > -40000 AND Grp < 2", {"A1", "C3", "E5", "F6"}},
+    };
+    items_->SetFiltered(true);
+    for (const TCase& c : cases) {
+        items_->SetFilter(c.Filter);
+        EXPECT_EQ(AllCodes(), c.Shown) << c.Filter;
+    }
+    items_->SetFiltered(false);
+    for (const TLocateOptions options : {TLocateOptions{}, TLocateOptions{loCaseInsensitive}}) {
+        GoTo("A1");
+        EXPECT_TRUE(items_->Locate("Name", Variant("Zo\xEB Z"), options));
+        EXPECT_EQ(Code(), "E5");
+    }
+    // On the index of Grp: a number the field cannot hold is no key of it (neither wrapped nor rounded).
+    EXPECT_FALSE(items_->Locate("Grp", Variant(65537), {}));
+    EXPECT_FALSE(items_->Locate("Grp", Variant(1.5), {}));
+    EXPECT_EQ(Code(), "E5");
+}
+
+// A layout the file's records cannot hold would lose its last fields on every write.
+class DictionaryLayouts : public DictionaryFolderTest {};
+
+TEST_F(DictionaryLayouts, ALayoutLongerThanTheFilesRecordsIsRefusedAtOpen)
+{
+    MakeDictionary({FileEntry(1, "short", "short.dat"), FileEntry(2, "fits", "fits.dat")},
+                   {FieldEntry(1, 1, "Code", BtrType::String, 0, 4), FieldEntry(2, 1, "Note", BtrType::String, 4, 12),
+                    FieldEntry(3, 2, "Code", BtrType::String, 0, 4), FieldEntry(4, 2, "Note", BtrType::String, 4, 12)});
+    MakeFile("short.dat", {8, {{1, 4, 0, BtrType::String}}});
+    MakeFile("fits.dat", {16, {{1, 4, 0, BtrType::String}}});
+    TvxTable* table = NewTable("short", "");
+    try {
+        table->Open();
+        ADD_FAILURE() << "opened";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("short: its fields take 16 bytes, its records hold 8"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_FALSE(table->Active());
+    FreeTable(table);
+    table = NewTable("fits", "");
+    table->Open();
+    EXPECT_TRUE(table->Active());
+    FreeTable(table);
 }
 
 TEST(LocateValueText, BCDIsTheNumberItHolds)

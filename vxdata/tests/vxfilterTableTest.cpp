@@ -137,8 +137,9 @@ TEST_F(FilterOnRecordFile, AnswerTablesAreRefusedWithTheirReason)
     EXPECT_EQ(dialogs.Shown[0].Kind, "MessageBox");
     EXPECT_EQ(dialogs.Shown[0].Text, "Invalid Alias in QBE");
 
-    // Another drive than the private directory's: a copy of the result, which the engine cannot make.
-    EXPECT_FALSE(vxPrepareAnswerTable(table_, cursor, ":WORK:answer.db"));
+    // Another drive than the private directory's: a copy of the result, which the engine cannot make; the warning
+    // is all the caller sees of it.
+    EXPECT_TRUE(vxPrepareAnswerTable(table_, cursor, ":WORK:answer.db"));
     ASSERT_EQ(dialogs.Shown.size(), 2u);
     EXPECT_EQ(dialogs.Shown[1].Kind, "MessageDlg");
     EXPECT_EQ(dialogs.Shown[1].Type, mtWarning);

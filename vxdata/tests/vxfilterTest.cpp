@@ -336,23 +336,31 @@ TEST_F(FilterCompiler, TextsNotReadWholeGiveNoBlock)
         EXPECT_EQ(dialogs.Shown[i].Text, std::string(loners[i]) + "\rField not found in Table. ");
 }
 
-TEST_F(FilterCompiler, ASmallIntegerConstantOutsideItsFieldsRangeMatchesNoRecord)
+TEST_F(FilterCompiler, AnIntegerConstantOutsideItsFieldsRangeComparesAsTheNumberItIs)
 {
     AddPeople();
     Add("Dee", {{"Qty", "1"}, {"Small", "4464"}, {"Count", "65535"}});
     const std::pair<const char*, std::string> trees[] = {
-        {"Small = 70000", "= 28 14 | continue 0 | field 1 Small"},
-        {"Small = -32769", "= 28 14 | continue 0 | field 1 Small"},
+        {"Small = 70000", "= 28 14 | float " + HexText(70000.0) + " | field 1 Small"},
+        {"Small = -32769", "= 28 14 | float " + HexText(-32769.0) + " | field 1 Small"},
         {"Small = -32768", "= 28 14 | int16 0080 | field 1 Small"},
-        {"Count = -1", "= 28 14 | continue 0 | field 1 Count"},
-        {"Count = 65536", "= 28 14 | continue 0 | field 1 Count"},
+        {"Count = -1", "= 28 14 | float " + HexText(-1.0) + " | field 1 Count"},
+        {"Count = 65536", "= 28 14 | float " + HexText(65536.0) + " | field 1 Count"},
         {"Count = 65535", "= 28 14 | uint16 FFFF | field 1 Count"},
+        {"Qty < 3000000000", "< 28 14 | float " + HexText(3000000000.0) + " | field 1 Qty"},
     };
     for (const auto& [text, tree] : trees) EXPECT_EQ(Compiled(text), tree) << text;
+    const Names everyone{"Ann", "Bob", "Cy", "Dee"};
     const std::pair<const char*, Names> cases[] = {
         {"Small = 70000", {}},
         {"Count = -1", {}},
-        {"Small <> 70000", {}},
+        {"Count = 65536", {}},
+        {"Small <> 70000", everyone},
+        {"Small < 70000", everyone},
+        {"Small > -40000", everyone},
+        {"Count > -1", everyone},
+        {"Qty < 3000000000", everyone},
+        {"Small > 70000", {}},
         {"Small = 70000 OR Qty = 3", {"Ann"}},
         {"Small = 4464", {"Dee"}},
         {"Count = 65535", {"Dee"}},

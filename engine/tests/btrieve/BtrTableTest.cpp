@@ -366,12 +366,12 @@ TEST_F(BtrTableFiles, BookmarkOfAGoneRecordServesReadingButNeverWriting)
 TEST_F(BtrTableFiles, FilterAfterASeekStepsForwardWhateverTheLastMove)
 {
     TBtrTablePtr table = OpenTable();
-    for (const char* code : {"A", "B", "C", "D", "E"}) Insert(*table, code);
+    for (const char* code : {"A", "B", "C1", "C2", "D"}) Insert(*table, code);
     const std::vector<Byte> b = BookmarkOf(*table, "B");
     TBtrTablePtr other = OpenTable();
     SeekCode(*other, "B");
     other->DeleteRecord(nullptr);
-    const char rejected[9] = "C       ";
+    const char rejected[9] = "C1      ";
     table->ActivateFilter(table->AddFilter(reinterpret_cast<uintptr_t>(rejected), 0, false, nullptr, AllBut));
     std::vector<Byte> record(table->GetRecordBufferSize());
     auto moveBackward = [&] {
@@ -381,12 +381,12 @@ TEST_F(BtrTableFiles, FilterAfterASeekStepsForwardWhateverTheLastMove)
 
     moveBackward();
     table->SetToBookMark(b.data());
-    EXPECT_EQ(CurrentCode(*table), "D");
+    EXPECT_EQ(CurrentCode(*table), "C2");
 
     moveBackward();
     const std::vector<Byte> prefix = TextKey("C", 1);
     table->GetRecordForKey(true, 0, record.data(), prefix.data(), 1);
-    EXPECT_EQ(CurrentCode(*table), "D");
+    EXPECT_EQ(CurrentCode(*table), "C2") << "the next record of the key, not the one before";
 }
 
 TEST_F(BtrTableFiles, BookmarksOfEqualKeysCompareByPositionOnlyWhereKeysRepeat)

@@ -87,12 +87,14 @@ TEST_F(FilterTest, CallbackDecidesFirst)
     EXPECT_EQ(table->FieldReads, 2);  // codes 2 and 4 only
 }
 
-TEST_F(FilterTest, ValuesOfDifferentTypesCompareAsTexts)
+TEST_F(FilterTest, NumbersOfDifferentTypesCompareAsNumbersOtherValuesAsTexts)
 {
-    // 16-bit 42 reads "00042", 32-bit 42 reads "0000000042".
     table->Add({"Num", "9", "42"});
-    EXPECT_EQ(Visible(CanBinary(Op::Equal, CanField("NUM"), CanConst<int32_t>(fldINT32, 42))), (Names{}));
+    EXPECT_EQ(Visible(CanBinary(Op::Equal, CanField("NUM"), CanConst<int32_t>(fldINT32, 42))), (Names{"Num"}));
     EXPECT_EQ(Visible(CanBinary(Op::Equal, CanField("NUM"), CanConst<int16_t>(fldINT16, 42))), (Names{"Num"}));
+    EXPECT_EQ(Visible(CanBinary(Op::Less, CanField("NUM"), CanConst<double>(fldFLOAT, 42.5))).size(), 5u);
+    EXPECT_EQ(Visible(CanBinary(Op::Greater, CanField("NUM"), CanConst<double>(fldFLOAT, 70000))), (Names{}));
+    // The code is a 32-bit number: as a text it reads "0000000009".
     EXPECT_EQ(Visible(CanBinary(Op::Equal, CanField("CODE"), CanText("0000000009"))), (Names{"Num"}));
     // A name that is no field compares as its text without double quotes.
     EXPECT_EQ(Visible(CanBinary(Op::Equal, CanField("\"Dave\""), CanText("Dave"))).size(), 5u);

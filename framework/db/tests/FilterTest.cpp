@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -5,6 +6,7 @@
 
 #include "db/DBErrors.h"
 #include "db/ExprParser.h"
+#include "rtl/StringRoutines.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -172,6 +174,15 @@ TEST(FilterBlock, TextsCompileToTheirTrees)
         {"Active <> false", {}, "NE(Active#4,b:0)"},
         {"Price = 12.345", {}, "EQ(Price#7,bcd:32/2)"},
         {"(Qty) = 5", {}, "EQ(Qty#3,i:5)"},
+        // A number its integer field cannot hold is compared as the number it is.
+        {"Code < 40000", {}, "LT(Code#6,f:40000)"},
+        {"Count = 65536", {}, "EQ(Count#10,f:65536)"},
+        {"Count > -1", {}, "GT(Count#10,f:-1)"},
+        {"Qty <> 3000000000", {}, "NE(Qty#3,f:3000000000)"},
+        {"Code = -32768", {}, "EQ(Code#6,s:-32768)"},
+        // A list joined by one operator is a balanced tree.
+        {"Qty = 1 OR Qty = 2 OR Qty = 3 OR Qty = 4 OR Qty = 5", {},
+         "OR(OR(EQ(Qty#3,i:1),EQ(Qty#3,i:2)),OR(EQ(Qty#3,i:3),OR(EQ(Qty#3,i:4),EQ(Qty#3,i:5))))"},
     };
     for (const auto& c : cases) EXPECT_EQ(Render(c.Text, c.Options), c.Tree) << c.Text;
 }
@@ -209,6 +220,50 @@ TEST(FilterBlock, LookupCriteriaBuildEqualityComparisons)
     EXPECT_EQ(TBlockReader(expr.GetFilterData(blank)).Render(), "ISBLANK(Amount#2)");
     TExprNode* amount = expr.NewFieldCompare("Amount", Variant(0.1), false);
     EXPECT_EQ(TBlockReader(expr.GetFilterData(amount)).Render(), "EQ(Amount#2,f:0.1)");
+    // Numbers an integer field cannot hold stay the numbers they are.
+    EXPECT_EQ(TBlockReader(expr.GetFilterData(expr.NewFieldCompare("Code", Variant(70000), false))).Render(),
+              "EQ(Code#6,f:70000)");
+    EXPECT_EQ(TBlockReader(expr.GetFilterData(expr.NewFieldCompare("Qty", Variant(2.5), false))).Render(),
+              "EQ(Qty#3,f:2.5)");
+}
+
+TEST(FilterBlock, TextConstantsAreWrittenInTheRecordsCharacterSet)
+{
+    auto upper = [](const std::string& text) { return UpperCase(text); };
+    EXPECT_EQ(TBlockReader(TExprParser(FindTestField, "Name = 'ab*' AND Qty = 1", {}, upper).FilterData()).Render(),
+              "AND(EQ[p2](Name#1,'AB'),EQ(Qty#3,i:1))");
+    TFilterExpr expr(FindTestField, {}, upper);
+    EXPECT_EQ(TBlockReader(expr.GetFilterData(expr.NewFieldCompare("Name", Variant("zo"), false))).Render(),
+              "EQ(Name#1,'ZO')");
+}
+
+TEST(FilterBlock, DeepNestingIsRefusedAndALongListIsNot)
+{
+    auto depthOf = [](const std::string& tree) {
+        size_t depth = 0, deepest = 0;
+        for (char c : tree) {
+            if (c == '(') deepest = std::max(deepest, ++depth);
+            if (c == ')') --depth;
+        }
+        return deepest;
+    };
+    for (const std::string& text : {std::string(5000, '(') + "Qty = 1" + std::string(5000, ')'),
+                                    std::string(5000, '(') + "Qty = 1", [] {
+                                        std::string nots;
+                                        for (int i = 0; i < 5000; ++i) nots += "NOT ";
+                                        return nots + "Active";
+                                    }()}) {
+        try {
+            Compile(text);
+            ADD_FAILURE() << text.substr(0, 20);
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Filter expression nested too deeply");
+        }
+    }
+    EXPECT_EQ(Render(std::string(100, '(') + "Qty = 1" + std::string(100, ')')), "EQ(Qty#3,i:1)");
+    std::string list = "Qty = 0";
+    for (int i = 1; i < 500; ++i) list += " OR Qty = " + std::to_string(i);
+    EXPECT_EQ(depthOf(Render(list)), 10u);
 }
 
 TEST(FilterBlock, InvalidTextsRaiseAClearError)
