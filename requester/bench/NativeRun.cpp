@@ -26,9 +26,8 @@ std::string UnixPath(const std::string& path) {
   return unix;
 }
 
-void RunNativeProgram(const std::string& program, const std::string& arguments, const std::string& outputPath,
-               bool (*done)(const std::string& outputPath), unsigned long timeoutMs) {
-  const std::string path = ProgramFolder() + "..\\native\\bin\\" + program;
+void RunUnixProgram(const std::string& path, const std::string& arguments, const std::string& outputPath,
+                    bool (*done)(const std::string& outputPath), unsigned long timeoutMs, unsigned long pollMs) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -43,14 +42,22 @@ void RunNativeProgram(const std::string& program, const std::string& arguments, 
   const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                       &startup, &process);
   CloseHandle(output);
-  if (!started) throw std::runtime_error("cannot start " + path + " (build the native side first)");
+  if (!started) throw std::runtime_error("cannot start " + path);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (unsigned long waited = 0; waited < timeoutMs; waited += 500) {
+  for (unsigned long waited = 0; waited < timeoutMs; waited += pollMs) {
     if (done(outputPath)) return;
-    Sleep(500);
+    Sleep(pollMs);
   }
-  throw std::runtime_error(program + " gave no result; see " + outputPath);
+  throw std::runtime_error(path + " gave no result; see " + outputPath);
+}
+
+void RunNativeProgram(const std::string& program, const std::string& arguments, const std::string& outputPath,
+               bool (*done)(const std::string& outputPath), unsigned long timeoutMs) {
+  const std::string path = ProgramFolder() + "..\\native\\bin\\" + program;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    throw std::runtime_error("cannot start " + path + " (build the native side first)");
+  RunUnixProgram(path, arguments, outputPath, done, timeoutMs);
 }
 
 }  // namespace bench

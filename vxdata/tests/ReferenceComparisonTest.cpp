@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "db/NativeData.h"
+#include "requester/bench/NativeRun.h"
 #include "rtl/DateFormat.h"
 #include "rtl/DateTime.h"
 #include "rtl/FloatConv.h"
@@ -355,53 +356,34 @@ protected:
     TvxTable* table_ = nullptr;
 };
 
+bool AnsweredWhole(const std::string& outputPath)
+{
+    std::ifstream text(outputPath, std::ios::binary);
+    for (std::string line; std::getline(text, line);)
+        if (line == "END") return true;
+    return false;
+}
+
 // Runs the script in the native sqlite3 and gives the ids after each "Q<n>" line.
 std::map<int, Ids> RunSqlite(const std::string& folder, const std::string& script)
 {
     const std::string scriptPath = folder + "\\reference.sql";
     const std::string outputPath = folder + "\\reference.out";
     std::ofstream(scriptPath, std::ios::binary) << script << "SELECT 'END';\n";
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + outputPath);
-    using UnixNameFn = char*(__cdecl*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixNameFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    const std::wstring wide(scriptPath.begin(), scriptPath.end());
-    char* unixScript = unixName ? unixName(wide.c_str()) : nullptr;
-    if (!unixScript) throw std::runtime_error("the reference runs under Wine only");
-    std::string commandLine = "Z:\\usr\\bin\\sqlite3 -batch -bail :memory: \".read " + std::string(unixScript) + "\"";
-    HeapFree(GetProcessHeap(), 0, unixScript);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process{};
-    const bool started =
-        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    CloseHandle(output);
-    if (!started) throw std::runtime_error("cannot start /usr/bin/sqlite3 (./run setup installs it)");
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // Wine does not wait for a native child: its end is awaited in the output.
-    for (int waited = 0; waited < 60000; waited += 50) {
-        std::ifstream text(outputPath, std::ios::binary);
-        std::map<int, Ids> answers;
-        int question = -1;
-        for (std::string line; std::getline(text, line);) {
-            if (line == "END") return answers;
-            if (line.starts_with("Q"))
-                answers[question = std::atoi(line.c_str() + 1)];
-            else if (!line.empty() && (std::isdigit(Byte(line[0])) || line[0] == '-') && question >= 0)
-                answers[question].push_back(std::atoi(line.c_str()));
-            else if (!line.empty())
-                throw std::runtime_error("sqlite3: " + line);
-        }
-        Sleep(50);
+    bench::RunUnixProgram("Z:\\usr\\bin\\sqlite3", "-batch -bail :memory: \".read " + bench::UnixPath(scriptPath) + "\"",
+                          outputPath, AnsweredWhole, 60000, 50);
+    std::ifstream text(outputPath, std::ios::binary);
+    std::map<int, Ids> answers;
+    int question = -1;
+    for (std::string line; std::getline(text, line) && line != "END";) {
+        if (line.starts_with("Q"))
+            answers[question = std::atoi(line.c_str() + 1)];
+        else if (!line.empty() && (std::isdigit(Byte(line[0])) || line[0] == '-') && question >= 0)
+            answers[question].push_back(std::atoi(line.c_str()));
+        else if (!line.empty())
+            throw std::runtime_error("sqlite3: " + line);
     }
-    throw std::runtime_error("sqlite3 gave no answer; see " + outputPath);
+    return answers;
 }
 
 // ---- the questions ----
