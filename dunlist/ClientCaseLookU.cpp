@@ -403,19 +403,28 @@ void TClientCaseLookF1::ViewData()
     Ccadat->SetVisible(true);
     PhoneDat->SetVisible(true);
     canumdat->SetVisible(Trim(CaseSuffix->Text()).empty());
-    TEdit* target = NoteEdits[0];
+    // The box shows its first lines again: focusing a line scrolls only as far as that line, so lines above it that
+    // were scrolled away would stay out of view and the account would look as if it had no notes.
+    NoteScrollBox->VertScrollBar()->SetPosition(0);
+    FocusNoteLine(TypingLine());
+}
+
+TEdit* TClientCaseLookF1::TypingLine() const
+{
     bool anyText = false;
     for (TEdit* edit : NoteEdits) anyText = anyText || !Trim(edit->Text()).empty();
     if (anyText)
         for (TEdit* edit : NoteEdits)
-            if (Trim(edit->Text()).empty()) {
-                target = edit;
-                break;
-            }
-    // The box shows its first lines again: focusing a line scrolls only as far as that line, so lines above it that
-    // were scrolled away would stay out of view and the account would look as if it had no notes.
-    NoteScrollBox->VertScrollBar()->SetPosition(0);
-    FocusNoteLine(target);
+            if (Trim(edit->Text()).empty()) return edit;
+    return NoteEdits[0];
+}
+
+// The line may be its form's active control already while a button of the main window has the focus: its window
+// takes the focus itself.
+void TClientCaseLookF1::FocusTypingLine()
+{
+    TEdit* line = TypingLine();
+    if (line->CanFocus()) ::SetFocus(line->Handle());
 }
 
 // The line takes the focus now, and again once the keys queued before are handled: the Tab that a pick from a lookup

@@ -95,6 +95,8 @@ public:
     void DeleteNotes();
     void SetNoteEditsEnabled(bool enabled);
     void ClearNotes();
+    // The focus to the line where typing goes on: the first empty line after the notes (the first line of none).
+    void FocusTypingLine();
 
     // The account figures' screen.
     void ShowFigure(TAccountFigure figure, const std::string& text) override;
@@ -102,6 +104,7 @@ public:
 
 private:
     void CreateNoteEdits();
+    TEdit* TypingLine() const;
     void FocusNoteLine(TEdit* line);
     bool IsNoteLine(HWND window) const;
     std::string NoteClientKey() const;

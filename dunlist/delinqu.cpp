@@ -311,24 +311,36 @@ void TDelinqf::FormCloseQuery(TObject*, bool&)
     if (ClientCaseLookF1) ClientCaseLookF1->AskToSaveChanges();
 }
 
+// A button that a click gave the focus hands it back to the note lines, where typing goes on: a focused button takes
+// bare letters as the buttons' shortcuts.
+void TDelinqf::ReturnFocusFromButtons()
+{
+    const TWinControl* focused = FindControl(GetFocus());
+    if (focused && focused->Parent() == ButtonPanel) ClientCaseLookF1->FocusTypingLine();
+}
+
 void TDelinqf::SaveBitBtnClick(TObject*)
 {
     ClientCaseLookF1->SaveNotes();
+    ReturnFocusFromButtons();
 }
 
 void TDelinqf::NextBitBtnClick(TObject*)
 {
     ClientCaseLookF1->StepToAccount(true);
+    ReturnFocusFromButtons();
 }
 
 void TDelinqf::PriorBitBtnClick(TObject*)
 {
     ClientCaseLookF1->StepToAccount(false);
+    ReturnFocusFromButtons();
 }
 
 void TDelinqf::DeleteBitBtnClick(TObject*)
 {
     ClientCaseLookF1->DeleteNotes();
+    ReturnFocusFromButtons();
 }
 
 // The preview follows also a cancelled set-up.

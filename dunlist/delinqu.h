@@ -87,6 +87,7 @@ private:
     TMenuItem* ModeItem(char mode) const;
     bool FilterKeyDown(const TMsg& msg);
     bool FilterSysKeyDown(const TMsg& msg);
+    void ReturnFocusFromButtons();
     void RangeOnTypedCharacter(HWND window, const TMsg& msg);
 };
 

@@ -58,6 +58,8 @@ void TAddNoteF::FormCreate(TObject*)
 void TAddNoteF::FormShow(TObject*)
 {
     Added = false;
+    // Each showing starts in the note's text, whichever button had the focus when the dialog was last closed.
+    SetActiveControl(Edit1);
     SetCaption(NoteCaption("Adding a Delinquent Account Note for ", ClientCode, CaseSuffix));
 }
 

@@ -225,8 +225,8 @@ void TClientCaseLookF1::HideClientTexts()
     Phone->SetVisible(false);
 }
 
-// A case settled without leaving the client field (the start-up, the host): the client list moves to the client,
-// whose texts then show.
+// A case settled without leaving the client field (the start-up, the host), or a client settled by its name: the
+// client list moves to the client code's client, whose texts then show.
 void TClientCaseLookF1::ShowClientTextsOfCase()
 {
     const std::string client = Trim(ClientCode->Text());
@@ -250,6 +250,8 @@ void TClientCaseLookF1::ClientCodeExit(TObject*)
         ClientCode->SelectAll();
     }
     if (!steppingToCase_) ShowAccount();
+    // A refused client's figures may show, but no account is named to take notes.
+    if (!accepted) browsedAccountKey_.clear();
 }
 
 void TClientCaseLookF1::ClientNameExit(TObject*)
@@ -257,7 +259,7 @@ void TClientCaseLookF1::ClientNameExit(TObject*)
     if (StartUpInProgress || steppingToClient_) return;
     const bool modified = ClientName->Modified();
     ValidateClientName();
-    ShowClientTexts();
+    ShowClientTextsOfCase();
     if (modified && editsShown_) SetCaseChosen(false);
     ShowAccount();
 }
@@ -278,12 +280,13 @@ void TClientCaseLookF1::CaseSuffixExit(TObject*)
 {
     if (StartUpInProgress) return;
     bool addRequested = false;
-    ValidateCaseSuffix(addRequested);
+    const bool accepted = ValidateCaseSuffix(addRequested);
     if (CaseChosen()) {
         ShowClientTextsOfCase();
         if (!editsShown_) FixAlternateID(true);
         ShowAccount();
     }
+    if (!accepted) browsedAccountKey_.clear();
     PassedValuesPending = false;
 }
 
@@ -307,6 +310,7 @@ void TClientCaseLookF1::ShowAccount()
     notes_->ClearRows();
     ShowNotes(-1);
     const std::string client = ClientCode->Text(), suffix = CaseSuffix->Text();
+    browsedAccountKey_.clear();
     // Without a client no account is named: the files' totals over every client are no account's figures.
     if (Trim(client).empty()) {
         ShowStatusTexts({});
@@ -319,6 +323,7 @@ void TClientCaseLookF1::ShowAccount()
     AltIDRangeSet = DM->Case2_->Active();
     AlternateID->SetText(alternateID);
     ShowStatusTexts(AccountStatusTexts(status, !Trim(suffix).empty()));
+    browsedAccountKey_ = AccountKey(client, suffix);
     totalARForMinimum_ = status.TotalARForMinimum();
     if (ShowAccountNotes()) ApplyMinimumAR();
 }
@@ -379,6 +384,7 @@ void TClientCaseLookF1::ApplyMinimumAR()
 void TClientCaseLookF1::ClearAccountDisplay()
 {
     for (TvxDBLookupCombo* field : {ClientCode, ClientName, CaseSuffix, AlternateID}) field->SetText("");
+    browsedAccountKey_.clear();
     notes_->ClearRows();
     ShowNotes(-1);
     ShowStatusTexts({});
@@ -432,14 +438,19 @@ void TClientCaseLookF1::StringGrid1DrawCell(TObject*, Integer ACol, Integer ARow
 
 // ---- notes
 
+// A refused case or an unknown client left in the fields names no account shown: its notes are not touched.
+bool TClientCaseLookF1::FieldsNameBrowsedAccount() const
+{
+    if (!browsedAccountKey_.empty() && browsedAccountKey_ == ShownAccountKey()) return true;
+    ShowError("Please specify a client or a client-matter combination.");
+    return false;
+}
+
 void TClientCaseLookF1::AddBitBtnClick(TObject*)
 {
     PassedValuesPending = false;
     AddNoteF->Edit1->SetText("");
-    if (Trim(ClientCode->Text()).empty()) {
-        ShowError("Please specify a client or a client-matter combination.");
-        return;
-    }
+    if (!FieldsNameBrowsedAccount()) return;
     AddNoteF->ClientCode = ClientCode->Text();
     AddNoteF->CaseSuffix = CaseSuffix->Text();
     AddNoteF->ShowModal();
@@ -458,6 +469,7 @@ void TClientCaseLookF1::ButtonEditClick(TObject*)
         ShowInformation("Nothing to do!");
         return;
     }
+    if (!FieldsNameBrowsedAccount()) return;
     EdtNoteF->Edit1->SetText(text);
     EdtNoteF->ClientCode = ClientCode->Text();
     EdtNoteF->CaseSuffix = CaseSuffix->Text();
@@ -471,6 +483,7 @@ void TClientCaseLookF1::DeleteBitBtnClick(TObject*)
 {
     if (Trim(notes_->Rows()[0]).empty()) return;
     PassedValuesPending = false;
+    if (!FieldsNameBrowsedAccount()) return;
     if (notes_->DeleteAccountNotes(ClientCode->Text(), CaseSuffix->Text()))
         ClearAccountDisplay();
     else

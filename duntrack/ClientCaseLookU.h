@@ -110,6 +110,8 @@ private:
     void PlaceEditButton(Integer row);
     void GoToAccount(const TStep& step);
     std::string ShownAccountKey() const;
+    // Whether the fields name the account the last browse showed; says so when not.
+    bool FieldsNameBrowsedAccount() const;
     TBitBtn* StepButton() const;
 
     std::unique_ptr<TAccountNotes> notes_;
@@ -122,6 +124,8 @@ private:
     // validated, which would put the client it names back over the code the step set.
     bool steppingToClient_ = false;
     double totalARForMinimum_ = 0;
+    // The account the last browse showed the figures and notes of; empty while none is shown.
+    std::string browsedAccountKey_;
 };
 
 extern TClientCaseLookF1* ClientCaseLookF1;

@@ -157,7 +157,8 @@ bool TDunTrakF::MoveBetweenPairedFields(HWND window)
 bool TDunTrakF::LeaveCaseSuffixInNumericOrder()
 {
     const std::string typed = Trim(Copy(ClientCaseLookF1->CaseSuffix->Text(), 1, 7));
-    if (typed == Trim(DM->Case1_->FieldByName("Case Suffix")->AsString())) return false;
+    // An empty field has no suffix to finish: the Space would not reach it, and the Tab waiting for it stays eaten.
+    if (typed.empty() || typed == Trim(DM->Case1_->FieldByName("Case Suffix")->AsString())) return false;
     if (CaseKeyState == 2) {
         CaseKeyState = 0;
         return false;

@@ -50,6 +50,8 @@ void TEdtNoteF::FormShow(TObject*)
 {
     Saved = false;
     shownText_ = Edit1->Text();
+    // Each showing starts in the note's text, whichever button had the focus when the dialog was last closed.
+    SetActiveControl(Edit1);
     SetCaption(NoteCaption("Editing a Delinquent Account Note for ", ClientCode, CaseSuffix));
 }
 

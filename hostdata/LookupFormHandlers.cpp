@@ -26,10 +26,11 @@ namespace {
 constexpr UINT WM_DELIVERQUEUEDKEY = WM_APP + 0x51;
 // A queued key waits at most this many times for other posted messages.
 constexpr Integer MaxKeyDeferrals = 100;
-// While Alt is held (a button's Alt+letter started the work that queued the key) a key would arrive as Alt and the
-// key: it waits for the release, looked at again by a timer, which comes after the keys typed meanwhile.
-constexpr UINT_PTR AltReleaseTimer = 1;
-constexpr UINT AltReleaseCheckMs = 10;
+// While Alt, Shift or Ctrl is held (a button's Alt+letter started the work that queued the key, or the last letter
+// typed was a capital) a key would arrive with the modifier: it waits for the release, looked at again by a timer,
+// which comes after the keys typed meanwhile.
+constexpr UINT_PTR ModifierReleaseTimer = 1;
+constexpr UINT ModifierReleaseCheckMs = 10;
 
 std::deque<Word> QueuedKeys;
 Integer KeyDeferrals = 0;
@@ -41,6 +42,11 @@ struct TQueuedCall {
 std::deque<TQueuedCall> QueuedCalls;
 
 bool OtherMessagesPosted() { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) != 0; }
+
+bool ModifierHeld()
+{
+    return GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+}
 
 // The calls waiting for the queued keys, in order; a call may queue keys, after which the rest wait again.
 void RunQueuedCalls()
@@ -70,8 +76,8 @@ void PostKeyToFocus(Word key)
 // key has, whether or not the program's window is in the foreground.
 LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == AltReleaseTimer) {
-        KillTimer(window, AltReleaseTimer);
+    if (message == WM_TIMER && wParam == ModifierReleaseTimer) {
+        KillTimer(window, ModifierReleaseTimer);
         PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
         return 0;
     }
@@ -87,8 +93,8 @@ LRESULT CALLBACK KeyQueueProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!QueuedKeys.empty() || !QueuedCalls.empty()) PostMessageA(window, WM_DELIVERQUEUEDKEY, 0, 0);
         return 0;
     }
-    if (GetKeyState(VK_MENU) < 0) {
-        SetTimer(window, AltReleaseTimer, AltReleaseCheckMs, nullptr);
+    if (ModifierHeld()) {
+        SetTimer(window, ModifierReleaseTimer, ModifierReleaseCheckMs, nullptr);
         return 0;
     }
     PostKeyToFocus(QueuedKeys.front());

@@ -126,6 +126,27 @@ TEST_F(NoteEditor, DeleteRemovesTheAccountsNotesAndStepsOn)
     EXPECT_FALSE(AfterDelete);
 }
 
+// Fault mended: a clicked button kept the focus, and a focused button takes bare letters as the buttons' shortcuts:
+// "call back" typed after a click on Save asked to delete the account's notes ("l") and the space answered.
+TEST_F(NoteEditor, TextTypedAfterAButtonsClickGoesIntoTheNoteLine)
+{
+    const auto clickAndType = [this](TControl* button, const std::string& text) {
+        MouseClick(button, Point(button->Width() / 2, button->Height() / 2));
+        PumpMessages();
+        TypeText(text);
+    };
+    clickAndType(frame_->SaveBitBtn, "call back");
+    EXPECT_EQ(Lines(), (Texts{"acme client note", "call back"}));
+    dialogs_->AnswerNextBox(mrCancel);
+    clickAndType(frame_->DeleteBitBtn, "left word");
+    EXPECT_EQ(Lines(), (Texts{"acme client note", "call back", "left word"}));
+    TypeKey('S', {ssAlt});
+    EXPECT_EQ(ShownTexts(), Texts{"Delete ACME    notes?"});
+    EXPECT_EQ(NoteFile(), (Texts{"ACME||0|acme client note", "ACME||1|call back", "ACME||2|left word",
+                                 "ACME|1|0|case one first", "ACME|1|1|case one second", "BOLT|7|0|bolt seven"}));
+    EXPECT_EQ(Account(), "ACME/");
+}
+
 // --- Accounts the defaults do not have
 
 class NoteEditorOnOneAccount : public NoteEditor {

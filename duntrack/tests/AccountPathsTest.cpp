@@ -16,6 +16,7 @@
 #include "tools/hostmsg/HostMsgSend.h"
 #include "vcl/FilePrinterOutput.h"
 #include "vcl/Grids.h"
+#include "vcl/TestKeyChords.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
 
@@ -392,6 +393,171 @@ TEST_F(AccountPaths, TheSummaryPrintedFromTheFileMenuIsTenPointsHigh)
     const std::vector<double> sizes = FilePrinterFontSizes();
     ASSERT_FALSE(sizes.empty());
     for (const double size : sizes) EXPECT_NEAR(size, 10, 0.25);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: Alt+Down, taken by the case field to drop its list, left the menu bar active: the next Down opened
+// the File menu and Enter ran its item, where the list should take them.
+TEST_F(AccountPaths, AltDownDropsTheCaseListWhichTakesTheNextKeysWhicheverKeyComesUpFirst)
+{
+    for (const bool altUpFirst : {false, true}) {
+        SCOPED_TRACE(altUpFirst ? "Alt up first" : "Down up first");
+        Restart();
+        Start({"x", "ACME", "Acme Tooling Co."});
+        TClientCaseLookF1* a = Account();
+        MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+        EXPECT_FALSE(MenuActivatedWhile([&] {
+            if (altUpFirst)
+                TypeKeyReleasingModifiersFirst(VK_DOWN, {ssAlt});
+            else
+                TypeKey(VK_DOWN, {ssAlt});
+        }));
+        ASSERT_TRUE(a->CaseSuffix->IsDroppedDown());
+        TypeKey(VK_DOWN);
+        TypeKey(VK_DOWN);
+        TypeKey(VK_RETURN);
+        PumpMessages();
+        EXPECT_EQ(a->CaseSuffix->Text(), "      2");
+        EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-LEASE-2");
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    }
+}
+
+// Fault mended: the Tab queued when the client code is full came while Shift of its last capital was still down,
+// so it went back to Exit as a Shift+Tab, where the next Enter ended the program.
+TEST_F(AccountPaths, AClientCodeEndedWithACapitalTabsForwardAsOneTypedInSmallLetters)
+{
+    const auto typeClientCode = [this](const std::function<void()>& typing) {
+        Restart();
+        Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+        TClientCaseLookF1* a = Account();
+        MouseClick(a->ClientCode, Point(5, a->ClientCode->Height() / 2));
+        a->ClientCode->SelectAll();
+        typing();
+        // The queued Tab comes once Shift is up, looked at again by a timer.
+        PumpUntil([&] { return !HasFocus(a->ClientCode); }, 1000);
+        PumpMessages();
+        EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
+        return FindControl(GetFocus());
+    };
+    TWinControl* afterSmall = typeClientCode([] { TypeText("delgado"); });
+    ASSERT_NE(afterSmall, nullptr);
+    const std::string expected = afterSmall->Name();
+    ASSERT_NE(expected, Account()->ClientCode->Name());
+    TWinControl* afterCapitals = typeClientCode([] { TypeText("DELGADO"); });
+    EXPECT_EQ(afterCapitals ? afterCapitals->Name() : "none", expected);
+    TWinControl* afterShiftUpFirst = typeClientCode([] {
+        TypeText("delgad");
+        TypeKeyReleasingModifiersFirst('O', {ssShift});
+    });
+    EXPECT_EQ(afterShiftUpFirst ? afterShiftUpFirst->Name() : "none", expected);
+}
+
+// Fault mended: the note dialogs are shown again as they were left, so after Cancel by mouse the next showing had
+// the focus on Cancel: the first letter typed pressed it and the rest went to the main window.
+TEST_F(AccountPaths, ANoteDialogShownAfterACancelByMouseTakesTheTypedText)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    const auto cancelByMouse = [](TCustomForm* dialog) {
+        ActivateForm(dialog);
+        auto* cancel = static_cast<TControl*>(dialog->FindComponent("BitBtnCancel"));
+        MouseClick(cancel, Point(cancel->Width() / 2, cancel->Height() / 2));
+        if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+    };
+    const auto typeAnd = [](const std::string& text, Word end, Word saveKey) {
+        return [=](TCustomForm* dialog) {
+            ActivateForm(dialog);
+            TypeKey(end);
+            TypeText(text);
+            TypeKey(saveKey, {ssAlt});
+            if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        };
+    };
+    const std::vector<std::string> before = AccountNoteRecords("ACME", "1");
+    ScriptNextDialog(cancelByMouse);
+    TypeKey('A', {ssAlt});
+    ScriptNextDialog(typeAnd("Called AP again", VK_HOME, 'A'));
+    TypeKey('A', {ssAlt});
+    PumpMessages();
+    std::vector<std::string> after = AccountNoteRecords("ACME", "1");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), NoteRecordText(AccountKey("ACME", "1"), NoteSequence[before.size()], "Called AP again"));
+
+    TControl* edit = a->ButtonEdit;
+    const std::string edited = Trim(a->StringGrid1->Cells(0, a->StringGrid1->Row()));
+    ScriptNextDialog(cancelByMouse);
+    MouseClick(edit, Point(edit->Width() / 2, edit->Height() / 2));
+    ScriptNextDialog(typeAnd(" Sent notice.", VK_END, 'S'));
+    MouseClick(edit, Point(edit->Width() / 2, edit->Height() / 2));
+    PumpMessages();
+    after = AccountNoteRecords("ACME", "1");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(Trim(after.back().substr(AccountKeyLength + 1)), edited + " Sent notice.");
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "ACME");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: with a refused case or an unknown client left in the fields, Alt+A filed a note under what the
+// fields held while another account's figures showed, and Alt+D asked to delete that account's notes.
+TEST_F(AccountPaths, NotesAreAddedAndDeletedOnlyForTheAccountShown)
+{
+    const struct {
+        const char* Name;
+        bool InClientCode;
+        const char* Typed;
+    } cases[] = {{"refused case", false, "99"}, {"unknown client", true, "NOSUCH"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Restart();
+        Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+        TClientCaseLookF1* a = Account();
+        const std::vector<std::string> before = NoteFileRecords();
+        TvxDBLookupCombo* field = c.InClientCode ? a->ClientCode : a->CaseSuffix;
+        MouseClick(field, Point(5, field->Height() / 2));
+        field->SelectAll();
+        TypeText(c.Typed);
+        TypeKey(VK_TAB);
+        PumpMessages();
+        ASSERT_FALSE(ShownTexts().empty()) << "the typed account is refused";
+        ScriptNextDialog([](TCustomForm* dialog) {
+            ActivateForm(dialog);
+            TypeText("filed elsewhere");
+            TypeKey('A', {ssAlt});
+            if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrAbort);
+        });
+        TypeKey('A', {ssAlt});
+        dialogs_->AnswerNextBox(mrYes);
+        TypeKey('D', {ssAlt});
+        PumpMessages();
+        EXPECT_EQ(NoteFileRecords(), before);
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Please specify a client or a client-matter combination."})
+            << "said once for Alt+A; Alt+D finds no notes shown to delete";
+    }
+}
+
+// Fault mended: Tab out of an emptied case field queued the Space and Tab that finish a typed suffix; the Space never
+// reached the empty field, and from then on each Tab and Enter in the case field was eaten as if they were coming.
+TEST_F(AccountPaths, AnEmptiedCaseFieldLeftWithTabStillTakesTheNextCase)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    ASSERT_TRUE(NumericOrder);
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    a->CaseSuffix->SelectAll();
+    TypeKey(VK_DELETE);
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_FALSE(HasFocus(a->CaseSuffix));
+    a->CaseSuffix->SetFocus();
+    PumpMessages();
+    a->CaseSuffix->SelectAll();
+    TypeText("2");
+    TypeKey(VK_TAB);
+    PumpMessages();
+    EXPECT_FALSE(HasFocus(a->CaseSuffix));
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), "2");
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-LEASE-2");
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 

@@ -190,4 +190,26 @@ TEST_F(TrackingProgram, AClickOnADropDownRowTakesItAndLeavesTheField)
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
+// Fault mended: in the entry modes that leave the client code out, a client message browsed the new client beside the
+// CCA and phone of the client shown before.
+TEST_F(TrackingProgram, AClientMessageShowsTheNewClientsPhoneAndCCAInEveryEntryMode)
+{
+    Start({"", "DELGADO", "Delgado, Ramon"});
+    const std::string phone = Account()->Phone->Caption(), cca = Account()->CCA->Caption();
+    for (const std::string mode : {"C", "N", "S", "A"}) {
+        SCOPED_TRACE(mode);
+        Restart();
+        SetHostSetting("EntryMode", mode);
+        Start({"", "BARR", "Barrington, Helen"});
+        TClientCaseLookF1* a = Account();
+        ASSERT_NE(a->Phone->Caption(), phone);
+        ASSERT_TRUE(SendHostMessage(JustCalledFromClientName, ClientAtomText("DELGADO", "Delgado, Ramon")));
+        PumpMessages();
+        ASSERT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
+        EXPECT_TRUE(a->Phone->Visible());
+        EXPECT_EQ(a->Phone->Caption(), phone);
+        EXPECT_EQ(a->CCA->Caption(), cca);
+    }
+}
+
 }  // namespace

@@ -654,12 +654,9 @@ TEST_F(UserPaths, ARefusedCaseLeavesTheNotesShownToNeitherEditNorDelete)
 
     SetForegroundWindow(main_);
     Sleep(300);
+    // The refused case names no account shown: no question, the refusal says why.
     PressAlt('D');
-    const HWND sure = Shown("Confirm", 10000);
-    ASSERT_TRUE(sure) << "no question: " << WindowTextOf(AnyBox(0));
-    ClickButton(sure, "&Yes");
-    ASSERT_TRUE(WaitUntil([&] { return Gone(sure); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(closeBox("Information", "delete"));
+    ASSERT_NO_FATAL_FAILURE(closeBox("Error", "delete"));
     EXPECT_EQ(FileRecords(), before) << "Delete These Notes";
     EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
 }

@@ -1286,6 +1286,20 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
+namespace {
+
+// The system's default key handling activates the menu bar when Alt is released with no key pressed since its press.
+// It hears of each key pressed with Alt here, before a handler that takes the key keeps it from that handling (and
+// before a box the handler shows takes Alt's release).
+void EndAltAsMenuKey(const TMsg& msg)
+{
+    constexpr LPARAM altDown = LPARAM(KF_ALTDOWN) << 16;
+    if (msg.message != WM_SYSKEYDOWN || msg.wParam == VK_MENU || !(msg.lParam & altDown)) return;
+    DefWindowProcA(msg.hwnd, WM_SYSKEYDOWN, 0, msg.lParam);
+}
+
+}  // namespace
+
 bool TApplication::ProcessMessage(TMsg& msg)
 {
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
@@ -1293,6 +1307,7 @@ bool TApplication::ProcessMessage(TMsg& msg)
         terminated_ = true;
         return true;
     }
+    EndAltAsMenuKey(msg);
     bool handled = false;
     if (OnMessage) {
         try {

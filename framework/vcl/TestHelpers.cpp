@@ -1,4 +1,5 @@
 #include "vcl/TestHelpers.h"
+#include "vcl/TestKeyChords.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,16 +56,57 @@ bool PressedAndReleased(const std::vector<BYTE>& keys, const std::vector<SHORT>&
 
 }  // namespace
 
-void TypeKey(Word key, TShiftState shift)
+namespace {
+
+void TypeChord(Word key, TShiftState shift, bool modifiersUpFirst)
 {
     const std::vector<BYTE> keys = KeysOf(key, shift);
     const std::vector<SHORT> before = KeyStates(keys);
     PressModifiers(shift, true);
     keybd_event(BYTE(key), 0, 0, 0);
+    if (modifiersUpFirst) PressModifiers(shift, false);
     keybd_event(BYTE(key), 0, KEYEVENTF_KEYUP, 0);
-    PressModifiers(shift, false);
+    if (!modifiersUpFirst) PressModifiers(shift, false);
     PumpUntil([&] { return PressedAndReleased(keys, before); });
     PumpMessages();
+}
+
+}  // namespace
+
+void TypeKey(Word key, TShiftState shift)
+{
+    TypeChord(key, shift, false);
+}
+
+void TypeKeyReleasingModifiersFirst(Word key, TShiftState shift)
+{
+    TypeChord(key, shift, true);
+}
+
+namespace {
+
+bool menuSeen = false;
+
+// Notes a menu's loop that this thread runs, and ends it.
+void CALLBACK NoteAndEndMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &info) || !(info.flags & GUI_INMENUMODE)) return;
+    menuSeen = true;
+    EndMenu();
+}
+
+}  // namespace
+
+bool MenuActivatedWhile(const std::function<void()>& typing)
+{
+    menuSeen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, NoteAndEndMenu);
+    typing();
+    PumpFor(300);
+    KillTimer(nullptr, timer);
+    return menuSeen;
 }
 
 void TypeText(const std::string& text)

@@ -15,6 +15,7 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
+#include "vcl/TestKeyChords.h"
 
 namespace {
 
@@ -505,6 +506,46 @@ private:
     UINT_PTR timer_;
 };
 
+// Fault mended: an Alt combination that a control's handler or the application's filter took never reached the
+// system's default handling, so Alt's release (before or after the key's) made the menu bar active, where the next
+// keys went.
+TEST_F(FormBehaviour, AnAltCombinationTakenByAHandlerLeavesTheMenuBarInactive)
+{
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption("&File");
+    auto* print = new TMenuItem(form);
+    print->SetCaption("&Print");
+    file->Add(print);
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    edits[0]->OnKeyDown = [this](TObject*, Word& key, TShiftState shift) {
+        if (key != VK_DOWN || !shift.Contains(ssAlt)) return;
+        log.push_back("alt down");
+        key = 0;
+    };
+    Application->OnMessage = [this](TMsg& msg, bool& handled) {
+        if (msg.message != WM_SYSKEYDOWN || msg.wParam != 'S') return;
+        log.push_back("alt s");
+        handled = true;
+    };
+    ASSERT_TRUE(MenuActivatedWhile([] { TypeKey(VK_MENU); })) << "a lone Alt makes the menu bar active";
+    for (const bool altUpFirst : {false, true}) {
+        for (const Word key : {Word(VK_DOWN), Word('S')}) {
+            SCOPED_TRACE(std::to_string(key) + (altUpFirst ? " Alt up first" : " key up first"));
+            log.clear();
+            edits[0]->SetFocus();
+            EXPECT_FALSE(MenuActivatedWhile([&] {
+                if (altUpFirst)
+                    TypeKeyReleasingModifiersFirst(key, {ssAlt});
+                else
+                    TypeKey(key, {ssAlt});
+            }));
+            EXPECT_EQ(log, std::vector<std::string>{key == VK_DOWN ? "alt down" : "alt s"});
+        }
+    }
+}
+
 TEST_F(FormBehaviour, PopupMenuItemIsChosenByKeysAndEscapeChoosesNone)
 {
     auto* popup = new TPopupMenu(form);
@@ -686,3 +727,4 @@ TEST_F(FormBehaviour, RightClickOrMenuKeyPopsUpTheControlsMenuWithItAsPopupCompo
 }
 
 }  // namespace
+
