@@ -519,6 +519,26 @@ const THostFileTagInfo& HostFileTagInfo(HostFileTag tag)
 
 namespace {
 constexpr ShortInt ReadOnlyMode = -2;
+
+// The requester held while a file is opened directly for a check, which may come before any of the program's files
+// loaded it.
+class TRequesterHeld {
+public:
+    TRequesterHeld()
+    {
+        const SmallInt status = StartBtrieveRequester(nullptr, DefaultRequesterDll);
+        held_ = status == BtrStatus::Ok || status == BtrStatus::AlreadyInitialized;
+    }
+    ~TRequesterHeld()
+    {
+        if (held_) StopBtrieveRequester();
+    }
+    TRequesterHeld(const TRequesterHeld&) = delete;
+    TRequesterHeld& operator=(const TRequesterHeld&) = delete;
+
+private:
+    bool held_ = false;
+};
 }  // namespace
 
 void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag)
@@ -529,6 +549,7 @@ void CheckTagRecordLength(const std::string& path, Word length, HostFileTag tag)
 
 void CheckTagLayout(const std::string& path, HostFileTag tag)
 {
+    const TRequesterHeld requester;
     TWinBtr file(nullptr);
     const SmallInt status = OpenStatus(file, path, ReadOnlyMode);
     if (status != BtrStatus::Ok) FailOpen(path, status);
@@ -539,6 +560,7 @@ void CheckTagLayout(const std::string& path, HostFileTag tag)
 
 void CheckKeyedRead(const std::string& path, const std::string& key, ShortInt keyNumber)
 {
+    const TRequesterHeld requester;
     TWinBtr file(nullptr);
     SmallInt status = OpenStatus(file, path, ReadOnlyMode);
     if (status == BtrStatus::Ok) {

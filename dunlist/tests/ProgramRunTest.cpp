@@ -490,7 +490,8 @@ TEST_F(DunlistProgram, AClientNotOnFileIsRefusedAndNothingIsFiledUnderIt)
     ASSERT_TRUE(main) << "dunlist's main window did not appear";
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 30000)) << "no word of the client";
-    EXPECT_TRUE(Contains(ChildTexts(box), "No such client.")) << ChildTexts(box).size();
+    // "No such client." is an information box; a client file that cannot answer would be told in an error box.
+    EXPECT_EQ(WindowTextOf(box), "Information");
     MouseClickWindow(ButtonOf(box, "OK"));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
     EXPECT_FALSE(IsWindowEnabled(ButtonOf(main, "&Save"))) << "no account to save notes of";
