@@ -302,6 +302,26 @@ std::vector<int32_t> Logged(const std::string& log) {
   return ids;
 }
 
+// The id a writer logging to log starts from: the one after the last logged, or first.
+int32_t NextId(const std::string& log, int32_t first) {
+  std::vector<int32_t> ids = Logged(log);
+  return ids.empty() ? first : ids.back() + 1;
+}
+
+// Writers on both PCs (start(pc) starts one), one of them killed and started again in turn, kills times at pauses of
+// fewest to most milliseconds; then both killed.
+void KillWritersInTurn(const std::function<std::unique_ptr<Child>(int)>& start, int kills, int fewest, int most) {
+  std::unique_ptr<Child> writers[2] = {start(0), start(1)};
+  std::mt19937 random(102);
+  for (int kill = 0; kill < kills; ++kill) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(fewest, most)(random)));
+    writers[kill % 2]->Kill();
+    writers[kill % 2] = start(kill % 2);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(most));
+  for (auto& writer : writers) writer->Kill();
+}
+
 // The ids the two logs hold as committed; failures counts the failures logged instead.
 std::set<int32_t> Committed(const std::string& log1, const std::string& log2, int& failures) {
   std::set<int32_t> committed;
@@ -347,22 +367,13 @@ TEST(TwoPcs, WritersKilledOnBothPcsLoseNoCommit) {
     auto log = [&](int pc) { return pcs.Dir() + "/writer" + std::to_string(pc); };
     auto tally = [&](int pc) { return pcs.Dir() + "/reader" + std::to_string(pc); };
     auto writer = [&](int pc) {
-      std::vector<int32_t> ids = Logged(log(pc));
-      int32_t start = ids.empty() ? (pc + 1) * 10000000 : ids.back() + 1;
+      const int32_t start = NextId(log(pc), (pc + 1) * 10000000);
       return std::make_unique<Child>([&, pc, start](Child&) { Write(pcs.File(pc, name), log(pc), start); });
     };
-    std::unique_ptr<Child> writers[2] = {writer(0), writer(1)};
     Child reader1([&](Child&) { Read(pcs.File(0, name), tally(0)); });
     Child reader2([&](Child&) { Read(pcs.File(1, name), tally(1)); });
-    std::mt19937 random(102);
     const int kills = RunSize(12, 400);
-    for (int kill = 0; kill < kills; ++kill) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(40, 200)(random)));
-      writers[kill % 2]->Kill();
-      writers[kill % 2] = writer(kill % 2);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (auto& w : writers) w->Kill();
+    KillWritersInTurn(writer, kills, 40, 200);
     reader1.Kill();
     reader2.Kill();
 
@@ -556,20 +567,9 @@ TEST(TwoPcs, WineClientsOnBothPcsSeeAndKeepEveryCommit) {
 
         // Writers on both PCs, killed in turn; every id they logged is in the file once.
         auto log = [&](int pc) { return pcs.Dir() + "/winewriter" + std::to_string(pc); };
-        auto writer = [&](int pc) {
-          std::vector<int32_t> ids = Logged(log(pc));
-          return wine[pc]->Writer(file, log(pc), ids.empty() ? (pc + 1) * 10000000 : ids.back() + 1);
-        };
-        std::unique_ptr<Child> writers[2] = {writer(0), writer(1)};
-        std::mt19937 random(102);
+        auto writer = [&](int pc) { return wine[pc]->Writer(file, log(pc), NextId(log(pc), (pc + 1) * 10000000)); };
         const int kills = RunSize(6, 60);
-        for (int kill = 0; kill < kills; ++kill) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(500, 1500)(random)));
-          writers[kill % 2]->Kill();
-          writers[kill % 2] = writer(kill % 2);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        for (auto& w : writers) w->Kill();
+        KillWritersInTurn(writer, kills, 500, 1500);
         for (int pc = 0; pc < 2; ++pc) EXPECT_FALSE(Logged(log(pc)).empty()) << "PC " << pc + 1 << " committed nothing";
         int failures = 0;
         std::set<int32_t> committed = Committed(log(0), log(1), failures);
