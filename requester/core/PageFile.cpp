@@ -175,13 +175,15 @@ bool PageFile::InPlaceReadsHold() {
 }
 
 // Pages the commit in use reaches change only after a later commit freed them, that is after its meta page was
-// written (a commit writes only pages its own base does not reach).
+// written (a commit writes only pages its own base does not reach). The next commit's meta page tells: the file
+// moves on from the commit in use only by writing it, and the one after that only once it is written.
 bool PageFile::MetaStillUsed() {
   std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the pages
-  char print[MetaPrintSize];
   static_assert(sizeof usedPrint_ == MetaPrintSize);
-  return io_.ReadHeadPair(0, print, 24, PageSize + 8, print + 24, 16) &&
-         std::memcmp(usedPrint_.data(), print, MetaPrintSize) == 0;
+  char print[24];
+  if (MetaPageOf(usedCounter_ + 1) == 0)
+    return io_.ReadHead(0, print, 24) && std::memcmp(usedPrint_.data(), print, 24) == 0;
+  return io_.ReadHead(PageSize + 8, print, 16) && std::memcmp(usedPrint_.data() + 24, print, 16) == 0;
 }
 
 // A copy that names a version found sound before is that version, whole, when the meta pages are still those of

@@ -22,6 +22,7 @@ struct Requests {
   int writeUnlocks = 0;
   int sizes = 0;
   int reads = 0;
+  size_t readBytes = 0;
 };
 
 // The real file, counting the requests.
@@ -30,10 +31,12 @@ class CountingIo : public FileIo {
   CountingIo(std::unique_ptr<FileIo> file, Requests& requests) : file_(std::move(file)), requests_(requests) {}
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     ++requests_.reads;
+    requests_.readBytes += count;
     return file_->ReadAt(offset, buffer, count);
   }
   bool ReadHead(uint64_t offset, void* buffer, size_t count) override {
     ++requests_.reads;
+    requests_.readBytes += count;
     return file_->ReadHead(offset, buffer, count);
   }
   bool ReadHeadPair(uint64_t offset, void* buffer, size_t count, uint64_t secondOffset, void* second,
@@ -86,6 +89,17 @@ class Durability : public ::testing::Test {
   void TearDown() override {
     file.reset();
     KeptWriteLocks::Process().SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
+  }
+
+  // The file opened as on a folder other machines share, its requests to the server counted.
+  void OpenOnSharedFolder() {
+    FileIo::OpenResult result;
+    auto counted = std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests);
+    setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
+    file = std::make_unique<SharedFile>(OpenedFile(std::move(counted), path));
+    unsetenv("REQUESTER_SHARED_FOLDERS");
+    ASSERT_EQ(0, file->AddOpen(false));
+    ASSERT_EQ(0, file->Sync());
   }
 
   int16_t Write(bool inTransaction) {
@@ -143,14 +157,33 @@ TEST_F(Durability, CommitsOutsideTransactionsKeepTheWriteLockBetweenThem) {
 // On a folder other machines share every read is a round trip to the server: consecutive commits that meet no other
 // writer read the meta pages once each (their checksums and counters, in one request) and nothing else.
 TEST_F(Durability, CommitsOnASharedFolderReadOnlyTheMetaPagesPrint) {
-  setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
-  FileIo::OpenResult result;
-  file = std::make_unique<SharedFile>(std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests));
-  unsetenv("REQUESTER_SHARED_FOLDERS");
-  ASSERT_EQ(0, file->AddOpen(false));
-  ASSERT_EQ(0, file->Sync());
+  OpenOnSharedFolder();
   ASSERT_EQ(0, Write(false));
   requests.reads = 0;
   for (int commit = 0; commit < 3; ++commit) ASSERT_EQ(0, Write(false));
   EXPECT_EQ(3, requests.reads);
+}
+
+// A call there reads whether the file moved on from the commit in use: the print of the meta page the next commit
+// writes, a few bytes in one request; another client's commit is seen by the next call, whichever page it wrote.
+TEST_F(Durability, CallsOnASharedFolderReadTheNextCommitsMetaPagePrint) {
+  OpenOnSharedFolder();
+  TestFile other;
+  ASSERT_EQ(0, other.Open(path));
+  auto call = [&] {
+    ASSERT_EQ(0, file->SyncForRead());
+    file->CheckPagesRead();
+  };
+  for (int commit = 0; commit < 2; ++commit) {
+    call();
+    call();  // the call after a mismatch ran on copies: this one confirms the commit in use
+    requests = Requests{};
+    for (int calls = 0; calls < 3; ++calls) call();
+    EXPECT_EQ(3, requests.reads);
+    EXPECT_LE(requests.readBytes, 3 * 24u);
+    ASSERT_EQ(0, other.Insert(std::string(8, 'o')));
+    ASSERT_EQ(0, file->SyncForRead());
+    EXPECT_THROW(file->CheckPagesRead(), PageMismatch) << "commit " << commit;
+    ASSERT_EQ(0, file->Sync());
+  }
 }

@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -141,8 +144,10 @@ void ExpectModelPremises(const TwoPcs& pcs) {
 }
 
 // Runs body in a child process in a namespace of its own, the model mounted and its premises checked, every record
-// file opened as on a shared folder; skips where the model or FUSE is not available.
-void RunOnTwoPcs(const std::function<void(const TwoPcs&)>& body) {
+// file opened as on a shared folder; skips where the model or FUSE is not available, or where unavailable (asked
+// once the model is mounted) says why body cannot run.
+void RunOnTwoPcs(const std::function<void(const TwoPcs&)>& body,
+                 const std::function<std::string(const TwoPcs&)>& unavailable = nullptr) {
   if (!*TWOPC_PATH) GTEST_SKIP() << "the model of two PCs (shared/tools/twopc) was not beside the sources at build";
   CoreStop();  // the child must not inherit open files
   TempDir dir;
@@ -151,12 +156,13 @@ void RunOnTwoPcs(const std::function<void(const TwoPcs&)>& body) {
     TwoPcs pcs(dir.Path());
     std::string why = EnterOwnNamespace();
     if (why.empty()) why = pcs.Mount();
+    ::setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
+    if (why.empty() && unavailable) why = unavailable(pcs);
     if (!why.empty()) {
       pcs.Unmount();
       WriteText(skipReason, why);
       ::_exit(SkipExit);
     }
-    ::setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
     ExpectModelPremises(pcs);
     if (!::testing::Test::HasFailure()) body(pcs);
     CoreStop();
@@ -246,9 +252,8 @@ TEST(TwoPcs, EachCallOfEitherPcSeesEveryCommitOfTheOther) {
         {two, Pc::CountBy, 1, 0, 1800},  {two, Pc::Insert, 1801, 2400, 0}, {one, Pc::CountBy, 0, 0, 2400},
         {one, Pc::Insert, 2401, 2401, 0}, {two, Pc::Get, 2401, 0, 0},      {two, Pc::CountBy, 0, 0, 2401},
     };
-    int number = 0;
     for (const Step& step : steps)
-      EXPECT_EQ(step.answer, step.pc.Do(step.command, step.a, step.b)) << "step " << number++;
+      EXPECT_EQ(step.answer, step.pc.Do(step.command, step.a, step.b)) << "step " << &step - steps;
     EXPECT_EQ(0, one.Do(Pc::Close));
     EXPECT_EQ(0, two.Do(Pc::Close));
     Pc again(pcs.File(0, "rec.dat"));
@@ -297,6 +302,61 @@ std::vector<int32_t> Logged(const std::string& log) {
   return ids;
 }
 
+// The id a writer logging to log starts from: the one after the last logged, or first.
+int32_t NextId(const std::string& log, int32_t first) {
+  std::vector<int32_t> ids = Logged(log);
+  return ids.empty() ? first : ids.back() + 1;
+}
+
+// Writers on both PCs (start(pc) starts one), one of them killed and started again in turn, kills times at pauses of
+// fewest to most milliseconds; then both killed.
+void KillWritersInTurn(const std::function<std::unique_ptr<Child>(int)>& start, int kills, int fewest, int most) {
+  std::unique_ptr<Child> writers[2] = {start(0), start(1)};
+  std::mt19937 random(102);
+  for (int kill = 0; kill < kills; ++kill) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(fewest, most)(random)));
+    writers[kill % 2]->Kill();
+    writers[kill % 2] = start(kill % 2);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(most));
+  for (auto& writer : writers) writer->Kill();
+}
+
+// The ids the two logs hold as committed; failures counts the failures logged instead.
+std::set<int32_t> Committed(const std::string& log1, const std::string& log2, int& failures) {
+  std::set<int32_t> committed;
+  for (const std::string& log : {log1, log2})
+    for (int32_t id : Logged(log)) id > 0 ? void(committed.insert(id)) : void(++failures);
+  return committed;
+}
+
+struct ReadBack {
+  int found = 0, lost = 0, doubled = 0;
+};
+
+// Reads the file back (its first 4 bytes an id): each committed id there once, the file sound, its keys 0 and 1
+// counting alike.
+ReadBack ReadBackCommitted(const std::string& path, const std::set<int32_t>& committed) {
+  ReadBack back;
+  TestFile f;
+  EXPECT_EQ(0, f.Open(path));
+  std::set<int32_t> found;
+  int16_t status = f.Read(Op::GetFirst, 0);
+  for (; status == 0; status = f.Read(Op::GetNext, 0)) {
+    int32_t id;
+    std::memcpy(&id, f.data.data(), 4);
+    if (!found.insert(id).second) ++back.doubled;
+  }
+  EXPECT_EQ(Status::EndOfFile, status) << "the file read back is damaged";
+  EXPECT_EQ(static_cast<int32_t>(found.size()) + back.doubled, Count(f, 1)) << "the keys disagree";
+  for (int32_t id : committed) back.lost += found.count(id) == 0;
+  back.found = static_cast<int>(found.size()) + back.doubled;
+  EXPECT_GT(committed.size(), 0u);
+  EXPECT_EQ(0, back.lost);
+  EXPECT_EQ(0, back.doubled);
+  return back;
+}
+
 TEST(TwoPcs, WritersKilledOnBothPcsLoseNoCommit) {
   RunOnTwoPcs([](const TwoPcs& pcs) {
     const std::string name = "race.dat";
@@ -307,43 +367,20 @@ TEST(TwoPcs, WritersKilledOnBothPcsLoseNoCommit) {
     auto log = [&](int pc) { return pcs.Dir() + "/writer" + std::to_string(pc); };
     auto tally = [&](int pc) { return pcs.Dir() + "/reader" + std::to_string(pc); };
     auto writer = [&](int pc) {
-      std::vector<int32_t> ids = Logged(log(pc));
-      int32_t start = ids.empty() ? (pc + 1) * 10000000 : ids.back() + 1;
+      const int32_t start = NextId(log(pc), (pc + 1) * 10000000);
       return std::make_unique<Child>([&, pc, start](Child&) { Write(pcs.File(pc, name), log(pc), start); });
     };
-    std::unique_ptr<Child> writers[2] = {writer(0), writer(1)};
     Child reader1([&](Child&) { Read(pcs.File(0, name), tally(0)); });
     Child reader2([&](Child&) { Read(pcs.File(1, name), tally(1)); });
-    std::mt19937 random(102);
     const int kills = RunSize(12, 400);
-    for (int kill = 0; kill < kills; ++kill) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(40, 200)(random)));
-      writers[kill % 2]->Kill();
-      writers[kill % 2] = writer(kill % 2);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (auto& w : writers) w->Kill();
+    KillWritersInTurn(writer, kills, 40, 200);
     reader1.Kill();
     reader2.Kill();
 
-    std::set<int32_t> committed;
     int failures = 0;
-    for (int pc = 0; pc < 2; ++pc)
-      for (int32_t id : Logged(log(pc))) id > 0 ? void(committed.insert(id)) : void(++failures);
+    const std::set<int32_t> committed = Committed(log(0), log(1), failures);
     EXPECT_EQ(0, failures) << "writes answered with a failure";
-    TestFile f;
-    ASSERT_EQ(0, f.Open(pcs.File(1, name)));
-    std::set<int32_t> found;
-    int doubled = 0, lost = 0;
-    int16_t status = f.Read(Op::GetFirst, 0);
-    for (; status == 0; status = f.Read(Op::GetNext, 0)) {
-      int32_t id;
-      std::memcpy(&id, f.data.data(), 4);
-      if (!found.insert(id).second) ++doubled;
-    }
-    EXPECT_EQ(Status::EndOfFile, status) << "the file read back is damaged";
-    EXPECT_EQ(static_cast<int32_t>(found.size()) + doubled, Count(f, 1)) << "the keys disagree";
-    for (int32_t id : committed) lost += found.count(id) == 0;
+    const ReadBack back = ReadBackCommitted(pcs.File(1, name), committed);
     int32_t reads[2][4] = {};
     for (int pc = 0; pc < 2; ++pc) {
       std::ifstream in(tally(pc), std::ios::binary);
@@ -351,15 +388,200 @@ TEST(TwoPcs, WritersKilledOnBothPcsLoseNoCommit) {
       EXPECT_GT(reads[pc][0], 0) << "the reader on PC " << pc + 1 << " counted nothing";
     }
     const int damageAnswers = reads[0][1] + reads[1][1], staleCounts = reads[0][3] + reads[1][3];
-    EXPECT_GT(committed.size(), 0u);
-    EXPECT_EQ(0, lost);
-    EXPECT_EQ(0, doubled);
     EXPECT_EQ(0, damageAnswers) << "a sound file answered as damaged";
     EXPECT_EQ(0, reads[0][2] + reads[1][2]) << "reads answered with a failure";
     EXPECT_EQ(0, staleCounts) << "a count lower than the one before it";
     std::printf("two PCs, %d killed writers: %zu commits, %d lost, %d doubled, %d damage answers in %d counts, %d lower\n",
-                kills, committed.size(), lost, doubled, damageAnswers, reads[0][0] + reads[1][0], staleCounts);
+                kills, committed.size(), back.lost, back.doubled, damageAnswers, reads[0][0] + reads[1][0], staleCounts);
   });
+}
+
+// A PC's Wine: a prefix of its own copied from the build's, so a wineserver of its own (which holds the PC's
+// byte-range locks), its drive S: the PC's mount, and the Windows client of the tests run on it: one that runs the
+// commands it is sent, and writers.
+class WinePc {
+ public:
+  WinePc(const TwoPcs& pcs, int pc)
+      : prefix_(pcs.Dir() + "/wine" + std::to_string(pc + 1)), mount_(pcs.Folder(pc)), errors_(prefix_ + ".errors") {}
+  ~WinePc() {
+    EndClient();
+    const std::string server = std::filesystem::path(Setting("TWOPC_WINE_LOADER")).parent_path() / "wineserver";
+    Child end([&](Child&) { Exec(server, {"-k"}); });
+    end.Wait();
+  }
+
+  // Why Wine clients cannot run here; empty when they can.
+  static std::string Unavailable() {
+    for (const char* name : {"TWOPC_WINE_LOADER", "TWOPC_WINDOWS_PROGRAMS", "TWOPC_WINE_PREFIX"})
+      if (!Setting(name) || ::access(Setting(name), F_OK) != 0)
+        return std::string("no Wine build beside this one (") + name + " names none; ctest of the Windows build does)";
+    if (::access(ClientPath().c_str(), F_OK) != 0) return "the Windows build has no " + ClientPath();
+    return {};
+  }
+
+  // Makes the prefix and starts the client; empty when it answers, otherwise why not.
+  std::string Start() {
+    namespace fs = std::filesystem;
+    const fs::path from = Setting("TWOPC_WINE_PREFIX"), to = prefix_;
+    std::error_code error;
+    fs::create_directories(to, error);
+    for (auto it = fs::recursive_directory_iterator(from, error); !error && it != fs::end(it); it.increment(error)) {
+      const fs::path copy = to / it->path().lexically_relative(from);
+      if (it->is_symlink())
+        fs::copy_symlink(it->path(), copy, error);
+      else if (it->is_directory())
+        fs::create_directories(copy, error);
+      else if (IsWinesOwn(it->path()))
+        fs::create_hard_link(it->path(), copy, error);  // nothing writes them
+      else
+        fs::copy_file(it->path(), copy, error);
+    }
+    if (!error) fs::create_directory_symlink(mount_, to / "dosdevices" / "s:", error);
+    if (error) return "the Wine prefix could not be copied: " + error.message();
+    StartClient();
+    // A file that is not there: the client runs, through the requester DLL.
+    if (int answer = Do("open " + OnShare("none.dat")); answer != Status::FileNotFound)
+      return "Wine does not run the client here (" + std::to_string(answer) + "): " + Text(errors_);
+    return {};
+  }
+
+  // The client's answer to the command line; INT32_MIN when it gave none.
+  int32_t Do(const std::string& command) {
+    const std::string line = command + "\n";
+    char answer[32];
+    if (::write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        !std::fgets(answer, sizeof answer, answers_))
+      return INT32_MIN;
+    return std::atoi(answer);
+  }
+
+  // A writer of the file, left running: it logs each id it committed, from first on, to log.
+  std::unique_ptr<Child> Writer(const std::string& file, const std::string& log, int32_t first) {
+    std::string logName = log;
+    std::replace(logName.begin(), logName.end(), '/', '\\');
+    const std::vector<std::string> arguments{ClientPath(), "write", file, "Z:" + logName, std::to_string(first)};
+    return std::make_unique<Child>([this, arguments](Child&) {
+      Quiet(-1);
+      Exec(Setting("TWOPC_WINE_LOADER"), arguments);
+    });
+  }
+
+  // A file of the share as the client names it.
+  static std::string OnShare(const std::string& name) { return "S:\\" + name; }
+
+ private:
+  static const char* Setting(const char* name) { return std::getenv(name); }
+  static std::string ClientPath() {
+    return std::string(Setting("TWOPC_WINDOWS_PROGRAMS")) + "/reqshell_twopc_client.exe";
+  }
+  static bool IsWinesOwn(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    for (const char* folder : {"/windows/system32/", "/windows/syswow64/", "/windows/winsxs/"})
+      if (text.find(folder) != std::string::npos) return true;
+    return false;
+  }
+  static std::string Text(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  void StartClient() {
+    int commands[2], answers[2];
+    // Closed at exec: no other child holds them, so that the client sees the end of its commands.
+    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) return;
+    client_ = std::make_unique<Child>([&](Child&) {
+      ::dup2(commands[0], 0);
+      Quiet(answers[1]);
+      Exec(Setting("TWOPC_WINE_LOADER"), {ClientPath(), "serve"});
+    });
+    ::close(commands[0]);
+    ::close(answers[1]);
+    commands_ = commands[1];
+    answers_ = ::fdopen(answers[0], "r");
+  }
+
+  // The client ends at the end of its commands.
+  void EndClient() {
+    if (!client_) return;
+    ::close(commands_);
+    std::fclose(answers_);
+    client_->Wait();
+    client_.reset();
+  }
+
+  // In a child: its output to out (nowhere when -1), what Wine and the program say besides into errors_.
+  void Quiet(int out) {
+    int errors = ::open(errors_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    ::dup2(out >= 0 ? out : ::open("/dev/null", O_WRONLY), 1);
+    ::dup2(errors, 2);
+  }
+
+  // In a child: the program with the arguments under this PC's Wine.
+  void Exec(const std::string& program, const std::vector<std::string>& arguments) {
+    ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+    ::setenv("WINELOADER", Setting("TWOPC_WINE_LOADER"), 1);
+    ::setenv("WINEDEBUG", "-all", 1);
+    ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d", 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+
+  std::string prefix_, mount_, errors_;
+  std::unique_ptr<Child> client_;
+  int commands_ = -1;
+  FILE* answers_ = nullptr;
+};
+
+TEST(TwoPcs, WineClientsOnBothPcsSeeAndKeepEveryCommit) {
+  std::unique_ptr<WinePc> wine[2];
+  auto startWine = [&](const TwoPcs& pcs) {
+    if (std::string why = WinePc::Unavailable(); !why.empty()) return why;
+    for (int pc = 0; pc < 2; ++pc) {
+      wine[pc] = std::make_unique<WinePc>(pcs, pc);
+      if (std::string why = wine[pc]->Start(); !why.empty()) return why;
+    }
+    return std::string();
+  };
+  RunOnTwoPcs(
+      [&](const TwoPcs& pcs) {
+        WinePc& one = *wine[0];
+        WinePc& two = *wine[1];
+        const std::string file = WinePc::OnShare("wine.dat");
+        ASSERT_EQ(0, one.Do("create " + file));
+        ASSERT_EQ(0, one.Do("insert 1 400"));  // a tree of more than one level
+        ASSERT_EQ(0, two.Do("open " + file));
+        const struct Step {
+          WinePc& pc;
+          std::string command;
+          int32_t answer;
+        } steps[] = {
+            {two, "get 400", 0},     {two, "count 1", 400},   {two, "insert 401 800", 0}, {one, "get 800", 0},
+            {one, "count 0", 800},   {one, "count 1", 800},   {one, "insert 801 1200", 0}, {two, "get 1", 0},
+            {two, "get 1200", 0},    {two, "count 1", 1200},  {two, "insert 1201 1201", 0}, {one, "get 1201", 0},
+            {one, "count 0", 1201},
+        };
+        for (const Step& step : steps) EXPECT_EQ(step.answer, step.pc.Do(step.command)) << "step " << &step - steps;
+
+        // Writers on both PCs, killed in turn; every id they logged is in the file once.
+        auto log = [&](int pc) { return pcs.Dir() + "/winewriter" + std::to_string(pc); };
+        auto writer = [&](int pc) { return wine[pc]->Writer(file, log(pc), NextId(log(pc), (pc + 1) * 10000000)); };
+        const int kills = RunSize(6, 60);
+        KillWritersInTurn(writer, kills, 500, 1500);
+        for (int pc = 0; pc < 2; ++pc) EXPECT_FALSE(Logged(log(pc)).empty()) << "PC " << pc + 1 << " committed nothing";
+        int failures = 0;
+        std::set<int32_t> committed = Committed(log(0), log(1), failures);
+        EXPECT_EQ(0, failures) << "writes answered with a failure";
+        for (int32_t id = 1; id <= 1201; ++id) committed.insert(id);
+        const ReadBack back = ReadBackCommitted(pcs.File(0, "wine.dat"), committed);
+        EXPECT_EQ(back.found, two.Do("count 0")) << "PC 2's client counts another number";
+        std::printf("two PCs under Wine, %d killed writers: %zu commits, %d lost, %d doubled\n", kills,
+                    committed.size(), back.lost, back.doubled);
+        for (auto& pc : wine) pc.reset();
+      },
+      startWine);
 }
 
 }  // namespace
