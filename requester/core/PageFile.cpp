@@ -145,7 +145,8 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
 const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   uint8_t head[PageHeaderSize];
-  InPlacePage& kept = inPlacePages_[ref.page % InPlaceKept];
+  const uint16_t slot = static_cast<uint16_t>(ref.page % InPlaceKept);
+  InPlacePage& kept = inPlacePages_[slot];
   const bool again = kept.ref == ref && kept.page &&
                      io_.CopyHeld(reinterpret_cast<const char*>(kept.page->data()), head, sizeof head);
   std::shared_ptr<const char> bytes;
@@ -158,12 +159,14 @@ const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck ch
     if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
     cache_.MarkChecked(fileKey_, ref);
   }
+  if (!kept.page) inPlaceFilled_.push_back(slot);
   kept = InPlacePage{ref, std::move(page)};
   return &kept.page;
 }
 
 void PageFile::LetGoOfInPlacePages() {
-  for (InPlacePage& kept : inPlacePages_) kept = InPlacePage{};
+  for (uint16_t slot : inPlaceFilled_) inPlacePages_[slot] = InPlacePage{};
+  inPlaceFilled_.clear();
 }
 
 bool PageFile::InPlaceReadsHold() {

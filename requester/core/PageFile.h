@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace reqcore {
 
@@ -131,8 +132,9 @@ class PageFile {
     PageRef ref;
     PagePtr page;
   };
-  static constexpr size_t InPlaceKept = 16;
+  static constexpr size_t InPlaceKept = 256;
   std::array<InPlacePage, InPlaceKept> inPlacePages_;
+  std::vector<uint16_t> inPlaceFilled_;  // the slots of inPlacePages_ that hold a page
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;

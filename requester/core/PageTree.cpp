@@ -241,10 +241,17 @@ struct View {
   size_t Lowest() const { return std::min<size_t>(GetLittle<uint16_t>(body + LowestAt), PageBodySize); }
   // Entries are packed from the page's end without gaps.
   size_t Used() const { return NodeHeader + 2 * Count() + (PageBodySize - Lowest()); }
+  // The key of a packed entry a search put together on its way: room holds it when slot is the entry's.
+  struct Assembled {
+    KeyRoom* room = nullptr;
+    size_t slot = SIZE_MAX;
+    size_t length = 0;
+  };
   // First entry whose key is above key (above) or not below it; equal, when given, tells whether it is key.
-  size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr) const {
+  size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
+                Assembled* assembled = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
-    return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal)
+    return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal, assembled)
                     : SearchFrom(key, above, 0, Count(), guess, equal);
   }
   // The child whose keys may include key: the last whose lowest key is not above it. Its span is that of its keys.
@@ -256,8 +263,9 @@ struct View {
                              : SearchFrom(key, true, 1, Count(), guess, nullptr)) - 1;
     if (childSpan) {
       KeyRoom room;
-      childSpan->low = child == 0 ? span.low : KeyNumber(Key(child, &room));
-      childSpan->high = child + 1 == Count() ? span.high : KeyNumber(Key(child + 1, &room));
+      auto keyNumber = [&](size_t i) { return KeyNumber(Packed() ? Key(i, &room) : PlainKey(i)); };
+      childSpan->low = child == 0 ? span.low : keyNumber(child);
+      childSpan->high = child + 1 == Count() ? span.high : keyNumber(child + 1);
     }
     return child;
   }
@@ -344,7 +352,7 @@ struct View {
   // The same in a packed node: the head at the guess and a walk on from it first, then halves among the heads and a
   // walk from the last head before key. Entries before lo (a branch's first) count as before key.
   size_t SearchPacked(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
-                      bool* equal) const {
+                      bool* equal, Assembled* assembled = nullptr) const {
     if (equal) *equal = false;
     if (hi <= lo) return lo;
     // l: a head (entry 0 is one), known to be before key once lKnown; r: the first entry known not to be (hi at
@@ -366,13 +374,15 @@ struct View {
     };
     // From l up to limit, each key put together from the one before (a head's holds it whole): r becomes the first
     // entry not before key, if one is met; l the last head passed.
-    KeyRoom room;
+    KeyRoom ownRoom;
+    KeyRoom& room = assembled && assembled->room ? *assembled->room : ownRoom;
     auto walk = [&](size_t limit) {
       size_t length = HeadInto(room, l);
       for (size_t i = l + 1; i < limit; ++i) {
         length = Follow(room, length, PackedParts(i));
         if (int c = key.CompareWith({room.data(), length}); !before(c)) {
           r = i, atR = c;
+          if (assembled) assembled->slot = i, assembled->length = length;
           return true;
         }
         if (IsHead(i)) l = i;
@@ -571,15 +581,26 @@ std::string_view PageTree::Cursor::Key() const {
   if (!v.Packed()) return v.Key(step.slot, nullptr);
   // A packed key is kept with its page and slot: asked again it is there, and the next slot's is put together from it.
   Room& room = room_;
-  if (!room.bytes) room.bytes = std::make_unique<std::array<char, MaxEntryBytes>>();
+  KeyRoom& bytes = RoomBytes();
   const bool samePage = room.page == step.page;
   if (!samePage || room.slot != step.slot) {
     const bool follows = samePage && room.slot + 1 == step.slot;
-    room.length = v.KeyInto(step.slot, *room.bytes, follows ? std::optional<size_t>(room.length) : std::nullopt);
+    room.length = v.KeyInto(step.slot, bytes, follows ? std::optional<size_t>(room.length) : std::nullopt);
     if (!samePage) room.page = step.page;
     room.slot = step.slot;
   }
-  return {room.bytes->data(), room.length};
+  return {bytes.data(), room.length};
+}
+
+std::array<char, PageTree::MaxEntryBytes>& PageTree::Cursor::RoomBytes() const {
+  if (!room_.bytes) room_.bytes = std::make_unique<std::array<char, MaxEntryBytes>>();
+  return *room_.bytes;
+}
+
+void PageTree::Cursor::KeepKey(size_t length) {
+  room_.page = path_.back().page;
+  room_.slot = path_.back().slot;
+  room_.length = length;
 }
 
 std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().page).Value(path_.back().slot); }
@@ -675,6 +696,8 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
     // The keys are put together one after the other in one string, each from the one before it there; they are
     // named once the string no longer moves.
     std::string& keys = node.kept.emplace_back();
+    // Room for keys as long as the first, as most are (those of a key's index are all as long).
+    if (v.Count() > 0) keys.reserve(v.Count() * v.PackedParts(0).keyLength);
     std::vector<size_t> ends;
     ends.reserve(v.Count());
     for (size_t i = 0, previous = 0; i < v.Count(); ++i) {
@@ -769,7 +792,12 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   }
-  at.path_.push_back({*page, static_cast<uint16_t>(ViewOf(*page).Search(key, above, span))});
+  // A packed leaf's search puts keys together on its way: the one it ends at is kept for the cursor's Key.
+  const View leaf = ViewOf(*page);
+  View::Assembled assembled{leaf.Packed() ? &at.RoomBytes() : nullptr};
+  const size_t slot = leaf.Search(key, above, span, nullptr, assembled.room ? &assembled : nullptr);
+  at.path_.push_back({*page, static_cast<uint16_t>(slot)});
+  if (assembled.slot == slot) at.KeepKey(assembled.length);
   Settle(at);
   return at;
 }
@@ -855,26 +883,26 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<size_t> starts;  // each part's first entry
-  size_t partBytes = 0;
+  std::vector<size_t> partBytes;  // and the bytes it takes
   Sizer sizer{node.packed};
   for (size_t i = 0; i < node.entries.size(); ++i) {
     size_t bytes = sizer.Bytes(node.entries[i], commons[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (starts.empty() || partBytes + bytes > PageBodySize ||
-        (starts.size() < pieces && partBytes + bytes > target)) {
+    if (starts.empty() || partBytes.back() + bytes > PageBodySize ||
+        (starts.size() < pieces && partBytes.back() + bytes > target)) {
       starts.push_back(i);
-      partBytes = NodeHeader;
+      partBytes.push_back(NodeHeader);
       sizer = Sizer{node.packed};
       bytes = sizer.Bytes(node.entries[i], commons[i]);
     }
-    partBytes += bytes;
+    partBytes.back() += bytes;
     sizer.Take(bytes);
   }
   starts.push_back(node.entries.size());
   std::vector<Piece> out;
   for (size_t p = 0; p + 1 < starts.size(); ++p) {
     const size_t first = starts[p], end = starts[p + 1];
-    Piece piece{std::string(node.entries[first].first), {}, node.Bytes(commons, first, end)};
+    Piece piece{std::string(node.entries[first].first), {}, partBytes[p]};
     PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
     if (!page) page = &file_.NewPage(PageType::Node, piece.root.ref);

@@ -39,6 +39,9 @@ class PageTree {
    private:
     friend class PageTree;
     static constexpr size_t TypicalDepth = 6;  // room kept for the path at once
+    std::array<char, MaxEntryBytes>& RoomBytes() const;  // where packed keys are put together, made at first use
+    // The room holds the key of the entry the cursor stands at, of length bytes.
+    void KeepKey(size_t length);
     struct Step {
       PagePtr page;
       uint16_t slot;
