@@ -495,6 +495,32 @@ bool TScriptedDialogs::Execute(TCommonDialog* dialog)
     return result;
 }
 
+Integer TSystemMessageBoxes::MessageBox(const std::string& text, const std::string& caption, UINT flags)
+{
+    Shown.push_back(TShownBox{"MessageBox", text, caption, flags, mtCustom, {}});
+    return TDialogService::MessageBox(text, caption, flags);
+}
+
+namespace {
+
+Word keyAtNextBox = 0;
+
+void CALLBACK PressKeyOnceABoxShows(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (!ThreadDialogBox()) return;
+    KillTimer(nullptr, timer);
+    keybd_event(BYTE(keyAtNextBox), 0, 0, 0);
+    keybd_event(BYTE(keyAtNextBox), 0, KEYEVENTF_KEYUP, 0);
+}
+
+}  // namespace
+
+void PressKeyAtNextBox(Word key)
+{
+    keyAtNextBox = key;
+    SetTimer(nullptr, 0, 50, PressKeyOnceABoxShows);
+}
+
 // ---- PNG
 
 namespace {

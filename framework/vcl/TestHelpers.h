@@ -115,6 +115,17 @@ private:
     std::deque<std::pair<bool, std::function<void(TCommonDialog*)>>> commonAnswers_;
 };
 
+// Records every message box as the scripted dialogs do, and shows it for real: the system's own box, as the programs
+// show an error, answered by real input (PressKeyAtNextBox).
+class TSystemMessageBoxes : public TScriptedDialogs {
+public:
+    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override;
+};
+
+// Once this thread shows its next dialog box, presses and releases the key through the input queue, as a person
+// answers the box (nothing is pumped here: the box's own loop takes the key).
+void PressKeyAtNextBox(Word key);
+
 // What a top-level window shows (client and frame) as it stands on the screen, also another program's window.
 class TWindowImage {
 public:

@@ -155,6 +155,8 @@ protected:
     void KeyPress(char& key) override;
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyUp(Word& key, TShiftState shift) override;
+    // The edit mask's refusal is shown in a box too: its Esc abandons the text as the picture's does.
+    void ValidateError() override;
 
 private:
     TvxCustomDBGrid* DBGrid() const;

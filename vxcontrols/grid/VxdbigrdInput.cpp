@@ -119,6 +119,12 @@ void TvxInplaceEdit::KeyUp(Word& key, TShiftState shift)
     if (key == VK_DELETE && DBGrid()->OnCheckValue) CheckValue(Text());
 }
 
+void TvxInplaceEdit::ValidateError()
+{
+    AwaitEscapeFromBox();
+    TInplaceEdit::ValidateError();
+}
+
 void TvxInplaceEdit::LoadPicture()
 {
     TvxCustomDBGrid* grid = DBGrid();

@@ -1,6 +1,7 @@
 // The grid driven by real keys and mouse: the key tables, deleting, Tab over tab stops, appending at the end,
 // leaving a cell whose text fails its picture, title clicks and column drags, column sizing with the widths written
 // back, and leaving the grid with an untouched new record.
+#include <functional>
 #include <stdexcept>
 
 #include "vcl/StdCtrls.h"
@@ -38,6 +39,20 @@ protected:
         return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
     }
     std::string Line(Integer index) { return grid->Selected()->Strings(index); }
+    // Two records of ids and zip codes whose edit mask wants five digits; the editor goes to the first zip.
+    void EditZips()
+    {
+        UseTable([](TGridTable* t) {
+            t->FieldDefs()->Add("Id", ftInteger);
+            t->FieldDefs()->Add("Zip", ftString, 5);
+        });
+        table->AppendRecord({Variant(1), Variant("10115")});
+        table->AppendRecord({Variant(2), Variant("20095")});
+        table->First();
+        table->FieldByName("Zip")->SetEditMask("00000;1;_");
+        Focus();
+        TypeKey(VK_RIGHT);
+    }
 
     TEdit* other = nullptr;
 };
@@ -361,16 +376,7 @@ TEST_F(GridInput, ALineShowsWhereASizedColumnWillEnd)
 // value back without a question, and the user goes on.
 TEST_F(GridInput, AnIncompleteMaskedCellKeepsItsFieldAndEscapeGetsTheUserOut)
 {
-    UseTable([](TGridTable* t) {
-        t->FieldDefs()->Add("Id", ftInteger);
-        t->FieldDefs()->Add("Zip", ftString, 5);
-    });
-    table->AppendRecord({Variant(1), Variant("10115")});
-    table->AppendRecord({Variant(2), Variant("20095")});
-    table->First();
-    table->FieldByName("Zip")->SetEditMask("00000;1;_");
-    Focus();
-    TypeKey(VK_RIGHT);
+    EditZips();
     TypeText("12");
     ASSERT_EQ(grid->InplaceEditor()->EditText(), "12___");
     TypeKey(VK_TAB);
@@ -390,6 +396,37 @@ TEST_F(GridInput, AnIncompleteMaskedCellKeepsItsFieldAndEscapeGetsTheUserOut)
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     table->First();
     EXPECT_EQ(table->FieldByName("Zip")->AsString(), "10115");
+}
+
+// The user answers the refusal's box with Esc, as it says: the typed text goes at once, however the cell was left.
+TEST_F(GridInput, TheEscapeThatClosesTheMaskRefusalBoxBringsTheFieldsValueBack)
+{
+    TSystemMessageBoxes boxes;
+    EditZips();
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+    } leavings[] = {{"Tab", [] { TypeKey(VK_TAB); }},
+                    {"Down", [] { TypeKey(VK_DOWN); }},
+                    {"a click on another control", [&] { MouseClick(other, Point(10, 10)); }}};
+    for (const auto& leaving : leavings) {
+        SCOPED_TRACE(leaving.Name);
+        const size_t shown = boxes.Shown.size();
+        TypeText("12");
+        ASSERT_EQ(grid->InplaceEditor()->EditText(), "12___");
+        PressKeyAtNextBox(VK_ESCAPE);
+        leaving.Leave();
+        ASSERT_TRUE(PumpUntil([] { return !ThreadDialogBox(); }));
+        PumpMessages();
+        EXPECT_EQ(boxes.Shown.size(), shown + 1);
+        EXPECT_EQ(grid->Col(), 2);
+        EXPECT_EQ(grid->InplaceEditor()->EditText(), "10115");
+        EXPECT_EQ(table->FieldByName("Id")->AsInteger(), 1);
+        EXPECT_EQ(table->FieldByName("Zip")->AsString(), "10115");
+        TypeKey(VK_ESCAPE);
+        EXPECT_EQ(table->State(), dsBrowse);
+        EXPECT_EQ(boxes.Shown.size(), shown + 1);
+    }
 }
 
 TEST_F(GridInput, TitleClicksAndColumnDrags)

@@ -399,56 +399,56 @@ TEST_F(GridOnBkTable, ACheckBoxColumnTogglesByDoubleClickAndWritesTheFile)
     EXPECT_EQ(table_->FieldByName("Sales Tax")->AsString(), "Y");
 }
 
-// The system's own message box, as the programs show an error, recorded as it is shown.
-class TSystemBoxes : public TScriptedDialogs {
-public:
-    Integer MessageBox(const std::string& text, const std::string& caption, UINT flags) override
-    {
-        Shown.push_back(TShownBox{"MessageBox", text, caption, flags, mtCustom, {}});
-        return TDialogService::MessageBox(text, caption, flags);
-    }
-};
-
-// The key a person presses at the next message box of this thread.
-Word keyAtBox = 0;
-
-void CALLBACK PressKeyAtBox(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    if (!ThreadDialogBox()) return;
-    KillTimer(nullptr, timer);
-    keybd_event(BYTE(keyAtBox), 0, 0, 0);
-    keybd_event(BYTE(keyAtBox), 0, KEYEVENTF_KEYUP, 0);
-}
-
-// The refusal's box tells the user to press Esc to abandon the changes: the Esc that closes it does so at once,
-// while Enter keeps the text to be mended.
+// The refusal's box tells the user to press Esc to abandon the changes: the Esc that closes it does so at once, for a
+// picture cell and an edit-mask cell alike, however the cell was left, and the file keeps its value; Enter keeps the
+// text to be mended.
 TEST_F(GridOnBkTable, TheEscapeThatClosesTheRefusalBoxAbandonsTheTypedText)
 {
-    TSystemBoxes boxes;
-    table_->PictureMasks()->SetText("Unassigned\t##-###\tT\tT\n");
+    TSystemMessageBoxes boxes;
+    TButton* other = OtherControl();
     Open();
+    const std::string client = Trim(table_->FieldByName("Client Code")->AsString());
     const std::string before = Unassigned();
     TypeKey(VK_RIGHT);
     const struct {
+        const char* Name;
+        const char* Picture;
+        const char* EditMask;
+        std::string Typed;
+    } cells[] = {{"picture", "Unassigned\t##-###\tT\tT\n", "", "12-"}, {"edit mask", "", "000000;1;_", "12____"}};
+    const struct {
+        const char* Name;
         Word Key;
-        std::string Cell;
-    } cases[] = {{VK_RETURN, "12-"}, {VK_ESCAPE, before}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Key);
-        TypeText("12");
-        keyAtBox = c.Key;
-        SetTimer(nullptr, 0, 50, PressKeyAtBox);
-        TypeKey(VK_TAB);
-        ASSERT_TRUE(PumpUntil([] { return !ThreadDialogBox(); }));
-        PumpMessages();
-        EXPECT_EQ(grid_->Col(), 2);
-        EXPECT_EQ(CellText(), c.Cell);
-        EXPECT_EQ(Unassigned(), before);
+        std::function<void()> Leave;
+    } answers[] = {{"Tab, Enter", VK_RETURN, [] { TypeKey(VK_TAB); }},
+                   {"Tab, Esc", VK_ESCAPE, [] { TypeKey(VK_TAB); }},
+                   {"Down, Esc", VK_ESCAPE, [] { TypeKey(VK_DOWN); }},
+                   {"a click on another control, Esc", VK_ESCAPE, [&] { MouseClick(other, Point(10, 10)); }}};
+    for (const auto& cell : cells) {
+        table_->PictureMasks()->SetText(cell.Picture);
+        table_->FieldByName("Unassigned")->SetEditMask(cell.EditMask);
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(cell.Name) + ", " + answer.Name);
+            const size_t shown = boxes.Shown.size();
+            if (!grid_->EditorMode()) TypeText("12");
+            ASSERT_EQ(grid_->InplaceEditor()->EditText(), cell.Typed);
+            PressKeyAtNextBox(answer.Key);
+            answer.Leave();
+            ASSERT_TRUE(PumpUntil([] { return !ThreadDialogBox(); }));
+            PumpMessages();
+            ASSERT_EQ(boxes.Shown.size(), shown + 1);
+            EXPECT_EQ(boxes.Shown.back().Text, "Invalid input value.  Use escape key to abandon changes.");
+            EXPECT_EQ(grid_->Col(), 2);
+            EXPECT_EQ(Trim(table_->FieldByName("Client Code")->AsString()), client);
+            EXPECT_EQ(grid_->InplaceEditor()->EditText(), answer.Key == VK_ESCAPE ? before : cell.Typed);
+            EXPECT_EQ(Unassigned(), before);
+            if (answer.Key == VK_RETURN) continue;
+            TypeKey(VK_ESCAPE);
+            EXPECT_EQ(table_->State(), dsBrowse);
+            EXPECT_EQ(boxes.Shown.size(), shown + 1);
+        }
     }
-    EXPECT_EQ(boxes.Shown.size(), 2u);
-    TypeKey(VK_ESCAPE);
-    EXPECT_EQ(table_->State(), dsBrowse);
-    EXPECT_EQ(boxes.Shown.size(), 2u);
+    EXPECT_EQ(StoredUnassigned(client), before);
 }
 
 // The client's coordinating attorney (CCA) column takes an employee code from a lookup combo over the employee file:
