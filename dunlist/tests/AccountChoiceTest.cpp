@@ -368,6 +368,36 @@ TEST_F(AccountChoice, AClientShownAtClientLevelNamesNoCase)
     SaveWindowToPng(frame_->Handle(), "dunlist_client_level.png");
 }
 
+// Fault mended: with no account shown (after Select Case) the note lines took typing; Alt+S saved nothing and said
+// nothing, and the view of the account chosen then dropped the lines unasked. The lines rest, painted in the button
+// face, until an account shows; then they take its note, which is saved to it.
+TEST_F(AccountChoice, NoteLinesTakeTypingOnlyWhileAnAccountIsShown)
+{
+    ClickSelectCase();
+    TEdit* line = account_->NoteEdits[0];
+    MouseClick(line, Middle(line));
+    TypeText("filed nowhere");
+    TypeKey('S', {ssAlt});
+    EXPECT_TRUE(Lines().empty());
+    const RECT shown = ScreenClientRect(line->Handle());
+    EXPECT_EQ(TWindowImage(GetDesktopWindow()).ScreenPixel(shown.left + 40, (shown.top + shown.bottom) / 2),
+              TColor(ColorToRGB(clBtnFace)));
+    SaveWindowToPng(frame_->Handle(), "dunlist_lines_resting.png");
+    MouseClick(account_->ClientCode, Middle(account_->ClientCode));
+    TypeText("IVES");
+    TypeKey(VK_TAB);
+    TypeKey(VK_TAB);
+    timers_->Advance(1000);
+    PumpMessages();
+    ASSERT_EQ(Account(), "IVES/");
+    AddNoteAndSave("called ives");
+    EXPECT_EQ(Lines(), (ChoiceTexts{"ives client note", "called ives"}));
+    EXPECT_TRUE(ShownTexts().empty()) << ShownTexts()[0];
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle case note",
+                                       "GRANT|1|0|grant case note", "HALE|12|0|hale twelve note",
+                                       "IVES||0|ives client note", "IVES||1|called ives"}));
+}
+
 // Fault mended: a main-window button kept the default button's black frame after the focus had gone on into the
 // account form (Next, once the step had put the focus on a note line; Help, once Select Case from the menu had
 // disabled the buttons before it and put the focus on the client code): two buttons looked the default one. With
