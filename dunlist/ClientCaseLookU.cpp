@@ -57,6 +57,14 @@ std::string NoteText(TDataSet* table, const char* field)
     return table->FieldByName(field)->AsString();
 }
 
+// Keys typed before a question shows were meant for the window in front then: none of them may answer it.
+void DropTypedKeys()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
 }  // namespace
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
@@ -729,9 +737,12 @@ void TClientCaseLookF1::StepToAccount(bool forward)
 // workstation since then are shown instead.
 void TClientCaseLookF1::DeleteNotes()
 {
-    if (Trim(shownClientKey_).empty() ||
-        MessageDlg("Delete " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
-        return;
+    if (!AccountShown()) return;
+    // Keys typed before the question shows, queued now or while its box comes up, are dropped: the second time once
+    // the box's loop runs, which takes posted messages before typed keys.
+    DropTypedKeys();
+    CallWhenQueuedKeysHandled(this, DropTypedKeys);
+    if (MessageDlg("Delete " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk) return;
     const std::vector<std::string> shown = ShownNotes();
     SetNoteEditsEnabled(false);
     if (!OpenAccountNotes()) return;
