@@ -102,6 +102,18 @@ protected:
         }
     }
 
+    // Select Case clicked, HALE typed and its case 12 taken from its list with Enter.
+    void PickHaleTwelve()
+    {
+        ClickSelectCase();
+        TypeText("HALE");
+        TypeKey(VK_TAB);
+        TypeSlowly("12");
+        TypeKey(VK_RETURN);
+        timers_->Advance(1000);
+        PumpMessages();
+    }
+
     // A note typed into the first empty line (where the view puts the focus) and saved with Alt+S.
     void AddNoteAndSave(const std::string& note)
     {
@@ -261,13 +273,7 @@ TEST_F(AccountChoice, ANoteTypedAfterACaseIsPickedGoesToTheFirstEmptyLine)
 TEST_F(AccountChoice, CaseSuffixOnlyAfterAChosenCaseListsEveryCase)
 {
     // HALE/12 picked from HALE's list; Edit, Select Case; Options, Select Case By, Case Suffix only.
-    ClickSelectCase();
-    TypeText("HALE");
-    TypeKey(VK_TAB);
-    TypeSlowly("12");
-    TypeKey(VK_RETURN);
-    timers_->Advance(1000);
-    PumpMessages();
+    PickHaleTwelve();
     ASSERT_EQ(Account(), "HALE/12");
     ChooseFromMenu('E', {VK_RETURN});
     ASSERT_TRUE(account_->CaseSuffix->Enabled());
@@ -315,13 +321,7 @@ TEST_F(AccountChoice, AClientsCaseListHoldsItsCasesAfterAStepOrAPrint)
     };
     for (const auto& [name, step] : afterPicks) {
         SCOPED_TRACE(name);
-        ClickSelectCase();
-        TypeText("HALE");
-        TypeKey(VK_TAB);
-        TypeSlowly("12");
-        TypeKey(VK_RETURN);
-        timers_->Advance(1000);
-        PumpMessages();
+        PickHaleTwelve();
         ASSERT_EQ(Account(), "HALE/12");
         step();
         ASSERT_EQ(Account(), "HALE/12");
