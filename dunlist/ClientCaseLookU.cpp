@@ -57,6 +57,14 @@ std::string NoteText(TDataSet* table, const char* field)
     return table->FieldByName(field)->AsString();
 }
 
+// Keys typed before a question shows were meant for the window in front then: none of them may answer it.
+void DropTypedKeys()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
 }  // namespace
 
 TClientCaseLookF1::TClientCaseLookF1(TComponent* owner) : TClientCaseLookF(owner) {}
@@ -264,6 +272,7 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
     shownAccountText_ = ClientCode->Text() + " " + CaseSuffix->Text();
     NoteTable->CancelRange();
     NoteTable->Close();
+    SetNoteLinesWritable(true);
     ViewData();
     DisableTopEdits();
     SelectCaseBitBtn->SetEnabled(true);
@@ -406,7 +415,10 @@ void TClientCaseLookF1::ViewData()
     // The box shows its first lines again: focusing a line scrolls only as far as that line, so lines above it that
     // were scrolled away would stay out of view and the account would look as if it had no notes.
     NoteScrollBox->VertScrollBar()->SetPosition(0);
-    FocusNoteLine(TypingLine());
+    if (AccountShown())
+        FocusNoteLine(TypingLine());
+    else
+        Delinqf->FocusFirstCaseField();
 }
 
 TEdit* TClientCaseLookF1::TypingLine() const
@@ -480,6 +492,15 @@ void TClientCaseLookF1::SetNoteEditsEnabled(bool enabled)
     for (auto edit = NoteEdits.rbegin(); edit != NoteEdits.rend(); ++edit) (*edit)->SetEnabled(enabled);
 }
 
+// Resting lines stay in the tab order, so that Tab still leaves a lookup field, whose exit shows the account chosen.
+void TClientCaseLookF1::SetNoteLinesWritable(bool writable)
+{
+    for (TEdit* edit : NoteEdits) {
+        edit->SetReadOnly(!writable);
+        edit->SetColor(writable ? clWindow : clBtnFace);
+    }
+}
+
 // ---- Select Case
 
 void TClientCaseLookF1::SelectCaseBitBtnClick(TObject*)
@@ -494,6 +515,7 @@ void TClientCaseLookF1::StartAccountChoice()
     EnableTopEdits();
     HideData();
     ClearNotes();
+    SetNoteLinesWritable(false);
     SelectCaseBitBtn->SetEnabled(false);
     Delinqf->ViewNotes1->SetEnabled(false);
     ClientCode->SetFocus();
@@ -510,9 +532,14 @@ bool TClientCaseLookF1::NotesChanged() const
 
 void TClientCaseLookF1::AskToSaveChanges()
 {
-    if (!NotesChanged() || Trim(shownClientKey_).empty()) return;
+    if (!NotesChanged() || !AccountShown()) return;
     if (MessageDlg("Save changes to " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) == mrOk)
         SaveNotes();
+}
+
+bool TClientCaseLookF1::AccountShown() const
+{
+    return !Trim(shownClientKey_).empty();
 }
 
 std::string TClientCaseLookF1::ShownAccountName() const
@@ -613,7 +640,7 @@ void TClientCaseLookF1::SaveNotes()
 {
     bool changed = false;
     for (Integer i = 0; i < NoteLineCount; ++i) changed = changed || Trim(NoteEdits[i]->Text()) != Trim(NoteCopies[i]);
-    if (!changed || Trim(shownClientKey_).empty() || !OpenAccountNotes()) return;
+    if (!changed || !AccountShown() || !OpenAccountNotes()) return;
     if (NoteTable->RecordCount() > NoteLineCount) {
         NoteTable->Close();
         MessageDlg(TooManyNotesRefused, mtInformation, {mbOK}, 0);
@@ -700,6 +727,7 @@ void TClientCaseLookF1::StepToAccount(bool forward)
     }
     AfterDelete = false;
     SetNoteEditsEnabled(true);
+    SetNoteLinesWritable(AccountShown());
     ViewData();
 }
 
@@ -709,9 +737,12 @@ void TClientCaseLookF1::StepToAccount(bool forward)
 // workstation since then are shown instead.
 void TClientCaseLookF1::DeleteNotes()
 {
-    if (Trim(shownClientKey_).empty() ||
-        MessageDlg("Delete " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk)
-        return;
+    if (!AccountShown()) return;
+    // Keys typed before the question shows, queued now or while its box comes up, are dropped: the second time once
+    // the box's loop runs, which takes posted messages before typed keys.
+    DropTypedKeys();
+    CallWhenQueuedKeysHandled(this, DropTypedKeys);
+    if (MessageDlg("Delete " + shownAccountText_ + "notes?", mtConfirmation, {mbOK, mbCancel}, 0) != mrOk) return;
     const std::vector<std::string> shown = ShownNotes();
     SetNoteEditsEnabled(false);
     if (!OpenAccountNotes()) return;

@@ -118,6 +118,10 @@ private:
     void ShowNotesOfFile();
     // The copies that hold a note.
     std::vector<std::string> ShownNotes() const;
+    // Some account's notes are in the lines; without one the lines rest and nothing is saved or deleted.
+    bool AccountShown() const;
+    // The lines take typing only while an account is shown; resting, they show the button face.
+    void SetNoteLinesWritable(bool writable);
     // "CLIENT" or "CLIENT-CASE" of the shown account.
     std::string ShownAccountName() const;
     void RangeOnShownAccount();

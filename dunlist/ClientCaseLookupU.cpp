@@ -238,10 +238,9 @@ void TClientCaseLookF::PrepareCaseList()
     const std::string listField = CaseSuffix->LookupField();
     const std::string client = ClientKey(FieldText(Client1, "Client Code"));
     if (caseChosen_ && (listField == "LeftJustCaseSuffix" || listField == "RJCaseClient")) {
-        if (!CaseRangeSet) {
-            Case1->SetRange({client, ""}, {client, CaseRangeEnd});
-            CaseRangeSet = true;
-        }
+        // Ranged again, also when flagged: an account's view and the report leave the table on one case, or (a
+        // client's figures) on another index.
+        RangeOnClientCases(client);
         if (listField == "LeftJustCaseSuffix" && CaseSuffix->ShowButton()) CaseSuffix->DropDown();
         return;
     }
@@ -252,13 +251,15 @@ void TClientCaseLookF::PrepareCaseList()
     if (!ClientCode->Text().empty()) {
         Timer1->SetEnabled(false);
         SetLookupComboSearch(CaseSuffix, true);
-        Case1->SetIndexName("4");
-        Case1->SetRange({client, ""}, {client, CaseRangeEnd});
-        CaseRangeSet = true;
+        RangeOnClientCases(client);
         lines = {"LeftJustCaseSuffix\t9\t", "Description Line 1\t35\t", "Resp Atty 1\t6\t"};
         CaseSuffix->SetLookupField("LeftJustCaseSuffix");
     } else {
         ClearTypeAhead();
+        // The typed suffix alone searches the list of every case (on key up): the search and match text a client's
+        // list turned on would fill in the first case-and-client key instead and keep the list closed.
+        SetLookupComboSearch(CaseSuffix, false);
+        CaseSuffix->SetAutoDropDown(true);
         Timer1->SetEnabled(true);
         Case1->SetIndexName("5");
         lines = {"CaseClient\t7\tCaseClient", "ClientName\t35\tClientName",
@@ -270,6 +271,13 @@ void TClientCaseLookF::PrepareCaseList()
     if (!CaseTyped && Case1->RecordCount() == 1) QueueKeyPress(VK_DOWN);
     CaseTyped = false;
     if (CaseSuffix->SelLength() > 7) CaseSuffix->SetSelLength(7);
+}
+
+void TClientCaseLookF::RangeOnClientCases(const std::string& client)
+{
+    Case1->SetIndexName("4");
+    Case1->SetRange({client, ""}, {client, CaseRangeEnd});
+    CaseRangeSet = true;
 }
 
 void TClientCaseLookF::CaseSuffixCloseUp(TObject*, TDataSet*, TDataSet*, bool) {}

@@ -74,6 +74,8 @@ private:
     bool ValidateSuffixOfClient(const std::string& suffix);
     bool ValidateSuffixWithoutClient(const std::string& suffix);
     void ClearTypeAhead();
+    // Case1 on the client's cases (index "4").
+    void RangeOnClientCases(const std::string& client);
 };
 
 // The message that ends the program when a file it needs is missing from the program directory.

@@ -393,7 +393,11 @@ bool TDelinqf::FilterKeyDown(const TMsg& msg)
     }
     if (key == VK_TAB || key == VK_RETURN) {
         if (!shift && ExitBitBtn->HandleAllocated() && window == ExitBitBtn->Handle()) {
-            account->ClientCode->SetFocus();
+            // While an account is shown the client code rests: the focus goes where typing goes on.
+            if (account->ClientCode->CanFocus())
+                account->ClientCode->SetFocus();
+            else
+                account->FocusTypingLine();
             return true;
         }
         return false;

@@ -179,6 +179,9 @@ void TPrNotef::MakeNoteChildBand()
     NoteChildBand->Height = 32;
     NoteChildBand->SetReport(QuickRep1);
     NoteChildBand->SetParentBand(ClientCaseBand);
+    NoteChildBand->OnBeforePrint = [this](TReportBand* sender, bool& print) {
+        NoteChildBandBeforePrint(sender, print);
+    };
     NoteText = AddDBText(NoteChildBand, "NoteText", "Note", 26, 13, BandWidth - 26);
 }
 
@@ -240,6 +243,11 @@ void TPrNotef::ClientCaseBandBeforePrint(TReportBand*, bool& PrintBand)
         ClientCaseLookF1->ClientLevel(clientKey, true);
     else
         ClientCaseLookF1->CaseLevel(clientKey, caseKey, true);
+}
+
+void TPrNotef::NoteChildBandBeforePrint(TReportBand*, bool& PrintBand)
+{
+    PrintBand = !Trim(NoteTable->FieldByName("NoteNumber")->AsString()).empty();
 }
 
 // The client's name, CCA and phone; empty when the client is not on file.

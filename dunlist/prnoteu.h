@@ -40,6 +40,8 @@ public:
     void QuickRep1NeedData(TObject* Sender, bool& MoreData);
     void HeaderBandBeforePrint(TReportBand* Sender, bool& PrintBand);
     void ClientCaseBandBeforePrint(TReportBand* Sender, bool& PrintBand);
+    // The tracking program's marker of an account without notes (a blank note number) prints no note line.
+    void NoteChildBandBeforePrint(TReportBand* Sender, bool& PrintBand);
 
     // The account band's figure labels.
     void ShowFigure(TAccountFigure figure, const std::string& text) override;

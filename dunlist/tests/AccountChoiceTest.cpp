@@ -3,6 +3,7 @@
 // client, and a client shown at client level; with the focus in the account, Exit alone looks the default button.
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,18 @@ protected:
             timers_->Advance(400);
             PumpMessages();
         }
+    }
+
+    // Select Case clicked, HALE typed and its case 12 taken from its list with Enter.
+    void PickHaleTwelve()
+    {
+        ClickSelectCase();
+        TypeText("HALE");
+        TypeKey(VK_TAB);
+        TypeSlowly("12");
+        TypeKey(VK_RETURN);
+        timers_->Advance(1000);
+        PumpMessages();
     }
 
     // A note typed into the first empty line (where the view puts the focus) and saved with Alt+S.
@@ -254,17 +267,13 @@ TEST_F(AccountChoice, ANoteTypedAfterACaseIsPickedGoesToTheFirstEmptyLine)
 
 // Fault mended: another "Select Case By" cleared the client code but left the case chosen, so in "Case Suffix only"
 // the list held the last client's cases alone; another client's suffix was refused, and its box came back after
-// every OK. The list holds every case, and the typed suffix of another client's case shows that case.
+// every OK. Fault mended too: the search that a client's list had turned on filled the typed suffix with the first
+// case-and-client key and kept the list closed, and Enter then took that case without showing its account. The list
+// holds every case, and the typed suffix of another client's case shows that account, to which a note is saved.
 TEST_F(AccountChoice, CaseSuffixOnlyAfterAChosenCaseListsEveryCase)
 {
     // HALE/12 picked from HALE's list; Edit, Select Case; Options, Select Case By, Case Suffix only.
-    ClickSelectCase();
-    TypeText("HALE");
-    TypeKey(VK_TAB);
-    TypeSlowly("12");
-    TypeKey(VK_RETURN);
-    timers_->Advance(1000);
-    PumpMessages();
+    PickHaleTwelve();
     ASSERT_EQ(Account(), "HALE/12");
     ChooseFromMenu('E', {VK_RETURN});
     ASSERT_TRUE(account_->CaseSuffix->Enabled());
@@ -276,6 +285,7 @@ TEST_F(AccountChoice, CaseSuffixOnlyAfterAChosenCaseListsEveryCase)
     timers_->Advance(1000);
     PumpMessages();
     EXPECT_EQ(Trim(account_->CaseSuffix->Text()), "2");
+    EXPECT_TRUE(account_->CaseSuffix->IsDroppedDown());
     TypeKey(VK_RETURN);
     timers_->Advance(1000);
     PumpMessages();
@@ -283,6 +293,53 @@ TEST_F(AccountChoice, CaseSuffixOnlyAfterAChosenCaseListsEveryCase)
     EXPECT_EQ(Account(), "ACME/2");
     EXPECT_EQ(account_->ClientName->Text(), "Acme Tooling Co.");
     EXPECT_EQ(Trim(account_->AlternateID->Text()), "ACME-LEASE-2");
+    EXPECT_TRUE(account_->Ccadat->Visible()) << "the account's figures show";
+    EXPECT_EQ(account_->Ccadat->Caption(), "JRS");
+    EXPECT_TRUE(frame_->SaveBitBtn->Enabled());
+    AddNoteAndSave("lease call");
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "ACME|2|0|lease call", "CASTLE|1|0|castle case note",
+                                       "GRANT|1|0|grant case note", "HALE|12|0|hale twelve note",
+                                       "IVES||0|ives client note"}));
+}
+
+// Fault mended: the view of an account and the report left the case table on one case (or on another index) and
+// said it was ranged: after a case picked and then Next and Prior, or a print, its client's list held that case
+// alone. The list holds the client's cases, and the other one picked from it shows.
+TEST_F(AccountChoice, AClientsCaseListHoldsItsCasesAfterAStepOrAPrint)
+{
+    const std::vector<std::pair<std::string, std::function<void()>>> afterPicks = {
+        {"Next and Prior", [this] {
+             MouseClick(frame_->NextBitBtn, Middle(frame_->NextBitBtn));
+             ASSERT_EQ(Account(), "IVES/");
+             MouseClick(frame_->PriorBitBtn, Middle(frame_->PriorBitBtn));
+         }},
+        {"a print", [this] {
+             dialogs_->AnswerNextCommonDialog(false);
+             dialogs_->AnswerNextModalForm([](TCustomForm*) { TypeKey(VK_ESCAPE); });
+             ChooseFromMenu('F', {'R'});
+         }},
+    };
+    for (const auto& [name, step] : afterPicks) {
+        SCOPED_TRACE(name);
+        PickHaleTwelve();
+        ASSERT_EQ(Account(), "HALE/12");
+        step();
+        ASSERT_EQ(Account(), "HALE/12");
+        ClickSelectCase();
+        TypeKey(VK_TAB);
+        TvxDBLookupCombo* suffix = account_->CaseSuffix;
+        ASSERT_EQ(GetFocus(), suffix->Handle());
+        ASSERT_TRUE(suffix->IsDroppedDown());
+        TvxPopupGrid* grid = suffix->DropDownGrid();
+        EXPECT_EQ(grid->RowCount() - grid->TitleOffset(), 2) << "HALE's cases 1 and 12";
+        const TRect first = grid->CellRect(grid->IndicatorOffset(), grid->TitleOffset());
+        MouseClick(grid, {first.left + 10, (first.top + first.bottom) / 2});
+        timers_->Advance(1000);
+        PumpMessages();
+        EXPECT_EQ(Account(), "HALE/1");
+        EXPECT_EQ(account_->Ccadat->Caption(), "MKL");
+        EXPECT_TRUE(Lines().empty());
+    }
 }
 
 // Fault mended: at client level the identifier field kept the last case's identifier (or, for a client without
@@ -309,6 +366,36 @@ TEST_F(AccountChoice, AClientShownAtClientLevelNamesNoCase)
     ASSERT_EQ(Account(), "IVES/");
     EXPECT_EQ(account_->AlternateID->Text(), "");
     SaveWindowToPng(frame_->Handle(), "dunlist_client_level.png");
+}
+
+// Fault mended: with no account shown (after Select Case) the note lines took typing; Alt+S saved nothing and said
+// nothing, and the view of the account chosen then dropped the lines unasked. The lines rest, painted in the button
+// face, until an account shows; then they take its note, which is saved to it.
+TEST_F(AccountChoice, NoteLinesTakeTypingOnlyWhileAnAccountIsShown)
+{
+    ClickSelectCase();
+    TEdit* line = account_->NoteEdits[0];
+    MouseClick(line, Middle(line));
+    TypeText("filed nowhere");
+    TypeKey('S', {ssAlt});
+    EXPECT_TRUE(Lines().empty());
+    const RECT shown = ScreenClientRect(line->Handle());
+    EXPECT_EQ(TWindowImage(GetDesktopWindow()).ScreenPixel(shown.left + 40, (shown.top + shown.bottom) / 2),
+              TColor(ColorToRGB(clBtnFace)));
+    SaveWindowToPng(frame_->Handle(), "dunlist_lines_resting.png");
+    MouseClick(account_->ClientCode, Middle(account_->ClientCode));
+    TypeText("IVES");
+    TypeKey(VK_TAB);
+    TypeKey(VK_TAB);
+    timers_->Advance(1000);
+    PumpMessages();
+    ASSERT_EQ(Account(), "IVES/");
+    AddNoteAndSave("called ives");
+    EXPECT_EQ(Lines(), (ChoiceTexts{"ives client note", "called ives"}));
+    EXPECT_TRUE(ShownTexts().empty()) << ShownTexts()[0];
+    EXPECT_EQ(NoteFile(), (ChoiceTexts{"ACME||0|acme client note", "CASTLE|1|0|castle case note",
+                                       "GRANT|1|0|grant case note", "HALE|12|0|hale twelve note",
+                                       "IVES||0|ives client note", "IVES||1|called ives"}));
 }
 
 // Fault mended: a main-window button kept the default button's black frame after the focus had gone on into the

@@ -89,6 +89,21 @@ TEST_F(MainWindow, EnterOnExitGoesToTheClientCodeInsteadOfEnding)
     EXPECT_FALSE(Application->Terminated());
 }
 
+// Fault mended: while an account is shown the client code rests, and Enter on Exit ended the program. Help, clicked,
+// keeps the focus and Tab takes it on to Exit: Enter there is eaten and the typing goes on in the note line.
+TEST_F(MainWindow, EnterOnExitWhileAnAccountIsShownGoesOnInTheNoteLine)
+{
+    ASSERT_FALSE(account_->ClientCode->Enabled());
+    MouseClick(frame_->HelpBitBtn, Point(10, 10));
+    TypeKey(VK_TAB);
+    ASSERT_TRUE(Focused(frame_->ExitBitBtn));
+    TypeKey(VK_RETURN);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(Focused(account_->NoteEdits[1]));
+    TypeText("still here");
+    EXPECT_EQ(Lines(), (Texts{"acme client note", "still here"}));
+}
+
 // Alt with a letter runs the button's action while the button panel is disabled.
 TEST_F(MainWindow, AltLettersPressTheButtonsOfADisabledPanel)
 {

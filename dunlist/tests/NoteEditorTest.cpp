@@ -154,6 +154,7 @@ protected:
     std::vector<TNoteRow> Notes() const override { return {{"BOLT", "", "0", "only note"}}; }
 };
 
+// Fault mended: the lines took typing that no save could file.
 TEST_F(NoteEditorOnOneAccount, DeletingTheOnlyAccountLeavesItEmptyWithOneMessage)
 {
     dialogs_->AnswerNextBox(mrOk);
@@ -163,6 +164,11 @@ TEST_F(NoteEditorOnOneAccount, DeletingTheOnlyAccountLeavesItEmptyWithOneMessage
     EXPECT_EQ(Account(), "BOLT/");
     EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(AfterDelete);
+    // No account's notes are in the lines: the lookup fields are open to choose one, and the lines take no typing.
+    EXPECT_EQ(GetFocus(), account_->ClientCode->Handle());
+    MouseClick(account_->NoteEdits[0], Point(10, 5));
+    TypeText("filed nowhere");
+    EXPECT_TRUE(Lines().empty());
 }
 
 class NoteEditorOnManyNotes : public NoteEditor {

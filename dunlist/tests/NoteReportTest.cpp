@@ -130,6 +130,23 @@ TEST_F(NoteReportOnUnknownClient, LeavesNameCcaAndPhoneEmpty)
     EXPECT_EQ(ItemTexts(page, "QRNumberofCasesLabel"), (Texts{"0 case", ""}));
 }
 
+class NoteReportOnMarkedAccount : public NoteReport {
+protected:
+    std::vector<TNoteRow> Notes() const override
+    {
+        return {{"ACME", "1", "0", "case one first"}, {"BOLT", "7", " ", ""}, {"CRANE", "", "0", "crane note"}};
+    }
+};
+
+// The tracking program's marker of an account without notes (note number blank, no text) is no note: the account's
+// block prints, and no empty note line below it.
+TEST_F(NoteReportOnMarkedAccount, PrintsTheMarkedAccountsBlockWithoutANoteLine)
+{
+    const TReportPage page = Run().at(0);
+    EXPECT_EQ(Outline(page), (Texts{"ACME/1", "  case one first", "BOLT/7", "CRANE/", "  crane note"}));
+    EXPECT_EQ(ItemTexts(page, "QRClientNameLabel"), (Texts{"Acme, Ann", "Bolt, Bob", "Crane, Cid"}));
+}
+
 // --- Figures and the account form
 
 class NoteReportWithFigures : public NoteReport {

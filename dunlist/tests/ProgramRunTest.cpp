@@ -693,6 +693,60 @@ TEST_F(DunlistProgram, DeleteAsksAndDeletesTheShownAccountsNotesOnOK)
         << "keys typed after the delete reach the note line";
 }
 
+// Fault mended: a key typed before the delete question showed answered it: Alt+L, or a click on Delete, with Enter or
+// a space right behind it deleted the account's notes unasked. Each way, the keys go out at once with no pause; the
+// question stays until it is answered, and Cancel leaves the notes.
+TEST_F(DunlistProgram, KeysTypedBeforeTheDeleteQuestionShowsDoNotAnswerIt)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    const std::vector<std::string> before = NoteFileTexts(folder_);
+    const auto key = [](BYTE code, bool down) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = code;
+        input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        return input;
+    };
+    const auto click = [](HWND window, bool down) {
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = LONG((Int64(rect.left + rect.right) / 2 * 65536) / GetSystemMetrics(SM_CXSCREEN));
+        input.mi.dy = LONG((Int64(rect.top + rect.bottom) / 2 * 65536) / GetSystemMetrics(SM_CYSCREEN));
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+        return input;
+    };
+    const HWND deleteButton = ButtonOf(main, "De&lete");
+    const struct {
+        const char* Way;
+        std::vector<INPUT> Input;
+    } ways[] = {
+        {"Alt+L, Enter", {key(VK_MENU, true), key('L', true), key('L', false), key(VK_MENU, false),
+                          key(VK_RETURN, true), key(VK_RETURN, false)}},
+        {"Alt+L with Alt up first, a space", {key(VK_MENU, true), key('L', true), key(VK_MENU, false),
+                                              key('L', false), key(VK_SPACE, true), key(VK_SPACE, false)}},
+        {"a click on Delete, Enter", {click(deleteButton, true), click(deleteButton, false), key(VK_RETURN, true),
+                                      key(VK_RETURN, false)}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        std::vector<INPUT> input = way.Input;
+        SendInput(UINT(input.size()), input.data(), sizeof(INPUT));
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(main)) != nullptr; }, 10000)) << "no question";
+        Sleep(500);
+        EXPECT_TRUE(IsWindowVisible(box)) << "the question stays";
+        EXPECT_EQ(NoteFileTexts(folder_), before);
+        MouseClickWindow(ButtonOf(box, "Cancel"));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 10000));
+        EXPECT_EQ(NoteFileTexts(folder_), before);
+        EXPECT_TRUE(Contains(ChildTexts(main), "acme client note"));
+    }
+}
+
 // The host holds the shown account's note locked while the user saves: after the silent retries the lock question
 // shows and the file is as it was; the host lets go, Retry saves.
 TEST_F(DunlistProgram, ASaveMeetingANoteTheHostHoldsAsksAndRetrySavesOnceItIsFree)
