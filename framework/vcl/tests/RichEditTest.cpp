@@ -332,6 +332,29 @@ TEST_F(RichEditTest, TablesComeBackFromSavingAgainAndAgain)
     }
 }
 
+// Text without a size of its own shows at the font's size in points, and is saved and comes back at it.
+TEST_F(RichEditTest, TextWithoutASizeShowsAndIsSavedAtTheFontsSize)
+{
+    auto sizeOfBody = [this] {
+        edit->SetSelStart(edit->FindText("body", 0, edit->GetTextLen(), {}));
+        edit->SetSelLength(4);
+        CHARFORMAT2A format{};
+        format.cbSize = sizeof format;
+        SendMessageA(edit->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+        return Integer(format.yHeight);
+    };
+    for (const Integer points : {8, 10}) {
+        edit->Font()->SetSize(points);
+        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 body\\par}");
+        for (int save = 0; save < 2; ++save) {
+            EXPECT_EQ(sizeOfBody(), points * 20) << points << " points, saved " << save << " times";
+            const std::string saved = Save(edit);
+            EXPECT_NE(saved.find("\\fs" + std::to_string(points * 2)), std::string::npos) << saved;
+            Load(edit, saved);
+        }
+    }
+}
+
 // Another writer's hanging indent under a bullet stays as written.
 TEST_F(RichEditTest, AnotherWritersBulletIndentsDoNotDrift)
 {
