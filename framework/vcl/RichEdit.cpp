@@ -922,9 +922,24 @@ void TCustomRichEdit::CheckClipboardRichText()
     if (!guard.Accept(rtf.data(), Integer(rtf.size()))) throw ERichTextRefused(RichTextRefusal(guard));
 }
 
+// Text without a size of its own shows at the font's size in points, as it is saved: the window takes the size
+// from the font's height in pixels, a quarter point more at 8 points, which rich text cannot say.
+void TCustomRichEdit::TakeFontSize()
+{
+    CHARFORMAT2A format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_SIZE;
+    format.yHeight = Font()->Size() * TwipsPerPoint;
+    SendMessageA(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&format));
+}
+
 void TCustomRichEdit::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_SETFONT:
+        TCustomEdit::Dispatch(message);
+        if (handle_) TakeFontSize();
+        return;
     case CN_NOTIFY:
         Notify(message);
         return;

@@ -231,6 +231,7 @@ protected:
 private:
     void Notify(TMessage& message);
     void CheckClipboardRichText();
+    void TakeFontSize();
     void SetEventMask();
     void FormatRange(TMessage& message);
 

@@ -16,6 +16,45 @@ constexpr Integer TwipsPerInch = 1440;
 constexpr Integer DefaultTabTwips = 720;
 constexpr wchar_t Bullet[] = L"\x2022";
 
+// A list paragraph's number as its numbering writes it: in digits, letters (a .. z, aa ..) or roman numerals.
+std::wstring NumberText(WORD numbering, Integer number)
+{
+    std::wstring text;
+    if (numbering == PFN_LCLETTER || numbering == PFN_UCLETTER) {
+        for (Integer n = std::max<Integer>(number, 1); n > 0; n = (n - 1) / 26)
+            text.insert(text.begin(), wchar_t((numbering == PFN_LCLETTER ? L'a' : L'A') + (n - 1) % 26));
+    } else if (numbering == PFN_LCROMAN || numbering == PFN_UCROMAN) {
+        static const struct {
+            Integer Value;
+            const wchar_t* Letters;
+        } numerals[] = {{1000, L"m"}, {900, L"cm"}, {500, L"d"}, {400, L"cd"}, {100, L"c"}, {90, L"xc"}, {50, L"l"},
+                        {40, L"xl"}, {10, L"x"}, {9, L"ix"}, {5, L"v"}, {4, L"iv"}, {1, L"i"}};
+        Integer n = std::max<Integer>(number, 1);
+        for (const auto& numeral : numerals)
+            for (; n >= numeral.Value; n -= numeral.Value) text += numeral.Letters;
+        if (numbering == PFN_UCROMAN)
+            for (wchar_t& letter : text) letter = wchar_t(letter - L'a' + L'A');
+    } else {
+        text = std::to_wstring(number);
+    }
+    return text;
+}
+
+// The bullet or number a paragraph's first line starts with, the number in the numbering's style.
+std::wstring ListLabel(const PARAFORMAT2& format, Integer number)
+{
+    if (format.wNumbering == PFN_BULLET) return Bullet;
+    if (format.wNumbering < PFN_ARABIC || format.wNumbering > PFN_UCROMAN) return L"";
+    const std::wstring text = NumberText(format.wNumbering, number);
+    switch (format.wNumberingStyle & 0xFF00) {
+    case PFNS_PARENS: return L"(" + text + L")";
+    case PFNS_PERIOD: return text + L".";
+    case PFNS_PLAIN: return text;
+    case PFNS_NONUMBER: return L"";
+    default: return text + L")";
+    }
+}
+
 struct TStreamSource {
     const std::string& Text;
     size_t At = 0;
@@ -48,12 +87,12 @@ public:
         defaults.cbSize = sizeof defaults;
         SendMessageA(window, EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
         SendMessageA(handle_, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
-        const std::string rtf = WindowRichText(window, SF_RTF);
-        TStreamSource source{rtf};
+        rtf_ = WindowRichText(window, SF_RTF);
+        TStreamSource source{rtf_};
         EDITSTREAM in{DWORD_PTR(&source), 0, &ReadStreamIn};
         SendMessageA(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
         SendMessageA(handle_, EM_STREAMIN, SF_RTF, LPARAM(&in));
-        ApplyRichTextLineSpacing(handle_, rtf);
+        ApplyRichTextLineSpacing(handle_, rtf_);
     }
     ~TWindowCopy()
     {
@@ -63,9 +102,11 @@ public:
     TWindowCopy& operator=(const TWindowCopy&) = delete;
 
     HWND Handle() const { return handle_; }
+    const std::string& RichText() const { return rtf_; }
 
 private:
     HWND handle_ = nullptr;
+    std::string rtf_;
 };
 
 void Select(HWND window, Integer from, Integer to)
@@ -125,12 +166,23 @@ private:
 using TRun = TRichEditPages::TRun;
 using TParagraph = TRichEditPages::TParagraph;
 using TObject = TRichEditPages::TObject;
+using TRow = TRichEditPages::TRow;
 
-// One line of a paragraph, in pixels of the target device from the page's left edge.
+// One line of a paragraph in pixels of the target device: its column's edges (the page's or a table cell's), its
+// indent from the left one.
 struct TLine {
     Integer Start, End;
+    Integer Left, Right;
     Integer Indent;
     Integer Ascent = 0, Descent = 0;
+};
+
+// A paragraph's lines laid out in a column and the height they take with the paragraph's spacing.
+struct TPlacedParagraph {
+    const TParagraph* Paragraph;
+    std::vector<Integer> Widths;
+    std::vector<TLine> Lines;
+    Integer Before, Height;
 };
 
 // One page laid out in pixels of the target device and drawn on the rendering device.
@@ -150,9 +202,12 @@ public:
         bottom_ = MulDiv(range.rc.bottom, pixelsY_, TwipsPerInch);
     }
 
-    Integer Format(const std::vector<TParagraph>& paragraphs, Integer from, Integer to, bool render);
+    Integer Format(const std::vector<TParagraph>& paragraphs, const std::vector<TRow>& rows, Integer from,
+                   Integer to, bool render);
 
 private:
+    TPlacedParagraph Place(const TParagraph& paragraph, Integer left, Integer right, bool spaceBefore);
+    bool PlaceRow(const std::vector<TParagraph>& paragraphs, const TRow& row, Integer from, Integer to, bool render);
     size_t RunAt(Integer position) const;
     template <class F> void ForEachRun(Integer from, Integer to, F each) const;
     Integer Px(Integer twips) const { return MulDiv(twips, pixelsX_, TwipsPerInch); }
@@ -162,9 +217,11 @@ private:
     Integer Py(Integer twips) const { return MulDiv(twips, pixelsY_, TwipsPerInch); }
     std::vector<Integer> Widths(const TParagraph& paragraph);
     Integer TabStop(const PARAFORMAT2& format, Integer x) const;
+    Integer LabelWidth(const TParagraph& paragraph);
     template <class F> void Walk(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths,
                                  F each) const;
-    std::vector<TLine> BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths);
+    std::vector<TLine> BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths, Integer left,
+                                  Integer right);
     void Measure(TLine& line);
     Integer LineHeight(const TLine& line, const PARAFORMAT2& format) const;
     Integer AlignmentShift(const TParagraph& paragraph, const TLine& line, const std::vector<Integer>& widths) const;
@@ -182,6 +239,8 @@ private:
     TDeviceFonts targetFonts_, renderFonts_;
     Integer pixelsX_, pixelsY_;
     Integer left_, right_, top_, bottom_;
+    Integer y_ = 0;        // where the next line goes
+    bool pageTop_ = true;  // nothing placed on the page yet
 };
 
 size_t TPageLayout::RunAt(Integer position) const
@@ -218,6 +277,16 @@ std::vector<Integer> TPageLayout::Widths(const TParagraph& paragraph)
     return widths;
 }
 
+// The width a list paragraph's label takes with a blank after it, in its first character's font.
+Integer TPageLayout::LabelWidth(const TParagraph& paragraph)
+{
+    targetFonts_.Select(RunAt(paragraph.Start), runs_[RunAt(paragraph.Start)].Format);
+    const std::wstring label = paragraph.Label + L" ";
+    SIZE size{};
+    GetTextExtentPoint32W(target_, label.c_str(), Integer(label.size()), &size);
+    return size.cx;
+}
+
 // The first tab stop right of x (pixels from the page's left edge): the paragraph's own, then every half inch.
 Integer TPageLayout::TabStop(const PARAFORMAT2& format, Integer x) const
 {
@@ -245,17 +314,19 @@ void TPageLayout::Walk(const TParagraph& paragraph, const TLine& line, const std
 
 // Lines break after blanks and tabs where the next word would pass the right indent, within a word only when it
 // alone is wider than the line; blanks at a line's end may pass it.
-std::vector<TLine> TPageLayout::BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths)
+std::vector<TLine> TPageLayout::BreakLines(const TParagraph& paragraph, const std::vector<Integer>& widths,
+                                           Integer left, Integer right)
 {
     const PARAFORMAT2& format = paragraph.Format;
-    const bool bullet = format.wNumbering == PFN_BULLET;
+    const bool listed = !paragraph.Label.empty();
     std::vector<TLine> lines;
     Integer start = paragraph.Start;
     do {
         const bool first = start == paragraph.Start;
-        TLine line{start, paragraph.End,
-                   std::max(0, Px(format.dxStartIndent + (first && !bullet ? 0 : format.dxOffset)))};
-        const Integer room = right_ - left_ - Px(format.dxRightIndent) - line.Indent;
+        TLine line{start, paragraph.End, left, right,
+                   std::max(0, Px(format.dxStartIndent + (first && !listed ? 0 : format.dxOffset)))};
+        if (first && listed) line.Indent = std::max(line.Indent, Px(format.dxStartIndent) + LabelWidth(paragraph));
+        const Integer room = right - left - Px(format.dxRightIndent) - line.Indent;
         Integer breakAfter = -1;
         Walk(paragraph, line, widths, [&](Integer at, Integer x, Integer advance) {
             const wchar_t c = text_[at];
@@ -350,7 +421,7 @@ Integer TPageLayout::AlignmentShift(const TParagraph& paragraph, const TLine& li
         if (!std::wcschr(L" \t\r\n", text_[at])) width = x + advance;
         return true;
     });
-    const Integer free = right_ - left_ - Px(format.dxRightIndent) - line.Indent - width;
+    const Integer free = line.Right - line.Left - Px(format.dxRightIndent) - line.Indent - width;
     return std::max(0, format.wAlignment == PFA_CENTER ? free / 2 : free);
 }
 
@@ -367,9 +438,10 @@ void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std
                        Integer top, Integer to)
 {
     const Integer baseline = top + line.Ascent;
-    const Integer origin = left_ + line.Indent + AlignmentShift(paragraph, line, widths);
-    if (line.Start == paragraph.Start && paragraph.Format.wNumbering == PFN_BULLET && line.Start < line.End)
-        DrawPiece(left_ + Px(paragraph.Format.dxStartIndent), baseline, RunAt(line.Start), Bullet, 1);
+    const Integer origin = line.Left + line.Indent + AlignmentShift(paragraph, line, widths);
+    if (line.Start == paragraph.Start && !paragraph.Label.empty() && line.Start < line.End)
+        DrawPiece(line.Left + Px(paragraph.Format.dxStartIndent), baseline, RunAt(line.Start), paragraph.Label.c_str(),
+                  Integer(paragraph.Label.size()));
     Integer pieceStart = -1, pieceX = 0;
     size_t pieceRun = 0;
     auto flush = [&](Integer end) {
@@ -393,39 +465,90 @@ void TPageLayout::Draw(const TParagraph& paragraph, const TLine& line, const std
     flush(std::min(line.End, to));
 }
 
-Integer TPageLayout::Format(const std::vector<TParagraph>& paragraphs, Integer from, Integer to, bool render)
+TPlacedParagraph TPageLayout::Place(const TParagraph& paragraph, Integer left, Integer right, bool spaceBefore)
+{
+    TPlacedParagraph placed{&paragraph, Widths(paragraph), {}, spaceBefore ? Py(paragraph.Format.dySpaceBefore) : 0, 0};
+    placed.Lines = BreakLines(paragraph, placed.Widths, left, right);
+    placed.Height = placed.Before + Py(paragraph.Format.dySpaceAfter);
+    for (const TLine& line : placed.Lines) placed.Height += LineHeight(line, paragraph.Format);
+    return placed;
+}
+
+// The row's cells side by side from the next line down, each cell's paragraphs one below the other, the row as
+// high as its highest cell; false when it does not fit below what the page holds already.
+bool TPageLayout::PlaceRow(const std::vector<TParagraph>& paragraphs, const TRow& row, Integer from, Integer to,
+                           bool render)
+{
+    std::vector<TPlacedParagraph> placed;
+    std::vector<Integer> heights(row.Edges.size(), 0);
+    for (size_t i = row.First + 1; i < row.Last; ++i) {
+        const TParagraph& paragraph = paragraphs[i];
+        const Integer cellLeft = paragraph.Cell ? row.Edges[paragraph.Cell - 1] : row.Left;
+        placed.push_back(Place(paragraph, left_ + Px(cellLeft + row.Gap), left_ + Px(row.Edges[paragraph.Cell] - row.Gap),
+                               !pageTop_ || heights[paragraph.Cell] > 0));
+        heights[paragraph.Cell] += placed.back().Height;
+    }
+    const Integer height = heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+    if (y_ + height > bottom_ && !pageTop_) return false;
+    std::fill(heights.begin(), heights.end(), 0);
+    for (const TPlacedParagraph& paragraph : placed) {
+        Integer y = y_ + heights[paragraph.Paragraph->Cell] + paragraph.Before;
+        for (const TLine& line : paragraph.Lines) {
+            if (render && line.Start >= from && line.Start < to) Draw(*paragraph.Paragraph, line, paragraph.Widths, y, to);
+            y += LineHeight(line, paragraph.Paragraph->Format);
+        }
+        heights[paragraph.Paragraph->Cell] += paragraph.Height;
+    }
+    y_ += height;
+    pageTop_ = false;
+    return true;
+}
+
+Integer TPageLayout::Format(const std::vector<TParagraph>& paragraphs, const std::vector<TRow>& rows, Integer from,
+                            Integer to, bool render)
 {
     if (bottom_ <= top_ || right_ <= left_) return from;
     const int saved = SaveDC(render_);
     IntersectClipRect(render_, RenderX(left_), RenderY(top_), RenderX(right_), RenderY(bottom_));
     SetBkMode(render_, TRANSPARENT);
     SetTextAlign(render_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-    Integer y = top_;
-    bool pageTop = true;
+    y_ = top_;
+    pageTop_ = true;
     Integer next = to;
-    for (const TParagraph& paragraph : paragraphs) {
-        if (paragraph.Next <= from) continue;
+    auto row = rows.begin();
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const TParagraph& paragraph = paragraphs[i];
         if (paragraph.Start >= to) break;
-        const std::vector<Integer> widths = Widths(paragraph);
+        if (row != rows.end() && row->First == i) {
+            const bool before = paragraphs[row->Last].Next <= from;
+            if (!before && !PlaceRow(paragraphs, *row, from, to, render)) {
+                next = paragraph.Start;
+                break;
+            }
+            i = row++->Last;
+            continue;
+        }
+        if (paragraph.Next <= from) continue;
+        const TPlacedParagraph placed = Place(paragraph, left_, right_, true);
         bool full = false;
-        for (const TLine& line : BreakLines(paragraph, widths)) {
+        for (const TLine& line : placed.Lines) {
             if (line.Start < from) continue;
             if (line.Start >= to) break;
-            const Integer before = line.Start == paragraph.Start && !pageTop ? Py(paragraph.Format.dySpaceBefore) : 0;
+            const Integer before = line.Start == paragraph.Start && !pageTop_ ? placed.Before : 0;
             const Integer height = LineHeight(line, paragraph.Format);
             // A line taller than the page goes on a page of its own, cut at the page's bottom.
-            if (y + before + height > bottom_ && !pageTop) {
+            if (y_ + before + height > bottom_ && !pageTop_) {
                 next = line.Start;
                 full = true;
                 break;
             }
-            y += before;
-            if (render) Draw(paragraph, line, widths, y, to);
-            y += height;
-            pageTop = false;
+            y_ += before;
+            if (render) Draw(paragraph, line, placed.Widths, y_, to);
+            y_ += height;
+            pageTop_ = false;
         }
         if (full) break;
-        y += Py(paragraph.Format.dySpaceAfter);
+        y_ += Py(paragraph.Format.dySpaceAfter);
     }
     RestoreDC(render_, saved);
     return next;
@@ -439,6 +562,8 @@ TRichEditPages::TRichEditPages(HWND window) : text_(WindowText(window))
     if (!copy.Handle()) return;
     ReadRuns(copy.Handle());
     ReadParagraphs(copy.Handle());
+    ReadRows(RichTextRowCellEdges(copy.RichText()));
+    NumberParagraphs();
     ReadObjects(window);
 }
 
@@ -502,21 +627,110 @@ void TRichEditPages::ReadRuns(HWND copy)
     }
 }
 
-// A paragraph ends at a carriage return, a line feed or both.
+namespace {
+
+PARAFORMAT2 ParagraphFormatAt(HWND copy, Integer position)
+{
+    PARAFORMAT2 format{};
+    format.cbSize = sizeof format;
+    Select(copy, position, position);
+    SendMessageA(copy, EM_GETPARAFORMAT, 0, LPARAM(&format));
+    return format;
+}
+
+// The window holds a table's row start and end marks as paragraphs of a carriage return and a line feed.
+bool IsRowMark(const std::wstring& text, const TParagraph& paragraph)
+{
+    return paragraph.Start == paragraph.End && paragraph.Next == paragraph.End + 2 && text[paragraph.End] == '\r' &&
+           (paragraph.Format.wEffects & PFE_TABLE);
+}
+
+}  // namespace
+
+// A cell of a table ends at a tab that ends its paragraph, the last one before the row's end mark; a tab within a
+// cell's paragraph is text. Told apart as the copy lays them out: the next cell goes on right of its line's end,
+// where a line wrapped after a tab goes on at the left.
+std::vector<Integer> TRichEditPages::CellMarks(HWND copy) const
+{
+    auto line = [&](Integer at) { return SendMessageA(copy, EM_EXLINEFROMCHAR, 0, at); };
+    auto x = [&](Integer at) {
+        POINTL point{};
+        SendMessageA(copy, EM_POSFROMCHAR, WPARAM(&point), at);
+        return point.x;
+    };
+    std::vector<Integer> marks;
+    const Integer length = Integer(text_.size());
+    for (Integer at = 0; at + 1 < length; ++at) {
+        if (text_[at] != '\t' || !(ParagraphFormatAt(copy, at).wEffects & PFE_TABLE)) continue;
+        const bool lastCell = at + 2 < length && text_[at + 1] == '\r' && text_[at + 2] == '\n';
+        if (lastCell || (line(at + 1) != line(at) && x(at + 1) > x(at))) marks.push_back(at);
+    }
+    return marks;
+}
+
+// A paragraph ends at a carriage return, a line feed or both, or at a table cell's end.
 void TRichEditPages::ReadParagraphs(HWND copy)
 {
+    const std::vector<Integer> marks = CellMarks(copy);
+    auto mark = marks.begin();
     const Integer length = Integer(text_.size());
     for (Integer start = 0; start < length;) {
         Integer end = start;
-        while (end < length && text_[end] != '\r' && text_[end] != '\n') ++end;
+        while (mark != marks.end() && *mark < start) ++mark;
+        const Integer cellEnd = mark == marks.end() ? length : *mark;
+        while (end < length && end < cellEnd && text_[end] != '\r' && text_[end] != '\n') ++end;
         Integer next = std::min(end + 1, length);
         if (end + 1 < length && text_[end] == '\r' && text_[end + 1] == '\n') ++next;
-        TParagraph paragraph{start, end, next, {}};
-        paragraph.Format.cbSize = sizeof paragraph.Format;
-        Select(copy, start, start);
-        SendMessageA(copy, EM_GETPARAFORMAT, 0, LPARAM(&paragraph.Format));
+        TParagraph paragraph{start, end, next, ParagraphFormatAt(copy, start)};
         paragraphs_.push_back(paragraph);
         start = next;
+    }
+}
+
+// The rows of tables, each with its cells' edges as the rich text gives them in turn; a row within a cell stays
+// within it, and a row whose cells the edges do not match prints as paragraphs.
+void TRichEditPages::ReadRows(const std::vector<std::vector<Integer>>& edges)
+{
+    Integer depth = 0;
+    size_t rowIndex = 0;
+    TRow row{};
+    for (size_t i = 0; i < paragraphs_.size(); ++i) {
+        const TParagraph& paragraph = paragraphs_[i];
+        if (!IsRowMark(text_, paragraph)) continue;
+        if (!(paragraph.Format.wEffects & PFE_TABLEROWDELIMITER)) {
+            if (depth++ == 0) row.First = i;
+            continue;
+        }
+        if (depth == 0 || --depth > 0) continue;
+        row.Last = i;
+        row.Left = paragraph.Format.dxStartIndent;
+        row.Gap = paragraph.Format.dxOffset;
+        row.Edges = rowIndex < edges.size() ? edges[rowIndex] : std::vector<Integer>{};
+        ++rowIndex;
+        Integer cell = 0, nested = 0;
+        std::vector<Integer> cells;
+        for (size_t j = row.First + 1; j < row.Last; ++j) {
+            const TParagraph& inner = paragraphs_[j];
+            if (IsRowMark(text_, inner)) nested += (inner.Format.wEffects & PFE_TABLEROWDELIMITER) ? -1 : 1;
+            cells.push_back(cell);
+            if (nested == 0 && text_[inner.End] == '\t') ++cell;
+        }
+        if (cell != Integer(row.Edges.size()) || (!cells.empty() && cells.back() >= cell)) continue;
+        for (size_t j = row.First + 1; j < row.Last; ++j) paragraphs_[j].Cell = cells[j - row.First - 1];
+        rows_.push_back(row);
+    }
+}
+
+// A list's paragraphs count on from its first one's start number while each follows one of the same numbering.
+void TRichEditPages::NumberParagraphs()
+{
+    Integer number = 0;
+    for (size_t i = 0; i < paragraphs_.size(); ++i) {
+        const PARAFORMAT2& format = paragraphs_[i].Format;
+        const bool continues = i > 0 && paragraphs_[i - 1].Format.wNumbering == format.wNumbering &&
+                               paragraphs_[i - 1].Format.wNumberingStyle == format.wNumberingStyle;
+        number = continues ? number + 1 : format.wNumberingStart;
+        paragraphs_[i].Label = ListLabel(format, number);
     }
 }
 
@@ -527,5 +741,5 @@ Integer TRichEditPages::FormatRange(const FORMATRANGE& range, bool render) const
     const Integer from = std::clamp<Integer>(range.chrg.cpMin, 0, length);
     if (from >= to || !range.hdc) return from;
     TPageLayout layout(text_, runs_, objects_, range);
-    return layout.Format(paragraphs_, from, to, render);
+    return layout.Format(paragraphs_, rows_, from, to, render);
 }

@@ -121,6 +121,25 @@ TParagraphDefinition ReadDefinition(const std::string& rtf, size_t from)
 
 }  // namespace
 
+namespace {
+
+// Where a table row's definition after its \trowd ends, and whether the row's paragraph definition follows it.
+size_t RowDefinitionEnd(const std::string& rtf, size_t from, bool& paragraphFollows)
+{
+    TScanner scanner(rtf, from);
+    for (;;) {
+        const TToken token = scanner.Next();
+        const bool definition = token.Kind == TToken::tkLineEnd || (token.Kind == TToken::tkWord && token.Word != "pard");
+        if (!definition) {
+            paragraphFollows = token.Kind == TToken::tkWord;
+            return from;
+        }
+        from = scanner.Position();
+    }
+}
+
+}  // namespace
+
 std::string MendWrittenRichText(const std::string& written)
 {
     std::string rtf = written;
@@ -129,7 +148,23 @@ std::string MendWrittenRichText(const std::string& written)
     std::string mended;
     size_t copied = 0;
     TScanner scanner(rtf, 0);
+    bool groupStarts = false;
     for (TToken token = scanner.Next(); token.Kind != TToken::tkEnd; token = scanner.Next()) {
+        const bool first = groupStarts;
+        groupStarts = token.Kind == TToken::tkGroupStart;
+        if (first && token.Kind == TToken::tkSymbol && rtf.compare(token.Start, 2, "\\*") == 0) scanner.SkipGroup();
+        // The writer leaves out a row's paragraph definition, \intbl with it, where the first cell's paragraph
+        // looks as the one before; the reader then makes no table of it.
+        if (token.Kind == TToken::tkWord && token.Word == "trowd") {
+            bool paragraphFollows = false;
+            const size_t end = RowDefinitionEnd(rtf, token.End, paragraphFollows);
+            if (!paragraphFollows) {
+                mended += rtf.substr(copied, end - copied) + "\\intbl ";
+                copied = end;
+            }
+            scanner.MoveTo(end);
+            continue;
+        }
         if (token.Kind != TToken::tkWord || token.Word != "pard") continue;
         const TParagraphDefinition definition = ReadDefinition(rtf, token.End);
         if (!definition.Indented) continue;
@@ -292,6 +327,29 @@ std::vector<TLineSpacing> ParagraphSpacings(const std::string& rtf)
     spacings.push_back(current);
     return spacings;
 }
+
+}  // namespace
+
+std::vector<std::vector<Integer>> RichTextRowCellEdges(const std::string& rtf)
+{
+    std::vector<std::vector<Integer>> rows;
+    TScanner scanner(rtf, 0);
+    bool groupStarts = false;
+    for (TToken token = scanner.Next(); token.Kind != TToken::tkEnd; token = scanner.Next()) {
+        const bool first = groupStarts;
+        groupStarts = token.Kind == TToken::tkGroupStart;
+        if (first && ((token.Kind == TToken::tkSymbol && rtf.compare(token.Start, 2, "\\*") == 0) ||
+                      (token.Kind == TToken::tkWord && IsDestination(token.Word))))
+            scanner.SkipGroup();
+        else if (token.Kind == TToken::tkWord && token.Word == "trowd")
+            rows.emplace_back();
+        else if (token.Kind == TToken::tkWord && token.Word == "cellx" && !rows.empty())
+            rows.back().push_back(token.Number);
+    }
+    return rows;
+}
+
+namespace {
 
 // The window's paragraph format for a spacing: whole lines as the single, one and a half and double rules.
 PARAFORMAT2 SpacingFormat(const TLineSpacing& spacing)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rtl/Types.h"
 #include "rtl/WinApi.h"
@@ -66,6 +67,9 @@ std::string MendWrittenRichText(const std::string& rtf);
 // Rich text the window wrote in UTF-8 as rich text in code pages: each character in its font's code page where that
 // holds it exactly, else as its Unicode value (\uN), so that no character is changed for a similar one.
 std::string CodePageRichText(const std::string& utf8Rtf);
+
+// The right edges (\cellx, twips) of the cells of each table row in text order; rows within a cell left out.
+std::vector<std::vector<Integer>> RichTextRowCellEdges(const std::string& rtf);
 
 // Gives the window's paragraphs the line spacing the rich text read in says (Wine's reader drops it); nothing
 // when the text's paragraphs do not match the window's. The selection and the event mask are kept; as part of a

@@ -34,6 +34,23 @@ const char* const NamesRtf =
 const wchar_t* const NamesText = L"Dvo\x0159\x00e1k \x0141\x00f3" L"d\x017a \x0130stanbul \x0418\x0432\x0430\x043d "
                                  L"\x03a0\x03b1\x03c0 \x65e5\x672c \x20ac caf\x00e9";
 
+// Table rows as a word processor writes them (a tab within a cell) and as a converter writes them (a paragraph in
+// each cell, the row in a group).
+const char* const WordProcessorTableRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par"
+    "\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl A1\\cell B1\\tab x\\cell C1\\cell\\row"
+    "\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl A2\\cell B2\\cell C2 and words "
+    "enough to wrap within the cell\\cell\\row"
+    "\\pard after\\par}";
+const char* const ConverterTableRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\pard \\ql \\sa180 before\\par}\n"
+    "{\n\\trowd \\trgaph120\n\\clbrdrb\\brdrs\\cellx2880\\clbrdrb\\brdrs\\cellx5760\n\\trkeep\\intbl\n{\n"
+    "{\\intbl {\\pard \\ql \\sa0 Head one\\par}\n\\cell}\n{\\intbl {\\pard \\ql \\sa0 Head two\\par}\n\\cell}\n}\n"
+    "\\intbl\\row}\n"
+    "{\n\\trowd \\trgaph120\n\\cellx2880\\cellx5760\n\\trkeep\\intbl\n{\n"
+    "{\\intbl {\\pard \\ql \\sa0 Cell one\\par}\n\\cell}\n{\\intbl {\\pard \\ql \\sa0 Cell two\\par}\n\\cell}\n}\n"
+    "\\intbl\\row}\n{\\pard \\ql \\sa180 after\\par}}";
+
 class RichEditTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -292,6 +309,49 @@ TEST_F(RichEditTest, LineSpacingIsKeptWithATablePresent)
         EXPECT_EQ(ruleOf("twice"), 2) << save;
         EXPECT_EQ(ruleOf("last"), 0) << save;
         Load(edit, Save(edit));
+    }
+}
+
+// A table comes back from saving as a table, its first cells looking as the paragraph before it or not.
+TEST_F(RichEditTest, TablesComeBackFromSavingAgainAndAgain)
+{
+    const struct Case {
+        const char* Rtf;
+        const wchar_t* Text;
+    } cases[] = {
+        {WordProcessorTableRtf, L"before\r\r\nA1\tB1\tx\tC1\t\r\n\r\nA2\tB2\tC2 and words enough to wrap within the "
+                                L"cell\t\r\nafter"},
+        {ConverterTableRtf, L"before\r\r\nHead one\r\tHead two\r\t\r\n\r\nCell one\r\tCell two\r\t\r\nafter"},
+    };
+    for (const Case& c : cases) {
+        Load(edit, c.Rtf);
+        for (int save = 0; save < 3; ++save) {
+            EXPECT_EQ(WideText(edit), c.Text) << save;
+            Load(edit, Save(edit));
+        }
+    }
+}
+
+// Text without a size of its own shows at the font's size in points, and is saved and comes back at it.
+TEST_F(RichEditTest, TextWithoutASizeShowsAndIsSavedAtTheFontsSize)
+{
+    auto sizeOfBody = [this] {
+        edit->SetSelStart(edit->FindText("body", 0, edit->GetTextLen(), {}));
+        edit->SetSelLength(4);
+        CHARFORMAT2A format{};
+        format.cbSize = sizeof format;
+        SendMessageA(edit->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+        return Integer(format.yHeight);
+    };
+    for (const Integer points : {8, 10}) {
+        edit->Font()->SetSize(points);
+        Load(edit, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 body\\par}");
+        for (int save = 0; save < 2; ++save) {
+            EXPECT_EQ(sizeOfBody(), points * 20) << points << " points, saved " << save << " times";
+            const std::string saved = Save(edit);
+            EXPECT_NE(saved.find("\\fs" + std::to_string(points * 2)), std::string::npos) << saved;
+            Load(edit, saved);
+        }
     }
 }
 
@@ -796,6 +856,114 @@ TEST_F(RichEditPagesTest, BulletsStandLeftOfTheirText)
     EXPECT_EQ(texts[2].Text, "bulleted");
     EXPECT_EQ(texts[2].At.x, Px(page.left + 360 + 720));
     EXPECT_EQ(texts[1].At.y, texts[2].At.y);
+}
+
+// A table's cells print side by side on their row's line, each at its left edge and gap; the paragraphs around it
+// at the page's edge.
+TEST_F(RichEditPagesTest, TableRowsPrintTheirCellsSideBySideAtTheirEdges)
+{
+    struct Cell {
+        const char* Text;
+        Integer Left;  // twips from the page's left edge, the gap within the cell's edge included
+    };
+    const struct Case {
+        const char* Name;
+        const char* Rtf;
+        std::vector<std::vector<Cell>> Rows;
+    } cases[] = {
+        {"word processor", WordProcessorTableRtf,
+         {{{"A1", 0}, {"B1", 2108}, {"C1", 4108}}, {{"A2", 0}, {"B2", 2108}, {"C2", 4108}}}},
+        {"converter", ConverterTableRtf, {{{"Head one", 120}, {"Head two", 3000}}, {{"Cell one", 120}, {"Cell two", 3000}}}},
+    };
+    const RECT page{1440, 720, 1440 * 7, 1440 * 10};
+    for (const Case& c : cases) {
+        Load(edit, c.Rtf);
+        LONG next = 0;
+        const std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+        EXPECT_EQ(next, edit->GetTextLen()) << c.Name;
+        auto at = [&](const std::string& text) {
+            for (const TDrawnText& drawn : texts)
+                if (drawn.Text.rfind(text, 0) == 0) return drawn.At;
+            ADD_FAILURE() << c.Name << ": " << text << " not drawn";
+            return POINT{-1, -1};
+        };
+        EXPECT_EQ(at("before").x, Px(page.left)) << c.Name;
+        LONG above = at("before").y;
+        for (const auto& row : c.Rows) {
+            const LONG baseline = at(row[0].Text).y;
+            EXPECT_GT(baseline, above) << c.Name << ": " << row[0].Text;
+            for (const Cell& cell : row) {
+                EXPECT_EQ(at(cell.Text).y, baseline) << c.Name << ": " << cell.Text;
+                EXPECT_NEAR(at(cell.Text).x, Px(page.left + cell.Left), 1) << c.Name << ": " << cell.Text;
+            }
+            above = baseline;
+        }
+        EXPECT_GT(at("after").y, above) << c.Name;
+        EXPECT_EQ(at("after").x, Px(page.left)) << c.Name;
+    }
+    // A tab within a cell moves on within the cell; a cell's text wraps within its edges.
+    Load(edit, WordProcessorTableRtf);
+    LONG next = 0;
+    const std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+    auto drawn = [&](const std::string& text) {
+        return *std::find_if(texts.begin(), texts.end(), [&](const TDrawnText& d) { return d.Text == text; });
+    };
+    ASSERT_EQ(std::count_if(texts.begin(), texts.end(), [](const TDrawnText& d) { return d.Text == "x"; }), 1);
+    EXPECT_EQ(drawn("x").At.y, drawn("B1").At.y);
+    EXPECT_GT(drawn("x").At.x, drawn("B1").At.x);
+    std::string lastCells;
+    for (const TDrawnText& text : texts)
+        if (text.At.x >= Px(page.left + 4108) - 1) {
+            EXPECT_LT(text.At.x, Px(page.left + 6000)) << text.Text;
+            lastCells += text.Text;
+        }
+    EXPECT_EQ(lastCells, "C1C2 and words enough to wrap within the cell");
+}
+
+// Numbered lists print their numbers, as the list's numbering writes them, left of their text: numbering given to
+// the paragraphs (\pn) and lists whose writer gives each number as text (\ls with \listtext).
+TEST_F(RichEditPagesTest, NumberedListsPrintTheirNumbers)
+{
+    const struct Case {
+        const char* Name;
+        std::string Rtf;
+        std::vector<std::pair<std::string, std::string>> Lines;  // number and text
+        Integer NumberLeft, TextLeft;
+    } cases[] = {
+        {"paragraph numbering",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par"
+         "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li720 one\\par"
+         "{\\pntext\\f0 2.\\tab}two\\par"
+         "\\pard{\\pntext\\f0 a)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pnlcltr{\\pntxta)}}\\fi-360\\li720 ay\\par"
+         "{\\pntext\\f0 b)\\tab}bee\\par"
+         "\\pard{\\pntext\\f0 (III)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart3\\pnucrm{\\pntxtb(}{\\pntxta)}}"
+         "\\fi-360\\li720 three\\par{\\pntext\\f0 (IV)\\tab}four\\par\\pard after\\par}",
+         {{"1.", "one"}, {"2.", "two"}, {"a)", "ay"}, {"b)", "bee"}, {"(III)", "three"}, {"(IV)", "four"}}, 360, 720},
+        {"list numbering",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+         "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\f0\\fs20 before\\par"
+         "\\pard\\fi-360\\li720\\ls1{\\listtext\\pard\\plain\\f0\\fs20 1.\\tab}one\\par"
+         "{\\listtext\\pard\\plain\\f0\\fs20 2.\\tab}two\\par\\pard after\\par}",
+         {{"1.", "one"}, {"2.", "two"}}, 0, 720},
+    };
+    const RECT page{1440, 720, 1440 * 7, 1440 * 10};
+    for (const Case& c : cases) {
+        Load(edit, c.Rtf);
+        LONG next = 0;
+        const std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+        std::vector<std::string> printed;
+        for (const TDrawnText& text : texts) printed.push_back(text.Text);
+        std::vector<std::string> expected{"before"};
+        for (const auto& [number, text] : c.Lines) expected.insert(expected.end(), {number, text});
+        expected.push_back("after");
+        ASSERT_EQ(printed, expected) << c.Name;
+        for (size_t i = 1; i + 1 < texts.size(); i += 2) {
+            EXPECT_EQ(texts[i].At.x, Px(page.left + c.NumberLeft)) << c.Name << ": " << texts[i].Text;
+            EXPECT_GE(texts[i + 1].At.x, Px(page.left + c.TextLeft)) << c.Name << ": " << texts[i + 1].Text;
+            EXPECT_EQ(texts[i].At.y, texts[i + 1].At.y) << c.Name << ": " << texts[i].Text;
+        }
+    }
 }
 
 // An embedded picture prints in its place at its size, the text after it moved on by its width.
