@@ -59,6 +59,15 @@ protected:
         PumpMessages();
     }
 
+    // Types the minimum total A/R over its "0" as a person does: a click in the field, Home, Delete, the text.
+    void TypeMinimumAR(const std::string& text)
+    {
+        MouseClick(Account()->EditMinAR, Point(5, 5));
+        TypeKey(VK_HOME);
+        TypeKey(VK_DELETE);
+        TypeText(text);
+    }
+
     // The first account of the note file with notes (a first note, sequence "0") whose key sorts after the key.
     std::string AccountWithNotesAfter(const std::string& key) const
     {
@@ -170,10 +179,7 @@ TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifie
     Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
     TClientCaseLookF1* a = Account();
     // BARR owes about a thousand, ACME/1 and DELGADO/1 more than two.
-    MouseClick(a->EditMinAR, Point(5, 5));
-    TypeKey(VK_HOME);
-    TypeKey(VK_DELETE);
-    TypeText("2000");
+    TypeMinimumAR("2000");
     ASSERT_EQ(a->EditMinAR->Text(), "2000");
     MouseClick(a->NextBitBtn, Point(10, 10));
     PumpMessages();
@@ -191,15 +197,13 @@ TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifie
 }
 
 // Fault mended: a skip past accounts below the minimum that reached the list's end said "No more delinquent account
-// records" twice: the focus given to the button left the alternate identifier, whose exit browsed the account again.
+// records" twice: the case field the step's focus left browsed the step's client with no case, which was below the
+// minimum too and queued one more Next.
 TEST_F(AccountPaths, ASkipBelowTheMinimumThatReachesTheEndSaysSoOnce)
 {
     Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
     TClientCaseLookF1* a = Account();
-    MouseClick(a->EditMinAR, Point(5, 5));
-    TypeKey(VK_HOME);
-    TypeKey(VK_DELETE);
-    TypeText("99999");
+    TypeMinimumAR("99999");
     MouseClick(a->NextBitBtn, Point(10, 10));
     PumpMessages();
     EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
