@@ -6,7 +6,6 @@
 #include "hostdata/LookupFormHandlers.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Graphics.h"
 #include "vxdata/BtrInfoU.h"
 
 TPrNotef* PrNotef = nullptr;
@@ -67,9 +66,7 @@ TReportLabel* TPrNotef::AddLabel(TReportBand* band, const std::string& name, con
 TReportLabel* TPrNotef::AddRightCaption(TReportBand* band, const std::string& caption, Integer left, Integer top)
 {
     TReportLabel* label = AddLabel(band, "", caption, left, top, 0, taRightJustify);
-    TBitmap measure;
-    measure.Canvas()->Font()->Assign(label->Font());
-    label->Width = measure.Canvas()->TextWidth(caption);
+    label->Width = label->TextWidth(caption);
     return label;
 }
 

@@ -238,6 +238,10 @@ void TClientCaseLookF1::ShowClientTextsOfCase()
 void TClientCaseLookF1::ClientCodeExit(TObject*)
 {
     if (StartUpInProgress) return;
+    // The shown account's client taken again (its list closed on it, or its code typed over itself) is no new client:
+    // the case stays.
+    const TAccountFields shown = AccountFieldsOf(browsedAccountKey_, false);
+    if (!browsedAccountKey_.empty() && Trim(ClientCode->Text()) == Trim(shown.ClientCode)) ClientCode->SetModified(false);
     const bool typed = !Trim(ClientCode->Text()).empty();
     const bool modified = ClientCode->Modified();
     const bool accepted = ValidateClientCode();
@@ -278,7 +282,7 @@ void TClientCaseLookF1::FixAlternateID(bool moveFocus)
 
 void TClientCaseLookF1::CaseSuffixExit(TObject*)
 {
-    if (StartUpInProgress) return;
+    if (StartUpInProgress || steppingToClient_) return;
     bool addRequested = false;
     const bool accepted = ValidateCaseSuffix(addRequested);
     if (CaseChosen()) {
@@ -292,7 +296,7 @@ void TClientCaseLookF1::CaseSuffixExit(TObject*)
 
 void TClientCaseLookF1::AlternateIDExit(TObject*)
 {
-    if (StartUpInProgress) return;
+    if (StartUpInProgress || steppingToClient_) return;
     const bool accepted = ValidateAlternateID();
     if (!CaseChosen()) return;
     ShowClientTextsOfCase();
@@ -354,6 +358,8 @@ bool TClientCaseLookF1::ShowAccountNotes()
             return false;
         }
         ShowNotes(notes_->ReadAccountNotes(ClientCode->Text(), CaseSuffix->Text()));
+        // More notes than the grid shows: the first stays in sight, and the current row follows the grid's top.
+        StringGrid1->SetTopRow(0);
         if (notes_->MarkerFound) AddBitBtn->Click();
         return true;
     } catch (const EAbort&) {

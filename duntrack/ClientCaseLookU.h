@@ -120,8 +120,9 @@ private:
     bool editsShown_ = true;
     // Set while stepping moves the focus on to the case suffix: the client alone is not browsed on the way.
     bool steppingToCase_ = false;
-    // Set while stepping moves the focus to the client code: the client name a step pressed as Alt+N leaves is not
-    // validated, which would put the client it names back over the code the step set.
+    // Set while stepping moves the focus to the client code: the field it leaves is not validated or browsed. The
+    // client name a step pressed as Alt+N leaves would put the client it names back over the code the step set, and
+    // a case field left after a step's skip would browse the step's client with the case shown before.
     bool steppingToClient_ = false;
     double totalARForMinimum_ = 0;
     // The account the last browse showed the figures and notes of; empty while none is shown.

@@ -13,6 +13,7 @@
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "report/ReportPreview.h"
 #include "rtl/StringRoutines.h"
+#include "vcl/FilePrinterOutput.h"
 #include "vcl/Printers.h"
 
 namespace {
@@ -292,7 +293,8 @@ TEST_F(NoteReport, PreviewFollowsACancelledSetup)
     EXPECT_TRUE(previewed);
 }
 
-// The default printer of the test prefix writes PostScript into the prefix: one page for the default notes.
+// The default printer of the test prefix writes PostScript into the prefix: one page for the default notes, each text
+// at its font's 10 points.
 TEST_F(NoteReport, PrintsOnTheFilePrinter)
 {
     const char* prefix = std::getenv("WINEPREFIX");
@@ -305,4 +307,7 @@ TEST_F(NoteReport, PrintsOnTheFilePrinter)
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(content.find("%%Page: 1"), std::string::npos);
     EXPECT_EQ(content.find("%%Page: 2"), std::string::npos);
+    const std::vector<double> sizes = FilePrinterFontSizes();
+    ASSERT_FALSE(sizes.empty());
+    for (const double size : sizes) EXPECT_NEAR(size, 10, 0.1);
 }

@@ -59,6 +59,15 @@ protected:
         PumpMessages();
     }
 
+    // Types the minimum total A/R over its "0" as a person does: a click in the field, Home, Delete, the text.
+    void TypeMinimumAR(const std::string& text)
+    {
+        MouseClick(Account()->EditMinAR, Point(5, 5));
+        TypeKey(VK_HOME);
+        TypeKey(VK_DELETE);
+        TypeText(text);
+    }
+
     // The first account of the note file with notes (a first note, sequence "0") whose key sorts after the key.
     std::string AccountWithNotesAfter(const std::string& key) const
     {
@@ -170,10 +179,7 @@ TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifie
     Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
     TClientCaseLookF1* a = Account();
     // BARR owes about a thousand, ACME/1 and DELGADO/1 more than two.
-    MouseClick(a->EditMinAR, Point(5, 5));
-    TypeKey(VK_HOME);
-    TypeKey(VK_DELETE);
-    TypeText("2000");
+    TypeMinimumAR("2000");
     ASSERT_EQ(a->EditMinAR->Text(), "2000");
     MouseClick(a->NextBitBtn, Point(10, 10));
     PumpMessages();
@@ -190,18 +196,71 @@ TEST_F(AccountPaths, AStepPastAnAccountBelowTheMinimumShowsTheAlternateIdentifie
     Screenshot(Main()->Handle(), "duntrack-minimum-step.png");
 }
 
-// Fault mended: after a step the grid kept the scroll of the account before, so an account's first notes could sit
-// above the visible rows.
-TEST_F(AccountPaths, AfterAStepTheAccountsNotesShowFromTheFirst)
+// Fault mended: a skip past accounts below the minimum that reached the list's end said "No more delinquent account
+// records" twice: the case field the step's focus left browsed the step's client with no case, which was below the
+// minimum too and queued one more Next.
+TEST_F(AccountPaths, ASkipBelowTheMinimumThatReachesTheEndSaysSoOnce)
 {
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    TypeMinimumAR("99999");
+    MouseClick(a->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(a->ClientCode->Text()), "DELGADO");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No more delinquent account records in this direction."});
+    EXPECT_TRUE(HasFocus(a->NextBitBtn));
+}
+
+// Fault mended: after the client list was dropped and closed by its button, the next click on Next was swallowed.
+TEST_F(AccountPaths, NextAfterTheClientListWasOpenedAndClosedByItsButtonSteps)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    TClientCaseLookF1* a = Account();
+    TControl* button = a->ClientCode->Button();
+    MouseClick(button, Point(button->Width() / 2, button->Height() / 2));
+    PumpMessages();
+    ASSERT_TRUE(a->ClientCode->IsDroppedDown());
+    MouseClick(button, Point(button->Width() / 2, button->Height() / 2));
+    PumpMessages();
+    ASSERT_FALSE(a->ClientCode->IsDroppedDown());
+    MouseClick(a->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    const TAccountFields next = AccountFieldsOf(AccountWithNotesAfter(AccountKey("ACME", "1")), false);
+    EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(next.ClientCode));
+    EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(next.CaseSuffix));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+}
+
+// Fault mended: after a step the grid kept the scroll of the account before, and an account with more notes than the
+// grid's visible rows was scrolled to its last: either way its first notes sat above the visible rows.
+TEST_F(AccountPaths, AfterABrowseTheAccountsFirstNoteIsInSight)
+{
+    const auto firstNoteInSight = [this](const std::string& client, const std::string& note) {
+        TStringGrid* grid = Account()->StringGrid1;
+        EXPECT_EQ(Trim(Account()->ClientCode->Text()), client);
+        EXPECT_EQ(Trim(grid->Cells(0, 0)), note);
+        EXPECT_EQ(grid->TopRow(), 0) << client;
+        const TRect cell = grid->CellRect(0, 0);
+        EXPECT_GT(cell.bottom, cell.top) << client << "'s first note is painted";
+    };
+    const std::string delgadoFirst = "Settlement expected next quarter; client asks to defer payment.";
+    const std::string barrFirst = "Client traveling; executor to settle after probate closes.";
     Start({"x", "DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"});
     TClientCaseLookF1* a = Account();
-    ASSERT_GT(a->StringGrid1->TopRow(), 0) << "five notes: the grid scrolled to the last";
+    ASSERT_LT(a->StringGrid1->VisibleRowCount(), 5) << "five notes are more than the grid shows";
+    firstNoteInSight("DELGADO", delgadoFirst);
+    // The collector scrolls to the last note, then steps back and forth.
+    MouseClick(a->StringGrid1, Point(20, 5));
+    for (int i = 0; i < 5; ++i) TypeKey(VK_DOWN);
+    PumpMessages();
+    ASSERT_GT(a->StringGrid1->TopRow(), 0);
     MouseClick(a->PriorBitBtn, Point(10, 10));
     PumpMessages();
-    ASSERT_EQ(Trim(a->ClientCode->Text()), "BARR");
-    EXPECT_EQ(a->StringGrid1->TopRow(), 0);
-    EXPECT_EQ(Trim(a->StringGrid1->Cells(0, 0)), "Client traveling; executor to settle after probate closes.");
+    firstNoteInSight("BARR", barrFirst);
+    MouseClick(a->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    firstNoteInSight("DELGADO", delgadoFirst);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
     Screenshot(Main()->Handle(), "duntrack-step-notes.png");
 }
 

@@ -222,9 +222,9 @@ TEST_F(AccountForm, ACaseShowsTheComputedFiguresAndItsNotes)
     EXPECT_EQ(Shown(form_->CTDCostBillings), texts.CTDCostBillings);
     EXPECT_EQ(GridRows(), (std::vector<std::string>{"ACME note 1", "ACME note 2", "ACME note 3", "ACME note 4",
                                                     "ACME note 5"}));
-    // Scrolled to the last note: the top visible row is the current one.
-    EXPECT_GT(form_->StringGrid1->TopRow(), 0);
-    EXPECT_EQ(form_->StringGrid1->Row(), form_->StringGrid1->TopRow());
+    // More notes than the rows in view: the first note is in sight and current.
+    EXPECT_EQ(form_->StringGrid1->TopRow(), 0);
+    EXPECT_EQ(form_->StringGrid1->Row(), 0);
     // The client's texts follow the client list.
     EXPECT_TRUE(form_->CCA->Visible());
     EXPECT_EQ(form_->CCA->Caption(), "JD");

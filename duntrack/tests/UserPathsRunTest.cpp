@@ -525,6 +525,7 @@ struct TStepCase {
     Integer Clicked;          // the row clicked, in view
     TStepBy By;
     std::vector<std::string> Shown;  // the fields of the account stepped to
+    bool ScrolledToLast = false;     // the grid scrolled to the account's last note with Down first
 };
 
 class AStepToAnAccountWithoutNotes : public UserPaths, public ::testing::WithParamInterface<TStepCase> {
@@ -561,6 +562,12 @@ TEST_P(AStepToAnAccountWithoutNotes, LeavesNoRowThatActsOnANoteOfTheAccountBefor
 {
     const TStepCase& c = GetParam();
     ASSERT_TRUE(Start(c.Arguments));
+    if (c.ScrolledToLast) {
+        // Down to the last row in view, then once more: the grid scrolls, and the current row follows its top.
+        ASSERT_TRUE(ChooseNoteRow(grid_, 3));
+        PressKey(VK_DOWN);
+        ASSERT_TRUE(WaitUntil([&] { return EditButtonRow(grid_) == 0; }, 10000)) << "the grid did not scroll";
+    }
     ASSERT_TRUE(ClickNoteRow(grid_, c.Clicked)) << "the Edit button did not come to the clicked row";
     EXPECT_TRUE(WaitUntil([&] { return HighlightedNoteRows(grid_) == std::vector<Integer>{c.Clicked}; }, 5000))
         << ::testing::PrintToString(HighlightedNoteRows(grid_));
@@ -616,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                           TStepCase{"TypedCase", AcmeStart, "ACME-GEN", 2, TStepBy::TypedCase,
                                     {"ACME", "10", "PAT-4471"}},
                           TStepCase{"ScrolledThenClientMessage", "x DELGADO \"Delgado, Ramon\" 1 DEL-2024-17",
-                                    "DEL-2024-17", 1, TStepBy::ClientMessage, {"HALE", "Hale, Victor"}}),
+                                    "DEL-2024-17", 1, TStepBy::ClientMessage, {"HALE", "Hale, Victor"}, true}),
         [](const auto& info) { return std::string(info.param.Name); });
 
 // A case typed for BARR and refused as "No such case." browses no account: BARR's notes stay shown beside the refused

@@ -32,6 +32,17 @@ void TReportItem::SetBand(TReportBand* band)
     if (band_) band_->items_.push_back(this);
 }
 
+// Measured at a multiple of the report's resolution, where the font's pixel height rounds off less than at 96 dpi.
+Integer TReportItem::TextWidth(const std::string& text) const
+{
+    constexpr Integer measureScale = 8, pointsPerInch = 72;
+    TBitmap measure;
+    TFont* font = measure.Canvas()->Font();
+    font->Assign(Font());
+    font->SetHeight(-MulDiv(Font()->Size(), ReportUnitsPerInch * measureScale, pointsPerInch));
+    return MulDiv(measure.Canvas()->TextWidth(text), 1, measureScale);
+}
+
 std::string TReportDBText::PrintText() const
 {
     if (!DataSet || !DataSet->Active() || DataField.empty()) return "";
@@ -144,7 +155,7 @@ void TBandReport::PlaceBand(TReportBand* band)
         text.Alignment = item->Alignment;
         text.Text = item->PrintText();
         text.FontName = item->Font()->Name();
-        text.FontHeight = item->Font()->Height();
+        text.FontSize = item->Font()->Size();
         text.Bold = item->Font()->Style().Contains(fsBold);
         text.Item = item->Name();
         page.Texts.push_back(text);

@@ -30,6 +30,8 @@ public:
 
     // The text the item prints now.
     virtual std::string PrintText() const = 0;
+    // The text's width in report units in the item's font at its point size, as a printer prints it.
+    Integer TextWidth(const std::string& text) const;
 
 private:
     friend class TReportBand;

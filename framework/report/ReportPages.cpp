@@ -38,6 +38,8 @@ namespace {
 
 Integer Scale(Integer units, Integer dpi) { return MulDiv(units, dpi, ReportUnitsPerInch); }
 
+constexpr Integer PointsPerInch = 72;
+
 }  // namespace
 
 void DrawReportPage(TCanvas* canvas, const TReportPage& page, Integer dpiX, Integer dpiY, Integer originX,
@@ -47,7 +49,7 @@ void DrawReportPage(TCanvas* canvas, const TReportPage& page, Integer dpiX, Inte
     for (const TReportText& text : page.Texts) {
         if (text.Text.empty()) continue;
         canvas->Font()->SetName(text.FontName);
-        canvas->Font()->SetHeight(Scale(text.FontHeight, dpiY));
+        canvas->Font()->SetHeight(-MulDiv(text.FontSize, dpiY, PointsPerInch));
         canvas->Font()->SetStyle(text.Bold ? TFontStyles{fsBold} : TFontStyles{});
         canvas->Font()->SetColor(clBlack);
         const Integer left = originX + Scale(text.Left, dpiX);

@@ -17,7 +17,7 @@ struct TReportText {
     TAlignment Alignment = taLeftJustify;
     std::string Text;
     std::string FontName;
-    Integer FontHeight = 0;  // as TFont::Height at 96 dpi
+    Integer FontSize = 0;  // in points
     bool Bold = false;
     std::string Item;  // the name of the item that placed it
 

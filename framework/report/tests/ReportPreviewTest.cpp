@@ -120,7 +120,8 @@ TEST_F(ReportPreviewTest, PreviewStepsThroughTheBuiltPagesAndPrintsThem)
             EXPECT_EQ(printed.Text, placed.Text);
             EXPECT_EQ(printed.Y, MulDiv(placed.Top, dpi, ReportUnitsPerInch) - offsetY);
             EXPECT_EQ(printed.FontName, "Arial");
-            EXPECT_EQ(printed.FontHeight, -13 * dpi / ReportUnitsPerInch);
+            // The items' 10 points at the printer's resolution, not their pixels at the screen's scaled up.
+            EXPECT_EQ(printed.FontHeight, -MulDiv(10, dpi, 72));
             if (placed.Alignment == taLeftJustify) {
                 EXPECT_EQ(printed.X, MulDiv(placed.Left, dpi, ReportUnitsPerInch) - offsetX);
             }

@@ -137,7 +137,7 @@ TEST_F(ReportTest, ChildBandPrintsForEveryRecordAlsoWhenItsParentIsNot)
     EXPECT_EQ(title.Width, 576);
     EXPECT_EQ(title.Alignment, taCenter);
     EXPECT_EQ(title.FontName, "Arial");
-    EXPECT_EQ(title.FontHeight, -13);
+    EXPECT_EQ(title.FontSize, 10);
 }
 
 TEST_F(ReportTest, BandThatDoesNotFitStartsANewPageHeaderFirst)
