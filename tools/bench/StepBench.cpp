@@ -20,6 +20,8 @@ namespace {
 constexpr int DefaultRounds = 10;
 constexpr int DefaultBatches = 3;
 constexpr DWORD BatchTimeoutMs = 600000;
+constexpr const char* StepBeginMark = "step bench: click";
+constexpr const char* StepEndMark = "step bench: painted";
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
 {
@@ -36,7 +38,9 @@ double CpuMs()
     return double(ticks(kernel) + ticks(user)) / 1e4;
 }
 
-void SendMouse(DWORD flags, TPoint screen)
+// A mouse event at a screen point, made ready before the timed step: absolute coordinates run 0..65535 over the
+// primary screen.
+INPUT MouseInput(DWORD flags, TPoint screen)
 {
     const Integer width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     INPUT input{};
@@ -44,7 +48,7 @@ void SendMouse(DWORD flags, TPoint screen)
     input.mi.dx = LONG((Int64(screen.x) * 65536 + width - 1) / width);
     input.mi.dy = LONG((Int64(screen.y) * 65536 + height - 1) / height);
     input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof input);
+    return input;
 }
 
 // The system's load averages, where the system beneath Wine shows them.
@@ -164,18 +168,22 @@ int RunSideBySide(const char* name, const std::string& beside, int rounds, int b
 TStepTime TimedClick(TControl* control)
 {
     const TPoint centre = control->ClientToScreen(Point(control->Width() / 2, control->Height() / 2));
-    SendMouse(0, centre);
+    INPUT move = MouseInput(0, centre);
+    INPUT click[] = {MouseInput(MOUSEEVENTF_LEFTDOWN, centre), MouseInput(MOUSEEVENTF_LEFTUP, centre)};
+    SendInput(1, &move, sizeof move);
     // A click soon after the last one at the same place would be a double click.
     PumpFor(GetDoubleClickTime() + 50);
     Application->ProcessMessages();
+    // Marks in a trace of the Wine server's requests (WINEDEBUG=+server) where the timed step begins and ends.
+    GlobalFindAtomA(StepBeginMark);
     LARGE_INTEGER start, end;
     const double cpuStart = CpuMs();
     QueryPerformanceCounter(&start);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, centre);
-    SendMouse(MOUSEEVENTF_LEFTUP, centre);
+    SendInput(2, click, sizeof click[0]);
     Application->ProcessMessages();
     GdiFlush();
     QueryPerformanceCounter(&end);
+    GlobalFindAtomA(StepEndMark);
     return {Milliseconds(start, end), CpuMs() - cpuStart};
 }
 

@@ -15,7 +15,8 @@ struct TStepTime {
 };
 
 // Clicks the control's centre through the input queue (the mouse is moved there first, untimed) and handles every
-// message until none is left, the paints included; the time that took.
+// message until none is left, the paints included; the time that took. In a trace of the Wine server's requests
+// (WINEDEBUG=+server) the step lies between look-ups of the atoms "step bench: click" and "step bench: painted".
 TStepTime TimedClick(TControl* control);
 
 // A program started in this process, stepped by its buttons: Steps names a round's steps, Step takes one and throws
