@@ -168,7 +168,6 @@ void TAccountFigures::SumFees(const std::string& clientKey, const std::string& b
     case_.CtdFees = Amount(theCase, "CTD act fees") + sums.Billable - Amount(theCase, "CTD fee wd") +
                     Amount(theCase, "CTD fee wu");
     case_.WipFees = sums.Unbilled;
-    dm_->CloseFees();
 }
 
 void TAccountFigures::SumCosts(const std::string& clientKey, const std::string& billCase)
@@ -180,7 +179,6 @@ void TAccountFigures::SumCosts(const std::string& clientKey, const std::string& 
                      Amount(theCase, "CTD dir cost wu") + Amount(theCase, "CTD indirect cost") -
                      Amount(theCase, "CTD indirect cost wd") + Amount(theCase, "CTD Indirect cost wu");
     case_.WipCosts = sums.Unbilled;
-    dm_->CloseFees();
 }
 
 void TAccountFigures::SumBillings(const std::string& clientKey, const std::string& billCase)
@@ -190,7 +188,6 @@ void TAccountFigures::SumBillings(const std::string& clientKey, const std::strin
     TDataSet* theCase = dm_->Case1_;
     case_.FeeBillings = sums.Fees + Amount(theCase, "CTD fee billings");
     case_.CostBillings = sums.Costs + Amount(theCase, "CTD DC Billings") + Amount(theCase, "CTD IC Billings");
-    dm_->CloseBills();
 }
 
 void TAccountFigures::SumPayments(const std::string& clientKey, const std::string& billCase)
@@ -200,7 +197,6 @@ void TAccountFigures::SumPayments(const std::string& clientKey, const std::strin
     TDataSet* theCase = dm_->Case1_;
     case_.FeePayments = -(sums.Fees + Amount(theCase, "CTD fee payments"));
     case_.CostPayments = -(sums.Costs + Amount(theCase, "CTD DC Payments") + Amount(theCase, "CTD IC Payments"));
-    dm_->CloseBills();
 }
 
 void TAccountFigures::FindLastPayment(const std::string& clientKey, const std::string& billCase)
@@ -208,16 +204,14 @@ void TAccountFigures::FindLastPayment(const std::string& clientKey, const std::s
     for (const char* file : {"bill.qf", "hbill.qf"}) {
         Require(dm_->OpenBills(file, clientKey, billCase, "P"));
         dm_->FindLastPayment(case_.LastPaymentAmount, case_.LastPaymentDate);
-        dm_->CloseBills();
     }
 }
 
 void TAccountFigures::AgeInvoices(const std::string& clientKey, const std::string& billCase)
 {
-    Require(dm_->OpenBills("Bill.qf", clientKey, billCase, "B"));
+    Require(dm_->OpenBills("bill.qf", clientKey, billCase, "B"));
     TStringList entries;
     dm_->ListInvoices(AllDates, false, &entries, false);
-    dm_->CloseBills();
     std::set<std::string> invoices;  // each invoice once, in order
     for (Integer i = 0; i < entries.Count(); ++i) invoices.insert(entries.Strings(i).substr(0, InvoiceWidth));
     if (invoices.empty()) return;
@@ -234,16 +228,14 @@ void TAccountFigures::AgeInvoices(const std::string& clientKey, const std::strin
             case_.TotalAR += amount;
         }
     }
-    dm_->CloseBills();
 }
 
 void TAccountFigures::AddOpenRetainers(const std::string& clientKey, const std::string& billCase)
 {
     double retainers = 0;
     for (const char* type : {"P", "A"}) {
-        Require(dm_->OpenBills("Bill.qf", clientKey, billCase, type));
+        Require(dm_->OpenBills("bill.qf", clientKey, billCase, type));
         retainers += dm_->SumOpenRetainers(AllDates);
-        dm_->CloseBills();
     }
     case_.Aged[0] += retainers;
     case_.TotalAR += retainers;

@@ -48,7 +48,7 @@ void TDataModule1::CloseBills() { CloseAndClear(Bill_, false); }
 bool TDataModule1::OpenFees(const std::string& FileName, const std::string& FeeType, const std::string& StartDate,
                             const std::string& EndDate, const std::string& ClientCode, const std::string& CaseSuffix)
 {
-    static const TFeeOpenStyle style{false, false, false, CallText};
+    static const TFeeOpenStyle style{false, false, CallText};
     return OpenFeeRange(style, FileName, FeeType, StartDate, EndDate, ClientCode, CaseSuffix);
 }
 

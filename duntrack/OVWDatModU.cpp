@@ -101,7 +101,7 @@ void TDM::CloseTran2() { CloseAndClear(Tran2_, true); }
 bool TDM::OpenFees(const std::string& FileName, const std::string& FeeType, const std::string& StartDate,
                    const std::string& EndDate, const std::string& ClientCode, const std::string& CaseSuffix)
 {
-    static const TFeeOpenStyle style{true, true, true, ContactForAssistanceText};
+    static const TFeeOpenStyle style{true, true, ContactForAssistanceText};
     return OpenFeeRange(style, FileName, FeeType, StartDate, EndDate, ClientCode, CaseSuffix);
 }
 
@@ -117,7 +117,6 @@ bool TDM::OpenBills(const std::string& FileName, const std::string& ClientCode, 
         tableName = TypeOrDirectory + "\\" + tableName;
     }
     try {
-        CloseBills();
         OpenOnIndex(Bill_, tableName, "1");
         if (!IsBlank(CaseSuffix))
             Bill_->SetRange({ClientCode, CaseSuffix}, {ClientCode, CaseSuffix, rangeType, "999999"});
@@ -138,7 +137,6 @@ bool TDM::OpenBillsByInvoice(const std::string& FileName)
     const std::string tableName =
         at == 1 || at == 2 ? HostTableName(FileName, "BILLS") : FileName + "bill.qf;RES:BILLS";
     try {
-        CloseBills();
         OpenOnIndex(Bill_, tableName, "3");
         Bill_->First();
         return true;

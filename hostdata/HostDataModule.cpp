@@ -88,6 +88,16 @@ std::string THostDataModule::FileKind(const std::string& fileName, const std::st
 
 void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index)
 {
+    if (table->Active() && table->TableName() == tableName) {
+        table->Cancel();
+        table->SetIndexName(index);
+        table->CancelRange();
+        return;
+    }
+    if (table->Active()) {
+        table->Cancel();
+        table->Close();
+    }
     table->SetTableName(tableName);
     table->Open();
     table->SetIndexName(index);
@@ -126,7 +136,6 @@ bool THostDataModule::OpenFeeRange(const TFeeOpenStyle& style, const std::string
                                    const std::string& CaseSuffix)
 {
     try {
-        if (style.CloseFirst) CloseAndClear(Fee_, true);
         OpenOnIndex(Fee_, HostTableName(FileName, "FEES"), "1");
         if (IsBlank(CaseSuffix) || FeeType.empty())
             Fee_->SetRange({ClientCode, ""}, {ClientCode, "ZZZZZZZ", "Z", "999999"});

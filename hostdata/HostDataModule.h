@@ -23,7 +23,6 @@ constexpr double FrozenMark = -0.999;
 
 // How a program's OpenFees differs.
 struct TFeeOpenStyle {
-    bool CloseFirst;          // close Fee_ before opening it
     bool CloseAfterFailure;   // close Fee_ when the open fails
     bool HistoryIgnoresCase;  // "hfee.qf" names the history file in any case, else exactly
     std::string FailureEnd;   // the failure message's last sentence
@@ -106,7 +105,10 @@ protected:
     std::string HostTableName(const std::string& fileName, const std::string& layout) const;
     // Closes the table (cancelling first when asked) and clears its index and table names.
     void CloseAndClear(TvxBkTable* table, bool cancel);
-    // Sets the table name, opens the table and selects the index.
+    // Sets the table name, opens the table and selects the index. A table open on that table name already (an
+    // account's read leaves its tables open for the next) only has its changes cancelled, its index selected and its
+    // range cancelled: a host file opened afresh costs more than the whole read of an account. A table open on
+    // another table name is closed first.
     static void OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index);
 
     // Fee_ on FileName's key "1", ranged over the client (blank case suffix or no type), over one case's records

@@ -128,6 +128,31 @@ TEST_F(AccountFigures, CaseLevelShowsTheSixteenFiguresOfTheCase)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
+// Fault mended: each account's figures opened the fee file twice and the bill files nine times afresh. The tables stay
+// open from one account to the next: only the history bill file and back are opened again, and the next account's
+// figures are those read with the tables closed.
+TEST_F(AccountFigures, TheNextAccountsFiguresOpenOnlyTheHistoryBillFileAndBack)
+{
+    PositionCase("ACME", Case1);
+    figures_->CaseLevel("ACME", "1", false);
+    std::map<TDataSet*, Integer> opens;
+    for (TvxBkTable* table : {dm_->Fee_, dm_->Bill_})
+        table->AfterOpen = [&opens](TDataSet* opened) { ++opens[opened]; };
+    PositionCase("BOLT", Case2);
+    figures_->CaseLevel("BOLT", "2", false);
+    for (TvxBkTable* table : {dm_->Fee_, dm_->Bill_}) table->AfterOpen = nullptr;
+    EXPECT_EQ(opens[dm_->Fee_], 0);
+    EXPECT_LE(opens[dm_->Bill_], 2);
+    const Texts kept = screen_.Figures;
+    dm_->CloseFees();
+    dm_->CloseBills();
+    screen_.Figures.clear();
+    figures_->CaseLevel("BOLT", "2", false);
+    EXPECT_EQ(kept, screen_.Figures);
+    EXPECT_EQ(kept.at(F::TotalAR), "300.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
 TEST_F(AccountFigures, PrintModeWritesOnlyTheReportLabels)
 {
     PositionCase("ACME", Case1);

@@ -1,0 +1,213 @@
+// The programs' step benchmarks' timing of a click, their batches and the run of two builds side by side.
+#include "tools/bench/StepBench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "rtl/CommandLine.h"
+#include "rtl/SysUtils.h"
+#include "rtl/WinApi.h"
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/TestHelpers.h"
+
+namespace {
+
+constexpr int DefaultRounds = 10;
+constexpr int DefaultBatches = 3;
+constexpr DWORD BatchTimeoutMs = 600000;
+constexpr const char* StepBeginMark = "step bench: click";
+constexpr const char* StepEndMark = "step bench: painted";
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to.QuadPart - from.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+double CpuMs()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    auto ticks = [](const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
+    return double(ticks(kernel) + ticks(user)) / 1e4;
+}
+
+// A mouse event at a screen point, made ready before the timed step: absolute coordinates run 0..65535 over the
+// primary screen.
+INPUT MouseInput(DWORD flags, TPoint screen)
+{
+    const Integer width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG((Int64(screen.x) * 65536 + width - 1) / width);
+    input.mi.dy = LONG((Int64(screen.y) * 65536 + height - 1) / height);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+// The system's load averages, where the system beneath Wine shows them.
+std::string LoadText()
+{
+    std::string load;
+    std::getline(std::ifstream("Z:\\proc\\loadavg"), load);
+    return load.empty() ? "not known" : load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
+int RunBatch(const std::function<TSteppedProgram()>& start, int rounds)
+{
+    const TSteppedProgram program = start();
+    for (int round = 0; round < rounds; ++round)
+        for (const std::string& step : program.Steps) {
+            const TStepTime time = program.Step(step);
+            std::printf("step %s %.2f %.2f\n", step.c_str(), time.WallMs, time.CpuMs);
+        }
+    std::fflush(stdout);
+    program.Stop();
+    return 0;
+}
+
+// The times of each step, by step name.
+using TBatchTimes = std::map<std::string, std::vector<TStepTime>>;
+
+// Runs the program with "--batch rounds" to its end and reads the step times it printed.
+TBatchTimes RunChildBatch(const std::string& program, int rounds)
+{
+    const std::string outputPath = program + ".batch.txt";
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + outputPath);
+    std::string commandLine = "\"" + program + "\" --batch " + std::to_string(rounds);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const bool started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    if (!started) throw std::runtime_error("cannot start " + program);
+    const bool ended = WaitForSingleObject(process.hProcess, BatchTimeoutMs) == WAIT_OBJECT_0;
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!ended || exitCode != 0) throw std::runtime_error(program + " --batch failed; see " + outputPath);
+    TBatchTimes times;
+    std::ifstream text(outputPath);
+    for (std::string line; std::getline(text, line);) {
+        std::istringstream words(line);
+        std::string kind, step;
+        TStepTime time;
+        if (words >> kind >> step >> time.WallMs >> time.CpuMs && kind == "step") times[step].push_back(time);
+    }
+    DeleteFileA(outputPath.c_str());
+    return times;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+struct TSummary {
+    double Median = 0, Fastest = 0, Slowest = 0, CpuMedian = 0;
+};
+
+TSummary Summarize(const std::vector<TStepTime>& times)
+{
+    std::vector<double> wall, cpu;
+    for (const TStepTime& time : times) {
+        wall.push_back(time.WallMs);
+        cpu.push_back(time.CpuMs);
+    }
+    return {Median(wall), *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
+            Median(cpu)};
+}
+
+int RunSideBySide(const char* name, const std::string& beside, int rounds, int batches)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    std::printf("%s: %d batches of %d rounds a build, alternately; %lu cores, load %s\n", name, batches, rounds,
+                (unsigned long)system.dwNumberOfProcessors, LoadText().c_str());
+    std::vector<std::string> builds = {ParamStr(0)};
+    if (!beside.empty()) builds.push_back(beside);
+    std::vector<TBatchTimes> all(builds.size());
+    for (int batch = 0; batch < batches; ++batch)
+        for (size_t b = 0; b < builds.size(); ++b)
+            for (auto& [step, times] : RunChildBatch(builds[b], rounds))
+                all[b][step].insert(all[b][step].end(), times.begin(), times.end());
+    std::printf("%-8s %-40s %8s %8s %8s %8s\n", "step", "build", "median", "fastest", "slowest", "cpu");
+    for (const auto& [step, ignored] : all[0]) {
+        for (size_t b = 0; b < builds.size(); ++b) {
+            const TSummary summary = Summarize(all[b][step]);
+            std::printf("%-8s %-40s %8.1f %8.1f %8.1f %8.1f\n", step.c_str(), ExtractFileName(builds[b]).c_str(),
+                        summary.Median, summary.Fastest, summary.Slowest, summary.CpuMedian);
+        }
+        if (builds.size() == 2)
+            std::printf("%-8s %-40s %8.2f\n", step.c_str(), "median, the other / this",
+                        Summarize(all[1][step]).Median / Summarize(all[0][step]).Median);
+    }
+    std::printf("milliseconds from the click to the painted result; cpu: this process's; load after: %s\n",
+                LoadText().c_str());
+    return 0;
+}
+
+}  // namespace
+
+TStepTime TimedClick(TControl* control)
+{
+    const TPoint centre = control->ClientToScreen(Point(control->Width() / 2, control->Height() / 2));
+    INPUT move = MouseInput(0, centre);
+    INPUT click[] = {MouseInput(MOUSEEVENTF_LEFTDOWN, centre), MouseInput(MOUSEEVENTF_LEFTUP, centre)};
+    SendInput(1, &move, sizeof move);
+    // A click soon after the last one at the same place would be a double click.
+    PumpFor(GetDoubleClickTime() + 50);
+    Application->ProcessMessages();
+    // Marks in a trace of the Wine server's requests (WINEDEBUG=+server) where the timed step begins and ends.
+    GlobalFindAtomA(StepBeginMark);
+    LARGE_INTEGER start, end;
+    const double cpuStart = CpuMs();
+    QueryPerformanceCounter(&start);
+    SendInput(2, click, sizeof click[0]);
+    Application->ProcessMessages();
+    GdiFlush();
+    QueryPerformanceCounter(&end);
+    GlobalFindAtomA(StepEndMark);
+    return {Milliseconds(start, end), CpuMs() - cpuStart};
+}
+
+int RunStepBench(const char* name, const std::function<TSteppedProgram()>& start)
+{
+    try {
+        std::string beside;
+        int rounds = DefaultRounds, batches = DefaultBatches;
+        for (Integer i = 1; i <= ParamCount(); ++i) {
+            const std::string argument = ParamStr(i);
+            if (argument == "--batch" && i < ParamCount()) return RunBatch(start, std::stoi(ParamStr(i + 1)));
+            if (argument == "--beside" && i < ParamCount())
+                beside = ParamStr(++i);
+            else if (argument == "--rounds" && i < ParamCount())
+                rounds = std::stoi(ParamStr(++i));
+            else if (argument == "--batches" && i < ParamCount())
+                batches = std::stoi(ParamStr(++i));
+            else
+                throw std::runtime_error("usage: " + std::string(name) +
+                                         " [--beside OTHER.exe] [--rounds N] [--batches B] | --batch N");
+        }
+        return RunSideBySide(name, beside, rounds, batches);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+}
