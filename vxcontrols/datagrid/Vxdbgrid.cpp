@@ -14,6 +14,7 @@
 #include "vcl/ImgList.h"
 #include "vxcontrols/datagrid/Vxmemo.h"
 #include "vxcontrols/dates/vxdbdatetimepicker.h"
+#include "vxcontrols/edits/vxdbedit.h"
 #include "vxcontrols/richtext/vxriched.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxlookup.h"
