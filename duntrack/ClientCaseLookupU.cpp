@@ -11,7 +11,7 @@
 #include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/lookup/vxdblook.h"
 
 TCase1RangeValues Case1RangeValues;

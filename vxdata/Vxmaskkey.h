@@ -9,6 +9,10 @@
 #include "rtl/Types.h"
 
 class TCustomEdit;
+class TObject;
+
+// An edit's OnCheckValue: whether its text passes the picture mask.
+using TvxValidateEvent = std::function<void(TObject* sender, bool passesPictureTest)>;
 
 struct TvxMaskedKeyRules {
     // Check typing anywhere in the text; otherwise only at the end (or over a selection reaching the end).

@@ -17,7 +17,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/HeaderControl.h"
 #include "vcl/StdCtrls.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxintl.h"
 #include "vxdata/Vxtable.h"

@@ -3,7 +3,6 @@
 // picture validation; TvxDBPicture is the mask property, kept in the dataset's PictureMasks line when bound.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +16,6 @@ class TFieldDataLink;
 class TvxCustomMaskEdit;
 class TvxDataSource;
 class TvxCustomDBGrid;
-
-using TvxValidateEvent = std::function<void(TObject* sender, bool passesPictureTest)>;
 
 enum TvxEditDataType { vxDefault, vxEdtDate, vxEdtTime, vxEdtDateTime };
 DUN_ENUM(TvxEditDataType, "vxDefault", "vxEdtDate", "vxEdtTime", "vxEdtDateTime");

@@ -19,11 +19,12 @@
 #include "db/DataSet.h"
 #include "vcl/Buttons.h"
 #include "vcl/Grids.h"
-#include "vxcontrols/edits/vxdbedit.h"
+#include "vxdata/Vxmaskkey.h"
 
 class TImageList;
 class TDataSource;
 class TvxCustomDBGrid;
+class TvxDBPicture;
 
 enum TvxDBGridOption {
     dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,

@@ -10,6 +10,7 @@
 #include "rtl/FlagRaised.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
+#include "vxcontrols/edits/vxdbedit.h"
 #include "vxdata/Vxcommon.h"
 
 namespace {

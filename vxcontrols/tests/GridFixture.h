@@ -15,7 +15,7 @@
 #include "db/StringField.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/vxDataSource.h"
 

@@ -18,9 +18,9 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/dates/tests/CalendarParts.h"
 #include "vxcontrols/dates/vxdbdatetimepicker.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "rtl/tests/UsSettings.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/dates/tests/CalendarParts.h"
 #include "vxcontrols/dates/vxdbdatetimepicker.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
 #include "vxcontrols/tests/PaintRecording.h"
 #include "vxdata/Vxintl.h"
 

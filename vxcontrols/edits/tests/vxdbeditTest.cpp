@@ -20,8 +20,8 @@
 #include "rtl/tests/UsSettings.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/edits/vxdbedit.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/vxDataSource.h"
 

@@ -13,7 +13,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxdata/Vxtable.h"
 #include "vxdata/tests/DictionaryFolderTest.h"
 #include "vxdata/vxDataSource.h"

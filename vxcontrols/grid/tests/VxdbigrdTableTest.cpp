@@ -20,7 +20,7 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/grid/Vxdbigrd.h"
 #include "vxcontrols/lookup/vxdblook.h"
 #include "vxdata/BtrInfoU.h"

@@ -14,7 +14,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 #include "vcl/TestSeams.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxcontrols/lookup/vxdblook.h"
 #include "vxcontrols/tests/PaintRecording.h"
 #include "vxdata/vxDataSource.h"

@@ -1,10 +1,10 @@
 // The memo dialog's window: its layout and user buttons, the keys that confirm or cancel, and the changes
 // warning before it closes.
-#include "vxcontrols/dialogs/Vxmemo.h"
+#include "vxcontrols/datagrid/Vxmemo.h"
 
 #include "classes/ClassRegistry.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 #include "vxdata/Vxintl.h"
 
 namespace {

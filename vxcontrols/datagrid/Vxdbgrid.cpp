@@ -1,6 +1,6 @@
 // The published data grid: its settings, the controls embedded in its cells, its keys and mouse, multi-selection,
 // memo and rich-text cells, and the memo dialog component.
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +12,9 @@
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ImgList.h"
+#include "vxcontrols/datagrid/Vxmemo.h"
 #include "vxcontrols/dates/vxdbdatetimepicker.h"
-#include "vxcontrols/dialogs/Vxmemo.h"
+#include "vxcontrols/edits/vxdbedit.h"
 #include "vxcontrols/richtext/vxriched.h"
 #include "vxdata/Vxcommon.h"
 #include "vxdata/Vxlookup.h"

@@ -7,8 +7,8 @@
 
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/dialogs/Vxmemo.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxmemo.h"
 #include "vxdata/tests/DictionaryFolderTest.h"
 #include "vxdata/vxDataSource.h"
 

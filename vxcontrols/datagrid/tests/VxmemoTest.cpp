@@ -5,8 +5,8 @@
 #include "db/DataSource.h"
 #include "db/MemDataSet.h"
 #include "vcl/TestHelpers.h"
-#include "vxcontrols/dialogs/Vxmemo.h"
-#include "vxcontrols/grid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxdbgrid.h"
+#include "vxcontrols/datagrid/Vxmemo.h"
 #include "vxdata/Vxintl.h"
 
 namespace {
