@@ -451,7 +451,7 @@ TEST_F(DunlistProgram, KeysTypedAfterASecondCopyBroughtItForwardReachTheForm)
 
 // Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
 // word to the user), and one of another layout (the note file copied over it) was read as clients, its notes shown
-// as names. The message names the file, and closing it ends the program cleanly.
+// as names. The message names the file and shows once, and closing it ends the program cleanly.
 TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
 {
     const std::string clients = folder_ + "\\yclient.qf";
@@ -469,14 +469,9 @@ TEST_F(DunlistProgram, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
         std::string message;
         for (const std::string& text : ChildTexts(box)) message += text + "|";
         EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
-        // The field the start-up focuses opens the file too: its message may come first.
-        for (int shown = 0; box && shown < 3; ++shown) {
-            MouseClickWindow(ButtonOf(box, "OK"));
-            if (program_->WaitFor(3000)) break;
-            boxes = ShownMessageBoxes();
-            box = boxes.empty() ? nullptr : boxes[0];
-        }
-        ASSERT_TRUE(program_->WaitFor(15000)) << "the program ends after the message";
+        MouseClickWindow(ButtonOf(box, "OK"));
+        ASSERT_TRUE(program_->WaitFor(15000))
+            << "the program ends after the one message; shown now: " << ShownMessageBoxes().size();
         EXPECT_EQ(program_->ExitCode(), 0u);
     }
 }

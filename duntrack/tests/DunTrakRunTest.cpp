@@ -299,7 +299,7 @@ TEST_F(ProgramRun, AClientFileCutShortWhileTheProgramRunsIsReportedAsDamaged)
 
 
 // Fault mended: a client file that cannot be opened ended the start with an unhandled exception (exit code 3, no
-// word to the user). The record manager's message shows, and closing it ends the program cleanly.
+// word to the user). The record manager's message shows once, and closing it ends the program cleanly.
 TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
 {
     fs::resize_file(folder_ + "\\yclient.qf", 0);
@@ -315,15 +315,10 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
     for (HWND child = GetWindow(boxes[0], GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         message += WindowTextOf(child) + "|";
     EXPECT_NE(message.find("yclient.qf"), std::string::npos) << message;
-    // A field the start-up focuses opens the file too: its message may come first.
-    for (int shown = 0; !boxes.empty() && shown < 3; ++shown) {
-        HWND ok = FindWindowExA(boxes[0], nullptr, "Button", "OK");
-        ASSERT_TRUE(ok) << message;
-        MouseClickWindow(ok);
-        if (Ended(3000)) break;
-        boxes = ShownMessageBoxes();
-    }
-    ASSERT_TRUE(Ended()) << "the program ends after the message";
+    HWND ok = FindWindowExA(boxes[0], nullptr, "Button", "OK");
+    ASSERT_TRUE(ok) << message;
+    MouseClickWindow(ok);
+    ASSERT_TRUE(Ended()) << "the program ends after the one message; shown now: " << ShownMessageBoxes().size();
     DWORD exitCode = 0;
     GetExitCodeProcess(process_.hProcess, &exitCode);
     EXPECT_EQ(exitCode, 0u);

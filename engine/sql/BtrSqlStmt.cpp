@@ -6,6 +6,7 @@
 #include "engine/btrieve/BtrError.h"
 #include "engine/core/BseDb.h"
 #include "engine/core/BseError.h"
+#include "engine/core/BseFields.h"
 #include "engine/core/BseSess.h"
 #include "engine/sql/BtrSqlAgg.h"
 #include "engine/sql/BtrSqlLoad.h"
@@ -41,6 +42,12 @@ std::string TextValue(const Byte* value, Word length)
 
 // A date-time as the requester reads one: the date text, a blank and the time text (also at midnight).
 std::string DateTimeText(TDateTime value) { return DateToStr(value) + " " + TimeToStr(value); }
+
+// A parameter whose descriptor points at a blank indicator is null.
+bool IsNullParameter(const FLDDesc& descriptor, const Byte* values)
+{
+    return descriptor.iNullOffset != 0 && ValueAt<TFieldState>(values + descriptor.iNullOffset).Blank == -1;
+}
 
 // A parameter value of the descriptor's logical type as the text the requester substitutes.
 std::string ParameterText(const FLDDesc& descriptor, const Byte* value)
@@ -143,7 +150,9 @@ void TSSQLSqlStmt::SetParams(const TDatabaseOptions& parameters)
     for (Word i = 0; i < parameters.Count; ++i) {
         const FLDDesc& descriptor = parameters.Descriptors[i];
         if (descriptor.szName[0] != '\0') continue;
-        const std::string value = ParameterText(descriptor, parameters.Values + descriptor.iOffset);
+        const std::string value = IsNullParameter(descriptor, parameters.Values)
+                ? std::string("NULL")
+                : ParameterText(descriptor, parameters.Values + descriptor.iOffset);
         const std::string name = VariableName(number++);
         CheckSqlStatus(XqlSubst(cursorId_, 1, SmallInt(name.size() + 1), name.c_str(), SmallInt(value.size()),
                                 value.c_str()));

@@ -12,6 +12,7 @@
 #include "db/NativeData.h"
 #include "engine/bk/BkSession.h"
 #include "engine/core/BseEng.h"
+#include "engine/core/BseFields.h"
 #include "engine/core/BseSess.h"
 #include "engine/core/BseSqlStmt.h"
 
@@ -32,6 +33,14 @@ public:
     void Add(const TParam* param)
     {
         if (!param->Bound()) DatabaseErrorFmt(SNoParameterValue, {param->Name()});
+        PutValue(param);
+        if (param->IsNull() && descriptors_.back().iFldType != fldZSTRING) MarkLastBlank();
+    }
+    TDatabaseOptions Options() const { return {Word(descriptors_.size()), descriptors_.data(), values_.data()}; }
+
+private:
+    void PutValue(const TParam* param)
+    {
         switch (param->DataType()) {
         case ftSmallint: Put<SmallInt>(fldINT16, SmallInt(param->AsInteger())); break;
         case ftInteger:
@@ -47,9 +56,16 @@ public:
         default: PutText(param->AsString()); break;
         }
     }
-    TDatabaseOptions Options() const { return {Word(descriptors_.size()), descriptors_.data(), values_.data()}; }
-
-private:
+    // A null number, date or flag carries a blank indicator after its value, as a record's fields do, so that it
+    // is sent as null and not as zero. A null text stays the empty text.
+    void MarkLastBlank()
+    {
+        TFieldState state{};
+        state.Blank = -1;
+        descriptors_.back().iNullOffset = Word(values_.size());
+        const Byte* bytes = reinterpret_cast<const Byte*>(&state);
+        values_.insert(values_.end(), bytes, bytes + sizeof state);
+    }
     template <class T>
     void Put(Word type, T value)
     {

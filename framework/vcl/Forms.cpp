@@ -1268,16 +1268,27 @@ void TApplication::FormDestroyed(TCustomForm* form)
 
 void TApplication::Run()
 {
-    if (!mainForm_) return;
-    // A main form that fails to show (a file its start-up needs cannot be opened) ends the program after the
-    // failure's message.
+    if (!mainForm_ || !ShowMainForm()) return;
+    while (!terminated_) HandleMessage();
+}
+
+// A main form that fails to show (a file its start-up needs cannot be opened) ends the program after the
+// failure's message, shown once though a handler met the same failure on the way.
+bool TApplication::ShowMainForm()
+{
+    std::vector<std::string> shown;
+    startUpMessages_ = &shown;
+    bool showed = false;
     try {
         mainForm_->Show();
+        showed = true;
+    } catch (const std::exception& e) {
+        if (std::find(shown.begin(), shown.end(), ExceptionText(e)) == shown.end()) HandleException(this);
     } catch (...) {
         HandleException(this);
-        return;
     }
-    while (!terminated_) HandleMessage();
+    startUpMessages_ = nullptr;
+    return showed;
 }
 
 void TApplication::Terminate()
@@ -1494,10 +1505,17 @@ void TApplication::HandleException(TObject* sender)
 }
 
 // The message with a full stop added when it ends in a letter or digit, as the platform shows it.
-void TApplication::ShowException(const std::exception& e)
+std::string TApplication::ExceptionText(const std::exception& e)
 {
     std::string text = e.what();
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const std::string text = ExceptionText(e);
+    if (startUpMessages_) startUpMessages_->push_back(text);
     MessageBox(text, title_, MB_OK | MB_ICONSTOP);
 }
 

@@ -362,12 +362,16 @@ private:
     bool IsDlgMsg(TMsg& msg);
     void CancelHintOnInput(const TMsg& msg);
     void Idle();
+    bool ShowMainForm();
+    static std::string ExceptionText(const std::exception& e);
     void ActivateHint();
     void HideHint();
 
     HWND handle_ = nullptr;
     TCustomForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    // The messages shown while the main form first shows, where Run collects them.
+    std::vector<std::string>* startUpMessages_ = nullptr;
     std::string title_;
     std::string helpFile_;
     bool showHint_ = true;

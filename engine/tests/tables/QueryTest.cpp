@@ -242,6 +242,24 @@ TEST_F(StatementDataSets, ParametersAreSubstitutedAsTheirTexts)
     TimeSeparator = savedTimeSeparator;
 }
 
+TEST_F(StatementDataSets, ANullNumberIsSentAsNullAndANullTextAsEmpty)
+{
+    TDataSetPtr<TQuery> query = NewQuery("@DEMO");
+    query->ParamByName("least")->SetDataType(ftInteger);
+    query->ParamByName("least")->Clear();
+    query->ParamByName("Code")->SetDataType(ftString);
+    query->ParamByName("Code")->Clear();
+    AddResult("SELECT CODE, QTY FROM T\r\nWHERE QTY > NULL AND CODE <>  OR QTY = NULL\r\n");
+    query->Open();
+    EXPECT_EQ(Calls("XQLSubst"), (std::vector<std::string>{"QVAR0000=NULL", "QVAR0001=", "QVAR0002=NULL"}));
+    query->Close();
+    query->ParamByName("least")->SetAsInteger(0);
+    query->ParamByName("Code")->SetAsString("CID");
+    AddResult("SELECT CODE, QTY FROM T\r\nWHERE QTY > 0 AND CODE <> CID OR QTY = 0\r\n");
+    query->Open();
+    EXPECT_EQ(Calls("XQLSubst").back(), "QVAR0002=0") << "a zero stays a zero";
+}
+
 TEST_F(StatementDataSets, AStoredProcedureOpensOnItsCallAndRunsWithoutReadingRows)
 {
     TDataSetPtr<TStoredProc> storedProc(new TStoredProc(nullptr));
