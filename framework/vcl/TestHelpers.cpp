@@ -1,5 +1,6 @@
 #include "vcl/TestHelpers.h"
 #include "vcl/TestKeyChords.h"
+#include "vcl/TestMouseInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,16 +141,11 @@ namespace {
 
 using TInputStep = std::function<void()>;
 
-// A mouse event at a screen point: absolute coordinates run 0..65535 over the primary screen.
+// A mouse event at a screen point.
 TInputStep MouseEvent(DWORD flags, TPoint screen)
 {
     return [flags, screen] {
-        const Integer width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = LONG((Int64(screen.x) * 65536 + width - 1) / width);
-        input.mi.dy = LONG((Int64(screen.y) * 65536 + height - 1) / height);
-        input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        INPUT input = AbsoluteMouseInput(flags, screen);
         SendInput(1, &input, sizeof input);
     };
 }

@@ -14,6 +14,7 @@
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
+#include "vcl/TestMouseInput.h"
 
 namespace {
 
@@ -36,19 +37,6 @@ double CpuMs()
     GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
     auto ticks = [](const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; };
     return double(ticks(kernel) + ticks(user)) / 1e4;
-}
-
-// A mouse event at a screen point, made ready before the timed step: absolute coordinates run 0..65535 over the
-// primary screen.
-INPUT MouseInput(DWORD flags, TPoint screen)
-{
-    const Integer width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = LONG((Int64(screen.x) * 65536 + width - 1) / width);
-    input.mi.dy = LONG((Int64(screen.y) * 65536 + height - 1) / height);
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
 }
 
 // The system's load averages, where the system beneath Wine shows them.
@@ -168,8 +156,10 @@ int RunSideBySide(const char* name, const std::string& beside, int rounds, int b
 TStepTime TimedClick(TControl* control)
 {
     const TPoint centre = control->ClientToScreen(Point(control->Width() / 2, control->Height() / 2));
-    INPUT move = MouseInput(0, centre);
-    INPUT click[] = {MouseInput(MOUSEEVENTF_LEFTDOWN, centre), MouseInput(MOUSEEVENTF_LEFTUP, centre)};
+    // Made ready before the timed step: the screen's size is a request of the Wine server.
+    INPUT move = AbsoluteMouseInput(0, centre);
+    INPUT click[] = {AbsoluteMouseInput(MOUSEEVENTF_LEFTDOWN, centre),
+                     AbsoluteMouseInput(MOUSEEVENTF_LEFTUP, centre)};
     SendInput(1, &move, sizeof move);
     // A click soon after the last one at the same place would be a double click.
     PumpFor(GetDoubleClickTime() + 50);
