@@ -681,7 +681,7 @@ void TRichEditPages::ReadParagraphs(HWND copy)
         while (end < length && end < cellEnd && text_[end] != '\r' && text_[end] != '\n') ++end;
         Integer next = std::min(end + 1, length);
         if (end + 1 < length && text_[end] == '\r' && text_[end + 1] == '\n') ++next;
-        TParagraph paragraph{start, end, next, ParagraphFormatAt(copy, start)};
+        TParagraph paragraph{start, end, next, ParagraphFormatAt(copy, start), -1, {}};
         paragraphs_.push_back(paragraph);
         start = next;
     }
