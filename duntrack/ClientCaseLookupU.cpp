@@ -453,11 +453,12 @@ bool TClientCaseLookF::ValidateCaseSuffix(bool& addRequested)
 bool TClientCaseLookF::ValidateSuffixOfClient(const std::string& suffixText)
 {
     const std::string client = ClientKey(TypedClient());
-    if (CaseRangeSet && Case1RangeValues.FromClient != client) ClearCaseRange();
     const std::string index = Case1->IndexName();
     const bool leftJustified = index == "4" || index == "5";
     const std::string suffix = SuffixOf(suffixText);
     const std::string key = Format(leftJustified ? "%-7s" : "%7s", {suffix});
+    // A range of another client, or one from a suffix typed before and ranged by its Space, may not hold the case.
+    if (CaseRangeSet && (Case1RangeValues.FromClient != client || Case1RangeValues.FromSuffix > key)) ClearCaseRange();
     if (index < "5")
         Case1->FindNearest({client, key});
     else

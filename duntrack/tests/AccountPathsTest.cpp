@@ -620,4 +620,37 @@ TEST_F(AccountPaths, AnEmptiedCaseFieldLeftWithTabStillTakesTheNextCase)
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
 }
 
+
+
+// Fault mended: a Space typed after a case number ranges the case list from it; that suffix replaced by a lower one
+// and the field left by a click (no queued Space to range the list again) searched the old range: ACME's case 2,
+// typed after 10, was refused with the engine's beginning-of-data error.
+TEST_F(AccountPaths, ACaseTypedOverASuffixWhoseSpaceRangedTheListIsTakenWhenLeftByAClick)
+{
+    Start({"x", "ACME", "Acme Tooling Co.", "2"});
+    const std::vector<std::string> caseTwoFigures = ShownFigures();
+    Restart();
+    Start({"x", "ACME", "Acme Tooling Co.", "1", "ACME-GEN"});
+    ASSERT_TRUE(NumericOrder);
+    ASSERT_NE(ShownFigures(), caseTwoFigures);
+    TClientCaseLookF1* a = Account();
+    MouseClick(a->CaseSuffix, Point(5, a->CaseSuffix->Height() / 2));
+    a->CaseSuffix->SelectAll();
+    TypeText("10 ");
+    PumpMessages();
+    ASSERT_TRUE(a->CaseSuffix->IsDroppedDown());
+    TypeKey(VK_ESCAPE);
+    TypeKey(VK_END);
+    TypeKey(VK_BACK);
+    PumpMessages();
+    ASSERT_EQ(Trim(a->CaseSuffix->Text()), "");
+    TypeText("2");
+    MouseClick(a->StringGrid1, Point(40, 5));
+    PumpMessages();
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+    EXPECT_TRUE(HasFocus(a->StringGrid1));
+    EXPECT_EQ(Trim(a->AlternateID->Text()), "ACME-LEASE-2");
+    EXPECT_EQ(ShownFigures(), caseTwoFigures);
+}
+
 }  // namespace
