@@ -3,7 +3,8 @@
 // edit, and dunlist says so; duntrack's user then edits the note dunlist changed, as duntrack still shows it, and
 // both edits stay, duntrack saying so. A note duntrack adds after dunlist saved a line of its own is numbered after
 // it. A line dunlist saves after duntrack deleted the account's notes is filed alone; a note duntrack edits after
-// dunlist deleted it is filed after the file's notes, and one after dunlist deleted the account's notes is refused.
+// dunlist deleted it is filed after the file's notes, and one after dunlist deleted the account's notes is refused,
+// whether duntrack was started on the account or steered to it by the host's message.
 // Accented letters and the euro sign read and write the same in both. The note file is read back after each.
 #include <gtest/gtest.h>
 
@@ -85,23 +86,38 @@ protected:
     }
 
     // Both programs on ACME's case 1, their windows apart on the screen as a person drags them: dunlist's above
-    // duntrack's. False after a failure.
-    bool StartBoth()
+    // duntrack's. duntrack is started on the account, or on its client and steered to the case by the host's
+    // message. False after a failure.
+    bool StartBoth(bool steeredByHost = false)
     {
         viewerWindow_ = Start(viewer_, "dunlist.exe", "ACME \"Acme Tooling Co.\" 1", NoteViewerClass, [](HWND main) {
             return ChildWhere(main, ClassAndText("Edit", AcmeCaseOneNotes[2])) != nullptr;
         });
         EXPECT_TRUE(viewerWindow_) << "dunlist did not show ACME's case 1";
         if (!viewerWindow_) return false;
-        trackerWindow_ = Start(tracker_, "duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN", TrackerMainClass,
+        const std::string arguments = steeredByHost ? "x ACME \"Acme Tooling Co.\"" : "x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
+        trackerWindow_ = Start(tracker_, "duntrack.exe", arguments, TrackerMainClass,
                         [](HWND main) { return ChildWhere(main, ClassAndText("Button", "&Add a New Note")); });
         EXPECT_TRUE(trackerWindow_) << "duntrack did not show its account form";
         if (!trackerWindow_) return false;
+        if (steeredByHost && !SteerTrackerToAcmeCaseOne()) return false;
         SetWindowPos(viewerWindow_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         RECT shown{};
         GetWindowRect(viewerWindow_, &shown);
         SetWindowPos(trackerWindow_, nullptr, 0, shown.bottom + 8, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return true;
+    }
+
+    // The host's message naming ACME's case 1, sent by the host-message driver; false (after a failure) when
+    // duntrack's grid does not show its notes then.
+    bool SteerTrackerToAcmeCaseOne()
+    {
+        TSecondProcess host("hostmsg.exe", "case ACME \"Acme Tooling Co.\" 1");
+        EXPECT_EQ(host.Wait(30000), 0) << "the host's message was not delivered";
+        const HWND notes = ChildWhere(trackerWindow_, [](HWND window) { return OfClass(window, TrackerGridClass); });
+        const bool shown = notes && WaitUntil([&] { return NoteRowShown(notes, 0); }, 30000);
+        EXPECT_TRUE(shown) << "duntrack steered to ACME's case 1 shows no notes";
+        return shown;
     }
 
     // dunlist's user appends the text to a shown line: a click on it, End, the text typed. False (after a failure)
@@ -115,6 +131,19 @@ protected:
                 [&] { return ChildWhere(viewerWindow_, ClassAndText("Edit", line + text)) != nullptr; }, 30000);
         EXPECT_TRUE(typed) << "the typed text did not reach the note line";
         return typed;
+    }
+
+    // dunlist's user deletes ACME-1's notes: Delete, OK. False (after a failure) when the file still holds them.
+    bool DeleteAcmeCaseOneInDunlist()
+    {
+        MouseClickWindow(ChildWhere(viewerWindow_, ClassAndText("Button", "De&lete")));
+        const HWND sure = WindowShownBy(viewerWindow_, [](HWND window) { return WindowTextOf(window) == "Confirm"; });
+        EXPECT_TRUE(sure) << "dunlist did not ask";
+        if (!sure) return false;
+        MouseClickWindow(ChildWhere(sure, ClassAndText("Button", "OK")));
+        const bool deleted = WaitUntil([&] { return AcmeCaseOneInFile(folder_).empty(); }, 30000);
+        EXPECT_TRUE(deleted) << "dunlist deleted nothing";
+        return deleted;
     }
 
     // duntrack's user adds a note: a click on the button, the text typed, a click on Add.
@@ -312,16 +341,31 @@ TEST_F(ProgramsSideBySide, AnEditInDuntrackOfANoteDunlistDeletedKeepsTheDeletion
 TEST_F(ProgramsSideBySide, AnEditInDuntrackAfterDunlistDeletedTheAccountsNotesFilesNothingAndSaysSo)
 {
     ASSERT_TRUE(StartBoth());
-    const HWND viewer = viewerWindow_;
-    MouseClickWindow(ChildWhere(viewer, ClassAndText("Button", "De&lete")));
-    const HWND sure = WindowShownBy(viewer, [](HWND window) { return WindowTextOf(window) == "Confirm"; });
-    ASSERT_TRUE(sure) << "dunlist did not ask";
-    MouseClickWindow(ChildWhere(sure, ClassAndText("Button", "OK")));
-    ASSERT_TRUE(WaitUntil([&] { return AcmeCaseOneInFile(folder_).empty(); }, 30000)) << "dunlist deleted nothing";
+    ASSERT_TRUE(DeleteAcmeCaseOneInDunlist());
     const std::vector<std::string> afterDeletion = NoteFileTexts(folder_);
 
     const HWND editing = EditInDuntrack(1, AcmeCaseOneNotes[1], "paid half");
     ASSERT_TRUE(editing);
+    ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Error"));
+    EXPECT_EQ(NoteFileTexts(folder_), afterDeletion);
+}
+
+// As above with duntrack steered to the account by the host's message, its row chosen before dunlist deletes: the
+// edit is refused with the same error box and nothing is filed.
+TEST_F(ProgramsSideBySide, AnEditInDuntrackSteeredByTheHostAfterDunlistDeletedTheAccountsNotesFilesNothingAndSaysSo)
+{
+    ASSERT_TRUE(StartBoth(true));
+    const HWND notes = ChildWhere(trackerWindow_, [](HWND window) { return OfClass(window, TrackerGridClass); });
+    ASSERT_TRUE(ChooseNoteRow(notes, 1)) << "the Edit button did not come to the second note";
+    ASSERT_TRUE(DeleteAcmeCaseOneInDunlist());
+    const std::vector<std::string> afterDeletion = NoteFileTexts(folder_);
+
+    MouseClickWindow(ChildWhere(trackerWindow_, ClassAndText("Button", "Edit")));
+    const HWND editing = WindowShownBy(trackerWindow_, CaptionStartsWith("Editing a Delinquent Account Note for ACME-1"));
+    ASSERT_TRUE(editing && ChildWhere(editing, ClassAndText("Edit", AcmeCaseOneNotes[1])))
+        << "no note editor on the note as duntrack showed it";
+    TypeKeys("paid half");
+    ASSERT_TRUE(WaitUntil([&] { return ChildWhere(editing, ClassAndText("Edit", "paid half")) != nullptr; }, 30000));
     ASSERT_TRUE(SaveInDuntrackAndAnswer(editing, "Error"));
     EXPECT_EQ(NoteFileTexts(folder_), afterDeletion);
 }
