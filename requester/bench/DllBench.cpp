@@ -7,6 +7,10 @@
 // rounds of gets and scans. Beneath the times, each side's processor time of the same work (Wine's process, not its
 // server): on a machine other programs load, the steadier figure. Then the same on the folder read as one other
 // machines share (the rows "shared folder:"). Built with the Windows programs; run it under Wine.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -129,16 +133,29 @@ std::string Ratio(double wine, double native) {
   return text;
 }
 
-void PrintRow(const std::string& label, double wine, double native) {
-  std::printf("%-52s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+// The table's own handle on the standard output, made before any native run: under Wine the process's standard
+// output handle is closed by the time a program of the system beneath, started with handles of its own, has run, and
+// every row written to it after was lost.
+FILE* OpenTableOutput() {
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(), &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    return stdout;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(copy), _O_TEXT);
+  FILE* table = descriptor >= 0 ? _fdopen(descriptor, "w") : nullptr;
+  return table ? table : stdout;
 }
 
-void PrintRows(int records, const std::string& prefix, const WorkTimes& wine, const WorkTimes& native) {
+void PrintRow(FILE* table, const std::string& label, double wine, double native) {
+  std::fprintf(table, "%-52s %10.3f s %10.3f s %10s\n", label.c_str(), wine, native, Ratio(wine, native).c_str());
+}
+
+void PrintRows(FILE* table, int records, const std::string& prefix, const WorkTimes& wine, const WorkTimes& native) {
   const std::string count = std::to_string(records);
-  PrintRow(prefix + "load " + count, wine.load, native.load);
-  PrintRow(prefix + "one-record commits " + std::to_string(kSingleCommits), wine.singles, native.singles);
-  PrintRow(prefix + "get equal " + count, wine.reads, native.reads);
-  PrintRow(prefix + "scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count,
+  PrintRow(table, prefix + "load " + count, wine.load, native.load);
+  PrintRow(table, prefix + "one-record commits " + std::to_string(kSingleCommits), wine.singles, native.singles);
+  PrintRow(table, prefix + "get equal " + count, wine.reads, native.reads);
+  PrintRow(table, prefix + "scan " + std::to_string(kScans) + " x " + std::to_string(kScanLength) + " of " + count,
            wine.scans, native.scans);
 }
 
@@ -150,11 +167,13 @@ int Main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {100000, 1000000};
-  std::printf("Records of %d bytes, 3 keys; inserts in transactions of %zu, then %d more one commit each, as many\n"
+  FILE* table = OpenTableOutput();
+  std::fprintf(table, "Records of %d bytes, 3 keys; inserts in transactions of %zu, then %d more one commit each, as many\n"
               "gets by key as records, %d scans of %d keys; page cache %zu MiB on both sides; fastest of %d rounds\n"
               "of gets and scans.\n",
               kRecordLength, kBatch, kSingleCommits, kScans, kScanLength, kDllCacheBytes >> 20, kRounds);
-  std::printf("%-52s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  std::fprintf(table, "%-52s %12s %12s %10s\n", "", "DLL (Wine)", "native", "Wine/native");
+  std::fflush(table);
   const RequesterDll dll;
   for (const int records : sizes) {
     const BenchWork work = MakeWork(records, records, kScans, kSingleCommits, kWorkSeed);
@@ -162,10 +181,10 @@ int Main(int argc, char** argv) {
       const SideTimes wine = RunThroughDll(dll, folder, work, shared);
       const SideTimes native = RunNative(folder, records, shared);
       const std::string prefix = shared ? "shared folder: " : "";
-      PrintRows(records, prefix, wine.elapsed, native.elapsed);
-      PrintRows(records, prefix + "processor: ", wine.processor, native.processor);
+      PrintRows(table, records, prefix, wine.elapsed, native.elapsed);
+      PrintRows(table, records, prefix + "processor: ", wine.processor, native.processor);
     }
-    std::fflush(stdout);
+    std::fflush(table);
   }
   return 0;
 }

@@ -48,16 +48,10 @@ KeyIndex::Pos KeyIndex::Prev(Pos p) const {
   return p;
 }
 
-uint32_t KeyIndex::Position(const Pos& p) const {
-  if (p.Key().size() != normLength_ + placeLength_) throw PageMismatch();
-  return PositionIn(p.Value());
-}
-
-std::string_view KeyIndex::Referent(const Pos& p) const {
-  // The value is read once: a page read in place can change beneath the reader between two reads, its lengths too.
-  const std::string_view value = p.Value();
-  if (p.Key().size() != normLength_ + placeLength_ || value.size() < 4) throw PageMismatch();
-  return value.substr(4);
+KeyIndex::Entry KeyIndex::EntryAt(const Pos& p) const {
+  const std::string_view key = p.Key(), value = p.Value();
+  if (key.size() != normLength_ + placeLength_ || value.size() < 4) throw PageMismatch();
+  return {key, GetLittle<uint32_t>(reinterpret_cast<const uint8_t*>(value.data())), value.substr(4)};
 }
 
 }  // namespace reqcore

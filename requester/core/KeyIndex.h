@@ -48,9 +48,16 @@ class KeyIndex {
 
   std::string_view Key(const Pos& p) const { return p.Key(); }
   std::string_view Norm(const Pos& p) const { return Key(p).substr(0, NormLength()); }
-  uint32_t Position(const Pos& p) const;
-  // What follows the position in the entry's value.
-  std::string_view Referent(const Pos& p) const;
+  // The entry at p: its key, the position its value starts with and what follows it there, each looked at once (a
+  // page read in place can change beneath the reader, its lengths too). Throws PageMismatch for an entry of another
+  // form.
+  struct Entry {
+    std::string_view key;
+    uint32_t position;
+    std::string_view referent;
+  };
+  Entry EntryAt(const Pos& p) const;
+  uint32_t Position(const Pos& p) const { return EntryAt(p).position; }
   size_t Rank(const Pos& p) const { return static_cast<size_t>(tree_.Rank(p)); }
   Pos AtRank(size_t rank) const { return tree_.AtRank(rank); }
 

@@ -30,9 +30,11 @@ void PageCache::Detach(uint64_t file) {
   std::erase_if(files_, [file](const auto& named) { return named.second == file; });
 }
 
+// The top bits of file and page times the golden ratio: the pages of a file, numbered one after the other, take
+// slots of their own until they are more than about a third of the slots.
 size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
-  uint64_t h = (file * 0x9E3779B97F4A7C15ull) ^ (page * 0xC2B2AE3D27D4EB4Full);
-  return static_cast<size_t>(h ^ (h >> 31)) & (checked_.size() - 1);
+  const uint64_t h = ((file << 32) | page) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> (64 - std::countr_zero(checked_.size())));
 }
 
 bool PageCache::Checked(uint64_t file, PageRef ref) const {

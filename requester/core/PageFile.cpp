@@ -329,11 +329,11 @@ int16_t PageFile::Commit(Meta& meta) {
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
   if (written) TakeOwnMeta(metaPage, meta);
+  // Built here, those held and those that waited in the file alike: the file's copy of each is that page.
   if (written)
     for (auto& [number, entry] : new_) {
-      if (!entry.bytes) continue;
-      cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
-      cache_.MarkChecked(fileKey_, PageRef{number, building_});  // built here: its copy in the file is that page
+      cache_.MarkChecked(fileKey_, PageRef{number, building_});
+      if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
     }
   Drop();
   // A list that holds a page twice is damage the next commit reads and refuses.

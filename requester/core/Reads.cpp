@@ -41,9 +41,10 @@ int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& ca
 // The record an index entry names: its absence is damage.
 void FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p, Found& found) {
   const KeyIndex& index = state.Index(key.number);
-  found.position = index.Position(p);
-  found.entryKey = index.Key(p);
-  found.hasRecord = state.RecordAt(key.number, p, found.record);
+  const KeyIndex::Entry entry = index.EntryAt(p);
+  found.position = entry.position;
+  found.entryKey = entry.key;
+  found.hasRecord = state.RecordAt(key.number, entry, found.record);
   if (!found.hasRecord) throw PageMismatch();
   found.key = &key;
   found.at = std::move(p);

@@ -149,11 +149,6 @@ bool RecordStore::Look(uint32_t position, RecordView& view) const {
   return true;
 }
 
-void RecordStore::Read(std::string_view homeValue, RecordView& view) const {
-  KeyIndex::PositionIn(homeValue);
-  Decode(homeValue.substr(4), view);
-}
-
 void RecordStore::LookHome(std::string_view homeKey, uint32_t position, RecordView& view) const {
   PageTree::Match match = HomeEntry(homeKey, position);
   view.page = std::move(match.page);

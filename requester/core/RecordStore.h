@@ -51,8 +51,8 @@ class RecordStore {
   std::optional<Record> Find(uint32_t position) const;  // throws PageMismatch, as every read here
   // Fills view with the record at position; false when there is none.
   bool Look(uint32_t position, RecordView& view) const;
-  // Fills view with the record of a home entry, as its value (position, record) holds it.
-  void Read(std::string_view homeValue, RecordView& view) const;
+  // Fills view with the record of a home entry, as its value holds it after the position.
+  void Read(std::string_view stored, RecordView& view) const { Decode(stored, view); }
   // Fills view with the record whose home entry is homeKey, which must be the record at position.
   void LookHome(std::string_view homeKey, uint32_t position, RecordView& view) const;
   // homeKey: the record's entry in the home tree (unused without one).

@@ -160,14 +160,12 @@ IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string
   return IndexEntry{Index(key.number).EntryKey(Normalize(key, RawKey(key, data)), seq), position};
 }
 
-bool TableState::RecordAt(uint8_t key, const KeyIndex::Pos& p, RecordView& view) const {
-  const KeyIndex& index = Index(key);
-  const uint32_t position = index.Position(p);
-  if (meta_.home == NoHome) return records.Look(position, view);
+bool TableState::RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const {
+  if (meta_.home == NoHome) return records.Look(entry.position, view);
   if (key == meta_.home)
-    records.Read(p.Value(), view);
+    records.Read(entry.referent, view);
   else
-    records.LookHome(index.Referent(p), position, view);
+    records.LookHome(entry.referent, entry.position, view);
   return true;
 }
 

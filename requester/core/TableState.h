@@ -46,8 +46,8 @@ class TableState {
   // A record an index names: its absence is damage.
   Record Get(uint32_t position) const;
   const KeyIndex& Index(uint8_t key) const { return indexes_.at(key); }
-  // Fills view with the record the entry at p of key's index names; false when there is none.
-  bool RecordAt(uint8_t key, const KeyIndex::Pos& p, RecordView& view) const;
+  // Fills view with the record an entry of key's index names; false when there is none.
+  bool RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const;
   std::string Normalize(const KeyDef& key, std::string_view rawKey) const;
   // The index entry of a record in key.
   IndexEntry EntryOf(const KeyDef& key, uint32_t position, const Record& record) const {

@@ -391,7 +391,7 @@ TEST(InPlaceEntryReads, TheHomeEntryOfAnEntryWhoseValueShrinksBeneathTheReaderIs
   auto reader = f.OpenReader();
   KeyIndex index(*reader->file, reader->meta.records, 4, false);
   const KeyIndex::Pos first = index.Begin();
-  ASSERT_EQ("home", index.Referent(first));
+  ASSERT_EQ("home", index.EntryAt(first).referent);
   // The value length of the leaf's first entry, a head: bytes shared, key bytes held, value bytes.
   const uint32_t leaf = reader->meta.records.ref.page;
   std::string page(PageSize, '\0');
@@ -409,9 +409,9 @@ TEST(InPlaceEntryReads, TheHomeEntryOfAnEntryWhoseValueShrinksBeneathTheReaderIs
   auto writeLength = [&](uint8_t length) { return ::pwrite(fd, &length, 1, valueLength) == 1; };
   // The reader sees the page as it is in the file.
   ASSERT_TRUE(writeLength(tooShort));
-  EXPECT_THROW(index.Referent(first), PageMismatch);
+  EXPECT_THROW(index.EntryAt(first).referent, PageMismatch);
   ASSERT_TRUE(writeLength(whole));
-  EXPECT_EQ("home", index.Referent(first));
+  EXPECT_EQ("home", index.EntryAt(first).referent);
 
   std::atomic<bool> stop{false};
   std::thread writer([&] {
@@ -423,7 +423,7 @@ TEST(InPlaceEntryReads, TheHomeEntryOfAnEntryWhoseValueShrinksBeneathTheReaderIs
   while (failure.empty() && std::chrono::steady_clock::now() < until) {
     for (int i = 0; i < 1000 && failure.empty(); ++i) {
       try {
-        const std::string_view referent = index.Referent(first);
+        const std::string_view referent = index.EntryAt(first).referent;
         if (referent == "home")
           ++named;
         else

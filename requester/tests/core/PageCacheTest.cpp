@@ -1,4 +1,5 @@
-// The shared page cache: bounded, least recently used out first, hits only for the commit asked for.
+// The shared page cache: bounded, least recently used out first, hits only for the commit asked for, and the
+// record of the versions found sound.
 #include "requester/core/PageCache.h"
 
 #include <gtest/gtest.h>
@@ -60,4 +61,16 @@ TEST(PageCache, PagesOfAFileLeaveWithItsLastReader) {
   EXPECT_EQ(nullptr, cache.Find(a, {2, 1}));
   EXPECT_NE(nullptr, cache.Find(b, {2, 1}));
   EXPECT_EQ(PageSize, cache.Bytes());
+}
+
+// At the default bound the record holds 131,072 versions: the pages of a file of 200 MiB each keep theirs.
+TEST(PageCache, TheVersionsFoundSoundOfEveryPageOfAFileAreKept) {
+  PageCache cache;
+  const uint64_t file = cache.FileKey("/data/a.dat", 1);
+  constexpr uint32_t Pages = 50000;
+  for (uint32_t page = 2; page < Pages; ++page) cache.MarkChecked(file, {page, 7});
+  uint32_t forgotten = 0;
+  for (uint32_t page = 2; page < Pages; ++page) forgotten += !cache.Checked(file, {page, 7});
+  EXPECT_EQ(0u, forgotten);
+  EXPECT_FALSE(cache.Checked(file, {2, 8})) << "another version of the page";
 }

@@ -196,6 +196,25 @@ TEST(PageFile, AVersionReadThroughTheViewIsCheckedOnceAndANewVersionAgain) {
   EXPECT_EQ(3, PageBody(*reader->file->Read(changed, PageType::Node))[0]);
 }
 
+// The pages a long commit wrote to the file before its end are its own, as those it held: its writer reads them
+// afterwards without checking them again.
+TEST(PageFile, PagesALongCommitLetWaitInTheFileAreNotCheckedAgainByItsWriter) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  std::vector<PageRef> pages(8);
+  f.Commit([&](PageFile& file, Meta&) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+      pages[i] = NewTaggedPage(file, static_cast<uint8_t>(i));
+      file.Spill(2 * PageSize);
+    }
+  });
+  f.File().Use(f.File().ReadMeta().meta);
+  contentChecks = 0;
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(i, PageBody(*f.File().Read(pages[i], PageType::Node, CountedCheck))[0]) << i;
+  EXPECT_EQ(0, contentChecks);
+}
+
 TEST(PageFile, APageAnotherConnectionReusedIsRefusedToAReaderOfTheOlderCommit) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
