@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -215,59 +216,55 @@ TEST(PageFile, APageAnotherConnectionReusedIsRefusedToAReaderOfTheOlderCommit) {
   EXPECT_EQ(9, PageBody(*reader->file->Read(reused, PageType::Node))[0]);
 }
 
-// A connection to the file through a CountingIo (no views, as on a folder other machines share) whose cache holds one
-// page, on the newest commit.
-struct UnmappedReader {
-  explicit UnmappedReader(const std::string& path) : io(FileIo::OpenExisting(path, result), requests), file(io, path, cache) {
+// Two node pages committed, and a connection to the file through a CountingIo (no views, as on a folder other
+// machines share) whose cache holds one page: it read both, the first found sound and then pushed out of the cache,
+// and its call's check found the commit still the file's.
+class NodesWithoutViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::tie(a, b) = CommitTwoPages(f);
     file.Use(file.ReadMeta().meta);
+    for (PageRef ref : {a, b}) file.Read(ref, PageType::Node);
+    ASSERT_TRUE(file.InPlaceReadsHold());
+    requests = Requests{};
   }
-  FileIo::OpenResult result;
-  Requests requests;
-  CountingIo io;
-  PageCache cache{PageSize};
-  PageFile file;
-};
 
-// Without views, a node version found sound before and pushed out of the cache is read again with one read of the
-// file: the check at the call's end tells whether the file moved on meanwhile, as for a node read in place.
-TEST(PageFile, ANodeReadAgainWithoutViewsCostsOneReadAndTheCallsCheck) {
   TempDir dir;
   const std::string path = dir.File("pages.dat");
-  PagedFixtureFile f(path);
-  auto [a, b] = CommitTwoPages(f);
-  UnmappedReader reader(path);
-  for (PageRef ref : {a, b}) reader.file.Read(ref, PageType::Node);  // a checked, then pushed out of the cache
-  ASSERT_TRUE(reader.file.InPlaceReadsHold());
-  reader.requests = Requests{};
-  EXPECT_EQ(1, PageBody(*reader.file.Read(a, PageType::Node))[0]);
-  EXPECT_EQ(1, reader.requests.reads) << "the page, and nothing else before the call's end";
-  EXPECT_TRUE(reader.file.InPlaceReadsHold());
-  EXPECT_EQ(2, reader.requests.reads);
+  PagedFixtureFile f{path};
+  PageRef a, b;
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache{PageSize};
+  PageFile file{io, path, cache};
+};
+
+// A node version found sound before and pushed out of the cache is read again with one read of the file: the check
+// at the call's end tells whether the file moved on meanwhile, as for a node read in place.
+TEST_F(NodesWithoutViews, ANodeReadAgainCostsOneReadAndTheCallsCheck) {
+  EXPECT_EQ(1, PageBody(*file.Read(a, PageType::Node))[0]);
+  EXPECT_EQ(1, requests.reads) << "the page, and nothing else before the call's end";
+  EXPECT_TRUE(file.InPlaceReadsHold());
+  EXPECT_EQ(2, requests.reads);
 }
 
 // A later commit freed the page and another is writing over it: what the copy holds beneath the page's header is
 // not that version. The copy is refused, at once or by the check at the call's end; the call then runs again on
 // the newer commit.
-TEST(PageFile, ANodeCopiedWhileAnotherConnectionWritesOverItIsRefusedAtTheCallsEnd) {
-  TempDir dir;
-  const std::string path = dir.File("pages.dat");
-  PagedFixtureFile f(path);
-  auto [a, b] = CommitTwoPages(f);
-  UnmappedReader reader(path);
-  for (PageRef ref : {a, b}) reader.file.Read(ref, PageType::Node);
-  ASSERT_TRUE(reader.file.InPlaceReadsHold());
-  f.Commit([&](PageFile& file, Meta&) { file.Free(a); });
+TEST_F(NodesWithoutViews, ANodeCopiedWhileAnotherConnectionWritesOverItIsRefused) {
+  f.Commit([&](PageFile& writer, Meta&) { writer.Free(a); });
   std::string bytes = ReadFileBytes(path);
   bytes[a.page * PageSize + PageHeaderSize] = 9;  // the body being written, the header not yet
   WriteFileBytes(path, bytes);
 
   try {
-    reader.file.Read(a, PageType::Node);
+    file.Read(a, PageType::Node);
   } catch (const PageMismatch&) {
   }
-  EXPECT_FALSE(reader.file.InPlaceReadsHold());
-  reader.file.Use(reader.file.ReadMeta().meta);
-  EXPECT_EQ(2, PageBody(*reader.file.Read(b, PageType::Node))[0]);
+  EXPECT_FALSE(file.InPlaceReadsHold());
+  file.Use(file.ReadMeta().meta);
+  EXPECT_EQ(2, PageBody(*file.Read(b, PageType::Node))[0]);
 }
 
 TEST(PageFile, ADamagedPageIsRefusedWhenReadThroughTheView) {
