@@ -70,8 +70,7 @@ protected:
         tracker.Process = std::make_unique<TSecondProcess>("duntrack.exe", "x ACME \"Acme Tooling Co.\" 1 ACME-GEN");
         const DWORD id = tracker.Process->Id();
         const bool shown = WaitUntil([&] {
-            tracker.Main = TopLevelWhere(
-                    [&](HWND window) { return OfClass(window, TrackerMainClass) && ProcessOf(window) == id; });
+            tracker.Main = TrackerMainOf(id);
             tracker.Grid = tracker.Main ? ChildWhere(tracker.Main, [](HWND window) { return OfClass(window, TrackerGridClass); })
                                         : nullptr;
             return tracker.Grid && IsWindowVisible(tracker.Main) && NoteRowShown(tracker.Grid, 0);
@@ -83,14 +82,6 @@ protected:
         const Integer top = (shownAt.bottom - shownAt.top + 8) * Integer(trackers_.size() - 1);
         SetWindowPos(tracker.Main, nullptr, 0, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return &tracker;
-    }
-
-    // Brings the program's window up as a person's click on it does, so that its keys go there.
-    static void BringUp(HWND window)
-    {
-        SetForegroundWindow(window);
-        WaitUntil([&] { return GetForegroundWindow() == window; }, 10000);
-        Sleep(200);
     }
 
     // The add dialog of the tracker opened by a click on its button, with the text typed; null after a failure.

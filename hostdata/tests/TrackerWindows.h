@@ -1,4 +1,4 @@
-// For the tests that drive duntrack.exe beside them: its window classes, a row of its note grid as painted (text and
+// For the tests that drive duntrack.exe beside them: its window classes and main window, bringing a window up, a row of its note grid as painted (text and
 // highlight), the row its Edit button stands on, a row chosen as a person does, whether a box is painted, a click on
 // a button by its caption, and the screen saved in the temporary folder.
 #pragma once
@@ -17,6 +17,20 @@
 constexpr const char* TrackerMainClass = "DunTDunTrakF";
 constexpr const char* TrackerGridClass = "DunTStringGrid";
 constexpr Integer NoteGridRows = 36;
+
+// duntrack's main window of the process, once there.
+inline HWND TrackerMainOf(DWORD process)
+{
+    return TopLevelWhere([&](HWND window) { return OfClass(window, TrackerMainClass) && ProcessOf(window) == process; });
+}
+
+// Brings the program's window up as a person's click on it does, so that its keys go there.
+inline void BringUp(HWND window)
+{
+    SetForegroundWindow(window);
+    WaitUntil([&] { return GetForegroundWindow() == window; }, 10000);
+    Sleep(200);
+}
 
 // The band of a row of the note grid on the screen: rows are 20 pixels and a line apart.
 inline RECT NoteRowBand(HWND grid, Integer row)

@@ -192,10 +192,13 @@ bool PageFile::MetaStillUsed() {
 // A copy that names a version found sound before is that version, whole, when the meta pages are still those of
 // the commit in use after the copy: pages that commit reaches change only after a later commit freed them, that
 // is after its meta page was written (a commit writes only pages its own base does not reach). The references read
-// are those the commit in use reaches.
+// are those the commit in use reaches. A tree node copied while nodes are read in place (from a file without views,
+// or past them) counts as one read in place does: the check at the call's end looks at the meta pages, and the call
+// runs again on copies checked one by one when the file moved on; a node read again costs one read of the file.
 bool PageFile::IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type) {
   return usedPrintKnown_ && GetLittle<uint64_t>(page.data() + 8) == ref.commit &&
-         page[16] == static_cast<uint8_t>(type) && cache_.Checked(fileKey_, ref) && MetaStillUsed();
+         page[16] == static_cast<uint8_t>(type) && cache_.Checked(fileKey_, ref) &&
+         ((type == PageType::Node && inPlace_) || MetaStillUsed());
 }
 
 std::string PageFile::ReadChain(PageRef first) {

@@ -1,9 +1,11 @@
 // The page file: commits written and read back by another connection, chains, and when freed pages are reused.
+#include "CountingIo.h"
 #include "PagedTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -231,6 +233,57 @@ TEST(PageFile, APageAnotherConnectionReusedIsRefusedToAReaderOfTheOlderCommit) {
   const MetaState& state = reader->file->ReadMeta();
   reader->file->Use(state.meta);
   EXPECT_EQ(9, PageBody(*reader->file->Read(reused, PageType::Node))[0]);
+}
+
+// Two node pages committed, and a connection to the file through a CountingIo (no views, as on a folder other
+// machines share) whose cache holds one page: it read both, the first found sound and then pushed out of the cache,
+// and its call's check found the commit still the file's.
+class NodesWithoutViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::tie(a, b) = CommitTwoPages(f);
+    file.Use(file.ReadMeta().meta);
+    for (PageRef ref : {a, b}) file.Read(ref, PageType::Node);
+    ASSERT_TRUE(file.InPlaceReadsHold());
+    requests = Requests{};
+  }
+
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f{path};
+  PageRef a, b;
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache{PageSize};
+  PageFile file{io, path, cache};
+};
+
+// A node version found sound before and pushed out of the cache is read again with one read of the file: the check
+// at the call's end tells whether the file moved on meanwhile, as for a node read in place.
+TEST_F(NodesWithoutViews, ANodeReadAgainCostsOneReadAndTheCallsCheck) {
+  EXPECT_EQ(1, PageBody(*file.Read(a, PageType::Node))[0]);
+  EXPECT_EQ(1, requests.reads) << "the page, and nothing else before the call's end";
+  EXPECT_TRUE(file.InPlaceReadsHold());
+  EXPECT_EQ(2, requests.reads);
+}
+
+// A later commit freed the page and another is writing over it: what the copy holds beneath the page's header is
+// not that version. The copy is refused, at once or by the check at the call's end; the call then runs again on
+// the newer commit.
+TEST_F(NodesWithoutViews, ANodeCopiedWhileAnotherConnectionWritesOverItIsRefused) {
+  f.Commit([&](PageFile& writer, Meta&) { writer.Free(a); });
+  std::string bytes = ReadFileBytes(path);
+  bytes[a.page * PageSize + PageHeaderSize] = 9;  // the body being written, the header not yet
+  WriteFileBytes(path, bytes);
+
+  try {
+    file.Read(a, PageType::Node);
+  } catch (const PageMismatch&) {
+  }
+  EXPECT_FALSE(file.InPlaceReadsHold());
+  file.Use(file.ReadMeta().meta);
+  EXPECT_EQ(2, PageBody(*file.Read(b, PageType::Node))[0]);
 }
 
 TEST(PageFile, ADamagedPageIsRefusedWhenReadThroughTheView) {

@@ -1,6 +1,6 @@
 // Record files on a folder two PCs share, through the model of two PCs (two FUSE mounts of one backing folder, each
 // with a cache of its own that mapped views are served from): no commit lost, no sound file answered damaged, each
-// call sees the newest commit.
+// call sees the newest commit; also for the programs, duntrack on one PC beside the host on the other.
 #include "CoreTestSupport.h"
 #include "ProcessSupport.h"
 
@@ -27,7 +27,9 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace reqtest;
 
@@ -397,30 +399,45 @@ TEST(TwoPcs, WritersKilledOnBothPcsLoseNoCommit) {
 }
 
 // A PC's Wine: a prefix of its own copied from the build's, so a wineserver of its own (which holds the PC's
-// byte-range locks), its drive S: the PC's mount, and the Windows client of the tests run on it: one that runs the
-// commands it is sent, and writers.
+// byte-range locks), its drive S: the PC's mount, and the Windows programs of the tests run on it: one that runs the
+// commands it is sent, others run to their end, and writers. Its windows go to the X display named, or to the one
+// the test was given.
 class WinePc {
  public:
-  WinePc(const TwoPcs& pcs, int pc)
-      : prefix_(pcs.Dir() + "/wine" + std::to_string(pc + 1)), mount_(pcs.Folder(pc)), errors_(prefix_ + ".errors") {}
+  WinePc(const TwoPcs& pcs, int pc, std::string display = {})
+      : prefix_(pcs.Dir() + "/wine" + std::to_string(pc + 1)),
+        mount_(pcs.Folder(pc)),
+        errors_(prefix_ + ".errors"),
+        display_(std::move(display)) {}
   ~WinePc() {
-    EndClient();
+    EndServed();
     const std::string server = std::filesystem::path(Setting("TWOPC_WINE_LOADER")).parent_path() / "wineserver";
     Child end([&](Child&) { Exec(server, {"-k"}); });
     end.Wait();
   }
 
-  // Why Wine clients cannot run here; empty when they can.
-  static std::string Unavailable() {
+  // Why the Windows programs named (in the Windows build's folder) cannot run here; empty when they can.
+  static std::string Unavailable(const std::vector<std::string>& programs) {
     for (const char* name : {"TWOPC_WINE_LOADER", "TWOPC_WINDOWS_PROGRAMS", "TWOPC_WINE_PREFIX"})
       if (!Setting(name) || ::access(Setting(name), F_OK) != 0)
         return std::string("no Wine build beside this one (") + name + " names none; ctest of the Windows build does)";
-    if (::access(ClientPath().c_str(), F_OK) != 0) return "the Windows build has no " + ClientPath();
+    for (const std::string& program : programs)
+      if (::access(ProgramPath(program).c_str(), F_OK) != 0) return "the Windows build has no " + ProgramPath(program);
     return {};
   }
 
   // Makes the prefix and starts the client; empty when it answers, otherwise why not.
   std::string Start() {
+    if (std::string why = MakePrefix(); !why.empty()) return why;
+    Serve(Client, {"serve"});
+    // A file that is not there: the client runs, through the requester DLL.
+    if (int answer = Do("open " + OnShare("none.dat")); answer != Status::FileNotFound)
+      return "Wine does not run the client here (" + std::to_string(answer) + "): " + Text(errors_);
+    return {};
+  }
+
+  // Makes the prefix; empty when done, otherwise why not.
+  std::string MakePrefix() {
     namespace fs = std::filesystem;
     const fs::path from = Setting("TWOPC_WINE_PREFIX"), to = prefix_;
     std::error_code error;
@@ -438,28 +455,66 @@ class WinePc {
     }
     if (!error) fs::create_directory_symlink(mount_, to / "dosdevices" / "s:", error);
     if (error) return "the Wine prefix could not be copied: " + error.message();
-    StartClient();
-    // A file that is not there: the client runs, through the requester DLL.
-    if (int answer = Do("open " + OnShare("none.dat")); answer != Status::FileNotFound)
-      return "Wine does not run the client here (" + std::to_string(answer) + "): " + Text(errors_);
     return {};
+  }
+
+  // Starts the program that runs the commands it is sent, each answered with a line.
+  void Serve(const std::string& program, const std::vector<std::string>& arguments) {
+    int commands[2], answers[2];
+    // Closed at exec: no other child holds them, so that the program sees the end of its commands.
+    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) return;
+    std::vector<std::string> line{ProgramPath(program)};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    served_ = std::make_unique<Child>([&](Child&) {
+      ::dup2(commands[0], 0);
+      Quiet(answers[1]);
+      Exec(Setting("TWOPC_WINE_LOADER"), line);
+    });
+    ::close(commands[0]);
+    ::close(answers[1]);
+    commands_ = commands[1];
+    answers_ = ::fdopen(answers[0], "r");
+  }
+
+  // The served program's answer to the command line, without its line end; empty when it gave none.
+  std::string Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    char answer[1024];
+    if (!answers_ || ::write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        !std::fgets(answer, sizeof answer, answers_))
+      return {};
+    return std::string(answer, std::strcspn(answer, "\r\n"));
   }
 
   // The client's answer to the command line; INT32_MIN when it gave none.
   int32_t Do(const std::string& command) {
-    const std::string line = command + "\n";
-    char answer[32];
-    if (::write(commands_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
-        !std::fgets(answer, sizeof answer, answers_))
-      return INT32_MIN;
-    return std::atoi(answer);
+    const std::string answer = Ask(command);
+    return answer.empty() ? INT32_MIN : std::atoi(answer.c_str());
+  }
+
+  // Runs the program with the arguments to its end: its exit code, or -1 when it did not end within the seconds.
+  int Run(const std::string& program, const std::vector<std::string>& arguments, int seconds) {
+    std::vector<std::string> line{ProgramPath(program)};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    Child run([&](Child&) {
+      Quiet(-1);
+      Exec(Setting("TWOPC_WINE_LOADER"), line);
+    });
+    for (int wait = 0; wait < seconds * 10; ++wait) {
+      siginfo_t ended{};
+      if (::waitid(P_PID, run.Pid(), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == run.Pid())
+        return run.Wait();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    run.Kill();
+    return -1;
   }
 
   // A writer of the file, left running: it logs each id it committed, from first on, to log.
   std::unique_ptr<Child> Writer(const std::string& file, const std::string& log, int32_t first) {
     std::string logName = log;
     std::replace(logName.begin(), logName.end(), '/', '\\');
-    const std::vector<std::string> arguments{ClientPath(), "write", file, "Z:" + logName, std::to_string(first)};
+    const std::vector<std::string> arguments{ProgramPath(Client), "write", file, "Z:" + logName, std::to_string(first)};
     return std::make_unique<Child>([this, arguments](Child&) {
       Quiet(-1);
       Exec(Setting("TWOPC_WINE_LOADER"), arguments);
@@ -469,10 +524,12 @@ class WinePc {
   // A file of the share as the client names it.
   static std::string OnShare(const std::string& name) { return "S:\\" + name; }
 
+  static constexpr const char* Client = "reqshell_twopc_client.exe";
+
  private:
   static const char* Setting(const char* name) { return std::getenv(name); }
-  static std::string ClientPath() {
-    return std::string(Setting("TWOPC_WINDOWS_PROGRAMS")) + "/reqshell_twopc_client.exe";
+  static std::string ProgramPath(const std::string& program) {
+    return std::string(Setting("TWOPC_WINDOWS_PROGRAMS")) + "/" + program;
   }
   static bool IsWinesOwn(const std::filesystem::path& path) {
     const std::string text = path.string();
@@ -485,28 +542,13 @@ class WinePc {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  void StartClient() {
-    int commands[2], answers[2];
-    // Closed at exec: no other child holds them, so that the client sees the end of its commands.
-    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) return;
-    client_ = std::make_unique<Child>([&](Child&) {
-      ::dup2(commands[0], 0);
-      Quiet(answers[1]);
-      Exec(Setting("TWOPC_WINE_LOADER"), {ClientPath(), "serve"});
-    });
-    ::close(commands[0]);
-    ::close(answers[1]);
-    commands_ = commands[1];
-    answers_ = ::fdopen(answers[0], "r");
-  }
-
-  // The client ends at the end of its commands.
-  void EndClient() {
-    if (!client_) return;
+  // The served program ends at the end of its commands.
+  void EndServed() {
+    if (!served_) return;
     ::close(commands_);
     std::fclose(answers_);
-    client_->Wait();
-    client_.reset();
+    served_->Wait();
+    served_.reset();
   }
 
   // In a child: its output to out (nowhere when -1), what Wine and the program say besides into errors_.
@@ -522,6 +564,7 @@ class WinePc {
     ::setenv("WINELOADER", Setting("TWOPC_WINE_LOADER"), 1);
     ::setenv("WINEDEBUG", "-all", 1);
     ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winedbg.exe=d", 1);
+    if (!display_.empty()) ::setenv("DISPLAY", display_.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -529,8 +572,8 @@ class WinePc {
     ::_exit(127);
   }
 
-  std::string prefix_, mount_, errors_;
-  std::unique_ptr<Child> client_;
+  std::string prefix_, mount_, errors_, display_;
+  std::unique_ptr<Child> served_;
   int commands_ = -1;
   FILE* answers_ = nullptr;
 };
@@ -538,7 +581,7 @@ class WinePc {
 TEST(TwoPcs, WineClientsOnBothPcsSeeAndKeepEveryCommit) {
   std::unique_ptr<WinePc> wine[2];
   auto startWine = [&](const TwoPcs& pcs) {
-    if (std::string why = WinePc::Unavailable(); !why.empty()) return why;
+    if (std::string why = WinePc::Unavailable({WinePc::Client}); !why.empty()) return why;
     for (int pc = 0; pc < 2; ++pc) {
       wine[pc] = std::make_unique<WinePc>(pcs, pc);
       if (std::string why = wine[pc]->Start(); !why.empty()) return why;
@@ -582,6 +625,107 @@ TEST(TwoPcs, WineClientsOnBothPcsSeeAndKeepEveryCommit) {
         for (auto& pc : wine) pc.reset();
       },
       startWine);
+}
+
+// An X server of the test's own for the windows of a PC's programs, so that no other test's windows take their keys.
+class XDisplay {
+ public:
+  // Empty when it serves; otherwise why not.
+  std::string Start() {
+    int number[2];
+    if (::pipe2(number, O_CLOEXEC) != 0) return "no pipe for the X server's display number";
+    server_ = std::make_unique<Child>([&](Child&) {
+      const std::string told = std::to_string(::dup(number[1]));  // kept open at exec
+      const int none = ::open("/dev/null", O_WRONLY);
+      ::dup2(none, 1);
+      ::dup2(none, 2);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", told.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    });
+    ::close(number[1]);
+    FILE* in = ::fdopen(number[0], "r");
+    char text[16] = {};
+    const bool told = std::fgets(text, sizeof text, in) != nullptr;
+    std::fclose(in);
+    if (!told) {
+      server_.reset();
+      return "no X server (Xvfb) to show duntrack's windows on";
+    }
+    name_ = ":" + std::string(text, std::strcspn(text, "\n"));
+    return {};
+  }
+
+  void Stop() {
+    if (!server_) return;
+    ::kill(server_->Pid(), SIGTERM);
+    server_->Wait();
+    server_.reset();
+  }
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::unique_ptr<Child> server_;
+  std::string name_;
+};
+
+// The notes of the account (client and case suffix, each of 7 characters) in the note file, in their order:
+// "sequence:comment", the comment trimmed.
+std::vector<std::string> NotesOf(const std::string& noteFile, const std::string& account) {
+  TestFile f;
+  EXPECT_EQ(0, f.Open(noteFile));
+  std::vector<std::string> notes;
+  int16_t status = f.Read(Op::GetFirst, 1);
+  for (; status == 0; status = f.Read(Op::GetNext, 1)) {
+    const std::string record = f.Record().substr(4);  // after the autoincrement field
+    if (record.compare(0, account.size(), account) != 0) continue;
+    std::string comment = record.substr(account.size() + 1);
+    comment.erase(comment.find_last_not_of(' ') + 1);
+    notes.push_back(record.substr(account.size(), 1) + ":" + comment);
+  }
+  EXPECT_EQ(Status::EndOfFile, status) << "the note file read back is damaged";
+  return notes;
+}
+
+// PC 1 runs duntrack on ACME's case 1 of a data folder on the share; PC 2, the host beside it, saves three notes of
+// that account; then PC 1's user adds one with real keys. Every note is in the file, numbered in turn, and duntrack
+// tells its user (a box of information, no error) that notes saved elsewhere were kept with the one added.
+TEST(TwoPcs, DuntrackOnOnePcAndTheHostOnTheOtherKeepEveryNote) {
+  const std::string tracker = "duntrack_twopc_tracker.exe", host = "host_peer.exe";
+  XDisplay display;
+  std::unique_ptr<WinePc> wine[2];
+  auto startPcs = [&](const TwoPcs& pcs) {
+    if (std::string why = WinePc::Unavailable({tracker, host}); !why.empty()) return why;
+    if (std::string why = display.Start(); !why.empty()) return why;
+    for (int pc = 0; pc < 2; ++pc) {
+      wine[pc] = std::make_unique<WinePc>(pcs, pc, display.Name());
+      if (std::string why = wine[pc]->MakePrefix(); !why.empty()) return why;
+    }
+    wine[0]->Serve(tracker, {});
+    return std::string();
+  };
+  RunOnTwoPcs(
+      [&](const TwoPcs& pcs) {
+        struct Ending {
+          std::function<void()> end;
+          ~Ending() { end(); }
+        } ending{[&] {
+          for (auto& pc : wine) pc.reset();
+          display.Stop();
+        }};
+        ASSERT_EQ("shown", wine[0]->Ask("start " + WinePc::OnShare("data")));
+        const std::vector<std::string> saved = {"3:host: called the debtor", "4:host: a cheque was promised",
+                                                "5:host: the cheque came", "6:paid in full"};
+        for (size_t note = 0; note < 3; ++note)
+          ASSERT_EQ(0, wine[1]->Run(host, {"add", WinePc::OnShare("data"), "ACME", "1", saved[note].substr(0, 1),
+                                           saved[note].substr(2)}, 60))
+              << "PC 2 did not save note " << note + 1;
+        EXPECT_EQ("box Information", wine[0]->Ask("add " + saved[3].substr(2)));
+        const std::vector<std::string> notes = NotesOf(pcs.File(1, "data/note.qf"), "ACME   1      ");
+        ASSERT_EQ(7u, notes.size()) << "the account's notes are not its three, PC 2's three and PC 1's";
+        EXPECT_EQ(saved, std::vector<std::string>(notes.begin() + 3, notes.end()));
+      },
+      startPcs);
 }
 
 }  // namespace
