@@ -194,7 +194,9 @@ TEST(RichOleCallback, RichTextDroppedOrPastedBeyondTheLimitsOfLoadingIsRefused)
         EXPECT_EQ(callback->QueryAcceptData(c.Data, &format, c.Operation, c.Really, nullptr), c.Expected)
             << c.Operation << " " << c.Really;
         ASSERT_EQ(dialogs.Shown.size(), c.Boxes) << c.Operation << " " << c.Really;
-        if (c.Boxes) EXPECT_NE(dialogs.Shown[0].Text.find("nested deeper than 32"), std::string::npos);
+        if (c.Boxes) {
+            EXPECT_NE(dialogs.Shown[0].Text.find("nested deeper than 32"), std::string::npos);
+        }
     }
     callback->Release();
 }
