@@ -21,7 +21,7 @@ struct TStreamCookie {
     std::exception_ptr Failure;
     TRichTextGuard* Guard = nullptr;  // rich text only
     std::string Read{};               // the rich text the window was given
-    TFieldResultFilter Fields{};
+    TReaderMarkupFilter Markup{};
     std::string Pending{};  // read and passed, not yet given to the window
     bool Ended = false;
 };
@@ -39,7 +39,7 @@ bool FillPending(TStreamCookie& cookie, LONG size)
         }
         if (!cookie.Guard->Accept(chunk.data(), got)) return false;
         const std::string passed =
-            cookie.Guard->RichText() ? cookie.Fields.Pass(chunk.data(), got) : std::string(chunk.data(), size_t(got));
+            cookie.Guard->RichText() ? cookie.Markup.Pass(chunk.data(), got) : std::string(chunk.data(), size_t(got));
         cookie.Pending += passed;
         cookie.Read += passed;
     }
@@ -629,7 +629,7 @@ bool TCustomRichEdit::StreamIn(TStream* stream, UINT format)
     const bool whole = !(format & SFF_SELECTION);
     if (whole) settingText_ = true;
     SendMessageA(Handle(), EM_STREAMIN, format, LPARAM(&edit));
-    if (whole && edit.dwError == 0 && guard.RichText()) ApplyRichTextLineSpacing(Handle(), cookie.Read);
+    if (whole && edit.dwError == 0 && guard.RichText()) MendLoadedRichText(Handle(), cookie.Read);
     if (whole) {
         settingText_ = false;
         SetModified(false);
@@ -915,12 +915,7 @@ bool IsPasteKey(const TMessage& message)
 }  // namespace
 
 // Rich text pasted meets the limits of rich text loaded: beyond them it never reaches the window.
-void TCustomRichEdit::CheckClipboardRichText()
-{
-    const std::string rtf = ClipboardRichText(Handle());
-    TRichTextGuard guard;
-    if (!guard.Accept(rtf.data(), Integer(rtf.size()))) throw ERichTextRefused(RichTextRefusal(guard));
-}
+void TCustomRichEdit::CheckClipboardRichText() { CheckRichTextLimits(ClipboardRichText(Handle())); }
 
 // Text without a size of its own shows at the font's size in points, as it is saved: the window takes the size
 // from the font's height in pixels, a quarter point more at 8 points, which rich text cannot say.

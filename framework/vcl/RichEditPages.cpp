@@ -92,7 +92,7 @@ public:
         EDITSTREAM in{DWORD_PTR(&source), 0, &ReadStreamIn};
         SendMessageA(handle_, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
         SendMessageA(handle_, EM_STREAMIN, SF_RTF, LPARAM(&in));
-        ApplyRichTextLineSpacing(handle_, rtf_);
+        MendLoadedRichText(handle_, rtf_);
     }
     ~TWindowCopy()
     {

@@ -407,19 +407,13 @@ bool SameSpacing(const TLineSpacing& a, const TLineSpacing& b)
     return a.Value == b.Value && (a.Value == 0 || a.Multiple == b.Multiple);
 }
 
-}  // namespace
-
 // Paragraphs in a row with the same spacing get it at once: the window lays out the text again at each change.
-void ApplyRichTextLineSpacing(HWND window, const std::string& rtf)
+void ApplyLineSpacing(HWND window, const std::string& rtf)
 {
-    if (rtf.find("\\sl") == std::string::npos) return;
     const std::vector<TLineSpacing> spacings = ParagraphSpacings(rtf);
     const std::vector<TParagraphStart> starts = ParagraphStarts(WindowText(window));
     // The window keeps no empty paragraph after a last \par.
     if (spacings.size() != starts.size() && spacings.size() != starts.size() + 1) return;
-    CHARRANGE selection{};
-    SendMessageA(window, EM_EXGETSEL, 0, LPARAM(&selection));
-    const LRESULT mask = SendMessageA(window, EM_SETEVENTMASK, 0, 0);
     for (size_t first = 0, last = 0; first < starts.size(); first = last) {
         last = first + 1;
         while (last < starts.size() && !starts[last].AfterTable && SameSpacing(spacings[last], spacings[first])) ++last;
@@ -431,15 +425,82 @@ void ApplyRichTextLineSpacing(HWND window, const std::string& rtf)
             SendMessageA(window, EM_SETPARAFORMAT, 0, LPARAM(&format));
         }
     }
+}
+
+PARAFORMAT2 ParagraphFormatAt(HWND window, LONG at)
+{
+    const CHARRANGE caret{at, at};
+    SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&caret));
+    PARAFORMAT2 format{};
+    format.cbSize = sizeof format;
+    SendMessageA(window, EM_GETPARAFORMAT, 0, LPARAM(&format));
+    return format;
+}
+
+bool NumberedOrIndented(const PARAFORMAT2& format)
+{
+    return format.wNumbering != 0 || format.dxStartIndent != 0 || format.dxOffset != 0;
+}
+
+bool SameNumberingAndIndents(const PARAFORMAT2& a, const PARAFORMAT2& b)
+{
+    return a.wNumbering == b.wNumbering && a.wNumberingStart == b.wNumberingStart &&
+           a.wNumberingStyle == b.wNumberingStyle && a.wNumberingTab == b.wNumberingTab &&
+           a.dxStartIndent == b.dxStartIndent && a.dxOffset == b.dxOffset;
+}
+
+// Wine's reader gives a table's rows the numbering and indents of the paragraph before the table, which rich text
+// ends before the table: rows holding exactly those lose them. A row's end keeps the row's edges.
+void ClearWhatRowsTookFromBefore(HWND window)
+{
+    const std::string text = WindowText(window);
+    PARAFORMAT2 before{};
+    for (size_t at = 0; at < text.size(); ++at) {
+        const bool starts = at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n' || text[at - 1] == '\t';
+        if (!starts || text[at] == '\n') continue;
+        const PARAFORMAT2 format = ParagraphFormatAt(window, LONG(at));
+        if (!(format.wEffects & PFE_TABLE)) {
+            before = format;
+            continue;
+        }
+        if ((format.wEffects & PFE_TABLEROWDELIMITER) || !NumberedOrIndented(before) ||
+            !SameNumberingAndIndents(format, before))
+            continue;
+        PARAFORMAT2 plain{};
+        plain.cbSize = sizeof plain;
+        plain.dwMask = PFM_NUMBERING | PFM_NUMBERINGSTART | PFM_NUMBERINGSTYLE | PFM_NUMBERINGTAB | PFM_STARTINDENT |
+                       PFM_OFFSET;
+        SendMessageA(window, EM_SETPARAFORMAT, 0, LPARAM(&plain));
+    }
+}
+
+}  // namespace
+
+void MendLoadedRichText(HWND window, const std::string& rtf)
+{
+    const bool spaced = rtf.find("\\sl") != std::string::npos;
+    const bool tables = rtf.find("\\trowd") != std::string::npos || rtf.find("\\intbl") != std::string::npos;
+    if (!spaced && !tables) return;
+    CHARRANGE selection{};
+    SendMessageA(window, EM_EXGETSEL, 0, LPARAM(&selection));
+    const LRESULT mask = SendMessageA(window, EM_SETEVENTMASK, 0, 0);
+    if (spaced) ApplyLineSpacing(window, rtf);
+    if (tables) ClearWhatRowsTookFromBefore(window);
     SendMessageA(window, EM_EXSETSEL, 0, LPARAM(&selection));
     SendMessageA(window, EM_SETEVENTMASK, 0, mask);
-    // The spacing belongs to the load, which leaves nothing to undo.
+    // What is put back belongs to the load, which leaves nothing to undo.
     SendMessageA(window, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
 std::string RichTextRefusal(const TRichTextGuard& guard)
 {
     return "The rich text cannot be shown: it has " + guard.Reason();
+}
+
+void CheckRichTextLimits(const std::string& rtf)
+{
+    TRichTextGuard guard;
+    if (!guard.Accept(rtf.data(), Integer(rtf.size()))) throw ERichTextRefused(RichTextRefusal(guard));
 }
 
 // ---- TRichTextGuard
@@ -494,9 +555,9 @@ bool TRichTextGuard::Take(char c)
     return true;
 }
 
-// ---- TFieldResultFilter
+// ---- TReaderMarkupFilter
 
-std::string TFieldResultFilter::Pass(const char* bytes, Integer count)
+std::string TReaderMarkupFilter::Pass(const char* bytes, Integer count)
 {
     std::string out;
     for (Integer i = 0; i < count; ++i) Take(bytes[i], out);
@@ -508,14 +569,20 @@ std::string TFieldResultFilter::Pass(const char* bytes, Integer count)
     return out;
 }
 
-void TFieldResultFilter::Take(char c, std::string& out)
+bool TReaderMarkupFilter::Dropped(const std::string& word)
+{
+    if (word == "listtext") listTextDepth_ = depth_;
+    return word == "field" || word == "fldrslt" || (word == "pard" && listTextDepth_ > 0);
+}
+
+void TReaderMarkupFilter::Take(char c, std::string& out)
 {
     if (!word_.empty()) {
         if (IsLetter(c)) {
             word_ += c;
             return;
         }
-        const bool dropped = word_ == "field" || word_ == "fldrslt";
+        const bool dropped = Dropped(word_);
         if (!dropped) out += "\\" + word_;
         word_.clear();
         if (dropped && c == ' ') return;
@@ -529,6 +596,11 @@ void TFieldResultFilter::Take(char c, std::string& out)
         out += '\\';
         out += c;
         return;
+    }
+    if (c == '{') ++depth_;
+    if (c == '}') {
+        if (depth_ == listTextDepth_) listTextDepth_ = 0;
+        --depth_;
     }
     if (c == '\\')
         backslash_ = true;

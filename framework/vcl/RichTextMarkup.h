@@ -1,5 +1,5 @@
 // Rich text looked at as markup on its way to and from Wine's rich edit window: the paragraph indents its writer
-// swaps mended, the line spacing its reader drops put back, and markup too deep or too long for it refused before
+// swaps mended, what its reader drops or misreads put back, and markup too deep or too long for it refused before
 // it reaches the window.
 #pragma once
 
@@ -43,22 +43,29 @@ private:
     std::string reason_;
 };
 
-// Rich text on its way to Wine's reader with each field's shown result made a plain group of text: the reader drops
-// a field's result with the field.
-class TFieldResultFilter {
+// Rich text on its way to Wine's reader with what it misreads put right: each field's shown result made a plain
+// group of text (the reader drops a field's result with the field), and no paragraph reset within a list number's
+// text (the reader takes it for the numbered paragraph's, which loses its indents).
+class TReaderMarkupFilter {
 public:
     // What to give the reader for these bytes after those passed before; with no bytes (the end) what was held.
     std::string Pass(const char* bytes, Integer count);
 
 private:
     void Take(char c, std::string& out);
+    bool Dropped(const std::string& word);
 
     bool backslash_ = false;
     std::string word_;  // the letters of a control word not yet ended
+    Integer depth_ = 0;
+    Integer listTextDepth_ = 0;  // the depth of the list number's group being passed; 0 outside one
 };
 
 // The message of a refusal: what was refused and why.
 std::string RichTextRefusal(const TRichTextGuard& guard);
+
+// Raises ERichTextRefused when the whole of this rich text, pasted or dropped, passes the limits of loading.
+void CheckRichTextLimits(const std::string& rtf);
 
 // Rich text as the window wrote it with each paragraph's indents as rich text means them (Wine's writer gives the
 // offset as the left indent and the first line's indent as the first-line indent), without a trailing NUL.
@@ -71,7 +78,8 @@ std::string CodePageRichText(const std::string& utf8Rtf);
 // The right edges (\cellx, twips) of the cells of each table row in text order; rows within a cell left out.
 std::vector<std::vector<Integer>> RichTextRowCellEdges(const std::string& rtf);
 
-// Gives the window's paragraphs the line spacing the rich text read in says (Wine's reader drops it); nothing
-// when the text's paragraphs do not match the window's. The selection and the event mask are kept; as part of a
-// load it leaves nothing to undo.
-void ApplyRichTextLineSpacing(HWND window, const std::string& rtf);
+// Gives the window's paragraphs what the rich text read in says and Wine's reader loses: each paragraph's line
+// spacing (nothing when the text's paragraphs do not match the window's), and table rows without the numbering
+// and indents of the paragraph before the table. The selection and the event mask are kept; as part of a load it
+// leaves nothing to undo.
+void MendLoadedRichText(HWND window, const std::string& rtf);

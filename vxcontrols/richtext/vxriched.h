@@ -228,7 +228,7 @@ private:
     bool firstPartOnly_;
     TRichTextGuard* guard_;
     std::string read_;
-    TFieldResultFilter fields_;
+    TReaderMarkupFilter markup_;
     std::string pending_;  // passed on, not yet given to the window
     bool active_ = true;
     bool pendingCR_ = false;
@@ -643,6 +643,8 @@ private:
     void SetFocusedState(bool value);
     void LoadContents();
     void ResetEmptyFormatting();
+    bool StartFieldEdit();
+    CHARRANGE Selection();
     void CMExit();
     void WMPaint(TMessage& message);
 

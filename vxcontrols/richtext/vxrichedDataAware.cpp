@@ -6,6 +6,7 @@
 #include "db/BinaryFields.h"
 #include "db/DataSet.h"
 #include "rtl/Format.h"
+#include "vcl/Dialogs.h"
 #include "vxcontrols/richtext/vxrichedInternal.h"
 
 using vxriched_detail::TFlagScope;
@@ -18,6 +19,10 @@ namespace {
 const bool registeredDB = (RegisterClasses<TvxDBRichEdit>(), true);
 
 bool IsPrintable(char key) { return static_cast<unsigned char>(key) >= 32; }
+
+const char* const ChangedElsewhereMessage =
+    "This text was changed at another workstation while it was shown here. It now shows as stored; your change "
+    "was not made.";
 
 }  // namespace
 
@@ -151,11 +156,16 @@ void TvxDBRichEdit::LoadContents()
     if (dataLink_->Field()->AsString().empty()) ResetEmptyFormatting();
 }
 
+// An empty text takes the control's default font: the window would keep the last text's for what is typed.
 void TvxDBRichEdit::ResetEmptyFormatting()
 {
     Paragraph()->SetNumbering(nsNone);
     Paragraph()->SetAlignment(taLeftJustify);
     DefAttributes()->SetColor(clBlack);
+    CHARFORMAT2A defaults{};
+    defaults.cbSize = sizeof defaults;
+    SendMessageA(Handle(), EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&defaults));
+    SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_ALL, LPARAM(&defaults));
 }
 
 void TvxDBRichEdit::LoadFromBlobField(TField* field)
@@ -197,11 +207,16 @@ void TvxDBRichEdit::ApplyEditingState()
     if (FieldLinked()) TCustomEdit::SetReadOnly(!(dataLink_->Editing() && loaded_ && !loadFailed_));
 }
 
-void TvxDBRichEdit::BeginFieldEdit()
+void TvxDBRichEdit::BeginFieldEdit() { StartFieldEdit(); }
+
+// The record is read again as its edit begins: when another program changed the text meanwhile, the window shows
+// the stored text with the caret where it was, the user is told, and false says the user's change was not made.
+bool TvxDBRichEdit::StartFieldEdit()
 {
-    if (!FieldLinked() || dataLink_->Editing()) return;
+    if (!FieldLinked() || dataLink_->Editing()) return true;
     editTextRemembered_ = IsBlobField();
     if (editTextRemembered_) editText_ = dataLink_->Field()->AsString();
+    const CHARRANGE selection = Selection();
     try {
         dataLink_->Edit();
     } catch (...) {
@@ -209,8 +224,20 @@ void TvxDBRichEdit::BeginFieldEdit()
         editText_.clear();
         throw;
     }
+    const bool changedElsewhere = editTextRemembered_ && dataLink_->Field()->AsString() != editText_;
     editTextRemembered_ = false;
     editText_.clear();
+    if (!changedElsewhere) return true;
+    SendMessageA(Handle(), EM_EXSETSEL, 0, LPARAM(&selection));
+    MessageDlg(ChangedElsewhereMessage, mtInformation, {mbOK}, 0);
+    return false;
+}
+
+CHARRANGE TvxDBRichEdit::Selection()
+{
+    CHARRANGE selection{};
+    SendMessageA(Handle(), EM_EXGETSEL, 0, LPARAM(&selection));
+    return selection;
 }
 
 void TvxDBRichEdit::UpdateFieldData()
@@ -240,8 +267,9 @@ void TvxDBRichEdit::KeyDown(Word& key, TShiftState shift)
         return;
     }
     if (!FieldLinked() || !loaded_) return;
-    if (key == VK_DELETE || key == VK_BACK || (key == VK_INSERT && shifted) || (ctrl && (key == 'V' || key == 'X')))
-        BeginFieldEdit();
+    if (key == VK_DELETE || key == VK_BACK || (key == VK_INSERT && shifted) || (ctrl && (key == 'V' || key == 'X'))) {
+        if (!StartFieldEdit()) key = 0;
+    }
 }
 
 void TvxDBRichEdit::KeyPress(char& key)
@@ -260,13 +288,13 @@ void TvxDBRichEdit::KeyPress(char& key)
     }
     switch (key) {
     case '\b': case '\t': case '\n': case '\r': case 0x16: case 0x18:
-        BeginFieldEdit();
+        if (!StartFieldEdit()) key = 0;
         break;
     case 0x1B:
         dataLink_->Reset();
         break;
     default:
-        if (IsPrintable(key)) BeginFieldEdit();
+        if (IsPrintable(key) && !StartFieldEdit()) key = 0;
     }
 }
 
@@ -347,7 +375,7 @@ void TvxDBRichEdit::Dispatch(TMessage& message)
         return;
     case WM_CUT:
     case WM_PASTE:
-        if (FieldLinked()) BeginFieldEdit();
+        if (FieldLinked() && !StartFieldEdit()) return;
         TvxCustomRichEdit::Dispatch(message);
         return;
     case WM_LBUTTONDBLCLK:

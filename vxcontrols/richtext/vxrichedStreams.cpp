@@ -142,8 +142,8 @@ Integer TvxRichStreamReader::Next(char* buffer, Integer size)
         if (guard_ && !guard_->Accept(text.data(), Integer(text.size())))
             throw ERichTextRefused(RichTextRefusal(*guard_));
         if (guard_ && guard_->RichText()) {
-            text = fields_.Pass(text.data(), Integer(text.size()));
-            if (ended) text += fields_.Pass(nullptr, 0);
+            text = markup_.Pass(text.data(), Integer(text.size()));
+            if (ended) text += markup_.Pass(nullptr, 0);
         }
         if (guard_) read_ += text;
         pending_ += text;
@@ -167,7 +167,7 @@ bool TvxCustomRichEdit::StreamInOnce(TStream* stream, UINT format, bool firstPar
     {
         TFlagScope setting(settingText_, whole || settingText_);
         SendMessageA(window, EM_STREAMIN, format, LPARAM(&edit));
-        if (whole && edit.dwError == 0 && guard.RichText()) ApplyRichTextLineSpacing(window, reader.Read());
+        if (whole && edit.dwError == 0 && guard.RichText()) MendLoadedRichText(window, reader.Read());
     }
     if (whole) SetModified(false);
     if (guard.Refused()) throw ERichTextRefused(RichTextRefusal(guard));

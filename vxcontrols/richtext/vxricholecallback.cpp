@@ -1,12 +1,34 @@
-// The rich-edit window's OLE callback: its reference count, new storage for embedded objects, drop effects and
-// the answers it gives the window for the container's part it does not play.
+// The rich-edit window's OLE callback: its reference count, new storage for embedded objects, drop effects, the
+// limits of rich text dropped or pasted and the answers it gives the window for the container's part it does not play.
 #include "vxcontrols/richtext/vxricholecallback.h"
 
+#include <cstring>
+
 #include "rtl/Format.h"
+#include "vcl/Dialogs.h"
+#include "vcl/RichTextMarkup.h"
 
 namespace {
 
 const IID IIDRichEditOleCallback = {0x00020D03, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+// The rich text the data offers; empty when it offers none.
+std::string OfferedRichText(IDataObject* data)
+{
+    static const CLIPFORMAT richTextFormat = CLIPFORMAT(RegisterClipboardFormatA("Rich Text Format"));
+    FORMATETC format{richTextFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    std::string rtf;
+    if (!data || FAILED(data->GetData(&format, &medium))) return rtf;
+    if (medium.tymed == TYMED_HGLOBAL) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(medium.hGlobal))) {
+            rtf.assign(bytes, strnlen(bytes, GlobalSize(medium.hGlobal)));
+            GlobalUnlock(medium.hGlobal);
+        }
+    }
+    ReleaseStgMedium(&medium);
+    return rtf;
+}
 
 }  // namespace
 
@@ -71,7 +93,18 @@ HRESULT TRichEditOleCallback::QueryInsertObject(LPCLSID, LPSTORAGE, LONG) { retu
 
 HRESULT TRichEditOleCallback::DeleteObject(LPOLEOBJECT) { return S_OK; }
 
-HRESULT TRichEditOleCallback::QueryAcceptData(LPDATAOBJECT, CLIPFORMAT*, DWORD, WINBOOL, HGLOBAL) { return S_OK; }
+// Rich text dropped or pasted meets the limits of rich text loaded: beyond them the window does not take it, and
+// the user is told when it was really dropped or pasted.
+HRESULT TRichEditOleCallback::QueryAcceptData(LPDATAOBJECT data, CLIPFORMAT*, DWORD, WINBOOL really, HGLOBAL)
+{
+    try {
+        CheckRichTextLimits(OfferedRichText(data));
+    } catch (const ERichTextRefused& refused) {
+        if (really) MessageDlg(refused.Message(), mtError, {mbOK}, 0);
+        return E_FAIL;
+    }
+    return S_OK;
+}
 
 HRESULT TRichEditOleCallback::ContextSensitiveHelp(WINBOOL) { return E_NOTIMPL; }
 

@@ -1,5 +1,6 @@
-// The rich-edit window's OLE callback: new storage for embedded objects, the drop effect of the keys held, and
-// nothing of the container's own interface (no in-place frame, no menus of its own).
+// The rich-edit window's OLE callback: new storage for embedded objects, the drop effect of the keys held, rich
+// text dropped or pasted held to the limits of loading, and nothing of the container's own interface (no in-place
+// frame, no menus of its own).
 #pragma once
 
 #include <string>

@@ -945,7 +945,7 @@ TEST_F(RichEditPagesTest, NumberedListsPrintTheirNumbers)
          "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\f0\\fs20 before\\par"
          "\\pard\\fi-360\\li720\\ls1{\\listtext\\pard\\plain\\f0\\fs20 1.\\tab}one\\par"
          "{\\listtext\\pard\\plain\\f0\\fs20 2.\\tab}two\\par\\pard after\\par}",
-         {{"1.", "one"}, {"2.", "two"}}, 0, 720},
+         {{"1.", "one"}, {"2.", "two"}}, 360, 720},
     };
     const RECT page{1440, 720, 1440 * 7, 1440 * 10};
     for (const Case& c : cases) {
@@ -1029,6 +1029,72 @@ TEST_F(RichEditPrintTest, TheFilePrinterGetsEveryPageWithItsText)
         const size_t found = printed.find("Line " + std::to_string(i) + " of a text longer than one page", at);
         ASSERT_NE(found, std::string::npos) << i;
         at = found + 1;
+    }
+}
+
+
+// A table after a numbered line, as a word processor writes it (list numbering, \ls, with each number as text in
+// \listtext) and as a converter writes it (paragraph numbering, \pn, with \pntext): the numbered line keeps its
+// numbering and indents, the table's rows take none of them, on the screen and in print, save after save.
+TEST_F(RichEditPagesTest, ATableAfterANumberedLineTakesNoneOfItsNumberingOrIndents)
+{
+    const struct Case {
+        const char* Name;
+        std::string Rtf;
+        WORD Numbering;  // of the numbered line; the word processor's number is text
+    } cases[] = {
+        {"word processor",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+         "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\f0\\fs20 before\\par"
+         "\\pard\\fi-360\\li720\\ls1\\ilvl0{\\listtext\\pard\\plain\\f0\\fs20 1.\\tab}numbered\\par"
+         "\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\pard\\plain\\intbl\\f0\\fs20 A1\\cell B1\\cell\\row"
+         "\\pard after\\par}",
+         0},
+        {"converter",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 before\\par"
+         "\\pard\\fi-360\\li720{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta.}}numbered\\par"
+         "\\trowd\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\pard\\intbl A1\\cell B1\\cell\\row"
+         "\\pard after\\par}",
+         PFN_ARABIC},
+    };
+    auto formatAt = [this](Integer at) {
+        edit->SetSelStart(at);
+        PARAFORMAT2 format{};
+        format.cbSize = sizeof format;
+        SendMessageA(edit->Handle(), EM_GETPARAFORMAT, 0, LPARAM(&format));
+        return format;
+    };
+    const RECT page{1440, 720, 1440 * 7, 1440 * 10};
+    for (const Case& c : cases) {
+        Load(edit, c.Rtf);
+        for (int save = 0; save < 3; ++save) {
+            const Integer numbered = edit->FindText("numbered", 0, edit->GetTextLen(), {});
+            const PARAFORMAT2 line = formatAt(numbered);
+            EXPECT_EQ(line.wNumbering, c.Numbering) << c.Name << " " << save;
+            EXPECT_EQ(line.dxStartIndent, 360) << c.Name << " " << save;
+            EXPECT_EQ(line.dxOffset, 360) << c.Name << " " << save;
+            const Integer rowStart = numbered + 9;  // after the numbered line's end
+            for (Integer at : {rowStart, edit->FindText("A1", 0, edit->GetTextLen(), {}),
+                               edit->FindText("B1", 0, edit->GetTextLen(), {})}) {
+                const PARAFORMAT2 row = formatAt(at);
+                EXPECT_TRUE(row.wEffects & PFE_TABLE) << c.Name << " " << save << " at " << at;
+                EXPECT_EQ(row.wNumbering, 0) << c.Name << " " << save << " at " << at;
+                EXPECT_EQ(row.dxStartIndent, 0) << c.Name << " " << save << " at " << at;
+                EXPECT_EQ(row.dxOffset, 0) << c.Name << " " << save << " at " << at;
+            }
+            LONG next = 0;
+            const std::vector<TDrawnText> texts = DrawPage(page, 0, next);
+            std::vector<std::string> printed;
+            for (const TDrawnText& text : texts) printed.push_back(text.Text);
+            ASSERT_EQ(printed, (std::vector<std::string>{"before", "1.", "numbered", "A1", "B1", "after"}))
+                << c.Name << " " << save;
+            EXPECT_EQ(texts[1].At.x, Px(page.left + 360)) << c.Name << " " << save;
+            EXPECT_EQ(texts[2].At.x, Px(page.left + 720)) << c.Name << " " << save;
+            EXPECT_EQ(texts[3].At.x, Px(page.left)) << c.Name << " " << save;
+            EXPECT_EQ(texts[4].At.x, Px(page.left + 2108)) << c.Name << " " << save;
+            Load(edit, Save(edit));
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The data-aware rich edit over the library's table on a record-manager file whose notes are a 500-byte memo: the
 // memo shows, takes edits and formatting and comes back from the file as written; a text longer than the memo is
-// refused and kept in the window; rich text the window cannot take is refused and the stored value kept. Its editor
-// window, opened with F2, as its user sees it.
+// refused and kept in the window; rich text the window cannot take is refused and the stored value kept; a note
+// another program changed is shown again when typing begins. Its editor window, opened with F2, as its user sees it.
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -30,6 +30,42 @@ constexpr Word MemoSize = 500;  // the memo holds 499 characters and its termina
 
 const char* const NoteRtf =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 first line\\par {\\b bold} second\\par\\pard third}";
+
+// Another program writing a note: this test program's disabled test run in a child process, told the folder and the
+// note in its environment.
+const char* const FolderVariable = "RICHTABLE_NOTES_FOLDER";
+const char* const NoteVariable = "RICHTABLE_NOTE";
+
+std::string Variable(const char* name)
+{
+    std::string value(8192, '\0');
+    value.resize(GetEnvironmentVariableA(name, value.data(), DWORD(value.size())));
+    return value;
+}
+
+// Runs the child and waits for it; its exit code (0 when it wrote the note).
+DWORD WriteNoteElsewhere(const std::string& folder, const std::string& rtf)
+{
+    SetEnvironmentVariableA(FolderVariable, folder.c_str());
+    SetEnvironmentVariableA(NoteVariable, rtf.c_str());
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string line = "\"" + std::string(self) +
+                       "\" --gtest_filter=AnotherProgram.DISABLED_WritesTheFirstNote --gtest_also_run_disabled_tests";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    DWORD code = DWORD(-1);
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        WaitForSingleObject(started.hProcess, 120000);
+        GetExitCodeProcess(started.hProcess, &code);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+    SetEnvironmentVariableA(FolderVariable, nullptr);
+    SetEnvironmentVariableA(NoteVariable, nullptr);
+    return code;
+}
 
 // notes.dat: No (key 0) and Notes, a memo; the first record holds NoteRtf.
 class RichEditOnRecordFile : public DictionaryFolderTest {
@@ -96,6 +132,16 @@ protected:
         const std::string note = reader->FieldByName("Notes")->AsString();
         FreeTable(reader);
         return note;
+    }
+    void AppendNote(Integer no, const std::string& rtf)
+    {
+        TvxTable* writer = NewTable("notes", " 0 - No");
+        writer->Open();
+        writer->Append();
+        writer->FieldByName("No")->SetAsInteger(no);
+        writer->FieldByName("Notes")->SetAsString(rtf);
+        writer->Post();
+        FreeTable(writer);
     }
     void WriteNote(const std::string& rtf)
     {
@@ -362,6 +408,49 @@ TEST_F(RichEditOnRecordFile, MarkupTheWindowCannotTakeShowsWhyAndKeepsTheStoredV
     EXPECT_EQ(StoredNote(), damaged);
 }
 
+// Another program changed the note since it was shown: the first key typed tells the user and shows the stored
+// note with the caret where it was, without the key; typing goes on there, and the file gets it.
+TEST_F(RichEditOnRecordFile, ANoteChangedByAnotherProgramIsShownAgainWithTheCaretKept)
+{
+    Focus(5);
+    ASSERT_EQ(WriteNoteElsewhere(Directory(), "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20 changed "
+                                              "elsewhere\\par second line\\par}"),
+              0u);
+    TypeText("X");
+    ASSERT_EQ(dialogs_.Shown.size(), 1u);
+    EXPECT_NE(dialogs_.Shown[0].Text.find("changed at another workstation"), std::string::npos)
+        << dialogs_.Shown[0].Text;
+    EXPECT_EQ(ShownLines(), (Lines{"changed elsewhere", "second line"}));
+    EXPECT_EQ(notes_->SelStart(), 5);
+    TypeText("Y");
+    EXPECT_EQ(ShownLines(), (Lines{"changYed elsewhere", "second line"}));
+    LeaveAndPost();
+    const std::string stored = StoredNote();
+    EXPECT_NE(stored.find("changYed elsewhere"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("second line"), std::string::npos) << stored;
+    EXPECT_EQ(dialogs_.Shown.size(), 1u);
+}
+
+// Stepping from a note in a font of its own to an empty note: what is typed takes the control's font.
+TEST_F(RichEditOnRecordFile, AnEmptyNoteTakesTheControlsFontNotThePreviousNotes)
+{
+    WriteNote("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\pard\\f0\\fs28\\b large bold\\par}");
+    AppendNote(2, "");
+    Reopen();
+    ASSERT_EQ(ShownLines(), (Lines{"large bold"}));
+    table_->Next();
+    PumpMessages();
+    ASSERT_EQ(notes_->Text(), "");
+    Focus(0);
+    TypeText("typed");
+    ASSERT_EQ(ShownLines(), (Lines{"typed"}));
+    notes_->SetSelStart(1);
+    notes_->SetSelLength(1);
+    EXPECT_EQ(notes_->SelAttributes()->Name(), notes_->Font()->Name());
+    EXPECT_EQ(notes_->SelAttributes()->Size(), notes_->Font()->Size());
+    EXPECT_FALSE(notes_->SelAttributes()->Style().Contains(fsBold));
+}
+
 // ---- the editor window over the record file
 
 // What a control shows on the screen, pixel by pixel.
@@ -494,6 +583,20 @@ TEST_F(RichEditOnRecordFile, TheFormatBarFollowsTheContextMenuAndTheParagraphDia
     EXPECT_EQ(first.wNumbering, PFN_BULLET);
     EXPECT_EQ(first.wAlignment, PFA_RIGHT);
     EXPECT_EQ(ParagraphAt(14).wAlignment, PFA_LEFT);
+}
+
+// The other program of the tests above: writes the note of the first record of the parent's file.
+class AnotherProgram : public DictionaryFolderTest {};
+
+TEST_F(AnotherProgram, DISABLED_WritesTheFirstNote)
+{
+    WriteDemoRegistry(Variable(FolderVariable));
+    TvxTable* writer = NewTable("notes", " 0 - No");
+    writer->Open();
+    writer->Edit();
+    writer->FieldByName("Notes")->SetAsString(Variable(NoteVariable));
+    writer->Post();
+    FreeTable(writer);
 }
 
 }  // namespace

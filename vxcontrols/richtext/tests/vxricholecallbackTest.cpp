@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "rtl/tests/UsSettings.h"
 #include "vcl/Clipbrd.h"
@@ -75,17 +76,10 @@ TEST(RichOleCallback, GivesStorageAndDeclinesTheContainersOwnInterface)
     callback->Release();
 }
 
-// An enhanced metafile picture, offered as data to make a static object from.
-class TPictureData : public IDataObject {
+// Data offered in one format; the formats' own classes give it.
+class TOfferedData : public IDataObject {
 public:
-    TPictureData()
-    {
-        HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-        RECT box{0, 0, 40, 30};
-        FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-        picture_ = CloseEnhMetaFile(dc);
-    }
-    ~TPictureData() { DeleteEnhMetaFile(picture_); }
+    virtual ~TOfferedData() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
@@ -97,18 +91,10 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
-    {
-        if (format->cfFormat != CF_ENHMETAFILE || !(format->tymed & TYMED_ENHMF)) return DV_E_FORMATETC;
-        medium->tymed = TYMED_ENHMF;
-        medium->hEnhMetaFile = CopyEnhMetaFileA(picture_, nullptr);
-        medium->pUnkForRelease = nullptr;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
     {
-        return format->cfFormat == CF_ENHMETAFILE ? S_OK : DV_E_FORMATETC;
+        return format->cfFormat == Format() ? S_OK : DV_E_FORMATETC;
     }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
     {
@@ -124,9 +110,96 @@ public:
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
+protected:
+    virtual CLIPFORMAT Format() const = 0;
+};
+
+// An enhanced metafile picture, offered as data to make a static object from.
+class TPictureData : public TOfferedData {
+public:
+    TPictureData()
+    {
+        HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+        RECT box{0, 0, 40, 30};
+        FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        picture_ = CloseEnhMetaFile(dc);
+    }
+    ~TPictureData() override { DeleteEnhMetaFile(picture_); }
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (format->cfFormat != CF_ENHMETAFILE || !(format->tymed & TYMED_ENHMF)) return DV_E_FORMATETC;
+        medium->tymed = TYMED_ENHMF;
+        medium->hEnhMetaFile = CopyEnhMetaFileA(picture_, nullptr);
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+
+protected:
+    CLIPFORMAT Format() const override { return CF_ENHMETAFILE; }
+
 private:
     HENHMETAFILE picture_;
 };
+
+// Rich text offered as data, as a drag's source or the clipboard offers it.
+class TRichTextData : public TOfferedData {
+public:
+    explicit TRichTextData(std::string rtf) : rtf_(std::move(rtf)) {}
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (format->cfFormat != Format() || !(format->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = GlobalAlloc(GMEM_MOVEABLE, rtf_.size() + 1);
+        std::memcpy(GlobalLock(medium->hGlobal), rtf_.c_str(), rtf_.size() + 1);
+        GlobalUnlock(medium->hGlobal);
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+
+protected:
+    CLIPFORMAT Format() const override { return CLIPFORMAT(RegisterClipboardFormatA("Rich Text Format")); }
+
+private:
+    std::string rtf_;
+};
+
+// Rich text dropped or pasted is held to the limits of loading before the window reads it: beyond them the window
+// is told not to take it (while dragging over it too), and the user why once it is dropped.
+TEST(RichOleCallback, RichTextDroppedOrPastedBeyondTheLimitsOfLoadingIsRefused)
+{
+    if (!OleStarted()) Application->Initialize();
+    TScriptedDialogs dialogs;
+    TRichTextData deep("{\\rtf1 " + std::string(40, '{') + "deep" + std::string(40, '}') + "}");
+    TRichTextData shallow("{\\rtf1 {\\b bold} text}");
+    TPictureData picture;
+    auto* callback = new TRichEditOleCallback(nullptr);
+    callback->AddRef();
+    const struct Case {
+        IDataObject* Data;
+        DWORD Operation;
+        WINBOOL Really;
+        HRESULT Expected;
+        size_t Boxes;
+    } cases[] = {
+        {&deep, RECO_DROP, FALSE, E_FAIL, 0},   // dragged over
+        {&deep, RECO_DROP, TRUE, E_FAIL, 1},    // dropped
+        {&deep, RECO_PASTE, TRUE, E_FAIL, 1},
+        {&shallow, RECO_DROP, TRUE, S_OK, 0},
+        {&shallow, RECO_PASTE, TRUE, S_OK, 0},
+        {&picture, RECO_DROP, TRUE, S_OK, 0},
+    };
+    for (const Case& c : cases) {
+        dialogs.Shown.clear();
+        CLIPFORMAT format = 0;
+        EXPECT_EQ(callback->QueryAcceptData(c.Data, &format, c.Operation, c.Really, nullptr), c.Expected)
+            << c.Operation << " " << c.Really;
+        ASSERT_EQ(dialogs.Shown.size(), c.Boxes) << c.Operation << " " << c.Really;
+        if (c.Boxes) {
+            EXPECT_NE(dialogs.Shown[0].Text.find("nested deeper than 32"), std::string::npos);
+        }
+    }
+    callback->Release();
+}
 
 // The insert-object dialog answered by the test: a static picture, or the user's Cancel.
 class TScriptedObjectRichEdit : public TvxCustomRichEdit {
