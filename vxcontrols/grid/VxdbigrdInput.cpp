@@ -10,7 +10,7 @@
 #include "rtl/FlagRaised.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/edits/vxdbedit.h"
+#include "vxcontrols/grid/vxdbpicture.h"
 #include "vxdata/Vxcommon.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr UINT_PTR DragTimer = 1;
 // ---- TvxInplaceEdit
 
 TvxInplaceEdit::TvxInplaceEdit(TvxCustomDBGrid* grid)
-    : TInplaceEdit(grid), picture_(std::make_unique<TvxDBPicture>(this)),
+    : TInplaceEdit(grid), picture_(std::make_unique<TvxDBPicture>()),
       wordWrap_(grid->Options().Contains(dgWordWrap))
 {
     SetImeMode(grid->ImeMode());
