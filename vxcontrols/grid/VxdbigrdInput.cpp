@@ -158,6 +158,12 @@ void TvxInplaceEdit::Dispatch(TMessage& message)
         TInplaceEdit::Dispatch(message);
         DBGrid()->CanEditModify();
         return;
+    case WM_SIZE:
+        // The text was laid out and scrolled to the caret in the previous cell's size: a narrow cell wraps it into
+        // lines, and scrolled past them it would show nothing in a wider one.
+        TInplaceEdit::Dispatch(message);
+        SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+        return;
     case CM_FONTCHANGED: {
         TInplaceEdit::Dispatch(message);
         const Integer margin = BorderStyle() == bsNone ? 2 : 0;
