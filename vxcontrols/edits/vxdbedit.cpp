@@ -728,9 +728,17 @@ void TvxDBCustomEdit::DoEnter()
 {
     TvxCustomMaskEdit::DoEnter();
     GetPicture();
-    if (ParentGrid()) SelectAll();
+    if (ParentGrid()) SelectAllFromStart();
     if (!Field()) SetModified(false);
     if (!dataLink_->DataSource() && !ReadOnly()) SetWindowReadOnly(false);
+}
+
+// The caret goes to the start, so that a text wider than a grid's cell shows from its start as the cell editor's.
+void TvxDBCustomEdit::SelectAllFromStart()
+{
+    if (!HandleAllocated()) return;
+    SendMessageA(Handle(), EM_SETSEL, WPARAM(GetWindowTextLengthA(Handle())), 0);
+    SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
 void TvxDBCustomEdit::CMEnter(TMessage& message)

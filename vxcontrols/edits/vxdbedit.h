@@ -142,6 +142,8 @@ private:
     TvxCustomDBGrid* ParentGrid() const;
     // A memo that has not all of its text selected keeps the grid's keys.
     bool KeepsGridKeys();
+    // All of the text selected, the caret at its start.
+    void SelectAllFromStart();
     bool CaretAtStart();
     bool CaretAtEnd();
     // The grid takes the focus and, when it has it, the key.
