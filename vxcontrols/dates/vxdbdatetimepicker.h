@@ -284,6 +284,7 @@ private:
     // ---- drop-down calendar
     void ButtonClick();
     void CloseCalendar(bool accept);
+    void UndoDropDownEdit();
     void PrepareCalendar();
     void ShowCalendar(bool created, TPoint minimum);
     void CalendarChanged();
@@ -348,6 +349,8 @@ private:
     bool autoAdvance_ = true;
     bool enteringByButton_ = false;
     TDateTime dropDownValue_ = 0;
+    bool dropDownModified_ = false;
+    bool dropDownBeganEdit_ = false;  // the drop-down put the record into edit mode
     bool escClosedCalendar_ = false;
     bool showButton_ = true;
     TvxDateTimeParts parts_;

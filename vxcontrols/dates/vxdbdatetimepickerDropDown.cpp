@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "db/DataSet.h"
 #include "db/Field.h"
 #include "rtl/Clock.h"
 #include "rtl/Exceptions.h"
@@ -98,6 +99,8 @@ void TvxDBCustomDateTimePicker::DropDown()
     }
     TCustomEdit::SetReadOnly(false);
     dropDownValue_ = value_;
+    dropDownModified_ = Modified();
+    dropDownBeganEdit_ = false;
     CommitTypedDigits();
     digitsPending_ = false;
     ShowSelectionCaret(false);
@@ -111,7 +114,10 @@ void TvxDBCustomDateTimePicker::DropDown()
     RECT minimum{};
     SendMessageA(popup_->Handle(), MCM_GETMINREQRECT, 0, reinterpret_cast<LPARAM>(&minimum));
     if (Text().empty() || value_ == 0) {
+        TDataSet* dataSet = dataLink_->DataSet();
+        const bool browsing = dataSet && dataSet->State() == dsBrowse;
         EditCanModify();
+        dropDownBeganEdit_ = browsing && dataLink_->Editing();
         SetModifiedState(true);
         SetValue(InLimits(::Date()));
     }
@@ -209,6 +215,7 @@ void TvxDBCustomDateTimePicker::CloseCalendar(bool accept)
     popup_->SetVisible(false);
     if (!accept) {
         SetValue(dropDownValue_);
+        if (!dropDownModified_) UndoDropDownEdit();
     } else if (Field() && text != DisplayTextFor(Field()->AsDateTime()) && CanEditData()) {
         if (!text.empty())
             SetDate(date);
@@ -222,6 +229,17 @@ void TvxDBCustomDateTimePicker::CloseCalendar(bool accept)
     ShowSelectionCaret(false);
     Invalidate();
     SelectSection();
+}
+
+// A cancelled calendar leaves an unmodified picker unmodified, and the record in browse mode where the drop-down put
+// it into edit mode.
+void TvxDBCustomDateTimePicker::UndoDropDownEdit()
+{
+    if (Field()) dataLink_->Reset();
+    SetModifiedState(false);
+    TDataSet* dataSet = dataLink_->DataSet();
+    if (dropDownBeganEdit_ && dataSet && dataSet->State() == dsEdit) dataSet->Cancel();
+    dropDownBeganEdit_ = false;
 }
 
 // The calendar's own notices that change nothing never come here; a year given in its year box comes after the box

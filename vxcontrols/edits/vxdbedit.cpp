@@ -1,4 +1,4 @@
-// The masked data edits: the picture property, the masked edit that checks each keystroke, paste and cut,
+// The masked data edits: the masked edit that checks each keystroke, paste and cut,
 // and the data edit with its keys, date and time fill, writing back, focus, clipboard and painting.
 #include "vxcontrols/edits/vxdbedit.h"
 
@@ -85,95 +85,25 @@ Integer TypedYearDigits(const std::string& text)
     return Integer(std::count_if(parts[index].begin(), parts[index].end(), [](char c) { return std::isdigit(Byte(c)); }));
 }
 
-}  // namespace
-
-// ---- TvxDBPicture
-
-bool TvxDBPicture::Binding(TDataSet*& dataSet, std::string& fieldName) const
+// The dataset and field name of a bound data edit; false for any other edit.
+bool DataBinding(TCustomMaskEdit* edit, TDataSet*& dataSet, std::string& fieldName)
 {
-    auto* dbEdit = dynamic_cast<TvxDBCustomEdit*>(edit_);
+    auto* dbEdit = dynamic_cast<TvxDBCustomEdit*>(edit);
     if (!dbEdit || !dbEdit->IsBound()) return false;
     dataSet = dbEdit->DataLink()->DataSet();
     fieldName = dbEdit->DataField();
     return true;
 }
 
-std::string TvxDBPicture::PictureMask() const
-{
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    if (!Binding(dataSet, fieldName)) return mask_;
-    std::string mask;
-    bool autoFill = true, gridFlag = true;
-    vxGetPictureMask(dataSet, fieldName, true, mask, autoFill, gridFlag);
-    return mask;
-}
-
-void TvxDBPicture::SetPictureMask(const std::string& mask)
-{
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    const bool bound = Binding(dataSet, fieldName);
-    if (bound) {
-        std::string tablePicture;
-        vxGetTablePicture(dataSet, fieldName, tablePicture);
-        if (!tablePicture.empty()) {
-            MessageDlg(SvxPictureInTable, mtWarning, {mbOK}, 0);
-            return;
-        }
-    }
-    mask_ = mask;
-    if (bound) vxSetPictureMask(dataSet, fieldName, mask, false, false, true, false, false);
-}
-
-bool TvxDBPicture::AutoFill() const
-{
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    if (!Binding(dataSet, fieldName)) return autoFill_;
-    std::string mask;
-    bool autoFill = true, gridFlag = true;
-    vxGetPictureMask(dataSet, fieldName, true, mask, autoFill, gridFlag);
-    return mask.empty() ? autoFill_ : autoFill;
-}
-
-void TvxDBPicture::SetAutoFill(bool value)
-{
-    autoFill_ = value;
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    if (Binding(dataSet, fieldName)) vxSetPictureMask(dataSet, fieldName, "", value, false, false, true, false);
-}
-
-bool TvxDBPicture::GetAllowInvalidExit() const
-{
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    return !Binding(dataSet, fieldName) && allowInvalidExit_;
-}
-
-void TvxDBPicture::Assign(TPersistent* source)
-{
-    if (auto* other = dynamic_cast<TvxDBPicture*>(source)) {
-        mask_ = other->PictureMask();
-        autoFill_ = other->AutoFill();
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
-void TvxDBPicture::Publish(TPublisher<TvxDBPicture>& p)
-{
-    p.Property("PictureMask", &TvxDBPicture::PictureMask, &TvxDBPicture::SetPictureMask);
-    p.Property("AutoFill", &TvxDBPicture::AutoFill, &TvxDBPicture::SetAutoFill).Default(true);
-    p.Property("AllowInvalidExit", &TvxDBPicture::GetAllowInvalidExit, &TvxDBPicture::SetAllowInvalidExit)
-        .Default(false);
-}
+}  // namespace
 
 // ---- TvxCustomMaskEdit
 
 TvxCustomMaskEdit::TvxCustomMaskEdit(TComponent* owner)
-        : TCustomMaskEdit(owner), picture_(std::make_unique<TvxDBPicture>(this))
+        : TCustomMaskEdit(owner), picture_(std::make_unique<TvxDBPicture>(
+                                      [this](TDataSet*& dataSet, std::string& fieldName) {
+                                          return DataBinding(this, dataSet, fieldName);
+                                      }))
 {
 }
 
@@ -354,11 +284,7 @@ bool TvxDBCustomEdit::IsBound() const
 
 TvxDBPicture* TvxDBCustomEdit::GetPicture()
 {
-    if (IsBound()) {
-        picture_->mask_ = picture_->PictureMask();
-        picture_->autoFill_ = picture_->AutoFill();
-        picture_->allowInvalidExit_ = false;
-    }
+    if (IsBound()) picture_->HoldBoundValues();
     return picture_.get();
 }
 
@@ -802,9 +728,17 @@ void TvxDBCustomEdit::DoEnter()
 {
     TvxCustomMaskEdit::DoEnter();
     GetPicture();
-    if (ParentGrid()) SelectAll();
+    if (ParentGrid()) SelectAllFromStart();
     if (!Field()) SetModified(false);
     if (!dataLink_->DataSource() && !ReadOnly()) SetWindowReadOnly(false);
+}
+
+// The caret goes to the start, so that a text wider than a grid's cell shows from its start as the cell editor's.
+void TvxDBCustomEdit::SelectAllFromStart()
+{
+    if (!HandleAllocated()) return;
+    SendMessageA(Handle(), EM_SETSEL, WPARAM(GetWindowTextLengthA(Handle())), 0);
+    SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
 void TvxDBCustomEdit::CMEnter(TMessage& message)

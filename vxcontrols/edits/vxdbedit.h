@@ -1,12 +1,13 @@
 // The library's masked edits: TvxCustomMaskEdit checks every keystroke, paste and cut against a picture mask;
 // TvxDBCustomEdit shows and edits one field, fills in dates and times on Space and writes the text back with
-// picture validation; TvxDBPicture is the mask property, kept in the dataset's PictureMasks line when bound.
+// picture validation; their mask is a TvxDBPicture, kept in the dataset's PictureMasks line when bound.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "vcl/Mask.h"
+#include "vxcontrols/grid/vxdbpicture.h"
 #include "vxdata/Vxmaskkey.h"
 
 class TControlCanvas;
@@ -19,34 +20,6 @@ class TvxCustomDBGrid;
 
 enum TvxEditDataType { vxDefault, vxEdtDate, vxEdtTime, vxEdtDateTime };
 DUN_ENUM(TvxEditDataType, "vxDefault", "vxEdtDate", "vxEdtTime", "vxEdtDateTime");
-
-inline constexpr const char* SvxPictureInTable = "Picture mask already defined in Paradox table. ";
-
-class TvxDBPicture : public TPersistent {
-    DUN_CLASS(TvxDBPicture, TPersistent)
-public:
-    explicit TvxDBPicture(TCustomMaskEdit* edit) : edit_(edit) {}
-
-    std::string PictureMask() const;
-    void SetPictureMask(const std::string& mask);
-    bool AutoFill() const;
-    void SetAutoFill(bool value);
-    bool GetAllowInvalidExit() const;
-    void SetAllowInvalidExit(bool value) { allowInvalidExit_ = value; }
-    void Assign(TPersistent* source) override;
-
-    static void Publish(TPublisher<TvxDBPicture>& p);
-
-private:
-    friend class TvxDBCustomEdit;
-    // The dataset and field name of a bound edit; false when unbound.
-    bool Binding(TDataSet*& dataSet, std::string& fieldName) const;
-
-    TCustomMaskEdit* edit_;
-    std::string mask_;
-    bool autoFill_ = true;
-    bool allowInvalidExit_ = false;
-};
 
 class TvxCustomMaskEdit : public TCustomMaskEdit {
     DUN_CLASS(TvxCustomMaskEdit, TCustomMaskEdit)
@@ -169,6 +142,8 @@ private:
     TvxCustomDBGrid* ParentGrid() const;
     // A memo that has not all of its text selected keeps the grid's keys.
     bool KeepsGridKeys();
+    // All of the text selected, the caret at its start.
+    void SelectAllFromStart();
     bool CaretAtStart();
     bool CaretAtEnd();
     // The grid takes the focus and, when it has it, the key.

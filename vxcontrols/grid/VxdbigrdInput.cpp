@@ -10,7 +10,7 @@
 #include "rtl/FlagRaised.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
-#include "vxcontrols/edits/vxdbedit.h"
+#include "vxcontrols/grid/vxdbpicture.h"
 #include "vxdata/Vxcommon.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr UINT_PTR DragTimer = 1;
 // ---- TvxInplaceEdit
 
 TvxInplaceEdit::TvxInplaceEdit(TvxCustomDBGrid* grid)
-    : TInplaceEdit(grid), picture_(std::make_unique<TvxDBPicture>(this)),
+    : TInplaceEdit(grid), picture_(std::make_unique<TvxDBPicture>()),
       wordWrap_(grid->Options().Contains(dgWordWrap))
 {
     SetImeMode(grid->ImeMode());
@@ -157,6 +157,12 @@ void TvxInplaceEdit::Dispatch(TMessage& message)
     case WM_PASTE:
         TInplaceEdit::Dispatch(message);
         DBGrid()->CanEditModify();
+        return;
+    case WM_SIZE:
+        // The text was laid out and scrolled to the caret in the previous cell's size: a narrow cell wraps it into
+        // lines, and scrolled past them it would show nothing in a wider one.
+        TInplaceEdit::Dispatch(message);
+        SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
         return;
     case CM_FONTCHANGED: {
         TInplaceEdit::Dispatch(message);

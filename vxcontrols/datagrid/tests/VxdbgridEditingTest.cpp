@@ -1,5 +1,6 @@
 // The published grid's editing parts on a ten-record table: check-box cells, multi-selection with row marks, memo
 // cells and the memo dialog, controls embedded in cells and the date/time picker, the dataset check.
+#include <functional>
 #include <memory>
 
 #include "db/DateTimeFields.h"
@@ -451,6 +452,53 @@ TEST_F(GridEditing, NamedControlsAreMovedIntoTheCurrentCellAndBack)
     EXPECT_EQ(kind, "");
     TypeKey(VK_LEFT);
     EXPECT_FALSE(nameEdit->Visible());
+    grid->SetDataSource(nullptr);
+}
+
+// A control in a column narrower than its value shows the value from its start while it is current, as the cell
+// editor does, whether the cell is reached by a key or a click.
+TEST_F(GridEditing, AControlInANarrowColumnShowsItsValueFromTheStart)
+{
+    std::unique_ptr<TMemDataSet> names(new TMemDataSet(nullptr));
+    names->FieldDefs()->Add("Name", ftString, 12);
+    names->Open();
+    for (Integer id = 1; id <= 10; ++id) names->AppendRecord({Variant("Person " + std::to_string(id))});
+    auto* nameLookup = new TvxDBLookupCombo(form);
+    nameLookup->SetName("NameLookup");
+    auto* nameEdit = new TvxDBEdit(form);
+    nameEdit->SetName("NameEdit");
+    for (TCustomEdit* control : std::initializer_list<TCustomEdit*>{nameLookup, nameEdit}) {
+        control->SetParent(form);
+        control->SetBounds(8, 220, 100, 21);
+    }
+    nameLookup->SetLookupTable(names.get());
+    nameLookup->SetLookupField("Name");
+    table->FieldByName("Name")->SetDisplayWidth(3);
+    const struct {
+        const char* Name;
+        std::function<void()> Reach;
+    } ways[] = {{"Right", [] { TypeKey(VK_RIGHT); }},
+                {"a click", [this] { MouseClick(grid, CellCentre(2, 2)); }}};
+    for (const char* line : {"Name;LookupCombo;NameLookup", "Name;CustomEdit;NameEdit"}) {
+        table->ControlType()->Clear();
+        ControlTypes({line});
+        grid->SetDataSource(nullptr);
+        AttachAt(0);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(line) + " by " + way.Name);
+            grid->SetFocus();
+            grid->SetCol(1);
+            PumpMessages();
+            way.Reach();
+            PumpMessages();
+            TCustomEdit* control = grid->EmbeddedControl();
+            ASSERT_TRUE(control && control->Visible());
+            EXPECT_LT(control->ClientWidth(), grid->Canvas()->TextWidth(control->Text()));
+            const LRESULT firstCharacter = SendMessageA(control->Handle(), EM_POSFROMCHAR, 0, 0);
+            EXPECT_GE(short(LOWORD(firstCharacter)), 0) << "the first character is in sight";
+            SaveWindowToPng(form->Handle(), "grid-embedded-narrow-" + control->Name() + ".png");
+        }
+    }
     grid->SetDataSource(nullptr);
 }
 

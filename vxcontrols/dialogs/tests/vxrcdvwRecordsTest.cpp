@@ -11,6 +11,7 @@
 #include "vcl/Forms.h"
 #include "vcl/TestHelpers.h"
 #include "vxcontrols/dialogs/tests/PolledStep.h"
+#include "vxcontrols/dates/vxdbdatetimepicker.h"
 #include "vxcontrols/dialogs/vxrcdvw.h"
 #include "vxcontrols/edits/vxdbedit.h"
 #include "vxcontrols/tests/HostEmployees.h"
@@ -116,6 +117,34 @@ TEST_P(RecordViewOverEmployees, AfterARefusedOKTheFocusIsInTheFieldAndClosingThe
     EXPECT_EQ(dialogs.Shown[1].Text, "Changes have been made!  Do you wish to save your changes?");
     EXPECT_EQ(employees->DataSet()->State(), dsBrowse);
     EXPECT_EQ(employees->StoredCodes(), (std::vector<std::string>{"AB", "CD"}));
+}
+
+// A calendar dropped down over an empty date and closed with Esc changes nothing: Cancel closes without asking, and
+// the record keeps its empty date.
+TEST_P(RecordViewOverEmployees, ACalendarCancelledOverAnEmptyDateLeavesNothingToSave)
+{
+    employees->DataSet()->Last();
+    bool droppedDown = false;
+    std::string shownAfterEscape = "(not reached)";
+    dialogs.AnswerNextBox(mrNo);
+    dialogs.AnswerNextModalForm([&](TCustomForm* form) {
+        ActivateForm(form);
+        auto* picker = dynamic_cast<TvxDBDateTimePicker*>(ControlOf(THostEmployees::HireDate));
+        ASSERT_NE(picker, nullptr);
+        MouseClick(picker, Point(10, picker->Height() / 2));
+        TypeKey(VK_DOWN, {ssAlt});
+        droppedDown = picker->DroppedDown();
+        TypeKey(VK_ESCAPE);
+        shownAfterEscape = picker->Text();
+        TButton* cancel = Button("Cancel");
+        MouseClick(cancel, Point(cancel->Width() / 2, cancel->Height() / 2));
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_TRUE(droppedDown);
+    EXPECT_EQ(shownAfterEscape, "");
+    EXPECT_TRUE(dialogs.Shown.empty()) << dialogs.Shown[0].Text;
+    EXPECT_EQ(employees->DataSet()->State(), dsBrowse);
+    EXPECT_EQ(employees->StoredHireDate("CD"), "");
 }
 
 // A number edit paints its own face while it has not the focus: all of it, also before it was ever entered.

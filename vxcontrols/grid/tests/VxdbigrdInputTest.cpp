@@ -1,8 +1,10 @@
 // The grid driven by real keys and mouse: the key tables, deleting, Tab over tab stops, appending at the end,
 // leaving a cell whose text fails its picture, title clicks and column drags, column sizing with the widths written
 // back, and leaving the grid with an untouched new record.
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "vcl/StdCtrls.h"
 #include "vxcontrols/tests/GridFixture.h"
@@ -313,6 +315,22 @@ TEST_F(GridPicture, AnAlwaysShownEditorTakesThePictureOfTheCellItMovesTo)
     EXPECT_EQ(grid->Col(), 3);
     EXPECT_EQ(dialogs.Shown.size(), 1u);
     EXPECT_EQ(Current(), "Person 1");
+}
+
+// The editor shown all along lays out its text in the cell it is in: moved by a click from a narrow number cell,
+// where the text wrapped into lines, into a wider picture cell, it shows the cell's value at once, selected.
+TEST_F(GridPicture, AClickFromANarrowNumberCellShowsThePictureCellsValueAtOnce)
+{
+    UseSelected("Id\t2\tId\nName\t12\tName\n");
+    grid->SetOptions(grid->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    Focus();
+    MouseClick(grid, Middle(1, 1));
+    MouseClick(grid, Middle(2, 2));
+    TInplaceEdit* shown = grid->InplaceEditor();
+    ASSERT_TRUE(shown && shown->Focused());
+    EXPECT_EQ(shown->Text(), "Person 2");
+    const std::vector<TColor> pixels = TWindowImage(form->Handle()).Region(ScreenClientRect(shown->Handle()));
+    EXPECT_GT(std::count(pixels.begin(), pixels.end(), ColorToRGB(clHighlight)), 40) << "the value shows, selected";
 }
 
 TEST_F(GridPicture, AClickRefusedByThePictureLeavesCellEventsWorking)

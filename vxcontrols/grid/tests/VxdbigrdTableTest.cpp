@@ -352,6 +352,51 @@ TEST_F(GridOnBkTable, AClickIntoAPictureCellShowsItsValueInTheAlwaysShownEditor)
     }
 }
 
+// With the editor shown all along, a click from a number cell into a picture cell shows the cell's value at once,
+// selected, as a click from a text cell does.
+TEST_F(GridOnBkTable, AClickFromANumberCellIntoAPictureCellShowsItsValueAtOnce)
+{
+    TStringList selected;
+    selected.SetText("AutoIncrement\t5\tNo\nThreshhold\t5\tLimit\nPhone 1\t14\tPhone\nClient Code\t8\tCode\n");
+    grid_->SetSelected(&selected);
+    table_->PictureMasks()->SetText("Phone 1\t(###)###-####\tT\tT\n");
+    grid_->SetOptions(grid_->Options() + TvxDBGridOptions{dgAlwaysShowEditor});
+    table_->Open();
+    for (Integer i = 0; i < 3; ++i) {
+        table_->Edit();
+        table_->FieldByName("Phone 1")->SetAsString("(555)123-456" + std::to_string(i));
+        table_->FieldByName("Threshhold")->SetAsInteger(100 + i);
+        table_->Post();
+        table_->Next();
+    }
+    table_->First();
+    form_->Show();
+    ActivateForm(form_.get());
+    grid_->SetFocus();
+    PumpMessages();
+    const auto click = [&](Integer col, Integer row) {
+        const TRect cell = grid_->CellRect(col, row);
+        MouseClick(grid_, Point((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    };
+    const struct {
+        const char* From;
+        Integer Col;
+    } starts[] = {{"the record number", 1}, {"the limit", 2}, {"the code", 4}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.From);
+        click(start.Col, 1);
+        click(3, 2);
+        TInplaceEdit* editor = grid_->InplaceEditor();
+        ASSERT_TRUE(editor && editor->Focused());
+        EXPECT_EQ(editor->Text(), "(555)123-4561");
+        const RECT shown = ScreenClientRect(editor->Handle());
+        const std::vector<TColor> pixels = TWindowImage(form_->Handle()).Region(shown);
+        const auto selected = std::count(pixels.begin(), pixels.end(), ColorToRGB(clHighlight));
+        EXPECT_GT(selected, 40) << "the value shows, selected";
+        SaveWindowToPng(form_->Handle(), "vxdbigrd-bktable-phone.png");
+    }
+}
+
 // A check-box column over the file: the boxes are drawn from the stored letters without regard to case, a double
 // click toggles a box, and moving to another record writes the letter into the file.
 TEST_F(GridOnBkTable, ACheckBoxColumnTogglesByDoubleClickAndWritesTheFile)
