@@ -741,6 +741,12 @@ void TvxDBCustomEdit::SelectAllFromStart()
     SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
+void TvxDBCustomEdit::SelectAllInPlace()
+{
+    if (ParentGrid()) SelectAllFromStart();
+    else SelectAll();
+}
+
 void TvxDBCustomEdit::CMEnter(TMessage& message)
 {
     SetFocused(true);

@@ -127,6 +127,8 @@ protected:
     void BeginEdit() override;
     // The picture goes into a form file only when it is the edit's own.
     bool IsPictureStored() const;
+    // All of the text selected; in a grid's cell with the caret at its start, so that a narrow cell shows its start.
+    void SelectAllInPlace();
 
 private:
     bool IsDateField() const;

@@ -394,7 +394,7 @@ void TvxDBComboBox::DropDown()
     listOpen_ = true;
     firstKey_ = true;
     ::SetFocus(Handle());
-    if (!autoDropping_ && CanEditText()) SelectAll();
+    if (!autoDropping_ && CanEditText()) SelectAllInPlace();
     if (CanEditText()) ShowCaret(handle_);
     savedShowHint_ = ShowHint();
     SetShowHint(false);
@@ -422,7 +422,7 @@ void TvxDBComboBox::CloseUp(bool accept)
         }
         if (!CanEditText()) HideCaret(handle_);
         Repaint();
-        if (CanEditText()) SelectAll();
+        if (CanEditText()) SelectAllInPlace();
         if (OnCloseUp) OnCloseUp(this, accept);
     }
     if (wasOpen) SetShowHint(savedShowHint_);
@@ -462,7 +462,7 @@ bool TvxDBComboBox::SelectStep(Integer index, bool selectAll)
     if (DataSource() && !DataLink()->Edit()) return false;
     SetItemIndex(index);
     MarkModified();
-    if (selectAll && CanEditText()) SelectAll();
+    if (selectAll && CanEditText()) SelectAllInPlace();
     return true;
 }
 

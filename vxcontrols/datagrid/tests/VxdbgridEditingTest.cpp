@@ -467,7 +467,10 @@ TEST_F(GridEditing, AControlInANarrowColumnShowsItsValueFromTheStart)
     nameLookup->SetName("NameLookup");
     auto* nameEdit = new TvxDBEdit(form);
     nameEdit->SetName("NameEdit");
-    for (TCustomEdit* control : std::initializer_list<TCustomEdit*>{nameLookup, nameEdit}) {
+    auto* nameCombo = new TvxDBComboBox(form);
+    nameCombo->SetName("NameCombo");
+    nameCombo->Items()->SetText("Person 1\nPerson 2\n");
+    for (TCustomEdit* control : std::initializer_list<TCustomEdit*>{nameLookup, nameEdit, nameCombo}) {
         control->SetParent(form);
         control->SetBounds(8, 220, 100, 21);
     }
@@ -479,7 +482,7 @@ TEST_F(GridEditing, AControlInANarrowColumnShowsItsValueFromTheStart)
         std::function<void()> Reach;
     } ways[] = {{"Right", [] { TypeKey(VK_RIGHT); }},
                 {"a click", [this] { MouseClick(grid, CellCentre(2, 2)); }}};
-    for (const char* line : {"Name;LookupCombo;NameLookup", "Name;CustomEdit;NameEdit"}) {
+    for (const char* line : {"Name;LookupCombo;NameLookup", "Name;CustomEdit;NameEdit", "Name;Combo;NameCombo"}) {
         table->ControlType()->Clear();
         ControlTypes({line});
         grid->SetDataSource(nullptr);
