@@ -506,8 +506,13 @@ void TvxDBLookupList::SetColumnAttributes()
         const Integer lineWidth = options_.Contains(loColLines) ? GridLineWidth() : 0;
         Integer others = 0;
         for (Integer col = 0; col < columns - 1; ++col) others += ColWidths(col) + lineWidth;
-        // The last column's own line stays inside the grid too.
-        if (columns == 1 || others < ClientWidth() - 15) SetColWidths(columns - 1, ClientWidth() - others - lineWidth);
+        // The last column's own line stays inside the grid too. Its filled width is the list's, not its field's.
+        if (columns == 1 || others < ClientWidth() - 15) {
+            const bool writeBack = WriteBackWidths();
+            SetWriteBackWidths(false);
+            SetColWidths(columns - 1, ClientWidth() - others - lineWidth);
+            SetWriteBackWidths(writeBack);
+        }
     });
 }
 

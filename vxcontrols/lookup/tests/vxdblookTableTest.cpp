@@ -461,3 +461,35 @@ TEST_F(LookupComboOnLibraryTable, AReadOnlyTableKeepsItsKeyWhenARowIsTaken)
 
 }  // namespace
 
+
+// Filling the grid with the last column is the list's own layout, not a width for its field: the list opens, takes
+// keys and opens again at one width.
+TEST_F(LookupComboOnLibraryTable, AListWithTitlesAndLinesKeepsItsWidth)
+{
+    items_->Open();
+    combo_->SetLookupTable(items_);
+    combo_->SetLookupField("Code");
+    combo_->Selected()->Add("Code\t8\tCode");
+    combo_->Selected()->Add("Name\t14\tName");
+    combo_->Selected()->Add("Grp\t4\tGroup");
+    combo_->SetOptions({loTitles, loColLines, loRowLines});
+    ShowForm();
+    auto gridWidth = [this] {
+        RECT bounds;
+        GetWindowRect(combo_->DropDownGrid()->Handle(), &bounds);
+        return bounds.right - bounds.left;
+    };
+    OpenGrid();
+    const auto opened = gridWidth();
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow);
+        items_->NarrowSearch = narrow;
+        if (!combo_->IsDroppedDown()) OpenGrid();
+        EXPECT_EQ(gridWidth(), opened);
+        TypeKey('S');
+        PumpFor(600);
+        EXPECT_EQ(gridWidth(), opened);
+        TypeKey(VK_ESCAPE);
+        PumpMessages();
+    }
+}
