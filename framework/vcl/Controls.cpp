@@ -963,9 +963,10 @@ bool TWinControl::Showing() const
     return handle_ && IsWindowVisible(handle_);
 }
 
+// A hidden window is painted whole as it shows: nothing to mark meanwhile.
 void TWinControl::Invalidate()
 {
-    if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+    if (handle_ && IsWindowVisible(handle_)) InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void TWinControl::Update()

@@ -610,6 +610,8 @@ void TCustomGrid::InvalidateGridRect(const TGridRect& cells)
 {
     if (!HandleAllocated()) return;
     const TRect rect = BoxRect(cells.Left, cells.Top, cells.Right, cells.Bottom);
+    // Cells out of sight, or a hidden grid, have nothing to repaint: a hidden window is painted whole as it shows.
+    if (IsRectEmpty(&rect) || !IsWindowVisible(Handle())) return;
     ::InvalidateRect(Handle(), &rect, FALSE);
 }
 
@@ -1407,7 +1409,9 @@ std::string TStringGrid::Cells(Integer col, Integer row) const
 
 void TStringGrid::SetCells(Integer col, Integer row, const std::string& value)
 {
-    cells_[{col, row}].Text = value;
+    std::string& text = cells_[{col, row}].Text;
+    if (text == value) return;
+    text = value;
     InvalidateCell(col, row);
 }
 

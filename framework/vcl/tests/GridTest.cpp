@@ -314,6 +314,41 @@ TEST_F(StringGrid, AMoveRepaintsOnlyTheCellsItChanges)
     EXPECT_TRUE(SaveWindowToPng(form->Handle(), "grid_row_moved.png"));
 }
 
+// A cell set to the text it holds, or out of sight, is not painted again; a grid hidden while its cells change
+// paints them as it shows.
+TEST_F(StringGrid, SettingACellRepaintsItOnlyWhenItsTextChangesInSight)
+{
+    using TCells = std::vector<std::pair<Integer, Integer>>;
+    TCells drawn;
+    grid->OnDrawCell = [&](TObject*, Integer col, Integer row, TRect, TGridDrawState) { drawn.emplace_back(col, row); };
+    grid->SetRowCount(40);
+    grid->SetCells(1, 1, "kept");
+    const struct {
+        const char* Name;
+        Integer Row;
+        const char* Text;
+        TCells Cells;
+    } cases[] = {{"the same text", 1, "kept", {}},
+                 {"another text", 1, "changed", {{1, 1}}},
+                 {"out of sight", 39, "far", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PumpMessages();
+        UpdateWindow(grid->Handle());
+        drawn.clear();
+        grid->SetCells(1, c.Row, c.Text);
+        UpdateWindow(grid->Handle());
+        EXPECT_EQ(drawn, c.Cells);
+        EXPECT_EQ(grid->Cells(1, c.Row), c.Text);
+    }
+    grid->SetVisible(false);
+    grid->SetCells(2, 1, "while hidden");
+    grid->SetVisible(true);
+    drawn.clear();
+    UpdateWindow(grid->Handle());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(2, 1)), drawn.end());
+}
+
 TEST_F(StringGrid, ScrollBarMessagesMoveTheTopLeftCell)
 {
     grid->SetColCount(20);
