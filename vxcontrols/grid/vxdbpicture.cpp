@@ -11,15 +11,21 @@ bool TvxDBPicture::Binding(TDataSet*& dataSet, std::string& fieldName) const
     return binding_ && binding_(dataSet, fieldName);
 }
 
-std::string TvxDBPicture::PictureMask() const
+bool TvxDBPicture::BoundValues(std::string& mask, bool& autoFill) const
 {
     TDataSet* dataSet = nullptr;
     std::string fieldName;
-    if (!Binding(dataSet, fieldName)) return mask_;
-    std::string mask;
-    bool autoFill = true, gridFlag = true;
+    if (!Binding(dataSet, fieldName)) return false;
+    bool gridFlag = true;
     vxGetPictureMask(dataSet, fieldName, true, mask, autoFill, gridFlag);
-    return mask;
+    return true;
+}
+
+std::string TvxDBPicture::PictureMask() const
+{
+    std::string mask;
+    bool autoFill = true;
+    return BoundValues(mask, autoFill) ? mask : mask_;
 }
 
 void TvxDBPicture::SetPictureMask(const std::string& mask)
@@ -41,12 +47,9 @@ void TvxDBPicture::SetPictureMask(const std::string& mask)
 
 bool TvxDBPicture::AutoFill() const
 {
-    TDataSet* dataSet = nullptr;
-    std::string fieldName;
-    if (!Binding(dataSet, fieldName)) return autoFill_;
     std::string mask;
-    bool autoFill = true, gridFlag = true;
-    vxGetPictureMask(dataSet, fieldName, true, mask, autoFill, gridFlag);
+    bool autoFill = true;
+    if (!BoundValues(mask, autoFill)) return autoFill_;
     return mask.empty() ? autoFill_ : autoFill;
 }
 

@@ -33,6 +33,8 @@ public:
 
 private:
     bool Binding(TDataSet*& dataSet, std::string& fieldName) const;
+    // The mask and auto-fill of the bound field's PictureMasks line; false while unbound.
+    bool BoundValues(std::string& mask, bool& autoFill) const;
 
     TBinding binding_;
     std::string mask_;

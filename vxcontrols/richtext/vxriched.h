@@ -644,7 +644,6 @@ private:
     void LoadContents();
     void ResetEmptyFormatting();
     bool StartFieldEdit();
-    CHARRANGE Selection();
     void CMExit();
     void WMPaint(TMessage& message);
 

@@ -216,7 +216,7 @@ bool TvxDBRichEdit::StartFieldEdit()
     if (!FieldLinked() || dataLink_->Editing()) return true;
     editTextRemembered_ = IsBlobField();
     if (editTextRemembered_) editText_ = dataLink_->Field()->AsString();
-    const CHARRANGE selection = Selection();
+    const Integer selStart = SelStart(), selLength = SelLength();
     try {
         dataLink_->Edit();
     } catch (...) {
@@ -228,16 +228,10 @@ bool TvxDBRichEdit::StartFieldEdit()
     editTextRemembered_ = false;
     editText_.clear();
     if (!changedElsewhere) return true;
-    SendMessageA(Handle(), EM_EXSETSEL, 0, LPARAM(&selection));
+    SetSelStart(selStart);
+    SetSelLength(selLength);
     MessageDlg(ChangedElsewhereMessage, mtInformation, {mbOK}, 0);
     return false;
-}
-
-CHARRANGE TvxDBRichEdit::Selection()
-{
-    CHARRANGE selection{};
-    SendMessageA(Handle(), EM_EXGETSEL, 0, LPARAM(&selection));
-    return selection;
 }
 
 void TvxDBRichEdit::UpdateFieldData()
