@@ -8,7 +8,7 @@ int THoursMatrix::ColumnOf(const std::string& code) const
     return found == names_.end() ? 0 : int(found - names_.begin()) + 1;
 }
 
-void THoursMatrix::AddHours(const std::string& code, int row, double hours)
+int THoursMatrix::AddHours(const std::string& code, int row, double hours)
 {
     int column = ColumnOf(code);
     if (column == 0) {
@@ -17,6 +17,12 @@ void THoursMatrix::AddHours(const std::string& code, int row, double hours)
         cells_.emplace_back(size_t(rowCount_), 0.0);
         column = int(names_.size());
     }
+    AddToColumn(column, row, hours);
+    return column;
+}
+
+void THoursMatrix::AddToColumn(int column, int row, double hours)
+{
     if (row >= 0 && row < rowCount_) cells_[size_t(column - 1)][size_t(row)] += hours;
     totals_[size_t(column - 1)] += hours;
     grandTotal_ += hours;

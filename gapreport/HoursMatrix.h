@@ -17,8 +17,10 @@ public:
     int ColumnOf(const std::string& code) const;
 
     // Adds to the cell of the timekeeper's column (made when it has none) and the row, to its total and to the
-    // grand total. A row outside the report (-1) gives no cell: the hours count in the totals only.
-    void AddHours(const std::string& code, int row, double hours);
+    // grand total; the column. A row outside the report (-1) gives no cell: the hours count in the totals only.
+    int AddHours(const std::string& code, int row, double hours);
+    // As AddHours, to a column AddHours gave.
+    void AddToColumn(int column, int row, double hours);
     // A cell of a timekeeper column or of the total column; 0 outside the matrix.
     double Cell(int column, int row) const;
     double TimekeeperTotal(int column) const;

@@ -337,11 +337,27 @@ void TMissingTimef::SumFeeFile(TvxBkTable* table, const std::string& failure, bo
     TField* hndr = table->FieldByName("HNDR");
     TField* actualHours = table->FieldByName("Actual Hours");
     TField* transactionDate = table->FieldByName("Transaction Date");
+    // A timekeeper's records come by date: the row of the date before serves most of them.
+    std::string lastDate;
+    int lastRow = -1;
+    int column = 0;
+    const auto rowOf = [&](const std::string& date) {
+        if (date != lastDate || lastDate.empty()) {
+            lastRow = Rows.RowOf(date);
+            lastDate = date;
+        }
+        return lastRow;
+    };
     const auto sumRecord = [&] {
         if (type->AsString() != "F" || hndr->AsString() == "R") return;
         const double hours = actualHours->AsFloat();
         if (hours != 0) {
-            Hours.AddHours(CurrentEmployee, Rows.RowOf(transactionDate->AsString()), hours);
+            const int row = rowOf(transactionDate->AsString());
+            if (column == 0) {
+                column = Hours.AddHours(CurrentEmployee, row, hours);
+            } else {
+                Hours.AddToColumn(column, row, hours);
+            }
         } else {
             noTime = !history || IsEmployeeActive(CurrentEmployee);
         }

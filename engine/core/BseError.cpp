@@ -43,12 +43,6 @@ void RaiseBOF()
     throw EBoreaBOFError();
 }
 
-bool CheckCondition(bool condition, Word code)
-{
-    if (!condition) RaiseEngineError(code);
-    return true;
-}
-
 void RaiseNotSupported(Integer textId)
 {
     RaiseEngineErrorText(DBIERR_NOTSUPPORTED, LoadProgramString(textId));

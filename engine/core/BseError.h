@@ -103,7 +103,11 @@ public:
 [[noreturn]] void RaiseEOF();
 [[noreturn]] void RaiseBOF();
 // Raises code when condition is false.
-bool CheckCondition(bool condition, Word code);
+inline bool CheckCondition(bool condition, Word code)
+{
+    if (!condition) RaiseEngineError(code);
+    return true;
+}
 // Raises DBIERR_NOTSUPPORTED with the program's string textId (empty when the program has none).
 [[noreturn]] void RaiseNotSupported(Integer textId);
 

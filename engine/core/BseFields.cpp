@@ -49,6 +49,7 @@ TBoreaFieldCache::TBoreaFieldCache(TBaseTable* table)
 
 TFieldCacheItem* TBoreaFieldCache::Field(Integer number)
 {
+    if (number > 0 && number <= Count()) return Item(number - 1);
     CheckCondition(number > 0 && table_ != nullptr, DBIERR_INVALIDRECSTRUCT);
     while (Count() < number) {
         const Word next = Word(Count() + 1);

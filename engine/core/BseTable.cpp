@@ -432,12 +432,13 @@ void TBaseTable::ReadBlock(Integer& count, Byte* buffer)
 {
     CheckParam(buffer);
     const Integer wanted = count;
+    const size_t recordSize = GetRecordBufferSize();
     count = 0;
     size_t offset = 0;
     while (count < wanted) {
         GetNextRecord(dbiNOLOCK, buffer + offset, nullptr);
         ++count;
-        offset += GetRecordBufferSize();
+        offset += recordSize;
     }
 }
 

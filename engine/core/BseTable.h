@@ -283,7 +283,8 @@ private:
     Byte* ReadBuffer(Byte* record, std::vector<Byte>& scratch);
     void MoveAndAccept(Integer lock, Byte* record, RECProps* properties, bool forward);
     void RecoverFromCrack(Integer lock, Byte* record, RECProps* properties);
-    Integer CompareKeyField(Word keyIndex, const Byte* key1, const Byte* key2, Word size, bool ownType);
+    Integer CompareKeyField(Word keyIndex, TFieldCacheItem* item, const Byte* key1, const Byte* key2, Word size,
+                            bool ownType);
     void PutPropValue(void* buffer, Word& length, Word maxLength, const void* value, Word size);
     void DeleteAllInRange(Byte* record, std::exception_ptr& failure);
     void RestoreAfterEmpty(bool reopen, Integer shareMode);

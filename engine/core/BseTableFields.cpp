@@ -339,9 +339,9 @@ Integer TBaseTable::CompareValues(Word logicalType, TFieldCacheItem* item, const
     }
 }
 
-Integer TBaseTable::CompareKeyField(Word keyIndex, const Byte* key1, const Byte* key2, Word size, bool ownType)
+Integer TBaseTable::CompareKeyField(Word keyIndex, TFieldCacheItem* item, const Byte* key1, const Byte* key2,
+                                    Word size, bool ownType)
 {
-    TFieldCacheItem* item = fieldCache_->Field(KeyFields[keyIndex]);
     const TKeySegment& segment = KeySegments[keyIndex];
     const Word localType = item->LocalType;
     if (ownType) item->LocalType = Word(segment.SegmentType);
@@ -367,15 +367,16 @@ void TBaseTable::CompareKeys(const Byte* key1, const Byte* key2, Integer& result
     for (Word i = 0; i < count && result == 0; ++i) {
         const bool partial = i + 1 == count && length != 0;
         const bool ownType = !partial && KeySegments[i].HasOwnType != 0;
+        TFieldCacheItem* item = fieldCache_->Field(KeyFields[i]);
         Word size = 0;
         if (partial)
             size = length;
         else if (ownType)
             size = Word(KeySegments[i].SegmentSize);
         else
-            size = fieldCache_->Field(KeyFields[i])->LocalSize;
+            size = item->LocalSize;
         CheckCondition(offset + size <= MaxKeyLength, DBIERR_INVALIDPARAM);
-        result = CompareKeyField(i, key1 + offset, key2 + offset, size, ownType);
+        result = CompareKeyField(i, item, key1 + offset, key2 + offset, size, ownType);
         offset += size;
     }
 }

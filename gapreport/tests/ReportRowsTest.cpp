@@ -79,15 +79,16 @@ TEST(ReportRows, AHostDateFindsItsRowOrNone)
 TEST(HoursMatrix, ColumnsInOrderOfFirstTimeWithTotalsAndTheTotalColumn)
 {
     THoursMatrix hours(3);
-    hours.AddHours("MKL", 1, 2.0);
+    const int mkl = hours.AddHours("MKL", 1, 2.0);
     hours.AddHours("JRS", 0, 1.5);
-    hours.AddHours("MKL", 1, 0.5);
+    hours.AddToColumn(mkl, 1, 0.5);
     hours.AddHours("JRS", 2, 3.0);
     hours.AddHours("ABW", 0, 0.25);
     hours.AddHours("ABW", -1, 4.0);  // a date in no row: the totals only
     hours.FillTotalColumn();
 
     EXPECT_EQ(hours.ColumnNames(), Keys({"MKL", "JRS", "ABW"}));
+    EXPECT_EQ(mkl, 1);
     EXPECT_EQ(hours.ColumnOf("JRS"), 2);
     EXPECT_EQ(hours.ColumnOf("SAH"), 0);
     EXPECT_EQ(CellsOf(hours), TCells({{0, 2.5, 0}, {1.5, 0, 3.0}, {0.25, 0, 0}, {1.75, 2.5, 3.0}}));
