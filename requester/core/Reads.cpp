@@ -19,7 +19,7 @@ struct Found {
   bool hasRecord = false;
   RecordView record;
   const KeyDef* key = nullptr;  // null for physical order
-  std::string_view entryKey;    // the record's entry in key (in the page at holds, or in entryBytes)
+  std::string_view entryKey;    // the record's entry in key (in the page the cursor's hint holds, or in entryBytes)
   std::string entryBytes;
   uint64_t stamp = 0;  // of the key's index, when found there (at the handle's cursor's hint); otherwise 0
 };
@@ -169,7 +169,8 @@ int16_t Checked(Handle& handle, int16_t status) {
 }
 
 // Hands the record over, takes the lock asked for and moves the cursor to found; on failure only its hint has moved
-// (and no longer counts). The record and its entry are copied out of their pages before the pages are known to have held.
+// (and no longer counts). The record and its entry are copied out of their pages before the pages are known to have
+// held.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
   const std::string& data = handle.readRecord.assign(found.record.data);
