@@ -22,6 +22,8 @@ class KeyIndex {
 
   // The entry form of a normalized key value and its place among duplicates.
   std::string EntryKey(std::string_view norm, uint64_t seq) const;
+  // The same made of norm in place.
+  void MakeEntryKey(std::string& norm, uint64_t seq) const;
   // An entry's value: the position (4 bytes, little-endian), then what the entry refers to. PositionIn throws
   // PageMismatch for a value too short to hold one.
   static std::string EntryValue(uint32_t position, std::string_view referent);

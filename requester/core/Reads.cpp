@@ -99,13 +99,16 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
       break;
     }
     default: {
-      std::string norm;
-      if ((status = KeyFromBuffer(state, key, call, norm)) != Status::Ok) return status;
+      std::string entry;
+      if ((status = KeyFromBuffer(state, key, call, entry)) != Status::Ok) return status;
+      const size_t normLength = entry.size();
       cursor.hintStamp = 0;
       // Greater and less or equal start above the key's last entry, the others at its first.
       const bool above = call.op == Op::GetGreater || call.op == Op::GetLessOrEqual;
-      index.Seek(index.EntryKey(norm, above ? MaxSeq : 0), above, p);
-      if (call.op == Op::GetEqual && (index.IsEnd(p) || index.Norm(p) != norm)) return Status::KeyNotFound;
+      index.MakeEntryKey(entry, above ? MaxSeq : 0);
+      index.Seek(entry, above, p);
+      if (call.op == Op::GetEqual && (index.IsEnd(p) || index.Norm(p) != std::string_view(entry).substr(0, normLength)))
+        return Status::KeyNotFound;
       if (call.op == Op::GetLess || call.op == Op::GetLessOrEqual) index.ToPrev(p);
     }
   }
