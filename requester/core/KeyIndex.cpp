@@ -11,10 +11,15 @@ uint64_t& KeyIndex::StateStamp() {
 
 std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) const {
   std::string key(norm);
-  if (placeLength_ == 0) return key;
-  key.resize(norm.size() + placeLength_);
-  PutBig(reinterpret_cast<uint8_t*>(key.data() + norm.size()), seq);
+  MakeEntryKey(key, seq);
   return key;
+}
+
+void KeyIndex::MakeEntryKey(std::string& norm, uint64_t seq) const {
+  if (placeLength_ == 0) return;
+  const size_t length = norm.size();
+  norm.resize(length + placeLength_);
+  PutBig(reinterpret_cast<uint8_t*>(norm.data() + length), seq);
 }
 
 std::string KeyIndex::EntryValue(uint32_t position, std::string_view referent) {

@@ -22,6 +22,8 @@ class KeyIndex {
 
   // The entry form of a normalized key value and its place among duplicates.
   std::string EntryKey(std::string_view norm, uint64_t seq) const;
+  // The same made of norm in place.
+  void MakeEntryKey(std::string& norm, uint64_t seq) const;
   // An entry's value: the position (4 bytes, little-endian), then what the entry refers to. PositionIn throws
   // PageMismatch for a value too short to hold one.
   static std::string EntryValue(uint32_t position, std::string_view referent);
@@ -36,14 +38,18 @@ class KeyIndex {
   uint64_t Stamp() const { return StateStamp(); }
   static uint64_t& StateStamp();
 
-  // First entry not below key; room is a position whose memory the result may take.
-  Pos LowerBound(std::string_view key, Pos room = {}) const { return tree_.LowerBound(key, std::move(room)); }
+  Pos LowerBound(std::string_view key) const { return tree_.LowerBound(key); }  // first entry not below key
   Pos UpperBound(std::string_view key) const { return tree_.UpperBound(key); }  // first entry above key
+  // Moves p to the first entry not below key (above it, with above), in p's memory.
+  void Seek(std::string_view key, bool above, Pos& p) const { tree_.Seek(key, above, p); }
   Pos Begin() const { return tree_.First(); }
   Pos End() const { return Pos{}; }
   Pos Last() const { return tree_.Last(); }
   Pos Next(Pos p) const;
   Pos Prev(Pos p) const;  // End when there is none; from End the last
+  // The same in place.
+  void ToNext(Pos& p) const { tree_.Next(p); }
+  void ToPrev(Pos& p) const { tree_.Prev(p); }
   bool IsEnd(const Pos& p) const { return p.AtEnd(); }
 
   std::string_view Key(const Pos& p) const { return p.Key(); }

@@ -202,12 +202,18 @@ struct View {
     return {room->data(), KeyInto(i, *room)};
   }
   // Puts the key of packed entry i together in room and gives its length; previousLength, when given, is that of
-  // the key of entry i - 1, which room holds.
-  size_t KeyInto(size_t i, KeyRoom& room, std::optional<size_t> previousLength = std::nullopt) const {
-    if (previousLength && i > 0 && !IsHead(i)) return Follow(room, *previousLength, PackedParts(i));
+  // the key of entry i - 1, which room holds. parts, when given, receives entry i's.
+  size_t KeyInto(size_t i, KeyRoom& room, std::optional<size_t> previousLength = std::nullopt,
+                 Parts* parts = nullptr) const {
+    if (previousLength && i > 0 && !IsHead(i)) {
+      const Parts p = PackedParts(i);
+      if (parts) *parts = p;
+      return Follow(room, *previousLength, p);
+    }
     const size_t head = HeadAtOrBefore(i);
     size_t length = HeadInto(room, head);
     for (size_t j = head + 1; j <= i; ++j) length = Follow(room, length, PackedParts(j));
+    if (parts) *parts = PackedParts(i);
     return length;
   }
   // Calls f(i, key) for every entry in order, a packed key put together in room from the one before.
@@ -246,6 +252,7 @@ struct View {
     KeyRoom* room = nullptr;
     size_t slot = SIZE_MAX;
     size_t length = 0;
+    size_t valueAt = 0, valueLength = 0;  // where the entry's value lies
   };
   // First entry whose key is above key (above) or not below it; equal, when given, tells whether it is key.
   size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
@@ -254,16 +261,29 @@ struct View {
     return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal, assembled)
                     : SearchFrom(key, above, 0, Count(), guess, equal);
   }
+  // The numbers of the keys of the entries a search compared nearest to where it ends, on either side.
+  struct Probed {
+    struct Near {
+      size_t at = SIZE_MAX;
+      uint64_t number = 0;
+    };
+    Near before, after;
+  };
   // The child whose keys may include key: the last whose lowest key is not above it. Its span is that of its keys.
   size_t ChildFor(const Sought& key, Span span = {}, Span* childSpan = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
     if (guess) ++*guess;
     // Branches are written plain; a packed one is met only in a page changed beneath the reader.
+    Probed probed;
     size_t child = (Packed() ? SearchPacked(key, true, 1, Count(), guess, nullptr)
-                             : SearchFrom(key, true, 1, Count(), guess, nullptr)) - 1;
+                             : SearchFrom(key, true, 1, Count(), guess, nullptr, childSpan ? &probed : nullptr)) - 1;
     if (childSpan) {
       KeyRoom room;
-      auto keyNumber = [&](size_t i) { return KeyNumber(Packed() ? Key(i, &room) : PlainKey(i)); };
+      auto keyNumber = [&](size_t i) {
+        if (probed.before.at == i) return probed.before.number;
+        if (probed.after.at == i) return probed.after.number;
+        return KeyNumber(Packed() ? Key(i, &room) : PlainKey(i));
+      };
       childSpan->low = child == 0 ? span.low : keyNumber(child);
       childSpan->high = child + 1 == Count() ? span.high : keyNumber(child + 1);
     }
@@ -285,15 +305,27 @@ struct View {
   }
   // Puts the whole key of head into room and gives its length.
   size_t HeadInto(KeyRoom& room, size_t head) const {
-    std::string_view whole = HeadKey(head);
-    std::memcpy(room.data(), whole.data(), whole.size());
-    return whole.size();
+    const Parts p = PackedParts(head);
+    const size_t length = std::min(p.keyLength, MostKeyBytes);
+    CopyKeyBytes(room, 0, p.keyAt, length);
+    return length;
   }
   // The key of the entry p after the key of length in room.
   size_t Follow(KeyRoom& room, size_t length, const Parts& p) const {
     size_t shared = std::min(p.shared, length), held = std::min(p.keyLength, MostKeyBytes - shared);
-    std::memcpy(room.data() + shared, body + p.keyAt, held);
+    CopyKeyBytes(room, shared, p.keyAt, held);
     return shared + held;
+  }
+  // Copies count key bytes from body[at] to room[offset] (count within both). Keys are short: where the page and the
+  // room reach 16 bytes further, they move as two words rather than by a call to the library.
+  void CopyKeyBytes(KeyRoom& room, size_t offset, size_t at, size_t count) const {
+    if (count <= 16 && at + 16 <= PageBodySize && offset + 16 <= room.size()) {
+      uint64_t words[2];
+      std::memcpy(words, body + at, 16);
+      std::memcpy(room.data() + offset, words, 16);
+      return;
+    }
+    std::memcpy(room.data() + offset, body + at, count);
   }
 
   static size_t Hit(size_t at, bool above, bool* equal) {
@@ -304,19 +336,30 @@ struct View {
   // The first entry of [lo, hi) at or above key (above it, with above). With a guess, it probes the guess, then
   // steps away from it towards key by 1, 2, 4... entries until it passes key, then halves what is left: a guess off
   // by d entries costs about 2 log d probes. Keys are unique: a probe that meets key ends it.
+  // Compares entry at with key as Sought::CompareWith does; probed, when given, keeps its key's number as the
+  // nearest one before or after where the search ends (probes close in on it).
+  int Probe(const Sought& key, bool above, size_t at, Probed* probed) const {
+    const std::string_view entry = PlainKey(at);
+    if (!probed) return key.CompareWith(entry);
+    const uint64_t n = KeyNumber(entry);
+    const int c = n != key.number ? (n < key.number ? -1 : 1) : CompareKeys(entry, key.key);
+    (c < 0 || (c == 0 && above) ? probed->before : probed->after) = {at, n};
+    return c;
+  }
+
   size_t SearchFrom(const Sought& key, bool above, size_t lo, size_t hi, std::optional<size_t> guess,
-                    bool* equal) const {
+                    bool* equal, Probed* probed = nullptr) const {
     if (equal) *equal = false;
     if (guess && lo < hi) {
       size_t at = std::clamp(*guess, lo, hi - 1);
-      int c = key.CompareWith(PlainKey(at));
+      int c = Probe(key, above, at, probed);
       if (c == 0) return Hit(at, above, equal);
       if (c < 0) {  // key lies above at: step up
         for (size_t step = 1;; step *= 2) {
           lo = at + 1;
           if (lo >= hi) break;
           at = std::min(hi - 1, at + step);
-          c = key.CompareWith(PlainKey(at));
+          c = Probe(key, above, at, probed);
           if (c == 0) return Hit(at, above, equal);
           if (c > 0) {
             hi = at;
@@ -327,7 +370,7 @@ struct View {
         hi = at;
         for (size_t step = 1; lo < hi; step *= 2) {
           at = at - lo >= step ? at - step : lo;
-          c = key.CompareWith(PlainKey(at));
+          c = Probe(key, above, at, probed);
           if (c == 0) return Hit(at, above, equal);
           if (c < 0) {
             lo = at + 1;
@@ -339,7 +382,7 @@ struct View {
     }
     while (lo < hi) {
       size_t mid = (lo + hi) / 2;
-      int c = key.CompareWith(PlainKey(mid));
+      int c = Probe(key, above, mid, probed);
       if (c == 0) return Hit(mid, above, equal);
       if (c < 0)
         lo = mid + 1;
@@ -379,10 +422,11 @@ struct View {
     auto walk = [&](size_t limit) {
       size_t length = HeadInto(room, l);
       for (size_t i = l + 1; i < limit; ++i) {
-        length = Follow(room, length, PackedParts(i));
+        const Parts p = PackedParts(i);
+        length = Follow(room, length, p);
         if (int c = key.CompareWith({room.data(), length}); !before(c)) {
           r = i, atR = c;
-          if (assembled) assembled->slot = i, assembled->length = length;
+          if (assembled) *assembled = Assembled{assembled->room, i, length, p.valueAt, p.valueLength};
           return true;
         }
         if (IsHead(i)) l = i;
@@ -585,9 +629,13 @@ std::string_view PageTree::Cursor::Key() const {
   const bool samePage = room.page == step.page;
   if (!samePage || room.slot != step.slot) {
     const bool follows = samePage && room.slot + 1 == step.slot;
-    room.length = v.KeyInto(step.slot, bytes, follows ? std::optional<size_t>(room.length) : std::nullopt);
+    View::Parts parts;
+    room.length = v.KeyInto(step.slot, bytes, follows ? std::optional<size_t>(room.length) : std::nullopt, &parts);
     if (!samePage) room.page = step.page;
     room.slot = step.slot;
+    room.valueAt = parts.valueAt;
+    room.valueLength = parts.valueLength;
+    room.valueKnown = true;
   }
   return {bytes.data(), room.length};
 }
@@ -597,13 +645,39 @@ std::array<char, PageTree::MaxEntryBytes>& PageTree::Cursor::RoomBytes() const {
   return *room_.bytes;
 }
 
-void PageTree::Cursor::KeepKey(size_t length) {
+void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
+  if (depth == path_.size()) {
+    path_.push_back({page, static_cast<uint16_t>(slot)});
+    return;
+  }
+  Step& step = path_[depth];
+  if (step.page != page) step.page = page;
+  step.slot = static_cast<uint16_t>(slot);
+}
+
+void PageTree::Cursor::StandOnly(size_t depth) {
+  path_.erase(path_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, path_.size())), path_.end());
+}
+
+void PageTree::Cursor::KeepKey(size_t length, size_t valueAt, size_t valueLength) {
   room_.page = path_.back().page;
   room_.slot = path_.back().slot;
   room_.length = length;
+  room_.valueAt = valueAt;
+  room_.valueLength = valueLength;
+  room_.valueKnown = true;
 }
 
-std::string_view PageTree::Cursor::Value() const { return ViewOf(path_.back().page).Value(path_.back().slot); }
+std::string_view PageTree::Cursor::Value() const {
+  const Step& step = path_.back();
+  // The lengths read with the key serve once: a page read in place can change beneath the reader, and a later look
+  // reads them again.
+  if (room_.valueKnown && room_.page == step.page && room_.slot == step.slot) {
+    room_.valueKnown = false;
+    return {reinterpret_cast<const char*>(PageBody(*step.page)) + room_.valueAt, room_.valueLength};
+  }
+  return ViewOf(step.page).Value(step.slot);
+}
 
 namespace {
 
@@ -773,13 +847,15 @@ std::pair<uint64_t, uint64_t> PageTree::RootSpan(const PagePtr& root) const {
   return rootSpan_;
 }
 
-PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room) const {
+void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
   Sought key(wanted);
-  Cursor at = std::move(room);
-  at.path_.clear();
   at.room_.page.reset();  // the page it kept a key of may have changed since (a page of the commit being built)
   at.path_.reserve(Cursor::TypicalDepth);
-  if (root_.ref.Null()) return at;
+  size_t depth = 0;
+  if (root_.ref.Null()) {
+    at.StandOnly(depth);
+    return;
+  }
   // Each page is shared by the path before the next is read, which may push it out of the cache.
   const PagePtr* page = &PeekNode(root_.ref);
   auto [low, high] = RootSpan(*page);
@@ -787,8 +863,8 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
-    if (at.path_.size() >= MostDepth) throw PageMismatch();
-    at.path_.push_back({*page, static_cast<uint16_t>(child)});
+    if (depth >= MostDepth) throw PageMismatch();
+    at.Stand(depth++, *page, child);
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   }
@@ -796,10 +872,10 @@ PageTree::Cursor PageTree::Seek(std::string_view wanted, bool above, Cursor room
   const View leaf = ViewOf(*page);
   View::Assembled assembled{leaf.Packed() ? &at.RoomBytes() : nullptr};
   const size_t slot = leaf.Search(key, above, span, nullptr, assembled.room ? &assembled : nullptr);
-  at.path_.push_back({*page, static_cast<uint16_t>(slot)});
-  if (assembled.slot == slot) at.KeepKey(assembled.length);
+  at.Stand(depth++, *page, slot);
+  at.StandOnly(depth);
+  if (assembled.slot == slot) at.KeepKey(assembled.length, assembled.valueAt, assembled.valueLength);
   Settle(at);
-  return at;
 }
 
 PageTree::Match PageTree::Find(std::string_view wanted) const {
@@ -824,11 +900,17 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   return {*page, leaf.Value(i)};
 }
 
-PageTree::Cursor PageTree::LowerBound(std::string_view key, Cursor room) const {
-  return Seek(key, false, std::move(room));
+PageTree::Cursor PageTree::LowerBound(std::string_view key) const {
+  Cursor at;
+  Seek(key, false, at);
+  return at;
 }
 
-PageTree::Cursor PageTree::UpperBound(std::string_view key) const { return Seek(key, true); }
+PageTree::Cursor PageTree::UpperBound(std::string_view key) const {
+  Cursor at;
+  Seek(key, true, at);
+  return at;
+}
 
 void PageTree::Next(Cursor& at) const {
   if (at.AtEnd()) return;

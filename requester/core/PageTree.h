@@ -40,8 +40,13 @@ class PageTree {
     friend class PageTree;
     static constexpr size_t TypicalDepth = 6;  // room kept for the path at once
     std::array<char, MaxEntryBytes>& RoomBytes() const;  // where packed keys are put together, made at first use
-    // The room holds the key of the entry the cursor stands at, of length bytes.
-    void KeepKey(size_t length);
+    // The room holds the key of the entry the cursor stands at, of length bytes; its value lies at valueAt of the
+    // page's body.
+    void KeepKey(size_t length, size_t valueAt, size_t valueLength);
+    // The path's step at depth is slot of page (a step that stays on its page keeps its share of it).
+    void Stand(size_t depth, const PagePtr& page, size_t slot);
+    // The path ends after depth steps.
+    void StandOnly(size_t depth);
     struct Step {
       PagePtr page;
       uint16_t slot;
@@ -58,6 +63,10 @@ class PageTree {
       PagePtr page;
       uint16_t slot = 0;
       size_t length = 0;
+      // The value of the entry whose key it holds, as its lengths were read when the key was put together: for the
+      // next look at the value.
+      bool valueKnown = false;
+      size_t valueAt = 0, valueLength = 0;
     };
     std::vector<Step> path_;
     mutable Room room_;
@@ -73,8 +82,11 @@ class PageTree {
   Match Find(std::string_view key) const;
   Cursor First() const;
   Cursor Last() const;
-  Cursor LowerBound(std::string_view key, Cursor room = {}) const;  // first entry not below key (in room's memory)
+  Cursor LowerBound(std::string_view key) const;  // first entry not below key
   Cursor UpperBound(std::string_view key) const;  // first entry above key
+  // Moves at to the first entry not below key (above it, with above), in at's memory: the pages of its path that
+  // stay are not taken again.
+  void Seek(std::string_view key, bool above, Cursor& at) const;
   void Next(Cursor& at) const;
   void Prev(Cursor& at) const;  // from the end: the last entry
   uint64_t Rank(const Cursor& at) const;  // entries before at
@@ -106,7 +118,6 @@ class PageTree {
 
   // Whether new nodes are written in the packed layout (the file's format).
   bool Packing() const { return file_.Format() >= PackedFormat; }
-  Cursor Seek(std::string_view key, bool above, Cursor room = {}) const;
   // The numbers of the lowest and highest key the root page spans, reckoned once per root page.
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
   void DescendEdge(Cursor& at, bool last) const;

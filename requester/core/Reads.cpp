@@ -6,7 +6,6 @@
 #include <iterator>
 #include <limits>
 #include <optional>
-#include <utility>
 
 namespace reqcore {
 
@@ -20,10 +19,9 @@ struct Found {
   bool hasRecord = false;
   RecordView record;
   const KeyDef* key = nullptr;  // null for physical order
-  std::string_view entryKey;    // the record's entry in key (in the page at holds, or in entryBytes)
+  std::string_view entryKey;    // the record's entry in key (in the page the cursor's hint holds, or in entryBytes)
   std::string entryBytes;
-  KeyIndex::Pos at;  // in the key's index, when found there
-  uint64_t stamp = 0;
+  uint64_t stamp = 0;  // of the key's index, when found there (at the handle's cursor's hint); otherwise 0
 };
 
 bool ReadUint32(const Call& call, uint32_t& value) {
@@ -39,7 +37,7 @@ int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& ca
 }
 
 // The record an index entry names: its absence is damage.
-void FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p, Found& found) {
+void FromIndex(const TableState& state, const KeyDef& key, const KeyIndex::Pos& p, Found& found) {
   const KeyIndex& index = state.Index(key.number);
   const KeyIndex::Entry entry = index.EntryAt(p);
   found.position = entry.position;
@@ -47,7 +45,6 @@ void FromIndex(const TableState& state, const KeyDef& key, KeyIndex::Pos p, Foun
   found.hasRecord = state.RecordAt(key.number, entry, found.record);
   if (!found.hasRecord) throw PageMismatch();
   found.key = &key;
-  found.at = std::move(p);
   found.stamp = index.Stamp();
 }
 
@@ -70,52 +67,53 @@ int16_t Anchor(const TableState& state, const Handle& handle, const KeyDef& key,
   return Status::Ok;
 }
 
+// The entry is found at the cursor's hint, moved in its own memory: once moved, it no longer stands where the
+// cursor's entry is until the read is delivered. Should the call fail, the cursor's entry is still there to search
+// from.
 int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, const KeyDef& key, Found& found) {
   const KeyIndex& index = state.Index(key.number);
-  KeyIndex::Pos p = index.End();
+  Cursor& cursor = handle.cursor;
+  KeyIndex::Pos& p = cursor.hint;
   int16_t status = Status::Ok;
   switch (call.op) {
     case Op::GetFirst:
+      cursor.hintStamp = 0;
       p = index.Begin();
       break;
     case Op::GetLast:
+      cursor.hintStamp = 0;
       p = index.Last();
       break;
     case Op::GetNext:
     case Op::GetPrevious: {
-      Cursor& cursor = handle.cursor;
       if (cursor.kind == Cursor::Kind::Keyed && cursor.keyNum == key.number && cursor.hintStamp == index.Stamp()) {
-        // The hint moves on (not copied); should the call fail, the cursor's entry is still there to search from.
         cursor.hintStamp = 0;
-        p = call.op == Op::GetNext ? index.Next(std::move(cursor.hint)) : index.Prev(std::move(cursor.hint));
+        call.op == Op::GetNext ? index.ToNext(p) : index.ToPrev(p);
         break;
       }
       std::string anchor;
       if ((status = Anchor(state, handle, key, anchor)) != Status::Ok) return status;
-      p = call.op == Op::GetNext ? index.UpperBound(anchor) : index.Prev(index.LowerBound(anchor));
+      cursor.hintStamp = 0;
+      index.Seek(anchor, call.op == Op::GetNext, p);
+      if (call.op == Op::GetPrevious) index.ToPrev(p);
       break;
     }
     default: {
-      std::string norm;
-      if ((status = KeyFromBuffer(state, key, call, norm)) != Status::Ok) return status;
-      // The search takes the room of the cursor's hint, which no longer stands where the search ends.
-      handle.cursor.hintStamp = 0;
-      KeyIndex::Pos low = index.LowerBound(index.EntryKey(norm, 0), std::move(handle.cursor.hint));
-      if (call.op == Op::GetEqual) {
-        if (index.IsEnd(low) || index.Norm(low) != norm) return Status::KeyNotFound;
-        p = std::move(low);
-      } else if (call.op == Op::GetGreaterOrEqual) {
-        p = std::move(low);
-      } else if (call.op == Op::GetLess) {
-        p = index.Prev(std::move(low));
-      } else {
-        KeyIndex::Pos high = index.UpperBound(index.EntryKey(norm, MaxSeq));
-        p = call.op == Op::GetGreater ? std::move(high) : index.Prev(std::move(high));
-      }
+      std::string entry;
+      if ((status = KeyFromBuffer(state, key, call, entry)) != Status::Ok) return status;
+      const size_t normLength = entry.size();
+      cursor.hintStamp = 0;
+      // Greater and less or equal start above the key's last entry, the others at its first.
+      const bool above = call.op == Op::GetGreater || call.op == Op::GetLessOrEqual;
+      index.MakeEntryKey(entry, above ? MaxSeq : 0);
+      index.Seek(entry, above, p);
+      if (call.op == Op::GetEqual && (index.IsEnd(p) || index.Norm(p) != std::string_view(entry).substr(0, normLength)))
+        return Status::KeyNotFound;
+      if (call.op == Op::GetLess || call.op == Op::GetLessOrEqual) index.ToPrev(p);
     }
   }
   if (index.IsEnd(p)) return Status::EndOfFile;
-  FromIndex(state, key, std::move(p), found);
+  FromIndex(state, key, p, found);
   return Status::Ok;
 }
 
@@ -135,7 +133,7 @@ int16_t FindPhysical(const TableState& state, const Handle& handle, const Call& 
   return Status::Ok;
 }
 
-int16_t FindByPercentage(const TableState& state, const Call& call, const KeyDef* key, Found& found) {
+int16_t FindByPercentage(const TableState& state, Handle& handle, const Call& call, const KeyDef* key, Found& found) {
   uint32_t percentage;
   if (!ReadUint32(call, percentage)) return Status::DataBufferTooShort;
   if (percentage > 10000) return Status::InvalidOperation;
@@ -144,10 +142,13 @@ int16_t FindByPercentage(const TableState& state, const Call& call, const KeyDef
   // The record whose place it is: ceil(percentage / 10000 x count) - 1, the inverse of find percentage.
   size_t rank = static_cast<size_t>((uint64_t(percentage) * count + 9999) / 10000);
   rank = rank == 0 ? 0 : rank - 1;
-  if (key)
-    FromIndex(state, *key, state.Index(key->number).AtRank(rank), found);
-  else
+  if (key) {
+    handle.cursor.hintStamp = 0;
+    handle.cursor.hint = state.Index(key->number).AtRank(rank);
+    FromIndex(state, *key, handle.cursor.hint, found);
+  } else {
     FromPosition(state, state.records.AtRank(rank), found);
+  }
   return Status::Ok;
 }
 
@@ -170,8 +171,9 @@ int16_t Checked(Handle& handle, int16_t status) {
   return status;
 }
 
-// Hands the record over, takes the lock asked for and moves the cursor (taking found's place); nothing changes on
-// failure. The record and its entry are copied out of their pages before the pages are known to have held.
+// Hands the record over, takes the lock asked for and moves the cursor to found; on failure only its hint has moved
+// (and no longer counts). The record and its entry are copied out of their pages before the pages are known to have
+// held.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
   const std::string& data = handle.readRecord.assign(found.record.data);
@@ -197,7 +199,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   cursor.position = found.position;
   cursor.current = true;
   cursor.version = found.record.version;
-  cursor.hint = std::move(found.at);
+  if (found.stamp == 0) cursor.hint = {};  // a record not found by an index: the cursor stands in none
   cursor.hintStamp = found.stamp;
   return Status::Ok;
 }
@@ -260,7 +262,7 @@ int16_t DoRead(Engine& engine, const Call& call) {
   if (call.op == Op::FindPercentage) return Checked(*handle, FindPercentage(state, call, key));
   Found found;
   int16_t status = call.op == Op::GetDirect         ? FindDirect(state, call, key, found)
-                   : call.op == Op::GetByPercentage ? FindByPercentage(state, call, key, found)
+                   : call.op == Op::GetByPercentage ? FindByPercentage(state, *handle, call, key, found)
                                                     : FindKeyed(state, *handle, call, *key, found);
   return status == Status::Ok ? Deliver(*handle, call, found, key == nullptr) : Checked(*handle, status);
 }
