@@ -322,27 +322,30 @@ TEST(WindowLayer, AMenuItemsChangesKeepThePopupsAroundIt)
     }
 }
 
-// The frames a window had recalculated (DrawMenuBar recalculates its form's) while the counter lives.
-class TFrameCounter {
+// The calls of one message a window took while the counter lives (a form's frame is recalculated, WM_NCCALCSIZE, as
+// its menu bar is redrawn; a window's style rewritten, WM_STYLECHANGED).
+class TMessageCounter {
 public:
-    explicit TFrameCounter(HWND window)
+    TMessageCounter(HWND window, UINT message)
     {
         window_ = window;
+        message_ = message;
         count_ = 0;
         hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Called, nullptr, GetCurrentThreadId());
     }
-    ~TFrameCounter() { UnhookWindowsHookEx(hook_); }
+    ~TMessageCounter() { UnhookWindowsHookEx(hook_); }
     Integer Count() const { return count_; }
 
 private:
     static LRESULT CALLBACK Called(int code, WPARAM wParam, LPARAM lParam)
     {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && call->hwnd == window_ && call->message == WM_NCCALCSIZE && call->wParam) ++count_;
+        if (code == HC_ACTION && call->hwnd == window_ && call->message == message_) ++count_;
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
     static inline HWND window_ = nullptr;
+    static inline UINT message_ = 0;
     static inline Integer count_ = 0;
     HHOOK hook_;
 };
@@ -384,13 +387,35 @@ TEST(WindowLayer, OnlyAChangeOfTheBarsOwnEntriesRedrawsTheBar)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TFrameCounter frames(form->Handle());
+        TMessageCounter frames(form->Handle(), WM_NCCALCSIZE);
         c.Change();
         PumpMessages();
         EXPECT_EQ(frames.Count(), c.BarRedraws);
         EXPECT_EQ(barEntries(), c.Bar);
     }
     EXPECT_TRUE(GetMenuState(file->Handle(), 0, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST(WindowLayer, AnEditsStyleIsRewrittenOnlyWhenItsReadOnlyStateChanges)
+{
+    std::unique_ptr<TForm> form = ShownForm("Edit", 40);
+    auto* edit = Placed<TEdit>(form.get(), form.get(), 8, 8, 160, 21);
+    PumpMessages();
+    const struct {
+        const char* Name;
+        bool ReadOnly;
+        Integer Rewrites;
+    } cases[] = {{"writable as it is", false, 0},
+                 {"made read-only", true, 1},
+                 {"read-only as it is", true, 0},
+                 {"made writable", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageCounter rewrites(edit->Handle(), WM_STYLECHANGED);
+        edit->SetReadOnly(c.ReadOnly);
+        EXPECT_EQ(rewrites.Count(), c.Rewrites);
+        EXPECT_EQ((GetWindowLongA(edit->Handle(), GWL_STYLE) & ES_READONLY) != 0, c.ReadOnly);
+    }
 }
 
 // ---- timers
