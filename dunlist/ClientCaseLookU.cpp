@@ -224,11 +224,14 @@ void TClientCaseLookF1::ClearNotes()
     shownAccountText_.clear();
 }
 
+// A step's search leaves the table open for the account's view, which goes on from it as from a fresh open: on the
+// first key, without a range.
 void TClientCaseLookF1::OpenNoteTable()
 {
     NoteTable->SetTableName(DataDirectory + "\\note.qf;RES:NOTES");
     NoteTable->Open();
     NoteTable->SetIndexName("1");
+    NoteTable->CancelRange();
 }
 
 void TClientCaseLookF1::ViewButtonClick(TObject*)
@@ -683,43 +686,31 @@ void TClientCaseLookF1::SaveNotes()
 
 // ---- stepping through the note file
 
+// An account found is shown at once, so that its fields, figures and lines change once. Without one the figures rest
+// hidden and the lines disabled while the user is told.
 void TClientCaseLookF1::StepToAccount(bool forward)
 {
     AskToSaveChanges();
-    HideData();
-    SetNoteEditsEnabled(false);
-    const std::string clientKey = NoteClientKey(), caseKey = NoteCaseKey();
     bool found = false;
     std::string nextClient, nextCase;
     try {
-        OpenNoteTable();
-        if (forward) {
-            NoteTable->SetRange({clientKey, caseKey, "0"}, {"zzzzzzz", "zzzzzzz", "z"});
-            NoteTable->First();
-        } else {
-            NoteTable->SetRange({"", "", "0"}, {clientKey, caseKey, "0"});
-            NoteTable->Last();
-        }
-        while (!found && !(forward ? NoteTable->Eof() : NoteTable->Bof())) {
-            nextClient = PaddedKey(NoteText(NoteTable, "ClientCode"));
-            nextCase = TrimmedKey(NoteText(NoteTable, "CaseSuffix"));
-            found = nextClient != clientKey || nextCase != caseKey;
-            if (!found) forward ? NoteTable->Next() : NoteTable->Prior();
-        }
-        NoteTable->Close();
+        found = FindSteppedAccount(forward, nextClient, nextCase);
     } catch (const Exception&) {
+        HideData();
+        SetNoteEditsEnabled(false);
         EndProgramWith(NoteOpenFailure);
         return;
     }
     if (found) {
         AfterDelete = false;
-        SetNoteEditsEnabled(true);
         ClientCode->SetText(nextClient);
         CaseSuffix->SetText(nextCase);
         DisableTopEdits();
         ViewButtonClick(this);
         return;
     }
+    HideData();
+    SetNoteEditsEnabled(false);
     if (forward && AfterDelete) {
         StepToAccount(false);
     } else {
@@ -729,6 +720,26 @@ void TClientCaseLookF1::StepToAccount(bool forward)
     SetNoteEditsEnabled(true);
     SetNoteLinesWritable(AccountShown());
     ViewData();
+}
+
+bool TClientCaseLookF1::FindSteppedAccount(bool forward, std::string& nextClient, std::string& nextCase)
+{
+    const std::string clientKey = NoteClientKey(), caseKey = NoteCaseKey();
+    OpenNoteTable();
+    if (forward) {
+        NoteTable->SetRange({clientKey, caseKey, "0"}, {"zzzzzzz", "zzzzzzz", "z"});
+        NoteTable->First();
+    } else {
+        NoteTable->SetRange({"", "", "0"}, {clientKey, caseKey, "0"});
+        NoteTable->Last();
+    }
+    for (; !(forward ? NoteTable->Eof() : NoteTable->Bof()); forward ? NoteTable->Next() : NoteTable->Prior()) {
+        nextClient = PaddedKey(NoteText(NoteTable, "ClientCode"));
+        nextCase = TrimmedKey(NoteText(NoteTable, "CaseSuffix"));
+        if (nextClient != clientKey || nextCase != caseKey) return true;
+    }
+    NoteTable->Close();
+    return false;
 }
 
 // ---- deleting

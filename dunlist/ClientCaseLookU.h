@@ -110,6 +110,9 @@ private:
     std::string NoteClientKey() const;
     std::string NoteCaseKey() const;
     void OpenNoteTable();
+    // The next account with notes in the direction from the account the fields name, left open on the note table;
+    // false (the table closed) when there is none.
+    bool FindSteppedAccount(bool forward, std::string& nextClient, std::string& nextCase);
     // The note table on the shown account's notes, on its first; false (program ending) when it cannot be opened.
     bool OpenAccountNotes();
     bool ReadNotes(const std::string& clientKey, const std::string& caseKey);

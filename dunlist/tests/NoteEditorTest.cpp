@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "dunlist/OVWDatModU.h"
 #include "dunlist/tests/NoteViewerFixture.h"
@@ -94,6 +95,45 @@ TEST_F(NoteEditor, NextAndPriorWalkTheAccountsAndStopWithAMessage)
     EXPECT_EQ(walk, (Texts{"ACME/1", "ACME/", "ACME/"}));
     EXPECT_EQ(ShownTexts(), (Texts{NoMoreNotes, NoMoreNotes}));
     EXPECT_EQ(Lines(), Texts{"acme client note"});
+}
+
+// The windows painted while the recorder lives (each once however often): WM_PAINT as the thread takes it.
+class TPaintedWindows {
+public:
+    TPaintedWindows()
+    {
+        painted_.clear();
+        hook_ = SetWindowsHookExA(WH_GETMESSAGE, Taken, nullptr, GetCurrentThreadId());
+    }
+    ~TPaintedWindows() { UnhookWindowsHookEx(hook_); }
+    bool Painted(TWinControl* control) const { return painted_.count(control->Handle()) > 0; }
+
+private:
+    static LRESULT CALLBACK Taken(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && msg->message == WM_PAINT) painted_.insert(msg->hwnd);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline std::set<HWND> painted_;
+    HHOOK hook_;
+};
+
+// A step paints the note lines whose texts change and leaves the others, and the figure panels, whose figures are
+// the same for both accounts, as they were.
+TEST_F(NoteEditor, AStepPaintsOnlyTheLinesAndFiguresItChanges)
+{
+    PumpMessages();
+    TPaintedWindows painted;
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    EXPECT_EQ(Lines(), (Texts{"case one first", "case one second"}));
+    EXPECT_TRUE(painted.Painted(account_->NoteEdits[0]));
+    EXPECT_TRUE(painted.Painted(account_->NoteEdits[1]));
+    for (Integer i = 3; i < NoteLineCount; ++i) EXPECT_FALSE(painted.Painted(account_->NoteEdits[i])) << "line " << i;
+    for (TPanel* panel : {account_->CTDPanel, account_->LastPayPanel, account_->WIPPanel, account_->ARPanel})
+        EXPECT_FALSE(painted.Painted(panel)) << panel->Name();
 }
 
 // The shown case's suffix is blank-padded to seven characters; its first character stays in sight.

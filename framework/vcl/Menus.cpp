@@ -155,7 +155,8 @@ void TMenuItem::Changed()
     std::string text = MenuText();
     MENUITEMINFOA info = ItemInfo(text);
     SetMenuItemInfoA(menu, MenuPosition(), TRUE, &info);
-    NotifyMenu();
+    // Only the bar's own entries are drawn in the window's frame: a pop-up shows its entries as it opens.
+    if (parent_->menu_) parent_->menu_->MenuChanged();
 }
 
 // Items were added, removed, shown or hidden: this item's pop-up is filled anew; an item that gains its first item
@@ -169,15 +170,8 @@ void TMenuItem::ItemsChanged()
     }
     if (HMENU menu = ItemsHandle()) {
         FillMenu(menu);
-        NotifyMenu();
+        if (menu_) menu_->MenuChanged();
     }
-}
-
-void TMenuItem::NotifyMenu()
-{
-    TMenuItem* root = this;
-    while (root->parent_) root = root->parent_;
-    if (root->menu_) root->menu_->MenuChanged();
 }
 
 bool TMenuItem::Shown() const
@@ -241,6 +235,7 @@ void TMenuItem::SetRadioItem(bool value)
 
 void TMenuItem::SetEnabled(bool enabled)
 {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     Changed();
 }

@@ -89,7 +89,6 @@ private:
     friend class TMenu;
     void Changed();
     void ItemsChanged();
-    void NotifyMenu();
     // This item and all its parents are visible.
     bool Shown() const;
     // The OS pop-up that shows this item's items (the menu's own for the top item); nullptr while none does.
@@ -144,7 +143,7 @@ public:
 
 protected:
     friend class TMenuItem;
-    // An entry of the OS menu changed.
+    // An entry of the bar (the root item's own) changed.
     virtual void MenuChanged();
     virtual HMENU CreateMenuHandle() = 0;
 

@@ -246,6 +246,7 @@ void TCustomEdit::SetMaxLength(Integer length)
 
 void TCustomEdit::SetReadOnly(bool value)
 {
+    if (value == readOnly_) return;
     readOnly_ = value;
     if (handle_) SendMessageA(handle_, EM_SETREADONLY, value, 0);
 }

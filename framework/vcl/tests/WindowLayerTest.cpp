@@ -322,6 +322,102 @@ TEST(WindowLayer, AMenuItemsChangesKeepThePopupsAroundIt)
     }
 }
 
+// The calls of one message a window took while the counter lives (a form's frame is recalculated, WM_NCCALCSIZE, as
+// its menu bar is redrawn; a window's style rewritten, WM_STYLECHANGED).
+class TMessageCounter {
+public:
+    TMessageCounter(HWND window, UINT message)
+    {
+        window_ = window;
+        message_ = message;
+        count_ = 0;
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Called, nullptr, GetCurrentThreadId());
+    }
+    ~TMessageCounter() { UnhookWindowsHookEx(hook_); }
+    Integer Count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Called(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->hwnd == window_ && call->message == message_) ++count_;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline HWND window_ = nullptr;
+    static inline UINT message_ = 0;
+    static inline Integer count_ = 0;
+    HHOOK hook_;
+};
+
+TEST(WindowLayer, OnlyAChangeOfTheBarsOwnEntriesRedrawsTheBar)
+{
+    std::unique_ptr<TForm> form = ShownForm("Bar", 40);
+    auto* menu = new TMainMenu(form.get());
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    auto* open = new TMenuItem(form.get());
+    open->SetCaption("&Open");
+    file->Add(open);
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    PumpMessages();
+    const auto barEntries = [&] {
+        std::string shown;
+        for (int i = 0; i < GetMenuItemCount(menu->Handle()); ++i)
+            shown += (GetMenuState(menu->Handle(), i, MF_BYPOSITION) & MF_GRAYED) ? "grey|" : "shown|";
+        return shown;
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Change;
+        Integer BarRedraws;
+        std::string Bar;
+    } cases[] = {
+        {"an entry of a pop-up disabled", [&] { open->SetEnabled(false); }, 0, "shown|"},
+        {"an entry of a pop-up renamed and checked", [&] {
+             open->SetCaption("&Open...");
+             open->SetChecked(true);
+         },
+         0, "shown|"},
+        {"an entry added to a pop-up", [&] { file->Add(new TMenuItem(form.get())); }, 0, "shown|"},
+        {"an entry of the bar set to the state it has", [&] { file->SetEnabled(true); }, 0, "shown|"},
+        {"an entry of the bar disabled", [&] { file->SetEnabled(false); }, 1, "grey|"},
+        {"an entry added to the bar", [&] { menu->Items()->Add(new TMenuItem(form.get())); }, 1, "grey|shown|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageCounter frames(form->Handle(), WM_NCCALCSIZE);
+        c.Change();
+        PumpMessages();
+        EXPECT_EQ(frames.Count(), c.BarRedraws);
+        EXPECT_EQ(barEntries(), c.Bar);
+    }
+    EXPECT_TRUE(GetMenuState(file->Handle(), 0, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST(WindowLayer, AnEditsStyleIsRewrittenOnlyWhenItsReadOnlyStateChanges)
+{
+    std::unique_ptr<TForm> form = ShownForm("Edit", 40);
+    auto* edit = Placed<TEdit>(form.get(), form.get(), 8, 8, 160, 21);
+    PumpMessages();
+    const struct {
+        const char* Name;
+        bool ReadOnly;
+        Integer Rewrites;
+    } cases[] = {{"writable as it is", false, 0},
+                 {"made read-only", true, 1},
+                 {"read-only as it is", true, 0},
+                 {"made writable", false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageCounter rewrites(edit->Handle(), WM_STYLECHANGED);
+        edit->SetReadOnly(c.ReadOnly);
+        EXPECT_EQ(rewrites.Count(), c.Rewrites);
+        EXPECT_EQ((GetWindowLongA(edit->Handle(), GWL_STYLE) & ES_READONLY) != 0, c.ReadOnly);
+    }
+}
+
 // ---- timers
 
 // Message boxes that wait a while, pumping the queue as a box's own loop does, and note how deep they nest.
