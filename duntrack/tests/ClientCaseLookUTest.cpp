@@ -14,6 +14,7 @@
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
+#include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
@@ -307,6 +308,38 @@ TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
     EXPECT_EQ(Shown(form_->ThirtyOneSixty), "");
     EXPECT_EQ(Shown(form_->LabelPmtAmt), "");
     EXPECT_EQ(Shown(form_->WIPFees), ::Shown("0.00")) << "the fee file was read";
+}
+
+// The account's files stay open from one browse to the next: a bill file put in place of the one read before is
+// read, not the one kept open.
+TEST_F(AccountForm, ABillFileReplacedSinceTheLastBrowseIsTheOneRead)
+{
+    Browse("ACME", "1");
+    ASSERT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    {
+        THostDataDir other(Path("other"));
+        AddBills(other, "bill.qf", {{"BIG", S1, "B", DaysAgo(10), "", "00000002", {700}}});
+    }
+    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
+    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
+    Browse("BIG");
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("700.00"));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// Next clicked in the case field of the account shown: the field's exit does not read that account again on the
+// way to the next (each read of the deleted bill file says so in a box).
+TEST_F(AccountForm, NextFromTheCaseFieldReadsOnlyTheAccountItGoesTo)
+{
+    Browse("ACME", "1");
+    form_->CaseSuffix->SetFocus();
+    PumpMessages();
+    ASSERT_TRUE(fs::remove(Path("bill.qf")));
+    MouseClick(form_->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    ASSERT_EQ(dialogs_->Shown.size(), 1u) << "BIG's receivables, which cannot be read";
+    EXPECT_EQ(Shown(form_->TotalAR), "");
 }
 
 TEST_F(AccountForm, ActionsRunTheirHandlers)
