@@ -2,13 +2,12 @@
 // only while its name still leads to the file it has open.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "rtl/Types.h"
-
 struct THostFileIdentity {
-    bool Found = false;  // false when the name led to no file that could be opened
-    Cardinal Volume = 0, IndexHigh = 0, IndexLow = 0;
+    bool Found = false;       // false when the name led to no file that could be opened
+    uint64_t FileNumber = 0;  // unique on the file's volume while the file exists
 
     bool operator==(const THostFileIdentity&) const = default;
 };
