@@ -112,6 +112,11 @@ TAccountStatus TAccountStatusReader::Read(const std::string& clientCode, const s
     ReadWorkInProgress(status);
     ReadReceivables(status);
     ReadCaseToDate(status);
+    // Closed between accounts: a file deleted while this process holds it open stays reachable by its name under
+    // Wine, so only a file opened afresh is sure to be the one its name leads to.
+    dm_->CloseFees();
+    dm_->CloseBills();
+    dm_->CloseBill2();
     return status;
 }
 

@@ -53,8 +53,8 @@ Integer AgeBucket(const std::string& hostDate);
 TAccountStatusTexts AccountStatusTexts(const TAccountStatus& status, bool caseGiven);
 
 // Reads the figures through the data module's fee and bill files and its second case table, which is left on the
-// account's cases by index "1" (the lookup form's alternate-ID range is then set). The tables stay open for the next
-// account's read: a host file opened afresh costs more than the read itself.
+// account's cases by index "1" (the lookup form's alternate-ID range is then set). A bill file stays open from one
+// part of the read to the next on the same name; the fee and bill files are closed at the read's end.
 class TAccountStatusReader {
 public:
     TAccountStatusReader(TDM* dataModule, const std::string& dataDirectory);

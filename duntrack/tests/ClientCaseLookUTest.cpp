@@ -310,21 +310,37 @@ TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
     EXPECT_EQ(Shown(form_->WIPFees), ::Shown("0.00")) << "the fee file was read";
 }
 
-// The account's files stay open from one browse to the next: a bill file put in place of the one read before is
-// read, not the one kept open.
-TEST_F(AccountForm, ABillFileReplacedSinceTheLastBrowseIsTheOneRead)
+// The account's files stay open from one browse to the next: a fee file deleted or put in the place of the one read
+// before is met as a file opened afresh would be, never read through the one kept open.
+TEST_F(AccountForm, AFeeFileDeletedOrReplacedSinceTheLastBrowseIsNotReadThroughTheOneKeptOpen)
 {
-    Browse("ACME", "1");
-    ASSERT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
-    {
-        THostDataDir other(Path("other"));
-        AddBills(other, "bill.qf", {{"BIG", S1, "B", DaysAgo(10), "", "00000002", {700}}});
+    const struct {
+        const char* Change;
+        std::string BigFees;
+        size_t Boxes;
+    } cases[] = {{"replaced", ::Shown("70.00"), 0}, {"deleted", "", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        Browse("ACME", "1");
+        ASSERT_EQ(Shown(form_->WIPFees), ::Shown("100.00"));
+        const size_t boxes = dialogs_->Shown.size();
+        if (c.Boxes == 0) {
+            {
+                THostDataDir other(Path("other"));
+                AddFees(other, "fee.qf", {{"ACME", S1, "F", "", DaysAgo(3), 0, 0, 0, 100},
+                                          {"BIG", S1, "F", "", DaysAgo(3), 0, 0, 0, 70}});
+            }
+            // Moved aside, as a file open elsewhere can be, and the new one put in its place.
+            ASSERT_TRUE(MoveFileExA(Path("fee.qf").c_str(), Path("fee.old").c_str(), 0)) << GetLastError();
+            ASSERT_TRUE(MoveFileExA(Path("other\\fee.qf").c_str(), Path("fee.qf").c_str(), 0)) << GetLastError();
+        } else {
+            ASSERT_TRUE(fs::remove(Path("fee.qf")));
+        }
+        Browse("BIG");
+        EXPECT_EQ(Shown(form_->WIPFees), c.BigFees);
+        EXPECT_EQ(dialogs_->Shown.size() - boxes, c.Boxes);
+        EXPECT_EQ(Shown(form_->TotalAR), ::Shown("1,000.00")) << "the bill file was read";
     }
-    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
-    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
-    Browse("BIG");
-    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("700.00"));
-    EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
 // Next clicked in the case field of the account shown: the field's exit does not read that account again on the
