@@ -35,6 +35,18 @@ std::set<std::string> DistinctInvoices(const TStringList& entries)
     return invoices;
 }
 
+// Holds a table's data-aware controls while it moves; they follow its last record once, when it ends.
+class TControlsHeld {
+public:
+    explicit TControlsHeld(TDataSet* table) : table_(table) { table_->DisableControls(); }
+    ~TControlsHeld() { table_->EnableControls(); }
+    TControlsHeld(const TControlsHeld&) = delete;
+    TControlsHeld& operator=(const TControlsHeld&) = delete;
+
+private:
+    TDataSet* table_;
+};
+
 void ShowCaseToDateFailure()
 {
     MessageDlg("Ordavane was unable to read the \rCTD values stored in the case file.\r\rPlease contact KDV for "
@@ -100,6 +112,11 @@ TAccountStatus TAccountStatusReader::Read(const std::string& clientCode, const s
     ReadWorkInProgress(status);
     ReadReceivables(status);
     ReadCaseToDate(status);
+    // Closed between accounts: a file deleted while this process holds it open stays reachable by its name under
+    // Wine, so only a file opened afresh is sure to be the one its name leads to.
+    dm_->CloseFees();
+    dm_->CloseBills();
+    dm_->CloseBill2();
     return status;
 }
 
@@ -111,7 +128,6 @@ void TAccountStatusReader::ReadWorkInProgress(TAccountStatus& status)
     status.WIPFees = totals[6];
     status.WIPCosts = totals[12] + totals[18];
     status.WorkInProgressRead = true;
-    dm_->CloseFees();
 }
 
 void TAccountStatusReader::ReadReceivables(TAccountStatus& status)
@@ -122,7 +138,6 @@ void TAccountStatusReader::ReadReceivables(TAccountStatus& status)
     }
     for (double amount : status.Buckets) status.TotalAR += amount;
     status.ReceivablesRead = true;
-    dm_->CloseBills();
 }
 
 bool TAccountStatusReader::AgeInvoices(TAccountStatus& status)
@@ -130,7 +145,6 @@ bool TAccountStatusReader::AgeInvoices(TAccountStatus& status)
     if (!dm_->OpenBills("Bill.qf", client_, caseKey_, "B")) return false;
     TStringList entries;
     dm_->ListInvoices(AllDates, false, &entries, false);
-    dm_->CloseBills();
     const std::set<std::string> invoices = DistinctInvoices(entries);
     if (invoices.empty()) return true;
     if (!dm_->OpenBillsByInvoice("bill.qf")) return false;
@@ -143,7 +157,6 @@ bool TAccountStatusReader::AgeInvoices(TAccountStatus& status)
         const Integer bucket = AgeBucket(billDate);
         if (bucket > 0) status.Buckets[size_t(bucket - 1)] += InvoiceBalance(amounts);
     }
-    dm_->CloseBills();
     return true;
 }
 
@@ -176,19 +189,23 @@ void TAccountStatusReader::ReadCaseToDate(TAccountStatus& status)
     try {
         RangeCases();
         std::vector<std::string> suffixes;
-        for (cases->First(); !cases->Eof(); cases->Next()) {
-            suffixes.push_back(Text(cases, "Case Suffix"));
-            status.FeeDollars += Amount(cases, "CTD act fees");
-            status.CostDollars += Amount(cases, "CTD dir cost") + Amount(cases, "CTD indirect cost");
-            status.FeeBillings += Amount(cases, "CTD fee billings");
-            status.CostBillings += Amount(cases, "CTD DC Billings") + Amount(cases, "CTD IC Billings");
-            status.FeePayments += Amount(cases, "CTD fee payments");
-            status.CostPayments += Amount(cases, "CTD DC Payments") + Amount(cases, "CTD IC Payments");
-            ++status.CaseCount;
+        {
+            // The alternate-identifier list shows this table: it follows only the walk's end.
+            const TControlsHeld held(cases);
+            for (cases->First(); !cases->Eof(); cases->Next()) {
+                suffixes.push_back(Text(cases, "Case Suffix"));
+                status.FeeDollars += Amount(cases, "CTD act fees");
+                status.CostDollars += Amount(cases, "CTD dir cost") + Amount(cases, "CTD indirect cost");
+                status.FeeBillings += Amount(cases, "CTD fee billings");
+                status.CostBillings += Amount(cases, "CTD DC Billings") + Amount(cases, "CTD IC Billings");
+                status.FeePayments += Amount(cases, "CTD fee payments");
+                status.CostPayments += Amount(cases, "CTD DC Payments") + Amount(cases, "CTD IC Payments");
+                ++status.CaseCount;
+            }
+            cases->First();
         }
-        cases->First();
-        if (!suffixes.empty() &&
-            (!FindLastPayment("Bill.qf", suffixes, status) || !FindLastPayment("HBill.qf", suffixes, status)))
+        if (!suffixes.empty() && (!FindLastPayment(dm_->Bill_, "Bill.qf", suffixes, status) ||
+                                  !FindLastPayment(dm_->Bill2_, "HBill.qf", suffixes, status)))
             return;
         status.CaseToDateRead = true;
     } catch (const Exception&) {
@@ -197,14 +214,15 @@ void TAccountStatusReader::ReadCaseToDate(TAccountStatus& status)
     }
 }
 
-bool TAccountStatusReader::FindLastPayment(const std::string& fileName, const std::vector<std::string>& suffixes,
-                                           TAccountStatus& status)
+bool TAccountStatusReader::FindLastPayment(TvxBkTable* bills, const std::string& fileName,
+                                           const std::vector<std::string>& suffixes, TAccountStatus& status)
 {
-    if (!dm_->OpenBills(fileName, client_, suffixes.front(), "P")) return false;
+    const bool opened = bills == dm_->Bill_ ? dm_->OpenBills(fileName, client_, suffixes.front(), "P")
+                                            : dm_->OpenBill2(fileName, client_, suffixes.front(), "P");
+    if (!opened) return false;
     for (const std::string& suffix : suffixes) {
-        dm_->Bill_->SetRange({client_, suffix}, {client_, suffix, "P", "999999"});
-        dm_->FindLastPayment(status.LastPaymentAmount, status.LastPaymentDate);
+        bills->SetRange({client_, suffix}, {client_, suffix, "P", "999999"});
+        dm_->FindLastPaymentIn(bills, status.LastPaymentAmount, status.LastPaymentDate);
     }
-    dm_->CloseBills();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "rtl/Types.h"
 
 class TDM;
+class TvxBkTable;
 
 struct TAccountStatus {
     bool WorkInProgressRead = false;
@@ -52,7 +53,8 @@ Integer AgeBucket(const std::string& hostDate);
 TAccountStatusTexts AccountStatusTexts(const TAccountStatus& status, bool caseGiven);
 
 // Reads the figures through the data module's fee and bill files and its second case table, which is left on the
-// account's cases by index "1" (the lookup form's alternate-ID range is then set).
+// account's cases by index "1" (the lookup form's alternate-ID range is then set). A bill file stays open from one
+// part of the read to the next on the same name; the fee and bill files are closed at the read's end.
 class TAccountStatusReader {
 public:
     TAccountStatusReader(TDM* dataModule, const std::string& dataDirectory);
@@ -66,7 +68,8 @@ private:
     bool AddOpenRetainers(TAccountStatus& status);
     void ReadCaseToDate(TAccountStatus& status);
     void RangeCases();
-    bool FindLastPayment(const std::string& fileName, const std::vector<std::string>& suffixes,
+    // Over bills (the data module's first or second bill table) opened on fileName.
+    bool FindLastPayment(TvxBkTable* bills, const std::string& fileName, const std::vector<std::string>& suffixes,
                          TAccountStatus& status);
 
     TDM* dm_;

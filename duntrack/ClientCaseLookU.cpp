@@ -288,7 +288,7 @@ void TClientCaseLookF1::CaseSuffixExit(TObject*)
     if (CaseChosen()) {
         ShowClientTextsOfCase();
         if (!editsShown_) FixAlternateID(true);
-        ShowAccount();
+        if (!LeftForStepFromBrowsedAccount()) ShowAccount();
     }
     if (!accepted) browsedAccountKey_.clear();
     PassedValuesPending = false;
@@ -308,15 +308,23 @@ void TClientCaseLookF1::AlternateIDExit(TObject*)
 
 // ---- the browse
 
+bool TClientCaseLookF1::LeftForStepFromBrowsedAccount() const
+{
+    const TWinControl* next = ActiveControl();
+    return (next == NextBitBtn || next == PriorBitBtn) && !browsedAccountKey_.empty() &&
+           browsedAccountKey_ == ShownAccountKey();
+}
+
 void TClientCaseLookF1::ShowAccount()
 {
     totalARForMinimum_ = 0;
+    // The grid shows the rows once, when the notes are read or cannot be.
     notes_->ClearRows();
-    ShowNotes(-1);
     const std::string client = ClientCode->Text(), suffix = CaseSuffix->Text();
     browsedAccountKey_.clear();
     // Without a client no account is named: the files' totals over every client are no account's figures.
     if (Trim(client).empty()) {
+        ShowNotes(-1);
         ShowStatusTexts({});
         HideClientTexts();
         return;
@@ -354,6 +362,7 @@ bool TClientCaseLookF1::ShowAccountNotes()
 {
     try {
         if (!OpenNoteFile(dataDirectory_)) {
+            ShowNotes(-1);
             ShowNoteFileFailure();
             return false;
         }
@@ -363,6 +372,7 @@ bool TClientCaseLookF1::ShowAccountNotes()
         if (notes_->MarkerFound) AddBitBtn->Click();
         return true;
     } catch (const EAbort&) {
+        ShowNotes(-1);
         return false;
     }
 }

@@ -110,6 +110,9 @@ private:
     void PlaceEditButton(Integer row);
     void GoToAccount(const TStep& step);
     std::string ShownAccountKey() const;
+    // Whether the focus left a field for Next or Prior with the account the last browse showed still named: the step
+    // browses the account it goes to, so this one is not read again on the way.
+    bool LeftForStepFromBrowsedAccount() const;
     // Whether the fields name the account the last browse showed; says so when not.
     bool FieldsNameBrowsedAccount() const;
     TBitBtn* StepButton() const;

@@ -108,6 +108,18 @@ bool TDM::OpenFees(const std::string& FileName, const std::string& FeeType, cons
 bool TDM::OpenBills(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
                     const std::string& TypeOrDirectory)
 {
+    return OpenBillsOn(Bill_, FileName, ClientCode, CaseSuffix, TypeOrDirectory);
+}
+
+bool TDM::OpenBill2(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
+                    const std::string& TypeOrDirectory)
+{
+    return OpenBillsOn(Bill2_, FileName, ClientCode, CaseSuffix, TypeOrDirectory);
+}
+
+bool TDM::OpenBillsOn(TvxBkTable* bills, const std::string& FileName, const std::string& ClientCode,
+                      const std::string& CaseSuffix, const std::string& TypeOrDirectory)
+{
     std::string tableName = FileName + ";RES:BILLS";
     std::string rangeType = "B";
     if (TypeOrDirectory.size() == 1) {
@@ -117,16 +129,16 @@ bool TDM::OpenBills(const std::string& FileName, const std::string& ClientCode, 
         tableName = TypeOrDirectory + "\\" + tableName;
     }
     try {
-        OpenOnIndex(Bill_, tableName, "1");
+        OpenOnIndex(bills, tableName, "1");
         if (!IsBlank(CaseSuffix))
-            Bill_->SetRange({ClientCode, CaseSuffix}, {ClientCode, CaseSuffix, rangeType, "999999"});
+            bills->SetRange({ClientCode, CaseSuffix}, {ClientCode, CaseSuffix, rangeType, "999999"});
         else if (!IsBlank(ClientCode))
-            Bill_->SetRange({ClientCode}, {ClientCode, "ZZZZZZZ", rangeType, "999999"});
-        Bill_->First();
+            bills->SetRange({ClientCode}, {ClientCode, "ZZZZZZZ", rangeType, "999999"});
+        bills->First();
         return true;
     } catch (const Exception& e) {
         ShowBillFileFailure(FileName, tableName, e.Message());
-        if (Bill_->Active()) Bill_->Close();
+        if (bills->Active()) bills->Close();
         return false;
     }
 }

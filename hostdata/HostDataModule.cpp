@@ -2,6 +2,7 @@
 #include "hostdata/HostDataModule.h"
 
 #include "classes/ClassRegistry.h"
+#include "hostdata/HostFileIdentity.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
 
@@ -88,7 +89,7 @@ std::string THostDataModule::FileKind(const std::string& fileName, const std::st
 
 void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index)
 {
-    if (table->Active() && table->TableName() == tableName) {
+    if (IsKeptOpenOn(table, tableName)) {
         table->Cancel();
         table->SetIndexName(index);
         table->CancelRange();
@@ -99,8 +100,18 @@ void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableNam
         table->Close();
     }
     table->SetTableName(tableName);
+    // Read before the open: a file put in its place meanwhile makes the next read open the table afresh.
+    openedFiles_[table] = HostFileIdentity(TableFilePath(tableName));
     table->Open();
     table->SetIndexName(index);
+}
+
+bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableName) const
+{
+    if (!table->Active() || table->TableName() != tableName) return false;
+    const auto opened = openedFiles_.find(table);
+    return opened != openedFiles_.end() && opened->second.Found &&
+           opened->second == HostFileIdentity(TableFilePath(tableName));
 }
 
 // --- Close operations ------------------------------------------------------------------------------------------------
@@ -217,16 +228,21 @@ void THostDataModule::SumInvoiceAmounts(const std::string& InvoiceNumber, const 
 
 void THostDataModule::FindLastPayment(double& Amount, std::string& LastDate)
 {
-    Bill_->Last();
-    while (Text(Bill_, "Type") == "P") {
-        const std::string date = Text(Bill_, "Transaction Date");
+    FindLastPaymentIn(Bill_, Amount, LastDate);
+}
+
+void THostDataModule::FindLastPaymentIn(TDataSet* bills, double& Amount, std::string& LastDate)
+{
+    bills->Last();
+    while (Text(bills, "Type") == "P") {
+        const std::string date = Text(bills, "Transaction Date");
         if (date > LastDate) {
             LastDate = date;
-            Amount = Sum(BillAmounts(Bill_));
+            Amount = Sum(BillAmounts(bills));
         } else if (date == LastDate) {
-            Amount += Sum(BillAmounts(Bill_));
+            Amount += Sum(BillAmounts(bills));
         }
-        Bill_->Prior();
-        if (Bill_->Bof()) break;
+        bills->Prior();
+        if (bills->Bof()) break;
     }
 }

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "classes/DataModule.h"
 #include "db/DataSet.h"
+#include "hostdata/HostFileIdentity.h"
 #include "vxdata/BtrInfoU.h"
 #include "vxdata/vxDataSource.h"
 
@@ -63,6 +65,12 @@ public:
     TvxDataSource *RAOne1Src = nullptr, *RAOne2Src = nullptr, *RATwo1Src = nullptr, *RATwo2Src = nullptr,
                   *RAThree1Src = nullptr, *RAThree2Src = nullptr;
 
+    // Sets the table name, opens the table and selects the index. A table open on that table name already (an
+    // account's read leaves its tables open for the next) only has its changes cancelled, its index selected and its
+    // range cancelled: a host file opened afresh costs more than the whole read of an account. A table open on
+    // another table name, or on a file that its name no longer leads to (deleted or replaced since), is closed first.
+    void OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index);
+
     // --- Account queries. Each works from the table's current record to the end of its range.
     void OpenCaseSave();
     double SumOpenRetainers(const std::string& MaxDate);
@@ -71,6 +79,8 @@ public:
                            double& RetainerAdjustment);
     // Keeps the latest payment date over several calls and the total paid on it.
     void FindLastPayment(double& Amount, std::string& LastDate);
+    // The same over another bill table.
+    void FindLastPaymentIn(TDataSet* bills, double& Amount, std::string& LastDate);
 
     // "history" when fileName names historyFile, else "current period".
     static std::string FileKind(const std::string& fileName, const std::string& historyFile, bool ignoreCase);
@@ -105,11 +115,6 @@ protected:
     std::string HostTableName(const std::string& fileName, const std::string& layout) const;
     // Closes the table (cancelling first when asked) and clears its index and table names.
     void CloseAndClear(TvxBkTable* table, bool cancel);
-    // Sets the table name, opens the table and selects the index. A table open on that table name already (an
-    // account's read leaves its tables open for the next) only has its changes cancelled, its index selected and its
-    // range cancelled: a host file opened afresh costs more than the whole read of an account. A table open on
-    // another table name is closed first.
-    static void OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index);
 
     // Fee_ on FileName's key "1", ranged over the client (blank case suffix or no type), over one case's records
     // of one type, or over those dated StartDate to EndDate; on its first record.
@@ -122,7 +127,12 @@ protected:
                               const std::function<void(const std::string& entry, const std::string& status)>& add);
 
 private:
+    // Whether the table is open on tableName and on the file that name leads to now.
+    bool IsKeptOpenOn(TvxBkTable* table, const std::string& tableName) const;
     void OpenTableList(const std::vector<TvxBkTable*>& tables, const std::string& fileName, const std::string& layout,
                        const std::string& firstIndex, const std::string& secondIndex);
     void FilterCodeList(TDataSet* dataSet, bool& accept, const char* list);
+
+    // The identity of the file each table was last opened on by OpenOnIndex, read as it was opened.
+    std::map<const TvxBkTable*, THostFileIdentity> openedFiles_;
 };

@@ -14,6 +14,7 @@
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
+#include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
@@ -307,6 +308,54 @@ TEST_F(AccountForm, ABlockThatCannotBeReadIsClearedNotLeftFromTheLastAccount)
     EXPECT_EQ(Shown(form_->ThirtyOneSixty), "");
     EXPECT_EQ(Shown(form_->LabelPmtAmt), "");
     EXPECT_EQ(Shown(form_->WIPFees), ::Shown("0.00")) << "the fee file was read";
+}
+
+// The account's files stay open from one browse to the next: a fee file deleted or put in the place of the one read
+// before is met as a file opened afresh would be, never read through the one kept open.
+TEST_F(AccountForm, AFeeFileDeletedOrReplacedSinceTheLastBrowseIsNotReadThroughTheOneKeptOpen)
+{
+    const struct {
+        const char* Change;
+        std::string BigFees;
+        size_t Boxes;
+    } cases[] = {{"replaced", ::Shown("70.00"), 0}, {"deleted", "", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Change);
+        Browse("ACME", "1");
+        ASSERT_EQ(Shown(form_->WIPFees), ::Shown("100.00"));
+        const size_t boxes = dialogs_->Shown.size();
+        if (c.Boxes == 0) {
+            {
+                THostDataDir other(Path("other"));
+                AddFees(other, "fee.qf", {{"ACME", S1, "F", "", DaysAgo(3), 0, 0, 0, 100},
+                                          {"BIG", S1, "F", "", DaysAgo(3), 0, 0, 0, 70}});
+            }
+            // Moved aside, as a file open elsewhere can be, and the new one put in its place.
+            ASSERT_TRUE(MoveFileExA(Path("fee.qf").c_str(), Path("fee.old").c_str(), 0)) << GetLastError();
+            ASSERT_TRUE(MoveFileExA(Path("other\\fee.qf").c_str(), Path("fee.qf").c_str(), 0)) << GetLastError();
+        } else {
+            ASSERT_TRUE(fs::remove(Path("fee.qf")));
+        }
+        Browse("BIG");
+        EXPECT_EQ(Shown(form_->WIPFees), c.BigFees);
+        EXPECT_EQ(dialogs_->Shown.size() - boxes, c.Boxes);
+        EXPECT_EQ(Shown(form_->TotalAR), ::Shown("1,000.00")) << "the bill file was read";
+    }
+}
+
+// Next clicked in the case field of the account shown: the field's exit does not read that account again on the
+// way to the next (each read of the deleted bill file says so in a box).
+TEST_F(AccountForm, NextFromTheCaseFieldReadsOnlyTheAccountItGoesTo)
+{
+    Browse("ACME", "1");
+    form_->CaseSuffix->SetFocus();
+    PumpMessages();
+    ASSERT_TRUE(fs::remove(Path("bill.qf")));
+    MouseClick(form_->NextBitBtn, Point(10, 10));
+    PumpMessages();
+    EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    ASSERT_EQ(dialogs_->Shown.size(), 1u) << "BIG's receivables, which cannot be read";
+    EXPECT_EQ(Shown(form_->TotalAR), "");
 }
 
 TEST_F(AccountForm, ActionsRunTheirHandlers)
