@@ -103,6 +103,41 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
     EXPECT_EQ(tag, PageBody(*reader->file->Read(ref, PageType::Node))[0]) << ref.page;
 }
 
+TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesWhereTheListHasOne) {
+  // Pages freed together leave a run; pages freed one in two leave none, and the roots stay where they were built.
+  for (bool freedTogether : {true, false}) {
+    TempDir dir;
+    PagedFixtureFile f(dir.File("pages.dat"));
+    std::vector<PageRef> pages(8);
+    f.Commit([&](PageFile& file, Meta&) {
+      for (auto& ref : pages) file.NewPage(PageType::Node, ref);
+    });
+    f.Commit([&](PageFile& file, Meta&) {
+      for (size_t i = 0; i < pages.size(); ++i)
+        if (freedTogether || i % 2 == 0) file.Free(pages[i]);
+    });
+    PageRef records, key;
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageBody(file.NewPage(PageType::Node, records))[0] = 1;
+      PageBody(file.NewPage(PageType::Node, key))[0] = 2;
+      meta.records = {records, 1};
+      meta.keys[0] = {key, 1};
+    });
+    const PageRef placed[] = {f.meta.records.ref, f.meta.keys[0].ref, f.meta.freeList};
+    if (freedTogether) {
+      EXPECT_EQ(placed[0].page + 1, placed[1].page);
+      EXPECT_EQ(placed[1].page + 1, placed[2].page);
+    } else {
+      EXPECT_EQ(records, placed[0]);
+      EXPECT_EQ(key, placed[1]);
+    }
+    auto reader = f.OpenReader();
+    EXPECT_EQ(f.meta, reader->meta);
+    EXPECT_EQ(1, PageBody(*reader->file->Read(placed[0], PageType::Node))[0]) << freedTogether;
+    EXPECT_EQ(2, PageBody(*reader->file->Read(placed[1], PageType::Node))[0]) << freedTogether;
+  }
+}
+
 TEST(PageFile, DroppedCommitLeavesTheFileAsItWas) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
