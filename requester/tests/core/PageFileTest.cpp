@@ -104,17 +104,18 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
 }
 
 TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesWhereTheListHasOne) {
-  // Pages freed together leave a run; pages freed one in two leave none, and the roots stay where they were built.
+  // Pages freed one in two, the roots built in the lowest of them, and a run above them; without the run the roots
+  // stay where they were built.
   for (bool freedTogether : {true, false}) {
     TempDir dir;
     PagedFixtureFile f(dir.File("pages.dat"));
-    std::vector<PageRef> pages(8);
+    std::vector<PageRef> pages(12);
     f.Commit([&](PageFile& file, Meta&) {
       for (auto& ref : pages) file.NewPage(PageType::Node, ref);
     });
     f.Commit([&](PageFile& file, Meta&) {
       for (size_t i = 0; i < pages.size(); ++i)
-        if (freedTogether || i % 2 == 0) file.Free(pages[i]);
+        if (i % 2 == 0 || (freedTogether && i >= 6)) file.Free(pages[i]);
     });
     PageRef records, key;
     f.Commit([&](PageFile& file, Meta& meta) {
@@ -125,6 +126,7 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesWhereTheLi
     });
     const PageRef placed[] = {f.meta.records.ref, f.meta.keys[0].ref, f.meta.freeList};
     if (freedTogether) {
+      EXPECT_GE(placed[0].page, pages[6].page);
       EXPECT_EQ(placed[0].page + 1, placed[1].page);
       EXPECT_EQ(placed[1].page + 1, placed[2].page);
     } else {
