@@ -26,9 +26,8 @@ bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages) {
   const size_t end = listed_.size();
   for (size_t first = taken_; count > 0 && first + count <= end;) {
     size_t last = first;
-    while (last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
-    // A run that ends the file is left to be cut off it.
-    if (last + 1 - first >= count && listed_[last] + 1 < pageCount_) {
+    while (last + 1 - first < count && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+    if (last + 1 - first == count) {
       // The pages listed before the run move up over it, the taken part growing by the run: the list's rest stays.
       const auto begin = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
       const auto from = listed_.begin() + static_cast<std::ptrdiff_t>(first);
@@ -40,6 +39,11 @@ bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages) {
     first = last + 1;
   }
   return false;
+}
+
+void FreePages::TakeEnd(size_t count, std::vector<uint32_t>& pages) {
+  pages.resize(count);
+  for (auto& page : pages) page = pageCount_++;
 }
 
 void FreePages::Free(uint32_t page, bool writtenByThisCommit) {

@@ -353,8 +353,9 @@ int16_t PageFile::Commit(Meta& meta) {
 }
 
 // A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
-// they take one run of pages that follow one another where the list has one, so that they are written in one request
-// and come back free together. The roots built here move there from the pages they were given.
+// they take one run of pages that follow one another, so that they are written in one request and come back free
+// together as a run the commit after takes. The roots built here move there from the pages they were given. A list
+// of more than one page that has no such run (pages freed one by one, as by a load) takes one at the file's end.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
   auto movable = [&](PageRef& ref) {
@@ -367,9 +368,12 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   const size_t chainPages = ChainPages((free_->Count() + roots.size()) * 4);
   std::vector<uint32_t> run;
   if (!free_->TakeRun(roots.size() + chainPages, run)) {
-    run.resize(ChainPages(free_->Count() * 4));
-    for (auto& page : run) page = free_->Allocate();
-    return run;
+    if (chainPages <= 1) {
+      run.resize(ChainPages(free_->Count() * 4));
+      for (auto& page : run) page = free_->Allocate();
+      return run;
+    }
+    free_->TakeEnd(roots.size() + chainPages, run);
   }
   for (size_t i = 0; i < roots.size(); ++i) {
     auto entry = new_.extract(roots[i]->page);
