@@ -22,6 +22,30 @@ uint32_t FreePages::Allocate() {
   return fromList ? listed_[taken_++] : pageCount_++;
 }
 
+bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages) {
+  const size_t end = listed_.size();
+  for (size_t first = taken_; count > 0 && first + count <= end;) {
+    size_t last = first;
+    while (last + 1 - first < count && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+    if (last + 1 - first == count) {
+      // The pages listed before the run move up over it, the taken part growing by the run: the list's rest stays.
+      const auto begin = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
+      const auto from = listed_.begin() + static_cast<std::ptrdiff_t>(first);
+      pages.assign(from, from + static_cast<std::ptrdiff_t>(count));
+      std::move_backward(begin, from, from + static_cast<std::ptrdiff_t>(count));
+      taken_ += count;
+      return true;
+    }
+    first = last + 1;
+  }
+  return false;
+}
+
+void FreePages::TakeEnd(size_t count, std::vector<uint32_t>& pages) {
+  pages.resize(count);
+  for (auto& page : pages) page = pageCount_++;
+}
+
 void FreePages::Free(uint32_t page, bool writtenByThisCommit) {
   if (writtenByThisCommit)
     reusable_.insert(page);

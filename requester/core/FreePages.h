@@ -17,6 +17,11 @@ class FreePages {
   FreePages(std::vector<uint32_t> listed, uint32_t pageCount);
 
   uint32_t Allocate();
+  // Takes the lowest run of count listed pages that follow one another into pages; false, taking none, where the
+  // list has no such run.
+  bool TakeRun(size_t count, std::vector<uint32_t>& pages);
+  // Takes count pages at the file's end into pages.
+  void TakeEnd(size_t count, std::vector<uint32_t>& pages);
   void Free(uint32_t page, bool writtenByThisCommit);
   uint32_t PageCount() const { return pageCount_; }
   // What the next commit may reuse: the pages still free now and those freed by this commit, in ascending order.

@@ -245,10 +245,15 @@ std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
 }
 
 PageBuffer& PageFile::NewPage(PageType type, PageRef& ref) {
+  PageBuffer& page = NewPageToFill(type, ref);
+  page.fill(0);
+  return page;
+}
+
+PageBuffer& PageFile::NewPageToFill(PageType type, PageRef& ref) {
   ref = PageRef{free_->Allocate(), building_};
   auto bytes = NewPageBuffer();
   PageBuffer& page = *bytes;
-  page.fill(0);
   Hold(ref.page, type, std::move(bytes));
   return page;
 }
@@ -284,7 +289,6 @@ PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string
   PageRef next;
   for (size_t i = pages.size(); i-- > 0;) {
     auto page = NewPageBuffer();
-    page->fill(0);
     uint8_t* body = PageBody(*page);
     size_t from = std::min(bytes.size(), i * ChainCapacity);
     size_t used = std::min(bytes.size() - from, ChainCapacity);
@@ -292,6 +296,7 @@ PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string
     PutLittle(body + 4, next.commit);
     PutLittle(body + 12, static_cast<uint16_t>(used));
     std::memcpy(body + ChainHeader, bytes.data() + from, used);
+    std::memset(body + ChainHeader + used, 0, ChainCapacity - used);  // the buffer's memory may hold another page
     Hold(pages[i], PageType::Chain, std::move(page));
     next = PageRef{pages[i], building_};
   }
@@ -319,8 +324,7 @@ int16_t PageFile::Commit(Meta& meta) {
   // The old free list's pages are freed by this commit; the new list is written to pages taken before it is made,
   // so it does not list them.
   if (!meta.freeList.Null()) FreeChain(meta.freeList);
-  std::vector<uint32_t> listPages(ChainPages(free_->Count() * 4));
-  for (auto& page : listPages) page = free_->Allocate();
+  std::vector<uint32_t> listPages = PlaceListAndRoots(meta);
   bool distinct = false;
   std::vector<uint32_t> list = free_->NextList(&distinct);
   std::string room;
@@ -346,6 +350,39 @@ int16_t PageFile::Commit(Meta& meta) {
     ownFreeListFile_ = fileKey_;
   }
   return written ? Status::Ok : Status::DiskFull;
+}
+
+// A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
+// they take one run of pages that follow one another, so that they are written in one request and come back free
+// together as a run the commit after takes. The roots built here move there from the pages they were given. A list
+// of more than one page that has no such run (pages freed one by one, as by a load) takes one at the file's end.
+std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
+  std::vector<PageRef*> roots;
+  auto movable = [&](PageRef& ref) {
+    auto it = ref.commit == building_ ? new_.find(ref.page) : new_.end();
+    if (it != new_.end() && it->second.bytes) roots.push_back(&ref);
+  };
+  movable(meta.records.ref);
+  for (auto& [number, root] : meta.keys) movable(root.ref);
+  // Each root moved frees the page it leaves, which the list then holds.
+  const size_t chainPages = ChainPages((free_->Count() + roots.size()) * 4);
+  std::vector<uint32_t> run;
+  if (!free_->TakeRun(roots.size() + chainPages, run)) {
+    if (chainPages <= 1) {
+      run.resize(ChainPages(free_->Count() * 4));
+      for (auto& page : run) page = free_->Allocate();
+      return run;
+    }
+    free_->TakeEnd(roots.size() + chainPages, run);
+  }
+  for (size_t i = 0; i < roots.size(); ++i) {
+    auto entry = new_.extract(roots[i]->page);
+    free_->Free(roots[i]->page, true);
+    entry.key() = roots[i]->page = run[i];
+    new_.insert(std::move(entry));
+  }
+  run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(roots.size()));
+  return run;
 }
 
 bool PageFile::WritePages() {

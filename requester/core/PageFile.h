@@ -58,6 +58,8 @@ class PageFile {
   uint8_t Format() const { return format_; }
   // A new page of the commit being built, zeroed, of the type.
   PageBuffer& NewPage(PageType type, PageRef& ref);
+  // The same with its bytes not set, for a caller that writes the whole body (the header is set at commit).
+  PageBuffer& NewPageToFill(PageType type, PageRef& ref);
   // The page ref names, writable, when this commit wrote it (nullptr otherwise).
   PageBuffer* OwnPage(PageRef ref);
   void Free(PageRef ref);
@@ -103,6 +105,8 @@ class PageFile {
   PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
+  // The pages of the new free list, and the roots of the meta moved beside them.
+  std::vector<uint32_t> PlaceListAndRoots(Meta& meta);
   bool WritePages();
   bool Extend();
   // Empties new_ without zeroing the buckets a long transaction left it.

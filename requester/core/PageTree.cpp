@@ -987,7 +987,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
     Piece piece{std::string(node.entries[first].first), {}, partBytes[p]};
     PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
-    if (!page) page = &file_.NewPage(PageType::Node, piece.root.ref);
+    if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
     node.Encode(*page, commons, first, end);
     piece.root.count = node.Count(first, end);
     out.push_back(std::move(piece));
@@ -1036,7 +1036,7 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
 PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
   if (PageBuffer* own = file_.OwnPage(ref)) return *own;
   PageRef copy;
-  PageBuffer& copied = file_.NewPage(PageType::Node, copy);
+  PageBuffer& copied = file_.NewPageToFill(PageType::Node, copy);
   std::memcpy(PageBody(copied), PageBody(*page), PageBodySize);
   file_.Free(ref);
   ref = copy;

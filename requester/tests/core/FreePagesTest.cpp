@@ -41,6 +41,36 @@ TEST(FreePages, TheNextListTellsAPageFreedWhileListedOrFreedTwice) {
   }
 }
 
+TEST(FreePages, ARunOfPagesThatFollowOneAnotherIsTakenFromTheLowestThatHoldsItOrFromTheEnd) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> listed;
+    size_t count;
+    std::vector<uint32_t> run;  // empty: none taken
+    std::vector<uint32_t> next;
+  } cases[] = {
+      {"the lowest long enough", {3, 4, 5, 7, 8, 9, 10, 12}, 3, {7, 8, 9}, {4, 5, 10, 12}},
+      {"a longer one's first pages", {3, 5, 6, 7, 8, 12}, 2, {5, 6}, {7, 8, 12}},
+      {"none long enough", {3, 5, 7, 9}, 2, {}, {5, 7, 9}},
+      {"the one that ends the file", {3, 5, 6, 13, 14, 15}, 3, {13, 14, 15}, {5, 6}},
+  };
+  for (const Case& c : cases) {
+    FreePages free(c.listed, 16);
+    EXPECT_EQ(3u, free.Allocate()) << c.what;
+    std::vector<uint32_t> run;
+    EXPECT_EQ(!c.run.empty(), free.TakeRun(c.count, run)) << c.what;
+    EXPECT_EQ(c.run, run) << c.what;
+    if (c.run.empty()) {  // the file's end gives them
+      free.TakeEnd(c.count, run);
+      EXPECT_EQ((std::vector<uint32_t>{16, 17}), run) << c.what;
+      EXPECT_EQ(18u, free.PageCount()) << c.what;
+    }
+    EXPECT_EQ(c.next, free.NextList()) << c.what;
+    EXPECT_EQ(c.next.size(), free.Count()) << c.what;
+    EXPECT_EQ(c.next.front(), free.Allocate()) << c.what;
+  }
+}
+
 TEST(FreePages, ListRoundTripsAndRefusesWhatCannotBeFree) {
   std::vector<uint32_t> pages{2, 5, 6, 100}, decoded;
   std::string room;

@@ -103,6 +103,50 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
     EXPECT_EQ(tag, PageBody(*reader->file->Read(ref, PageType::Node))[0]) << ref.page;
 }
 
+TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheListOrTheFileEnd) {
+  // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a list of one
+  // page (the roots stay where they were built), or none in a longer list (the file's end gives the run).
+  enum class Place { Run, Built, End };
+  struct Case {
+    Place place;
+    size_t pages;
+  } cases[] = {{Place::Run, 12}, {Place::Built, 12}, {Place::End, 2200}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    PagedFixtureFile f(dir.File("pages.dat"));
+    std::vector<PageRef> pages(c.pages);
+    f.Commit([&](PageFile& file, Meta&) {
+      for (auto& ref : pages) file.NewPage(PageType::Node, ref);
+    });
+    f.Commit([&](PageFile& file, Meta&) {
+      for (size_t i = 0; i < pages.size(); ++i)
+        if (i % 2 == 0 || (c.place == Place::Run && i >= 6)) file.Free(pages[i]);
+    });
+    const uint32_t end = f.meta.pageCount;
+    PageRef records, key;
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageBody(file.NewPage(PageType::Node, records))[0] = 1;
+      PageBody(file.NewPage(PageType::Node, key))[0] = 2;
+      meta.records = {records, 1};
+      meta.keys[0] = {key, 1};
+    });
+    const PageRef placed[] = {f.meta.records.ref, f.meta.keys[0].ref, f.meta.freeList};
+    const size_t at = static_cast<size_t>(c.place);
+    if (c.place == Place::Built) {
+      EXPECT_EQ(records, placed[0]);
+      EXPECT_EQ(key, placed[1]);
+    } else {
+      EXPECT_EQ(c.place == Place::Run ? pages[6].page : end, placed[0].page) << at;
+      EXPECT_EQ(placed[0].page + 1, placed[1].page) << at;
+      EXPECT_EQ(placed[1].page + 1, placed[2].page) << at;
+    }
+    auto reader = f.OpenReader();
+    EXPECT_EQ(f.meta, reader->meta);
+    EXPECT_EQ(1, PageBody(*reader->file->Read(placed[0], PageType::Node))[0]) << at;
+    EXPECT_EQ(2, PageBody(*reader->file->Read(placed[1], PageType::Node))[0]) << at;
+  }
+}
+
 TEST(PageFile, DroppedCommitLeavesTheFileAsItWas) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
