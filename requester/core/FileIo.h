@@ -74,20 +74,18 @@ class FileIo {
   virtual bool Flush() = 0;
 };
 
-// What an open of path gives back: io as it is on a local folder; on a folder other machines may share, the same file
-// read without any mapped view, since a view of a file on a share does not follow other machines' writes.
-std::unique_ptr<FileIo> OpenedFile(std::unique_ptr<FileIo> io, const std::string& path);
-
-// Whether files in path's folder are to be read as on a folder other machines share: the system reports the path
-// remote, or REQUESTER_SHARED_FOLDERS is set (to anything but 0) for every folder.
-bool OnSharedFolder(const std::string& path);
+// What an open gives back: io as it is on a local folder; on a folder other machines may share (the file is remote, or
+// REQUESTER_SHARED_FOLDERS is set, to anything but 0, for every folder), the same file read without any mapped view,
+// since a view of a file on a share does not follow other machines' writes.
+std::unique_ptr<FileIo> OpenedFile(std::unique_ptr<FileIo> io, bool remote);
 
 namespace Path {
 // The existing file or directory whose name matches path without regard to case; empty when there is none.
 std::string FindExisting(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsAbsolute(const std::string& path);
-// Whether the system reports the path on another machine (a network drive or share).
+// Whether path is on another machine: on Windows by its name (a UNC path; a drive is asked of the file once open),
+// elsewhere by its file system (a network share).
 bool IsRemote(const std::string& path);
 std::string Join(const std::string& directory, const std::string& name);
 std::string Parent(const std::string& path);

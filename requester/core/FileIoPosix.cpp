@@ -232,7 +232,7 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
     return nullptr;
   }
   result = OpenResult::Ok;
-  return OpenedFile(std::make_unique<PosixFile>(fd, writable), path);
+  return OpenedFile(std::make_unique<PosixFile>(fd, writable), Path::IsRemote(path));
 }
 
 namespace {
@@ -244,7 +244,7 @@ std::unique_ptr<FileIo> Create(const std::string& path, int flags, FileIo::OpenR
     return nullptr;
   }
   result = FileIo::OpenResult::Ok;
-  return OpenedFile(std::make_unique<PosixFile>(fd, true), path);
+  return OpenedFile(std::make_unique<PosixFile>(fd, true), Path::IsRemote(path));
 }
 
 }  // namespace

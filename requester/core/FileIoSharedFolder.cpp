@@ -54,10 +54,8 @@ bool SharedFoldersForced() {
 
 }  // namespace
 
-bool OnSharedFolder(const std::string& path) { return SharedFoldersForced() || Path::IsRemote(path); }
-
-std::unique_ptr<FileIo> OpenedFile(std::unique_ptr<FileIo> io, const std::string& path) {
-  if (!OnSharedFolder(path)) return io;
+std::unique_ptr<FileIo> OpenedFile(std::unique_ptr<FileIo> io, bool remote) {
+  if (!remote && !SharedFoldersForced()) return io;
   return std::make_unique<UnmappedFile>(std::move(io));
 }
 

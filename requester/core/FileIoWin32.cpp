@@ -275,6 +275,42 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD disposition) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether the system reports the open file on another machine: asked of the handle, which needs no walk of the path
+// nor a question to the mount manager, and cannot go stale while the file is open.
+bool OnRemoteDevice(HANDLE handle) {
+  using QueryVolumeFn = LONG(NTAPI*)(HANDLE file, IO_STATUS_BLOCK* status, void* info, ULONG length, int infoClass);
+  static const auto query = reinterpret_cast<QueryVolumeFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryVolumeInformationFile")));
+  constexpr int DeviceInformation = 4;
+  constexpr ULONG NetworkFileSystem = 0x14, RemoteDevice = 0x10;
+  struct {
+    ULONG deviceType;
+    ULONG characteristics;
+  } device{};
+  IO_STATUS_BLOCK status{};
+  if (!query || query(handle, &status, &device, sizeof device, DeviceInformation) < 0) return false;
+  return device.deviceType == NetworkFileSystem || (device.characteristics & RemoteDevice);
+}
+
+// The file behind handle, opened at path, read as its place needs.
+std::unique_ptr<FileIo> Opened(HANDLE handle, bool writable, const std::string& path) {
+  return OpenedFile(std::make_unique<Win32File>(handle, writable), Path::IsRemote(path) || OnRemoteDevice(handle));
+}
+
+// The absolute form of path, found without a question to the file system.
+std::string FullPath(const std::string& path) {
+  std::vector<char> buffer(MAX_PATH * 2);
+  DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  return n > 0 && n < buffer.size() ? std::string(buffer.data(), n) : path;
+}
+
+// The long form of an absolute path, one look-up of each folder on it; path itself when it is not there.
+std::string LongPath(const std::string& full) {
+  std::vector<char> longName(MAX_PATH * 2);
+  DWORD n = GetLongPathNameA(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
+  return n > 0 && n < longName.size() ? std::string(longName.data(), n) : full;
+}
+
 }  // namespace
 
 std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult& result) {
@@ -294,7 +330,7 @@ std::unique_ptr<FileIo> FileIo::OpenExisting(const std::string& path, OpenResult
     return nullptr;
   }
   result = OpenResult::Ok;
-  return OpenedFile(std::make_unique<Win32File>(handle, writable), path);
+  return Opened(handle, writable, path);
 }
 
 namespace {
@@ -306,7 +342,7 @@ std::unique_ptr<FileIo> Create(const std::string& path, DWORD disposition, FileI
     return nullptr;
   }
   result = FileIo::OpenResult::Ok;
-  return OpenedFile(std::make_unique<Win32File>(handle, true), path);
+  return Opened(handle, true, path);
 }
 
 }  // namespace
@@ -334,18 +370,12 @@ bool IsAbsolute(const std::string& path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsSeparator(path[0]));
 }
 
-// A UNC path (\\server\share, \\?\UNC\server\share), or one on a drive the system reports remote.
+// A UNC path (\\server\share, \\?\UNC\server\share).
 bool IsRemote(const std::string& path) {
-  std::string full = Canonical(path);
+  std::string full = FullPath(path);
   std::replace(full.begin(), full.end(), '/', '\\');
   if (full.rfind("\\\\?\\UNC\\", 0) == 0) return true;
-  if (full.rfind("\\\\?\\", 0) == 0 || full.rfind("\\\\.\\", 0) == 0)
-    full.erase(0, 4);
-  else if (full.rfind("\\\\", 0) == 0)
-    return true;
-  if (full.size() < 2 || full[1] != ':') return false;
-  const char root[] = {full[0], ':', '\\', '\0'};
-  return GetDriveTypeA(root) == DRIVE_REMOTE;
+  return full.rfind("\\\\", 0) == 0 && full.rfind("\\\\?\\", 0) != 0 && full.rfind("\\\\.\\", 0) != 0;
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -367,18 +397,13 @@ std::string CurrentDirectory() {
   return n > 0 && n < buffer.size() ? std::string(buffer.data(), n) : std::string();
 }
 
-std::string Absolute(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH * 2);
-  DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-  std::string full = n > 0 && n < buffer.size() ? std::string(buffer.data(), n) : path;
-  std::vector<char> longName(MAX_PATH * 2);
-  n = GetLongPathNameA(full.c_str(), longName.data(), static_cast<DWORD>(longName.size()));
-  if (n > 0 && n < longName.size()) full.assign(longName.data(), n);
-  return full;
-}
+std::string Absolute(const std::string& path) { return LongPath(FullPath(path)); }
 
+// Only a path with a '~' may hold a short name the system made for a folder or file: any other is its long form
+// already, and needs no look-up of the folders on it.
 std::string Canonical(const std::string& path) {
-  std::string full = Absolute(path);
+  std::string full = FullPath(path);
+  if (full.find('~') != std::string::npos) full = LongPath(full);
   CharUpperBuffA(full.data(), static_cast<DWORD>(full.size()));
   return full;
 }

@@ -40,7 +40,7 @@ class Durability : public ::testing::Test {
     FileIo::OpenResult result;
     auto counted = std::make_unique<CountingIo>(FileIo::OpenExisting(path, result), requests);
     setenv("REQUESTER_SHARED_FOLDERS", "1", 1);
-    file = std::make_unique<SharedFile>(OpenedFile(std::move(counted), path));
+    file = std::make_unique<SharedFile>(OpenedFile(std::move(counted), false));
     unsetenv("REQUESTER_SHARED_FOLDERS");
     ASSERT_EQ(0, file->AddOpen(false));
     ASSERT_EQ(0, file->Sync());

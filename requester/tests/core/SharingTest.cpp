@@ -9,6 +9,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace reqtest;
 
@@ -223,3 +229,23 @@ TEST(SharedFolders, RemotePathsAreKnownLocalFoldersAreNot) {
   EXPECT_FALSE(Path::IsRemote(R"(\\?\C:\file.dat)"));
 #endif
 }
+
+#ifdef _WIN32
+// A file has one name in the process's tables however it is reached: through the short name the system made for a
+// folder, in another case, or through "..".
+TEST(SharedFolders, EverySpellingOfAFileNamesItAlike) {
+  TempDir dir;
+  const std::string folder = dir.File("a folder with a long name");
+  std::filesystem::create_directory(folder);
+  const std::string file = folder + "\\records.dat";
+  std::ofstream(file) << "x";
+  char shortFolder[MAX_PATH];
+  ASSERT_GT(GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH), 0u);
+  ASSERT_NE(std::string(shortFolder).find('~'), std::string::npos) << shortFolder;
+  const std::string canonical = Path::Canonical(file);
+  for (const std::string& spelling : {std::string(shortFolder) + "\\records.dat", std::string(shortFolder) + "\\RECORDS.DAT",
+                                      dir.File("A FOLDER WITH A LONG NAME\\records.dat"),
+                                      std::string(shortFolder) + "\\..\\a folder with a long name\\Records.dat"})
+    EXPECT_EQ(canonical, Path::Canonical(spelling)) << spelling;
+}
+#endif
