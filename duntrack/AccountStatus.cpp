@@ -35,18 +35,6 @@ std::set<std::string> DistinctInvoices(const TStringList& entries)
     return invoices;
 }
 
-// Holds a table's data-aware controls while it moves; they follow its last record once, when it ends.
-class TControlsHeld {
-public:
-    explicit TControlsHeld(TDataSet* table) : table_(table) { table_->DisableControls(); }
-    ~TControlsHeld() { table_->EnableControls(); }
-    TControlsHeld(const TControlsHeld&) = delete;
-    TControlsHeld& operator=(const TControlsHeld&) = delete;
-
-private:
-    TDataSet* table_;
-};
-
 void ShowCaseToDateFailure()
 {
     MessageDlg("Ordavane was unable to read the \rCTD values stored in the case file.\r\rPlease contact KDV for "
@@ -191,7 +179,7 @@ void TAccountStatusReader::ReadCaseToDate(TAccountStatus& status)
         std::vector<std::string> suffixes;
         {
             // The alternate-identifier list shows this table: it follows only the walk's end.
-            const TControlsHeld held(cases);
+            const TControlsDisabled held(cases);
             for (cases->First(); !cases->Eof(); cases->Next()) {
                 suffixes.push_back(Text(cases, "Case Suffix"));
                 status.FeeDollars += Amount(cases, "CTD act fees");

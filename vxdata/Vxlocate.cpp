@@ -75,18 +75,6 @@ public:
     THourGlass& operator=(const THourGlass&) = delete;
 };
 
-// Keeps the dataset's controls still while it lives.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet* dataSet) : dataSet_(dataSet) { dataSet_->DisableControls(); }
-    ~TControlsDisabled() { dataSet_->EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet* dataSet_;
-};
-
 // The text of a memo, rich text read as plain text through a hidden rich edit made on first need.
 class TMemoText {
 public:

@@ -385,3 +385,15 @@ private:
     TFilterOptions filterOptions_;
     TFilterRecordEvent onFilterRecord_;
 };
+
+// Keeps the dataset's data-aware controls still while it lives; they follow its record once, when it ends.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet* dataSet) : dataSet_(dataSet) { dataSet_->DisableControls(); }
+    ~TControlsDisabled() { dataSet_->EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet* dataSet_;
+};
