@@ -203,7 +203,7 @@ void TAccountFigures::FindLastPayment(const std::string& clientKey, const std::s
 {
     for (const char* file : {"bill.qf", "hbill.qf"}) {
         Require(dm_->OpenBills(file, clientKey, billCase, "P"));
-        dm_->FindLastPayment(case_.LastPaymentAmount, case_.LastPaymentDate);
+        dm_->FindLastPayment(dm_->Bill_, case_.LastPaymentAmount, case_.LastPaymentDate);
     }
 }
 

@@ -205,12 +205,10 @@ void TAccountStatusReader::ReadCaseToDate(TAccountStatus& status)
 bool TAccountStatusReader::FindLastPayment(TvxBkTable* bills, const std::string& fileName,
                                            const std::vector<std::string>& suffixes, TAccountStatus& status)
 {
-    const bool opened = bills == dm_->Bill_ ? dm_->OpenBills(fileName, client_, suffixes.front(), "P")
-                                            : dm_->OpenBill2(fileName, client_, suffixes.front(), "P");
-    if (!opened) return false;
+    if (!dm_->OpenBillsOn(bills, fileName, client_, suffixes.front(), "P")) return false;
     for (const std::string& suffix : suffixes) {
         bills->SetRange({client_, suffix}, {client_, suffix, "P", "999999"});
-        dm_->FindLastPaymentIn(bills, status.LastPaymentAmount, status.LastPaymentDate);
+        dm_->FindLastPayment(bills, status.LastPaymentAmount, status.LastPaymentDate);
     }
     return true;
 }

@@ -111,12 +111,6 @@ bool TDM::OpenBills(const std::string& FileName, const std::string& ClientCode, 
     return OpenBillsOn(Bill_, FileName, ClientCode, CaseSuffix, TypeOrDirectory);
 }
 
-bool TDM::OpenBill2(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
-                    const std::string& TypeOrDirectory)
-{
-    return OpenBillsOn(Bill2_, FileName, ClientCode, CaseSuffix, TypeOrDirectory);
-}
-
 bool TDM::OpenBillsOn(TvxBkTable* bills, const std::string& FileName, const std::string& ClientCode,
                       const std::string& CaseSuffix, const std::string& TypeOrDirectory)
 {

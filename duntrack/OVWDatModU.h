@@ -40,9 +40,9 @@ public:
     void SumFees(const std::string& CaseSuffix, const std::string& MaxDate, FeeTotals& totals);
     bool OpenBills(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
                    const std::string& TypeOrDirectory);
-    // OpenBills on the second bill table, so that two bill files can stay open from one account's read to the next.
-    bool OpenBill2(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
-                   const std::string& TypeOrDirectory);
+    // OpenBills on the given bill table (Bill_ or Bill2_), so that two bill files can stay open through one read.
+    bool OpenBillsOn(TvxBkTable* bills, const std::string& FileName, const std::string& ClientCode,
+                     const std::string& CaseSuffix, const std::string& TypeOrDirectory);
     bool OpenBillsByInvoice(const std::string& FileName);
     // Entries: invoice number (8), "H" or "C", case suffix, status; those of status "P" or "B" last.
     void ListInvoices(const std::string& MaxDate, bool History, TStringList* Invoices, bool SkipStatusPB);
@@ -70,8 +70,6 @@ public:
     void Case1_BeforeScroll(TDataSet* DataSet);
 
 private:
-    bool OpenBillsOn(TvxBkTable* bills, const std::string& FileName, const std::string& ClientCode,
-                     const std::string& CaseSuffix, const std::string& TypeOrDirectory);
     void SetLockRetry(Cardinal interval, const std::string& message);
     // Arms the lock retry with the message and puts the table into edit state, which locks its record; false when
     // that fails.

@@ -226,12 +226,7 @@ void THostDataModule::SumInvoiceAmounts(const std::string& InvoiceNumber, const 
     }
 }
 
-void THostDataModule::FindLastPayment(double& Amount, std::string& LastDate)
-{
-    FindLastPaymentIn(Bill_, Amount, LastDate);
-}
-
-void THostDataModule::FindLastPaymentIn(TDataSet* bills, double& Amount, std::string& LastDate)
+void THostDataModule::FindLastPayment(TDataSet* bills, double& Amount, std::string& LastDate)
 {
     bills->Last();
     while (Text(bills, "Type") == "P") {

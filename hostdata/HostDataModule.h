@@ -77,10 +77,8 @@ public:
     void SumInvoiceAmounts(const std::string& InvoiceNumber, const std::string& MaxDate, bool HeldMode,
                            InvoiceAmounts& amounts, std::string& BillDate, std::string& CutDate,
                            double& RetainerAdjustment);
-    // Keeps the latest payment date over several calls and the total paid on it.
-    void FindLastPayment(double& Amount, std::string& LastDate);
-    // The same over another bill table.
-    void FindLastPaymentIn(TDataSet* bills, double& Amount, std::string& LastDate);
+    // Keeps the latest payment date over several calls and the total paid on it, from the bills' last record back.
+    void FindLastPayment(TDataSet* bills, double& Amount, std::string& LastDate);
 
     // "history" when fileName names historyFile, else "current period".
     static std::string FileKind(const std::string& fileName, const std::string& historyFile, bool ignoreCase);

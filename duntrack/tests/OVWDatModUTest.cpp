@@ -327,7 +327,7 @@ TEST_F(Billing, TheLastPaymentIsTheLatestDateAcrossCasesWithEverythingPaidThatDa
     std::string date;
     auto findFor = [&](const std::string& caseSuffix) {
         ASSERT_TRUE(dm_->OpenBills("Bill.qf", "PAY", caseSuffix, "P"));
-        dm_->FindLastPayment(amount, date);
+        dm_->FindLastPayment(dm_->Bill_, amount, date);
     };
     findFor(S1);
     EXPECT_EQ(date, "850301");
@@ -458,9 +458,9 @@ TEST_F(DemoData, TheModuleWorksOnTheDemoDataAndTheRateCodeTablesFailAsTheyShould
     double paid = 0;
     std::string lastPayment;
     ASSERT_TRUE(dm_->OpenBills("HBill.qf", "ACME", S1, "P"));
-    dm_->FindLastPayment(paid, lastPayment);
+    dm_->FindLastPayment(dm_->Bill_, paid, lastPayment);
     ASSERT_TRUE(dm_->OpenBills("Bill.qf", "ACME", S1, "P"));
-    dm_->FindLastPayment(paid, lastPayment);
+    dm_->FindLastPayment(dm_->Bill_, paid, lastPayment);
     EXPECT_FALSE(lastPayment.empty());
     EXPECT_LT(paid, 0) << "payments are stored negative";
     EXPECT_TRUE(dialogs_->Shown.empty());
