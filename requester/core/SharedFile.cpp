@@ -156,7 +156,10 @@ void SharedFile::KeepWrite() {
   writeLocked_ = false;
 }
 void SharedFile::UnlockWrite() {
-  if (writeLocked_) io_->Unlock(WriteRegion, writeLockLength_);
+  if (writeLocked_) {
+    KeptWriteLocks::Process().Unclaim(this);
+    io_->Unlock(WriteRegion, writeLockLength_);
+  }
   writeLocked_ = false;
 }
 void SharedFile::FlushNow() {

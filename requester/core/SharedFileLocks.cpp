@@ -26,7 +26,7 @@ void KeptWriteLocks::Keep(const void* owner, FileIo& io, uint64_t length) {
       return;
     }
   }
-  kept_[owner] = Kept{&io, length, Clock::now()};
+  kept_[owner] = Kept{&io, length, Clock::now(), false};
   // A notification costs a round trip to the server under Wine: only a thread that lingers needs it.
   if (lingering_) changed_.notify_all();
 }
@@ -34,10 +34,15 @@ void KeptWriteLocks::Keep(const void* owner, FileIo& io, uint64_t length) {
 bool KeptWriteLocks::Claim(const void* owner, uint64_t& length) {
   std::lock_guard lock(mutex_);
   auto it = kept_.find(owner);
-  if (it == kept_.end()) return false;
+  if (it == kept_.end() || it->second.claimed) return false;
   length = it->second.length;
-  kept_.erase(it);
+  it->second.claimed = true;
   return true;
+}
+
+void KeptWriteLocks::Unclaim(const void* owner) {
+  std::lock_guard lock(mutex_);
+  kept_.erase(owner);
 }
 
 void KeptWriteLocks::Forget(const void* owner) {
@@ -70,10 +75,10 @@ void KeptWriteLocks::SetIdleRelease(Clock::duration idle) {
   changed_.notify_all();
 }
 
-// Lets go of the locks last used before idleSince.
+// Lets go of the locks last used before idleSince, but those claimed.
 void KeptWriteLocks::ReleaseLocked(Clock::time_point idleSince) {
   for (auto it = kept_.begin(); it != kept_.end();) {
-    if (it->second.lastUse < idleSince) {
+    if (!it->second.claimed && it->second.lastUse < idleSince) {
       it->second.io->Unlock(WriteRegion, it->second.length);
       it = kept_.erase(it);
     } else {
@@ -96,7 +101,7 @@ void KeptWriteLocks::Run() {
       continue;
     }
     auto oldest = Clock::time_point::max();
-    for (const auto& [owner, kept] : kept_) oldest = std::min(oldest, kept.lastUse);
+    for (const auto& [owner, kept] : kept_) oldest = std::min(oldest, kept.claimed ? now : kept.lastUse);
     changed_.wait_until(lock, oldest + idleRelease_);
     idleFrom = Clock::now();
   }

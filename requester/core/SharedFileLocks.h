@@ -23,8 +23,12 @@ class KeptWriteLocks {
 
   // Keeps the write lock that owner's io holds (length bytes at the write region) until claimed or let go.
   void Keep(const void* owner, FileIo& io, uint64_t length);
-  // Takes back the lock owner kept: true, with its length, when it still held it.
+  // Takes back the lock owner kept: true, with its length, when it still held it. The lock stays listed, claimed:
+  // nothing lets go of it until owner keeps it again, and the thread, finding a lock listed, sleeps on without being
+  // woken at each commit.
   bool Claim(const void* owner, uint64_t& length);
+  // Forgets the lock owner claimed, which owner let go of itself.
+  void Unclaim(const void* owner);
   // Forgets the lock owner kept, before its handle closes (which ends the lock). Called as the process ends too,
   // when Windows has ended the thread already, perhaps holding the mutex: then it gives up after a while.
   void Forget(const void* owner);
@@ -40,6 +44,7 @@ class KeptWriteLocks {
     FileIo* io;
     uint64_t length;
     Clock::time_point lastUse;
+    bool claimed = false;
   };
 
   KeptWriteLocks() = default;

@@ -1,6 +1,7 @@
 // Two clients of one process: locks, open modes and transactions conflict as between processes.
 #include "CoreTestSupport.h"
 #include "requester/core/FileIo.h"
+#include "requester/core/LockRegions.h"
 #include "requester/core/PageCache.h"
 #include "requester/core/SharedFileLocks.h"
 #include "requester/core/Statuses.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -217,6 +219,46 @@ TEST_F(Sharing, AWriteLockKeptByOneClientGivesWayToAnother) {
   EXPECT_EQ(0, b.Insert(SharedRec(15)));
   for (int32_t id : {10, 11, 12, 13, 14, 15}) EXPECT_EQ(0, b.GetEqual(SharedKeyOf(id))) << id;
   KeptWriteLocks::Process().SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
+}
+
+// A lock claimed back for a commit is its owner's until kept again: no release, by the thread when idle or before
+// another client's wait, lets go of it, and it is not claimed twice; one its owner let go of itself is forgotten.
+TEST(KeptWriteLocks, AClaimedLockIsItsOwnersUntilKeptAgainOrForgotten) {
+  TempDir dir;
+  FileIo::OpenResult result;
+  auto io = FileIo::CreateNew(dir.File("kept.dat"), result);
+  auto other = FileIo::OpenExisting(dir.File("kept.dat"), result);
+  ASSERT_TRUE(io && other);
+  auto held = [&] {
+    if (!other->Lock(WriteRegion, true, false)) return true;
+    other->Unlock(WriteRegion, 1);
+    return false;
+  };
+  KeptWriteLocks& locks = KeptWriteLocks::Process();
+  const int owner = 0;
+  uint64_t length = 0;
+  ASSERT_TRUE(io->Lock(WriteRegion, true, false));
+  locks.Keep(&owner, *io, 1);
+  ASSERT_TRUE(locks.Claim(&owner, length));
+  EXPECT_EQ(1u, length);
+  EXPECT_FALSE(locks.Claim(&owner, length));
+  locks.SetIdleRelease(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  locks.ReleaseAll();
+  EXPECT_TRUE(held());
+  locks.SetIdleRelease(std::chrono::hours(1));
+  locks.Keep(&owner, *io, 1);
+  locks.ReleaseAll();
+  EXPECT_FALSE(held());
+  EXPECT_FALSE(locks.Claim(&owner, length));
+
+  ASSERT_TRUE(io->Lock(WriteRegion, true, false));
+  locks.Keep(&owner, *io, 1);
+  ASSERT_TRUE(locks.Claim(&owner, length));
+  locks.Unclaim(&owner);
+  io->Unlock(WriteRegion, 1);
+  EXPECT_FALSE(locks.Claim(&owner, length));
+  locks.SetIdleRelease(KeptWriteLocks::DefaultIdleRelease);
 }
 
 // Files on another machine are read as on a shared folder: a UNC path, or a drive the system reports remote.
