@@ -26,6 +26,8 @@ uint32_t Limit(uint32_t pageCount, size_t freePages) {
 // Copies the pages of the commit at limit or above into lower free pages; a chain of a long record stays where it
 // is (the leaf entries naming it are the record store's), and so the file ends after it.
 void MoveBelow(PageFile& file, Meta& meta, uint32_t limit) {
+  // The whole list is written anew, its pages all given lowest first.
+  file.FreeListPages(meta.freeList, true);
   if (!meta.definition.Null()) {
     std::string definition = file.ReadChain(meta.definition);
     file.FreeChain(meta.definition);
@@ -36,8 +38,6 @@ void MoveBelow(PageFile& file, Meta& meta, uint32_t limit) {
     file.Spill(HeldBytes);
     PageTree(file, root).MoveBelow(limit);
   }
-  file.FreeChain(meta.freeList);
-  meta.freeList = PageRef{};
 }
 
 }  // namespace

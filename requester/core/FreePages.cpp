@@ -11,8 +11,43 @@ namespace reqcore {
 FreePages::FreePages(std::vector<uint32_t> listed, uint32_t pageCount)
     : listed_(std::move(listed)), pageCount_(pageCount) {}
 
+FreePages::FreePages(FreeList list, uint32_t pageCount)
+    : listed_(std::move(list.head)), pageCount_(pageCount), kept_(std::move(list.kept)) {
+  for (const KeptListPage& page : kept_) keptCount_ += page.pages.size();
+}
+
+// The first kept page's list joins the head; the page itself belongs to the commit before.
+void FreePages::TakeKeptPage() {
+  KeptListPage& page = kept_[keptFirst_++];
+  keptCount_ -= page.pages.size();
+  listed_.erase(listed_.begin(), listed_.begin() + static_cast<std::ptrdiff_t>(taken_));
+  taken_ = 0;
+  const auto middle = static_cast<std::ptrdiff_t>(listed_.size());
+  listed_.insert(listed_.end(), page.pages.begin(), page.pages.end());
+  std::inplace_merge(listed_.begin(), listed_.begin() + middle, listed_.end());
+  freed_.push_back(page.ref.page);
+}
+
+void FreePages::EnsureHead(size_t count) {
+  while (listed_.size() - taken_ + reusable_.size() < count && keptFirst_ < kept_.size()) TakeKeptPage();
+}
+
+std::vector<KeptListPage> FreePages::TakeKept() {
+  kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(keptFirst_));
+  keptFirst_ = 0;
+  keptCount_ = 0;
+  return std::move(kept_);
+}
+
+bool FreePages::ListedOnKeptPage(uint32_t page) const {
+  for (size_t i = keptFirst_; i < kept_.size(); ++i)
+    if (std::binary_search(kept_[i].pages.begin(), kept_[i].pages.end(), page)) return true;
+  return false;
+}
+
 // The lowest page ready.
 uint32_t FreePages::Allocate() {
+  EnsureHead(1);
   bool fromList = taken_ < listed_.size();
   if (!reusable_.empty() && (!fromList || *reusable_.begin() < listed_[taken_])) {
     uint32_t page = *reusable_.begin();
@@ -64,7 +99,7 @@ std::vector<uint32_t> FreePages::NextList(bool* distinct) const {
   bool unique = std::adjacent_find(freed.begin(), freed.end()) == freed.end();
   for (uint32_t page : freed) {
     auto at = std::lower_bound(from, listed_.end(), page);
-    unique = unique && (at == listed_.end() || *at != page);
+    unique = unique && (at == listed_.end() || *at != page) && !ListedOnKeptPage(page);
     pages.insert(pages.end(), from, at);
     pages.push_back(page);
     from = at;
@@ -94,6 +129,17 @@ std::string_view FreePages::Encode(const std::vector<uint32_t>& pages, std::stri
     for (uint32_t page : pages) PutLittle(at, page), at += 4;
     return room;
   }
+}
+
+bool FreePages::DecodeKept(std::string_view bytes, uint32_t pageCount, std::vector<bool>& seen,
+                           std::vector<uint32_t>& pages) {
+  if (!Decode(bytes, pageCount, pages)) return false;
+  seen.resize(pageCount);
+  for (uint32_t page : pages) {
+    if (seen[page]) return false;
+    seen[page] = true;
+  }
+  return true;
 }
 
 bool FreePages::Decode(std::string_view bytes, uint32_t pageCount, std::vector<uint32_t>& pages) {

@@ -13,13 +13,17 @@ constexpr size_t PageHeaderSize = 24;  // checksum, commit, type, zeros
 constexpr size_t PageBodySize = PageSize - PageHeaderSize;
 // Files of format 5 keep the place among duplicates in every key's entries; files of format 6 only in those of keys
 // that allow duplicates. Files of format 7, created from now on, pack their tree nodes (keys without the bytes they
-// share with the entry before, short lengths) and their records' versions. Each is read and written in its own form.
-constexpr char PagedMagics[3][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '5'},
+// share with the entry before, short lengths) and their records' versions. Files of format 8, created from now on,
+// are packed too and keep the pages of their free list that a commit does not change. Each is read and written in
+// its own form.
+constexpr char PagedMagics[4][8] = {{'D', 'U', 'N', 'R', 'E', 'C', '0', '5'},
                                     {'D', 'U', 'N', 'R', 'E', 'C', '0', '6'},
-                                    {'D', 'U', 'N', 'R', 'E', 'C', '0', '7'}};
+                                    {'D', 'U', 'N', 'R', 'E', 'C', '0', '7'},
+                                    {'D', 'U', 'N', 'R', 'E', 'C', '0', '8'}};
 constexpr uint8_t OldestPagedFormat = 5;
-constexpr uint8_t NewestPagedFormat = 7;
+constexpr uint8_t NewestPagedFormat = 8;
 constexpr uint8_t PackedFormat = 7;  // the first whose nodes and records are packed
+constexpr uint8_t KeptFreeListFormat = 8;  // the first whose free list's pages are kept
 
 enum class PageType : uint8_t { Node = 1, Chain = 2 };  // tree node (leaf or branch), chain
 

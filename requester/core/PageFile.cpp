@@ -14,13 +14,26 @@ namespace {
 
 // A chain page: the next page's reference, the bytes used, the bytes.
 constexpr size_t ChainHeader = 12 + 2;
-constexpr size_t ChainCapacity = PageBodySize - ChainHeader;
+constexpr size_t ChainCapacity = PageFile::ChainBytes;
 
 // What tells whether the meta pages changed: the first page's magic, checksum and counter, the second's checksum
 // and counter.
 constexpr size_t MetaPrintSize = 24 + 16;
 
 size_t ChainPages(size_t bytes) { return (bytes + ChainCapacity - 1) / ChainCapacity; }
+
+// Where the bytes page i of count holds start, and how many: filled from the start, each page full but the last; or
+// from the end, each full but the first.
+std::pair<size_t, size_t> ChainSlice(size_t i, size_t count, size_t size, size_t capacity, bool fromEnd) {
+  if (!fromEnd) {
+    const size_t from = std::min(size, i * capacity);
+    return {from, std::min(size - from, capacity)};
+  }
+  const size_t behind = (count - 1 - i) * capacity;
+  const size_t end = size > behind ? size - behind : 0;
+  const size_t from = end > capacity ? end - capacity : 0;
+  return {from, end - from};
+}
 
 }  // namespace
 
@@ -201,29 +214,57 @@ bool PageFile::IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType ty
          ((type == PageType::Node && inPlace_) || MetaStillUsed());
 }
 
+PageRef PageFile::ReadChainPage(PageRef ref, PagePtr& page, std::string_view& bytes) {
+  page = Read(ref, PageType::Chain);
+  const uint8_t* body = PageBody(*page);
+  PageRef next{GetLittle<uint32_t>(body), GetLittle<uint64_t>(body + 4)};
+  uint16_t used = GetLittle<uint16_t>(body + 12);
+  if (used > ChainCapacity || next.commit > ref.commit) throw PageMismatch();
+  bytes = {reinterpret_cast<const char*>(body + ChainHeader), used};
+  return next;
+}
+
 std::string PageFile::ReadChain(PageRef first) {
   std::string bytes;
   size_t pages = 0;
   for (PageRef ref = first; !ref.Null(); ++pages) {
     if (pages >= pageCount_) throw PageMismatch();  // a loop
-    PagePtr page = Read(ref, PageType::Chain);
-    const uint8_t* body = PageBody(*page);
-    PageRef next{GetLittle<uint32_t>(body), GetLittle<uint64_t>(body + 4)};
-    uint16_t used = GetLittle<uint16_t>(body + 12);
-    if (used > ChainCapacity || next.commit > ref.commit) throw PageMismatch();
-    bytes.append(reinterpret_cast<const char*>(body + ChainHeader), used);
-    ref = next;
+    PagePtr page;
+    std::string_view piece;
+    ref = ReadChainPage(ref, page, piece);
+    bytes.append(piece);
   }
   return bytes;
 }
 
+// In a file that keeps its list's pages, each page lists pages of its own, and no page is listed twice on any.
+FreeList PageFile::ReadFreeList(const Meta& meta) {
+  FreeList list;
+  if (meta.format < KeptFreeListFormat) {
+    if (!FreePages::Decode(ReadChain(meta.freeList), meta.pageCount, list.head)) throw PageMismatch();
+    return list;
+  }
+  std::vector<bool> seen;
+  size_t pages = 0;
+  for (PageRef ref = meta.freeList; !ref.Null(); ++pages) {
+    if (pages >= pageCount_) throw PageMismatch();  // a loop
+    PagePtr page;
+    std::string_view bytes;
+    const PageRef next = ReadChainPage(ref, page, bytes);
+    std::vector<uint32_t>& listed = pages == 0 ? list.head : list.kept.emplace_back(KeptListPage{ref, {}}).pages;
+    if (!FreePages::DecodeKept(bytes, meta.pageCount, seen, listed)) throw PageMismatch();
+    ref = next;
+  }
+  return list;
+}
+
 void PageFile::Begin(const Meta& base) {
   Use(base);
-  std::vector<uint32_t> listed;
+  FreeList listed;
   if (!base.freeList.Null() && base.freeList == ownFreeListRef_ && fileKey_ == ownFreeListFile_)
-    listed.swap(ownFreeList_);
-  else if (!base.freeList.Null() && !FreePages::Decode(ReadChain(base.freeList), base.pageCount, listed))
-    throw PageMismatch();
+    listed = std::move(ownFreeList_);
+  else if (!base.freeList.Null())
+    listed = ReadFreeList(base);
   ownFreeListRef_ = {};
   building_ = base.counter + 1;
   format_ = base.format;
@@ -285,13 +326,12 @@ void PageFile::Spill(size_t bytes) {
   held_ = 0;
 }
 
-PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes) {
-  PageRef next;
+PageRef PageFile::WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes, size_t capacity,
+                                 PageRef next, bool fromEnd) {
   for (size_t i = pages.size(); i-- > 0;) {
     auto page = NewPageBuffer();
     uint8_t* body = PageBody(*page);
-    size_t from = std::min(bytes.size(), i * ChainCapacity);
-    size_t used = std::min(bytes.size() - from, ChainCapacity);
+    const auto [from, used] = ChainSlice(i, pages.size(), bytes.size(), capacity, fromEnd);
     PutLittle(body, next.page);
     PutLittle(body + 4, next.commit);
     PutLittle(body + 12, static_cast<uint16_t>(used));
@@ -309,6 +349,48 @@ PageRef PageFile::WriteChain(std::string_view bytes) {
   return WriteChainInto(pages, bytes);
 }
 
+void PageFile::FreeListPages(PageRef& list, bool whole) {
+  if (format_ < KeptFreeListFormat) {
+    if (!list.Null()) FreeChain(list);
+  } else {
+    if (whole) free_->EnsureHead(SIZE_MAX);
+    if (!list.Null()) Free(list);
+  }
+  list = {};
+}
+
+size_t PageFile::ListPageBytes() const {
+  // A page of a list whose pages are kept holds whole page numbers.
+  return format_ < KeptFreeListFormat ? ChainCapacity : ChainCapacity / 4 * 4;
+}
+
+size_t PageFile::ListPages(size_t entries) const {
+  return (entries * 4 + ListPageBytes() - 1) / ListPageBytes();
+}
+
+FreeList PageFile::OwnList(const std::vector<uint32_t>& listPages, const std::vector<uint32_t>& list) {
+  FreeList own;
+  if (format_ < KeptFreeListFormat) {
+    own.head = list;
+    return own;
+  }
+  for (size_t i = 0; i < listPages.size(); ++i) {
+    const auto [at, bytes] = ChainSlice(i, listPages.size(), list.size() * 4, ListPageBytes(), true);
+    const auto from = list.begin() + static_cast<std::ptrdiff_t>(at / 4);
+    const auto to = from + static_cast<std::ptrdiff_t>(bytes / 4);
+    if (i == 0)
+      own.head.assign(from, to);
+    else
+      own.kept.push_back(KeptListPage{PageRef{listPages[i], building_}, std::vector<uint32_t>(from, to)});
+  }
+  for (KeptListPage& page : free_->TakeKept()) own.kept.push_back(std::move(page));
+  if (listPages.empty() && !own.kept.empty()) {  // the list starts at its first kept page
+    own.head = std::move(own.kept.front().pages);
+    own.kept.erase(own.kept.begin());
+  }
+  return own;
+}
+
 void PageFile::FreeChain(PageRef first) {
   std::vector<PageRef> refs;
   for (PageRef ref = first; !ref.Null();) {
@@ -321,14 +403,22 @@ void PageFile::FreeChain(PageRef first) {
 }
 
 int16_t PageFile::Commit(Meta& meta) {
-  // The old free list's pages are freed by this commit; the new list is written to pages taken before it is made,
-  // so it does not list them.
-  if (!meta.freeList.Null()) FreeChain(meta.freeList);
+  // The old free list's pages are freed by this commit (but those kept); the new list is written to pages taken
+  // before it is made, so it does not list them.
+  FreeListPages(meta.freeList, false);
   std::vector<uint32_t> listPages = PlaceListAndRoots(meta);
   bool distinct = false;
   std::vector<uint32_t> list = free_->NextList(&distinct);
+  // Pages taken for the list may bring a kept page's into it.
+  while (ListPages(list.size()) > listPages.size()) {
+    listPages.push_back(free_->Allocate());
+    list = free_->NextList(&distinct);
+  }
   std::string room;
-  meta.freeList = listPages.empty() ? PageRef{} : WriteChainInto(listPages, FreePages::Encode(list, room));
+  const PageRef kept = free_->KeptRef();
+  meta.freeList = listPages.empty() ? kept
+                                    : WriteChainInto(listPages, FreePages::Encode(list, room), ListPageBytes(), kept,
+                                                     format_ >= KeptFreeListFormat);
   meta.counter = building_;
   meta.pageCount = free_->PageCount();
   pageCount_ = meta.pageCount;
@@ -342,10 +432,11 @@ int16_t PageFile::Commit(Meta& meta) {
       cache_.MarkChecked(fileKey_, PageRef{number, building_});
       if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
     }
-  Drop();
   // A list that holds a page twice is damage the next commit reads and refuses.
+  FreeList own = written && distinct ? OwnList(listPages, list) : FreeList{};
+  Drop();
   if (written && distinct) {
-    ownFreeList_ = std::move(list);
+    ownFreeList_ = std::move(own);
     ownFreeListRef_ = meta.freeList;
     ownFreeListFile_ = fileKey_;
   }
@@ -364,12 +455,14 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   };
   movable(meta.records.ref);
   for (auto& [number, root] : meta.keys) movable(root.ref);
-  // Each root moved frees the page it leaves, which the list then holds.
-  const size_t chainPages = ChainPages((free_->Count() + roots.size()) * 4);
+  // Each root moved frees the page it leaves, which the list then holds. Where the list's pages are kept, only its
+  // head is written.
+  auto listed = [&] { return format_ >= KeptFreeListFormat ? free_->HeadCount() : free_->Count(); };
+  const size_t chainPages = ListPages(listed() + roots.size());
   std::vector<uint32_t> run;
   if (!free_->TakeRun(roots.size() + chainPages, run)) {
     if (chainPages <= 1) {
-      run.resize(ChainPages(free_->Count() * 4));
+      run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;
     }
@@ -429,7 +522,7 @@ void PageFile::Drop() {
   held_ = 0;
   building_ = 0;
   ownFreeListRef_ = {};
-  ownFreeList_.clear();
+  ownFreeList_ = FreeList{};
 }
 
 void PageFile::ForgetNewPages() {

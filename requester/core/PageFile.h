@@ -24,6 +24,9 @@ struct PageMismatch : std::exception {
 
 class PageFile {
  public:
+  // The bytes a chain page holds.
+  static constexpr size_t ChainBytes = PageBodySize - 12 - 2;
+
   PageFile(FileIo& io, std::string canonicalPath, PageCache& cache = PageCache::Shared());
   ~PageFile();
   PageFile(const PageFile&) = delete;
@@ -49,6 +52,8 @@ class PageFile {
   // from its file in this process (which may push it out of the cache).
   const PagePtr& Peek(PageRef ref, PageType type, ContentCheck check = nullptr);
   std::string ReadChain(PageRef first);      // throws PageMismatch
+  // The free list meta names, as its pages hold it.
+  FreeList ReadFreeList(const Meta& meta);  // throws PageMismatch
 
   // The commit after base: new pages live in memory until Commit writes them.
   void Begin(const Meta& base);  // throws PageMismatch (a damaged free list)
@@ -65,6 +70,9 @@ class PageFile {
   void Free(PageRef ref);
   PageRef WriteChain(std::string_view bytes);
   void FreeChain(PageRef first);  // throws PageMismatch
+  // Frees the pages of the base's free list that the commit writes anew, or all of them when whole, and forgets the
+  // list's reference.
+  void FreeListPages(PageRef& list, bool whole);  // throws PageMismatch
   // The pages free in the commit being built: its base's list less those taken, and those it freed.
   size_t FreeCount() const { return free_->Count(); }
   // Takes the free pages that end the file off the commit being built (its page count drops below them): only for
@@ -102,7 +110,18 @@ class PageFile {
   void Decode(const std::string& head);  // the meta pages' bytes, both of them
   void TakeOwnMeta(const PageBuffer& page, const Meta& meta);
   bool IsCheckedVersion(const PageBuffer& page, PageRef ref, PageType type);
-  PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes);
+  // The bytes a chain page holds, and the next page's reference.
+  PageRef ReadChainPage(PageRef ref, PagePtr& page, std::string_view& bytes);
+  // Writes bytes on pages, at most capacity of them each (each page full but the last, or but the first when
+  // fromEnd), the last page going on to next.
+  PageRef WriteChainInto(const std::vector<uint32_t>& pages, std::string_view bytes, size_t capacity = ChainBytes,
+                         PageRef next = {}, bool fromEnd = false);
+  // The free list's bytes a page holds.
+  size_t ListPageBytes() const;
+  size_t ListPages(size_t entries) const;
+  // The list's pages as the next commit finds them: its first page's pages at the head, the others kept. Pages
+  // after the first are full, so that the head the next commit writes is short.
+  FreeList OwnList(const std::vector<uint32_t>& listPages, const std::vector<uint32_t>& list);
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
   // The pages of the new free list, and the roots of the meta moved beside them.
@@ -125,7 +144,7 @@ class PageFile {
   uint64_t knownSize_ = 0;  // what the file reaches at least: its size read under the write lock, or its writes
   // The free list the last commit built here wrote, and where: the next commit built on that commit takes it as it
   // is instead of reading it back. Forgotten whenever a commit is dropped (and so whenever the view is lost).
-  std::vector<uint32_t> ownFreeList_;
+  FreeList ownFreeList_;
   PageRef ownFreeListRef_;
   uint64_t ownFreeListFile_ = 0;
   PagePtr peeked_;  // the page Peek found last outside the cache

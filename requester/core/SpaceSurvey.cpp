@@ -3,6 +3,8 @@
 #include "requester/core/FileIo.h"
 #include "requester/core/TableState.h"
 
+#include <algorithm>
+
 namespace reqcore {
 
 namespace {
@@ -23,8 +25,12 @@ void SurveyTrees(PageFile& file, const Meta& meta, FileSpace& space) {
 
 void SurveyFree(PageFile& file, const Meta& meta, FileSpace& space) {
   std::vector<uint32_t> free;
-  if (!meta.freeList.Null() && !FreePages::Decode(file.ReadChain(meta.freeList), meta.pageCount, free))
-    throw PageMismatch();
+  if (!meta.freeList.Null()) {
+    FreeList list = file.ReadFreeList(meta);
+    free = std::move(list.head);
+    for (const KeptListPage& page : list.kept) free.insert(free.end(), page.pages.begin(), page.pages.end());
+    std::sort(free.begin(), free.end());
+  }
   space.freePages = free.size();
   for (auto page = free.rbegin(); page != free.rend() && *page == meta.pageCount - 1 - space.freeAtEnd; ++page)
     ++space.freeAtEnd;

@@ -82,6 +82,51 @@ TEST(FreePages, ListRoundTripsAndRefusesWhatCannotBeFree) {
   EXPECT_FALSE(FreePages::Decode("abc", 101, decoded));
 }
 
+// The pages of a list whose pages are kept are read one at a time: each ascending, and none listed twice on any.
+TEST(FreePages, KeptListPagesRefuseAPageListedTwiceOnAnyOfThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint32_t>> pages;
+    bool good;
+  } cases[] = {
+      {"distinct, each ascending", {{5, 9, 40}, {2, 7, 100}}, true},
+      {"twice on two pages", {{5, 9, 40}, {2, 9}}, false},
+      {"twice on one page", {{5, 5}}, false},
+      {"descending on a page", {{9, 5}}, false},
+      {"beyond the file", {{5}, {101}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> seen;
+    std::string room;
+    bool good = true;
+    for (const auto& page : c.pages) {
+      std::vector<uint32_t> decoded;
+      good = good && FreePages::DecodeKept(FreePages::Encode(page, room), 101, seen, decoded);
+      if (good) EXPECT_EQ(page, decoded) << c.what;
+    }
+    EXPECT_EQ(c.good, good) << c.what;
+  }
+}
+
+// A kept page's pages join the head once the head has none left to give; the kept page itself is freed by the
+// commit, and a page freed that a kept page lists is damage the next list shows.
+TEST(FreePages, AKeptPagesListJoinsTheHeadWhenTheHeadRunsOut) {
+  FreeList list{{4}, {KeptListPage{{20, 3}, {6, 7}}, KeptListPage{{21, 3}, {9}}}};
+  FreePages free(list, 30);
+  EXPECT_EQ(4u, free.Count());
+  EXPECT_EQ(1u, free.HeadCount());
+  EXPECT_EQ(4u, free.Allocate());
+  EXPECT_EQ((PageRef{20, 3}), free.KeptRef());
+  EXPECT_EQ(6u, free.Allocate());
+  EXPECT_EQ((PageRef{21, 3}), free.KeptRef());
+  bool distinct = false;
+  EXPECT_EQ((std::vector<uint32_t>{7, 20}), free.NextList(&distinct));
+  EXPECT_TRUE(distinct);
+  free.Free(9, false);
+  EXPECT_EQ((std::vector<uint32_t>{7, 9, 20}), free.NextList(&distinct));
+  EXPECT_FALSE(distinct);
+}
+
 TEST(FreePages, CuttingTheEndTakesTheRunOfFreePagesThatEndsTheFile) {
   // Listed, freed by this commit and written and freed by it: all count for the run; a page in use stops it.
   FreePages free({3, 5, 8, 11}, 12);

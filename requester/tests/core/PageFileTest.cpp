@@ -1,10 +1,13 @@
 // The page file: commits written and read back by another connection, chains, and when freed pages are reused.
 #include "CountingIo.h"
 #include "PagedTestSupport.h"
+#include "requester/core/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <random>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -105,15 +108,18 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
 
 TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheListOrTheFileEnd) {
   // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a list of one
-  // page (the roots stay where they were built), or none in a longer list (the file's end gives the run).
+  // page (the roots stay where they were built), or none in a longer list written whole (the file's end gives the
+  // run; a file that keeps its list's pages writes only their first).
   enum class Place { Run, Built, End };
   struct Case {
     Place place;
     size_t pages;
-  } cases[] = {{Place::Run, 12}, {Place::Built, 12}, {Place::End, 2200}};
+    uint8_t format;
+  } cases[] = {{Place::Run, 12, NewestPagedFormat}, {Place::Built, 12, NewestPagedFormat}, {Place::End, 2200, 7},
+               {Place::Built, 2200, NewestPagedFormat}};
   for (const Case& c : cases) {
     TempDir dir;
-    PagedFixtureFile f(dir.File("pages.dat"));
+    PagedFixtureFile f(dir.File("pages.dat"), c.format);
     std::vector<PageRef> pages(c.pages);
     f.Commit([&](PageFile& file, Meta&) {
       for (auto& ref : pages) file.NewPage(PageType::Node, ref);
@@ -144,6 +150,103 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheLis
     EXPECT_EQ(f.meta, reader->meta);
     EXPECT_EQ(1, PageBody(*reader->file->Read(placed[0], PageType::Node))[0]) << at;
     EXPECT_EQ(2, PageBody(*reader->file->Read(placed[1], PageType::Node))[0]) << at;
+  }
+}
+
+namespace {
+
+// The pages of the chain that starts at first.
+std::vector<PageRef> ChainRefs(PageFile& file, PageRef first) {
+  std::vector<PageRef> refs;
+  for (PageRef ref = first; !ref.Null();) {
+    refs.push_back(ref);
+    const uint8_t* body = PageBody(*file.Read(ref, PageType::Chain));
+    ref = PageRef{GetLittle<uint32_t>(body), GetLittle<uint64_t>(body + 4)};
+  }
+  return refs;
+}
+
+// Makes a file of pages nodes, then frees those the index of which freed picks: its list takes several pages.
+std::vector<PageRef> SpreadFreePages(PagedFixtureFile& f, size_t pages, const std::function<bool(size_t)>& freed) {
+  std::vector<PageRef> made(pages), live;
+  f.Commit([&](PageFile& file, Meta&) {
+    for (auto& ref : made) file.NewPage(PageType::Node, ref);
+  });
+  f.Commit([&](PageFile& file, Meta&) {
+    for (size_t i = 0; i < made.size(); ++i) freed(i) ? file.Free(made[i]) : live.push_back(made[i]);
+  });
+  return live;
+}
+
+}  // namespace
+
+// A commit that frees a page and takes one writes a free list of several pages anew in a file of format 7; a file
+// that keeps its list's pages writes only the first, the others staying as the commit before wrote them.
+TEST(PageFile, ACommitWritesOnlyTheFirstPageOfAFreeListWhosePagesAreKept) {
+  for (uint8_t format : {uint8_t{7}, NewestPagedFormat}) {
+    TempDir dir;
+    PagedFixtureFile f(dir.File("pages.dat"), format);
+    std::vector<PageRef> live = SpreadFreePages(f, 3000, [](size_t i) { return i % 10 != 0; });
+    const std::vector<PageRef> before = ChainRefs(*f.OpenReader()->file, f.meta.freeList);
+    ASSERT_EQ(3u, before.size());
+    f.Commit([&](PageFile& file, Meta&) {
+      file.Free(live[0]);
+      file.NewPage(PageType::Node, live[0]);
+    });
+    const std::vector<PageRef> after = ChainRefs(*f.OpenReader()->file, f.meta.freeList);
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(f.meta.counter, after[0].commit);
+    for (size_t i = 1; i < after.size(); ++i)
+      EXPECT_EQ(format == NewestPagedFormat ? before[i].commit : after[0].commit, after[i].commit) << int{format};
+  }
+}
+
+// Every page of the file is one thing: a meta page, the definition's, one of the free list's, a node in use, or
+// listed free once. Commits that free and take pages at random, every third by another connection (which reads the
+// list from the file), keep it so in a file of either format, and the file stops growing.
+TEST(PageFile, EveryPageIsInUseOrListedFreeOnceThroughCommitsThatFreeAndTakeAtRandom) {
+  for (uint8_t format : {uint8_t{7}, NewestPagedFormat}) {
+    TempDir dir;
+    PagedFixtureFile f(dir.File("pages.dat"), format);
+    std::mt19937 random(format);
+    std::vector<PageRef> live = SpreadFreePages(f, 4000, [&](size_t) { return random() % 4 != 0; });
+    auto change = [&](PageFile& file, Meta&) {
+      for (size_t frees = random() % 40; frees > 0 && !live.empty(); --frees) {
+        std::swap(live[random() % live.size()], live.back());
+        file.Free(live.back());
+        live.pop_back();
+      }
+      for (size_t takes = random() % 80; takes > 0; --takes) file.NewPage(PageType::Node, live.emplace_back());
+    };
+    for (int round = 0; round < 90; ++round) {
+      if (round % 3 == 2) {
+        auto other = f.OpenReader();
+        Meta next = other->meta;
+        other->file->Begin(other->meta);
+        change(*other->file, next);
+        ASSERT_EQ(0, other->file->Commit(next));
+        f.meta = next;
+      } else {
+        f.Commit(change);
+      }
+      auto reader = f.OpenReader();
+      ASSERT_EQ(f.meta, reader->meta);
+      std::vector<int> uses(reader->meta.pageCount);
+      uses[0] = uses[1] = 1;
+      ++uses[reader->meta.definition.page];
+      for (PageRef ref : ChainRefs(*reader->file, reader->meta.freeList)) ++uses[ref.page];
+      const FreeList list = reader->file->ReadFreeList(reader->meta);
+      for (uint32_t page : list.head) ++uses[page];
+      for (const KeptListPage& kept : list.kept)
+        for (uint32_t page : kept.pages) ++uses[page];
+      for (PageRef ref : live) {
+        ++uses[ref.page];
+        ASSERT_NO_THROW(reader->file->Read(ref, PageType::Node)) << ref.page;
+      }
+      for (uint32_t page = 0; page < uses.size(); ++page)
+        ASSERT_EQ(1, uses[page]) << "page " << page << ", round " << round << ", format " << int{format};
+    }
+    EXPECT_LT(f.meta.pageCount, 4100u);
   }
 }
 
