@@ -40,8 +40,12 @@ std::vector<KeptListPage> FreePages::TakeKept() {
 }
 
 bool FreePages::ListedOnKeptPage(uint32_t page) const {
-  for (size_t i = keptFirst_; i < kept_.size(); ++i)
-    if (std::binary_search(kept_[i].pages.begin(), kept_[i].pages.end(), page)) return true;
+  for (size_t i = keptFirst_; i < kept_.size(); ++i) {
+    const std::vector<uint32_t>& pages = kept_[i].pages;
+    if (!pages.empty() && page >= pages.front() && page <= pages.back() &&
+        std::binary_search(pages.begin(), pages.end(), page))
+      return true;
+  }
   return false;
 }
 

@@ -446,7 +446,8 @@ int16_t PageFile::Commit(Meta& meta) {
 // A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
 // they take one run of pages that follow one another, so that they are written in one request and come back free
 // together as a run the commit after takes. The roots built here move there from the pages they were given. A list
-// of more than one page that has no such run (pages freed one by one, as by a load) takes one at the file's end.
+// of more than one page (kept pages count) that has no such run (pages freed one by one, as by a load) takes one at
+// the file's end.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
   auto movable = [&](PageRef& ref) {
@@ -461,7 +462,7 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   const size_t chainPages = ListPages(listed() + roots.size());
   std::vector<uint32_t> run;
   if (!free_->TakeRun(roots.size() + chainPages, run)) {
-    if (chainPages <= 1) {
+    if (chainPages <= 1 && free_->KeptRef().Null()) {
       run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;

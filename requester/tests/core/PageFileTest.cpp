@@ -108,15 +108,15 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
 
 TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheListOrTheFileEnd) {
   // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a list of one
-  // page (the roots stay where they were built), or none in a longer list written whole (the file's end gives the
-  // run; a file that keeps its list's pages writes only their first).
+  // page (the roots stay where they were built), or none in a longer list, written whole or with pages kept (the
+  // file's end gives the run).
   enum class Place { Run, Built, End };
   struct Case {
     Place place;
     size_t pages;
     uint8_t format;
   } cases[] = {{Place::Run, 12, NewestPagedFormat}, {Place::Built, 12, NewestPagedFormat}, {Place::End, 2200, 7},
-               {Place::Built, 2200, NewestPagedFormat}};
+               {Place::End, 2200, NewestPagedFormat}};
   for (const Case& c : cases) {
     TempDir dir;
     PagedFixtureFile f(dir.File("pages.dat"), c.format);
