@@ -102,7 +102,9 @@ TEST(FreePages, KeptListPagesRefuseAPageListedTwiceOnAnyOfThem) {
     for (const auto& page : c.pages) {
       std::vector<uint32_t> decoded;
       good = good && FreePages::DecodeKept(FreePages::Encode(page, room), 101, seen, decoded);
-      if (good) EXPECT_EQ(page, decoded) << c.what;
+      if (good) {
+        EXPECT_EQ(page, decoded) << c.what;
+      }
     }
     EXPECT_EQ(c.good, good) << c.what;
   }
