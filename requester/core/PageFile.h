@@ -139,7 +139,7 @@ class PageFile {
   // As many as the trees' upper levels and a good share of the leaves of a file of some 100,000 records; fewer in a
   // 32-bit process, where each page kept may keep a window of the file mapped.
   static constexpr size_t InPlaceKept = sizeof(void*) >= 8 ? 4096 : 256;
-  std::array<InPlacePage, InPlaceKept> inPlacePages_;
+  std::vector<InPlacePage> inPlacePages_;  // made at the first page read in place
   std::vector<uint16_t> inPlaceFilled_;  // the slots of inPlacePages_ that hold a page
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
