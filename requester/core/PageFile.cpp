@@ -146,7 +146,6 @@ const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck ch
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   constexpr size_t CommitAt = 8, TypeAt = 16, HeadBytes = TypeAt + 1;
   uint8_t head[HeadBytes];
-  if (inPlacePages_.empty()) inPlacePages_.resize(InPlaceKept);
   const uint16_t slot = static_cast<uint16_t>(ref.page % InPlaceKept);
   InPlacePage& kept = inPlacePages_[slot];
   const bool again = kept.ref == ref && kept.page &&

@@ -136,10 +136,8 @@ class PageFile {
     PageRef ref;
     PagePtr page;
   };
-  // As many as the trees' upper levels and a good share of the leaves of a file of some 100,000 records; fewer in a
-  // 32-bit process, where each page kept may keep a window of the file mapped.
-  static constexpr size_t InPlaceKept = sizeof(void*) >= 8 ? 4096 : 256;
-  std::vector<InPlacePage> inPlacePages_;  // made at the first page read in place
+  static constexpr size_t InPlaceKept = 256;
+  std::array<InPlacePage, InPlaceKept> inPlacePages_;
   std::vector<uint16_t> inPlaceFilled_;  // the slots of inPlacePages_ that hold a page
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
