@@ -153,18 +153,21 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
   return page;
 }
 
-// Bytes of the page are not copied: the page's view stays mapped while the page is held. Its header is copied first,
-// which a file cut short beneath the view fails.
+// Bytes of the page are not copied: the page's view stays mapped while the page is held. Its header is copied first
+// (a page kept from before: only its commit and type), which a file cut short beneath the view fails.
 const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
-  uint8_t head[PageHeaderSize];
+  constexpr size_t CommitAt = 8, TypeAt = 16, HeadBytes = TypeAt + 1;
+  uint8_t head[HeadBytes];
   const uint16_t slot = static_cast<uint16_t>(ref.page % InPlaceKept);
   InPlacePage& kept = inPlacePages_[slot];
   const bool again = kept.ref == ref && kept.page &&
-                     io_.CopyHeld(reinterpret_cast<const char*>(kept.page->data()), head, sizeof head);
+                     io_.CopyHeld(reinterpret_cast<const char*>(kept.page->data()) + CommitAt, head + CommitAt,
+                                  HeadBytes - CommitAt);
   std::shared_ptr<const char> bytes;
-  if (!again && !(bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, sizeof head))) return nullptr;
-  if (GetLittle<uint64_t>(head + 8) != ref.commit || head[16] != static_cast<uint8_t>(type)) throw PageMismatch();
+  if (!again && !(bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, HeadBytes))) return nullptr;
+  if (GetLittle<uint64_t>(head + CommitAt) != ref.commit || head[TypeAt] != static_cast<uint8_t>(type))
+    throw PageMismatch();
   if (again) return &kept.page;
   const auto* buffer = reinterpret_cast<const PageBuffer*>(bytes.get());
   PagePtr page(std::move(bytes), buffer);

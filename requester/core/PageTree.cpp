@@ -439,6 +439,8 @@ struct View {
       const size_t head = HeadAtOrBefore(*guess);
       if (probe(head)) {
         if (walk(std::min(r, head + 2 * HeadEvery))) return done();
+      } else if (atR == 0 && head >= lo) {
+        return done();  // the key itself: keys are unique
       } else if (head > 0) {
         probe(HeadAtOrBefore(head - 1));
       }

@@ -37,8 +37,8 @@ int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& ca
 }
 
 // The record an index entry names: its absence is damage.
-void FromIndex(const TableState& state, const KeyDef& key, const KeyIndex::Pos& p, Found& found) {
-  const KeyIndex& index = state.Index(key.number);
+void FromIndex(const TableState& state, const KeyIndex& index, const KeyDef& key, const KeyIndex::Pos& p,
+               Found& found) {
   const KeyIndex::Entry entry = index.EntryAt(p);
   found.position = entry.position;
   found.entryKey = entry.key;
@@ -113,7 +113,7 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
     }
   }
   if (index.IsEnd(p)) return Status::EndOfFile;
-  FromIndex(state, key, p, found);
+  FromIndex(state, index, key, p, found);
   return Status::Ok;
 }
 
@@ -143,9 +143,10 @@ int16_t FindByPercentage(const TableState& state, Handle& handle, const Call& ca
   size_t rank = static_cast<size_t>((uint64_t(percentage) * count + 9999) / 10000);
   rank = rank == 0 ? 0 : rank - 1;
   if (key) {
+    const KeyIndex& index = state.Index(key->number);
     handle.cursor.hintStamp = 0;
-    handle.cursor.hint = state.Index(key->number).AtRank(rank);
-    FromIndex(state, *key, handle.cursor.hint, found);
+    handle.cursor.hint = index.AtRank(rank);
+    FromIndex(state, index, *key, handle.cursor.hint, found);
   } else {
     FromPosition(state, state.records.AtRank(rank), found);
   }
