@@ -251,7 +251,7 @@ void TBitBtn::Dispatch(TMessage& message)
         message.Result = TRUE;
         return;
     }
-    if (message.Msg == CM_FOCUSCHANGED || message.Msg == CM_ENABLEDCHANGED) {
+    if (message.Msg == CM_ENABLEDCHANGED) {
         TButton::Dispatch(message);
         Invalidate();
         return;

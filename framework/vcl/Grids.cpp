@@ -697,7 +697,7 @@ void TCustomGrid::WithScrollBarsHeld(const std::function<void()>& change)
 
 void TCustomGrid::UpdateScrollRange()
 {
-    if (!HandleAllocated() || scrollBarsHeld_ > 0) return;
+    if (!HandleAllocated() || scrollBarsHeld_ > 0 || !ScrollBarsFollowLayout()) return;
     const bool horz = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     const bool vert = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     if (horz) {

@@ -191,6 +191,8 @@ protected:
     // Runs a change of several sizes with the scroll bars held and updates them once after: a bar shown for a
     // moment re-sizes the grid, and a grid that lays out its columns on every size change would go round.
     void WithScrollBarsHeld(const std::function<void()>& change);
+    // False while the scroll bars are left as they are: a grid whose bars are set again before it shows.
+    virtual bool ScrollBarsFollowLayout() const { return true; }
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;

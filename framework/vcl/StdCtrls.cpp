@@ -388,7 +388,7 @@ void TButton::CreateParams(TCreateParams& params)
 {
     TButtonControl::CreateParams(params);
     params.SystemClass = "BUTTON";
-    params.Style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    params.Style |= active_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }
 
 void TButton::SetDefault(bool value)
@@ -436,8 +436,11 @@ void TButton::Dispatch(TMessage& message)
         }
         return;
     case CM_FOCUSCHANGED: {
+        // Every button hears of every move of the focus: only one whose part changes is drawn again.
         auto* focused = reinterpret_cast<TWinControl*>(message.LParam);
-        active_ = dynamic_cast<TButton*>(focused) ? focused == this : default_;
+        const bool active = dynamic_cast<TButton*>(focused) ? focused == this : default_;
+        if (active == active_) return;
+        active_ = active;
         SetButtonStyle(active_);
         return;
     }

@@ -55,7 +55,8 @@ void TvxCustomDBGrid::DataChanged()
     UpdateScrollBar();
     UpdateActive();
     InvalidateEditor();
-    ::ValidateRect(Handle(), nullptr);
+    // The whole grid is drawn again; a hidden one is drawn whole as it shows.
+    if (IsWindowVisible(Handle())) ::ValidateRect(Handle(), nullptr);
     Invalidate();
     CheckRowChanged();
 }

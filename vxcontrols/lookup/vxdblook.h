@@ -180,6 +180,8 @@ protected:
     void LinkActive(bool value) override;
     bool CanSelectRow() override;
     void MouseDown(TMouseButton button, TShiftState shift, Integer x, Integer y) override;
+    // A closed list's scroll bars are set as it drops down, whatever its table does meanwhile.
+    bool ScrollBarsFollowLayout() const override { return Visible(); }
 };
 
 // Scoped: the framework's combo box style has values of the same names.

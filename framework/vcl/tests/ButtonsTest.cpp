@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "vcl/Buttons.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/TestHelpers.h"
 
 namespace {
@@ -76,6 +80,82 @@ TEST(BitBtn, StaysOwnerDrawnWhenTheFocusMovesBetweenButtons)
     PumpMessages();
     for (TBitBtn* button : {first, second})
         EXPECT_EQ(GetWindowLongA(button->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << button->Caption();
+}
+
+// The owner-drawn buttons drawn whole (WM_DRAWITEM, ODA_DRAWENTIRE, to their parent) while the recorder lives.
+class TWholeDrawnButtons {
+public:
+    TWholeDrawnButtons()
+    {
+        drawn_.clear();
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Called, nullptr, GetCurrentThreadId());
+    }
+    ~TWholeDrawnButtons() { UnhookWindowsHookEx(hook_); }
+    bool Drawn(TControl* button) const { return drawn_.count(static_cast<TWinControl*>(button)->Handle()) > 0; }
+
+private:
+    static LRESULT CALLBACK Called(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && call->message == WM_DRAWITEM) {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(call->lParam);
+            if (item->CtlType == ODT_BUTTON && item->itemAction == ODA_DRAWENTIRE) drawn_.insert(item->hwndItem);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline std::set<HWND> drawn_;
+    HHOOK hook_;
+};
+
+// Every button hears of every move of the focus: only the ones it enters or leaves, and the default one as its
+// frame comes or goes, are drawn again. The default button is framed unless another button has the focus.
+TEST(BitBtn, AMoveOfTheFocusRedrawsOnlyTheButtonsItConcerns)
+{
+    std::unique_ptr<TForm> form(CreateObject<TForm>(nullptr));
+    form->SetBounds(100, 100, 300, 200);
+    auto* first = new TEdit(form.get());
+    first->SetParent(form.get());
+    first->SetBounds(8, 8, 100, 24);
+    auto* second = new TEdit(form.get());
+    second->SetParent(form.get());
+    second->SetBounds(8, 40, 100, 24);
+    auto* abort = new TBitBtn(form.get());
+    abort->SetParent(form.get());
+    abort->SetBounds(8, 80, 90, 28);
+    abort->SetKind(bkAbort);
+    auto* ok = new TBitBtn(form.get());
+    ok->SetParent(form.get());
+    ok->SetBounds(120, 80, 90, 28);
+    ok->SetKind(bkOK);
+    form->Show();
+    ActivateForm(form.get());
+    first->SetFocus();
+    PumpMessages();
+    const auto framed = [&](TBitBtn* button) {
+        const RECT shown = ScreenClientRect(button->Handle());
+        return TWindowImage(form->Handle()).ScreenPixel(shown.left, (shown.top + shown.bottom) / 2) == clBlack;
+    };
+    const struct {
+        const char* Name;
+        TWinControl* Focused;
+        bool AbortDrawn, OkDrawn, AbortFramed, OkFramed;
+    } cases[] = {
+        {"from an edit to an edit", second, false, false, false, true},
+        {"from an edit to a button", abort, true, true, true, false},
+        {"from a button to the default one", ok, true, true, false, true},
+        {"from the default button to an edit", first, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWholeDrawnButtons drawn;
+        TypeKey(VK_TAB);
+        ASSERT_EQ(form->ActiveControl(), c.Focused);
+        EXPECT_EQ(drawn.Drawn(abort), c.AbortDrawn);
+        EXPECT_EQ(drawn.Drawn(ok), c.OkDrawn);
+        EXPECT_EQ(framed(abort), c.AbortFramed);
+        EXPECT_EQ(framed(ok), c.OkFramed);
+    }
 }
 
 TEST(SpeedButton, GroupKeepsOneButtonDownAndAllowAllUpLetsItGoUp)

@@ -744,4 +744,50 @@ TEST_F(LookupComboTest, TheOpenListScrollsByItsBarAndWheelWhileTheFocusStaysInTh
     EXPECT_EQ(form->ActiveControl(), combo);
 }
 
+// The table of a closed list closed, opened and moved (a step of the form that shows it): the hidden list's frame
+// stays as it is, and the list opened afterwards by its key shows its rows with the scroll bars it had.
+TEST_F(LookupComboTest, AClosedListKeepsItsScrollBarsWhileTheTableMoves)
+{
+    combo->Selected()->Add("Name\t60\tName");
+    combo->Selected()->Add("Code\t4\tCode");
+    combo->SetDropDownWidth(100);
+    combo->SetLookupValue(ComboCode(12));
+    TvxPopupGrid* grid = combo->DropDownGrid();
+    const auto shown = [&] {
+        SCROLLINFO across{};
+        across.cbSize = sizeof across;
+        across.fMask = SIF_RANGE | SIF_POS;
+        GetScrollInfo(grid->Handle(), SB_HORZ, &across);
+        return std::vector<std::string>{HasStyle(grid->Handle(), WS_HSCROLL) ? "across" : "-",
+                                        HasStyle(grid->Handle(), WS_VSCROLL) ? "down" : "-",
+                                        std::to_string(across.nMin) + ".." + std::to_string(across.nMax),
+                                        ShownCode(grid, grid->SelectedRow())};
+    };
+    Enter();
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(combo->IsDroppedDown());
+    const std::vector<std::string> opened = shown();
+    EXPECT_EQ(opened[0], "across");
+    EXPECT_EQ(opened[3], ComboCode(12));
+    TypeKey(VK_ESCAPE);
+    ASSERT_FALSE(combo->IsDroppedDown());
+    const struct {
+        const char* Name;
+        std::function<void()> Move;
+    } moves[] = {{"closed", [&] { table->Close(); }}, {"opened", [&] { table->Open(); }},
+                 {"at its end", [&] { table->Last(); }}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.Name);
+        m.Move();
+        PumpMessages();
+        EXPECT_TRUE(HasStyle(grid->Handle(), WS_HSCROLL));
+    }
+    // The closed table took the combo's value with it: the list opens on its first row.
+    EXPECT_EQ(combo->LookupValue(), "");
+    TypeKey(VK_DOWN, {ssAlt});
+    ASSERT_TRUE(combo->IsDroppedDown());
+    EXPECT_EQ(shown(), (std::vector<std::string>{opened[0], opened[1], opened[2], ComboCode(1)}));
+    TypeKey(VK_ESCAPE);
+}
+
 }  // namespace
