@@ -136,6 +136,25 @@ TEST_F(NoteEditor, AStepPaintsOnlyTheLinesAndFiguresItChanges)
         EXPECT_FALSE(painted.Painted(panel)) << panel->Name();
 }
 
+// A click on Next or Prior paints that button, which the click pressed and focused, and Exit, the default button,
+// whose frame the focused button takes meanwhile; the focus passing through changes no other button's face.
+TEST_F(NoteEditor, AStepPaintsNoButtonButTheOneClickedAndTheDefaultOne)
+{
+    ASSERT_TRUE(frame_->ExitBitBtn->Default());
+    const std::vector<TBitBtn*> buttons = {frame_->SaveBitBtn, frame_->NextBitBtn, frame_->PriorBitBtn,
+                                           frame_->DeleteBitBtn, frame_->HelpBitBtn, account_->SelectCaseBitBtn};
+    for (TBitBtn* clicked : {frame_->NextBitBtn, frame_->PriorBitBtn}) {
+        PumpMessages();
+        TPaintedWindows painted;
+        MouseClick(clicked, Point(clicked->Width() / 2, clicked->Height() / 2));
+        ASSERT_EQ(Account(), clicked == frame_->NextBitBtn ? "ACME/1" : "ACME/");
+        EXPECT_TRUE(painted.Painted(clicked)) << clicked->Name();
+        EXPECT_TRUE(painted.Painted(frame_->ExitBitBtn)) << clicked->Name();
+        for (TBitBtn* button : buttons)
+            if (button != clicked) EXPECT_FALSE(painted.Painted(button)) << clicked->Name() << ": " << button->Name();
+    }
+}
+
 // The shown case's suffix is blank-padded to seven characters; its first character stays in sight.
 TEST_F(NoteEditor, TheShownCaseSuffixIsInSight)
 {
