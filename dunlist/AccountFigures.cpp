@@ -199,12 +199,20 @@ void TAccountFigures::SumPayments(const std::string& clientKey, const std::strin
     case_.CostPayments = -(sums.Costs + Amount(theCase, "CTD DC Payments") + Amount(theCase, "CTD IC Payments"));
 }
 
+// The history file is read through a table of its own, closed again at once: the current file stays open on Bill_
+// for the reads that follow, and the history file is met afresh by each account's read.
 void TAccountFigures::FindLastPayment(const std::string& clientKey, const std::string& billCase)
 {
-    for (const char* file : {"bill.qf", "hbill.qf"}) {
-        Require(dm_->OpenBills(file, clientKey, billCase, "P"));
-        dm_->FindLastPayment(dm_->Bill_, case_.LastPaymentAmount, case_.LastPaymentDate);
+    Require(dm_->OpenBills("bill.qf", clientKey, billCase, "P"));
+    dm_->FindLastPayment(dm_->Bill_, case_.LastPaymentAmount, case_.LastPaymentDate);
+    Require(dm_->OpenBillsOn(dm_->HBill_, "hbill.qf", clientKey, billCase, "P"));
+    try {
+        dm_->FindLastPayment(dm_->HBill_, case_.LastPaymentAmount, case_.LastPaymentDate);
+    } catch (...) {
+        dm_->CloseHistoryBills();
+        throw;
     }
+    dm_->CloseHistoryBills();
 }
 
 void TAccountFigures::AgeInvoices(const std::string& clientKey, const std::string& billCase)

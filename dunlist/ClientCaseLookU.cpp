@@ -225,10 +225,12 @@ void TClientCaseLookF1::ClearNotes()
 }
 
 // A step's search leaves the table open for the account's view, which goes on from it as from a fresh open: on the
-// first key, without a range.
+// first key, without a range. The table opens on no key and takes the note key after: a key named before the open
+// would have the open read the file's keys through a second open of the file.
 void TClientCaseLookF1::OpenNoteTable()
 {
     NoteTable->SetTableName(DataDirectory + "\\note.qf;RES:NOTES");
+    if (!NoteTable->Active()) NoteTable->SetIndexName("");
     NoteTable->Open();
     NoteTable->SetIndexName("1");
     NoteTable->CancelRange();

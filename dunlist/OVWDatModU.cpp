@@ -24,6 +24,7 @@ TDataModule1::TDataModule1(TComponent* owner) : THostDataModule(owner) {}
 
 void TDataModule1::Publish(TPublisher<TDataModule1>& p)
 {
+    p.Field("HBill_", &TDataModule1::HBill_);
     p.Method("DataModule1Destroy", &TDataModule1::DataModule1Destroy);
 }
 
@@ -31,7 +32,7 @@ void TDataModule1::DataModule1Destroy(TObject*)
 {
     try {
         if (CaseSave_->Active()) CaseSave_->Close();
-        for (TvxBkTable* table : {GroupRates_, EmpRates_, Bill_, Fee_, TrDesc_})
+        for (TvxBkTable* table : {GroupRates_, EmpRates_, Bill_, HBill_, Fee_, TrDesc_})
             if (table->Active()) CloseAndClear(table, false);
         for (TvxBkTable* table : {Batch_, BatchDesc_})
             if (table->Active()) table->Close();
@@ -44,6 +45,7 @@ void TDataModule1::DataModule1Destroy(TObject*)
 
 void TDataModule1::CloseFees() { CloseAndClear(Fee_, false); }
 void TDataModule1::CloseBills() { CloseAndClear(Bill_, false); }
+void TDataModule1::CloseHistoryBills() { CloseAndClear(HBill_, false); }
 
 bool TDataModule1::OpenFees(const std::string& FileName, const std::string& FeeType, const std::string& StartDate,
                             const std::string& EndDate, const std::string& ClientCode, const std::string& CaseSuffix)
@@ -55,13 +57,19 @@ bool TDataModule1::OpenFees(const std::string& FileName, const std::string& FeeT
 bool TDataModule1::OpenBills(const std::string& FileName, const std::string& ClientCode,
                              const std::string& CaseSuffix, const std::string& Type)
 {
+    return OpenBillsOn(Bill_, FileName, ClientCode, CaseSuffix, Type);
+}
+
+bool TDataModule1::OpenBillsOn(TvxBkTable* table, const std::string& FileName, const std::string& ClientCode,
+                               const std::string& CaseSuffix, const std::string& Type)
+{
     try {
-        OpenOnIndex(Bill_, HostTableName(FileName, "BILLS"), "1");
+        OpenOnIndex(table, HostTableName(FileName, "BILLS"), "1");
         if (!IsBlank(CaseSuffix))
-            Bill_->SetRange({ClientCode, CaseSuffix, Type}, {ClientCode, CaseSuffix, Type, "999999"});
+            table->SetRange({ClientCode, CaseSuffix, Type}, {ClientCode, CaseSuffix, Type, "999999"});
         else
-            Bill_->SetRange({ClientCode, ""}, {ClientCode, "ZZZZZZZ", Type, "999999"});
-        Bill_->First();
+            table->SetRange({ClientCode, ""}, {ClientCode, "ZZZZZZZ", Type, "999999"});
+        table->First();
         return true;
     } catch (const Exception&) {
         ShowWarning("Unable to open the " + BillFileKind(FileName) + " billing file." + "\r" + CallText);

@@ -18,10 +18,16 @@ public:
     // one case's records of FeeType (dated StartDate to EndDate when a start is given).
     bool OpenFees(const std::string& FileName, const std::string& FeeType, const std::string& StartDate,
                   const std::string& EndDate, const std::string& ClientCode, const std::string& CaseSuffix);
+    // The history bill file's own table: the current one stays open on Bill_ while the history file is read.
+    TvxBkTable* HBill_ = nullptr;
+
     // Bill_ on the file's key "1", on its first record: one case's records of Type, or (blank case suffix) every
     // record of the client.
     bool OpenBills(const std::string& FileName, const std::string& ClientCode, const std::string& CaseSuffix,
                    const std::string& Type);
+    // The same on the bill table given.
+    bool OpenBillsOn(TvxBkTable* table, const std::string& FileName, const std::string& ClientCode,
+                     const std::string& CaseSuffix, const std::string& Type);
     // Bill_ on the invoice key, on its first record.
     bool OpenBillsByInvoice(const std::string& FileName);
     // Appends an entry (invoice number (8), "H" or "C", case suffix, status) for every bill of type "B" dated up to
@@ -33,6 +39,7 @@ public:
 
     void CloseFees();
     void CloseBills();
+    void CloseHistoryBills();
 
     void DataModule1Destroy(TObject* Sender);
 };

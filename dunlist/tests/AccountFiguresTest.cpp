@@ -153,6 +153,31 @@ TEST_F(AccountFigures, TheNextAccountsFiguresOpenOnlyTheHistoryBillFileAndBack)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
+// The history bill file is read through a table of its own: the next account's figures open that file alone
+// afresh, once, and leave it closed, while the current bill file stays open for the reads after it.
+TEST_F(AccountFigures, TheNextAccountsFiguresOpenTheHistoryBillFileOnceAndLeaveItClosed)
+{
+    PositionCase("ACME", Case1);
+    figures_->CaseLevel("ACME", "1", false);
+    PositionCase("BOLT", Case2);
+    std::vector<TvxBkTable*> tables;
+    for (Integer i = 0; i < dm_->ComponentCount(); ++i)
+        if (auto* table = dynamic_cast<TvxBkTable*>(dm_->Components(i))) tables.push_back(table);
+    std::vector<std::string> opened;
+    for (TvxBkTable* table : tables)
+        table->AfterOpen = [&opened](TDataSet* dataSet) {
+            const std::string name = static_cast<TvxBkTable*>(dataSet)->TableName();
+            opened.push_back(name.substr(name.find_last_of('\\') + 1));
+        };
+    figures_->CaseLevel("BOLT", "2", false);
+    for (TvxBkTable* table : tables) table->AfterOpen = nullptr;
+    EXPECT_EQ(opened, std::vector<std::string>{"hbill.qf;RES:BILLS"});
+    for (TvxBkTable* table : tables)
+        EXPECT_FALSE(table->Active() && table->TableName().find("hbill.qf") != std::string::npos) << table->Name();
+    EXPECT_EQ(screen_.Figures.at(F::LastPaymentAmount), "50.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
 TEST_F(AccountFigures, PrintModeWritesOnlyTheReportLabels)
 {
     PositionCase("ACME", Case1);

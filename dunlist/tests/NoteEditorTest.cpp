@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "dunlist/OVWDatModU.h"
@@ -134,6 +136,52 @@ TEST_F(NoteEditor, AStepPaintsOnlyTheLinesAndFiguresItChanges)
     for (Integer i = 3; i < NoteLineCount; ++i) EXPECT_FALSE(painted.Painted(account_->NoteEdits[i])) << "line " << i;
     for (TPanel* panel : {account_->CTDPanel, account_->LastPayPanel, account_->WIPPanel, account_->ARPanel})
         EXPECT_FALSE(painted.Painted(panel)) << panel->Name();
+}
+
+// A step that hides the case count (client level to a case) redraws what lay under it and no other label of the
+// form: the labels that keep their texts are not drawn again.
+TEST_F(NoteEditor, AStepDrawsNoLabelItLeavesAsItWas)
+{
+    PumpMessages();
+    std::map<TLabel*, std::unique_ptr<TCanvasRecorder>> recorders;
+    for (Integer i = 0; i < account_->ComponentCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(account_->Components(i))) {
+            recorders[label] = std::make_unique<TCanvasRecorder>();
+            label->Canvas()->SetListener(recorders[label].get());
+        }
+    const TRect caseCount = account_->canumdat->BoundsRect();
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    ASSERT_FALSE(account_->canumdat->Visible());
+    std::vector<std::string> drawn;
+    for (auto& [label, recorder] : recorders) {
+        label->Canvas()->SetListener(nullptr);
+        TRect overlap{};
+        const TRect bounds = label->BoundsRect();
+        const bool underCaseCount =
+                label->Parent() == account_->canumdat->Parent() && IntersectRect(&overlap, &bounds, &caseCount);
+        if (!recorder->Drawings.empty() && !underCaseCount) drawn.push_back(label->Name());
+    }
+    EXPECT_EQ(drawn, std::vector<std::string>{});
+}
+
+// A click on Next or Prior paints that button, which the click pressed and focused, and Exit, the default button,
+// whose frame the focused button takes meanwhile; the focus passing through changes no other button's face.
+TEST_F(NoteEditor, AStepPaintsNoButtonButTheOneClickedAndTheDefaultOne)
+{
+    ASSERT_TRUE(frame_->ExitBitBtn->Default());
+    const std::vector<TBitBtn*> buttons = {frame_->SaveBitBtn, frame_->NextBitBtn, frame_->PriorBitBtn,
+                                           frame_->DeleteBitBtn, frame_->HelpBitBtn, account_->SelectCaseBitBtn};
+    for (TBitBtn* clicked : {frame_->NextBitBtn, frame_->PriorBitBtn}) {
+        PumpMessages();
+        TPaintedWindows painted;
+        MouseClick(clicked, Point(clicked->Width() / 2, clicked->Height() / 2));
+        ASSERT_EQ(Account(), clicked == frame_->NextBitBtn ? "ACME/1" : "ACME/");
+        EXPECT_TRUE(painted.Painted(clicked)) << clicked->Name();
+        EXPECT_TRUE(painted.Painted(frame_->ExitBitBtn)) << clicked->Name();
+        for (TBitBtn* button : buttons)
+            if (button != clicked) EXPECT_FALSE(painted.Painted(button)) << clicked->Name() << ": " << button->Name();
+    }
 }
 
 // The shown case's suffix is blank-padded to seven characters; its first character stays in sight.

@@ -1610,12 +1610,15 @@ void TWinControl::PaintHandler(TMessage& message)
     if (!message.WParam) EndPaint(handle_, &paint);
 }
 
+// Each graphic control; in a paint of the window itself, only those that lie (partly) in what it paints.
 void TWinControl::PaintControls(HDC dc)
 {
+    const bool ownPaint = WindowFromDC(dc) == handle_;
     for (TControl* control : controls_) {
         if (dynamic_cast<TWinControl*>(control) || !control->Visible()) continue;
-        const int saved = SaveDC(dc);
         const TRect bounds = control->BoundsRect();
+        if (ownPaint && !RectVisible(dc, &bounds)) continue;
+        const int saved = SaveDC(dc);
         IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
         SetWindowOrgEx(dc, -bounds.left, -bounds.top, nullptr);
         try {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwctype>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -374,17 +375,20 @@ void TCanvas::RequireHandle()
     SelectTools();
 }
 
-// Selects the current font, brush and pen into the DC; a tool that changes is deselected first (ToolChanged).
+// Selects the current font, brush and pen into the DC; a tool that changes is deselected first (ToolChanged). Once
+// selected, a tool is selected again only when other code put another object into the DC: the system realizes a
+// font afresh at every selection.
 void TCanvas::SelectTools()
 {
-    HGDIOBJ font = SelectObject(dc_, font_->Handle());
-    HGDIOBJ brush = SelectObject(dc_, brush_->Handle());
-    HGDIOBJ pen = SelectObject(dc_, pen_->Handle());
     if (!toolsSelected_) {
-        oldFont_ = font;
-        oldBrush_ = brush;
-        oldPen_ = pen;
+        oldFont_ = SelectObject(dc_, font_->Handle());
+        oldBrush_ = SelectObject(dc_, brush_->Handle());
+        oldPen_ = SelectObject(dc_, pen_->Handle());
         toolsSelected_ = true;
+    } else {
+        for (auto [tool, kind] : {std::pair<HGDIOBJ, UINT>{font_->Handle(), OBJ_FONT}, {brush_->Handle(), OBJ_BRUSH},
+                                  {pen_->Handle(), OBJ_PEN}})
+            if (GetCurrentObject(dc_, kind) != tool) SelectObject(dc_, tool);
     }
     static const int rop2[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, R2_NOTCOPYPEN, R2_MERGEPENNOT,
                                R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,

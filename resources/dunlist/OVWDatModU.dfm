@@ -1316,6 +1316,69 @@ object DataModule1: TDataModule1
       Size = 8
     end
   end
+  object HBill_: TvxBkTable
+    DatabaseName = 'vavuz'
+    ValidateWithMask = True
+    Left = 496
+    Top = 112
+    object HBill_AutoInc: TAutoIncField
+      FieldName = 'AutoInc'
+    end
+    object HBill_ClientCode: TStringField
+      FieldName = 'Client Code'
+      Size = 7
+    end
+    object HBill_CaseSuffix: TStringField
+      FieldName = 'Case Suffix'
+      Size = 7
+    end
+    object HBill_Type: TStringField
+      FieldName = 'Type'
+      Size = 1
+    end
+    object HBill_TransactionDate: TStringField
+      FieldName = 'Transaction Date'
+      Size = 6
+    end
+    object HBill_SysCutDate: TStringField
+      FieldName = 'Sys\Cut Date'
+      Size = 6
+    end
+    object HBill_Status: TStringField
+      FieldName = 'Status'
+      Size = 1
+    end
+    object HBill_GroupFrozen: TStringField
+      FieldName = 'Group\Frozen'
+      Size = 2
+    end
+    object HBill_Fees: TFloatField
+      FieldName = 'Fees'
+    end
+    object HBill_DirectCosts: TFloatField
+      FieldName = 'Direct Costs'
+    end
+    object HBill_IndirectCosts: TFloatField
+      FieldName = 'Indirect Costs'
+    end
+    object HBill_FinanceCharges: TFloatField
+      FieldName = 'Finance Charges'
+    end
+    object HBill_SalesTax: TFloatField
+      FieldName = 'Sales Tax'
+    end
+    object HBill_Retainer: TFloatField
+      FieldName = 'Retainer'
+    end
+    object HBill_InvoiceNumber: TStringField
+      FieldName = 'Invoice Number'
+      Size = 8
+    end
+    object HBill_SequenceNumber: TStringField
+      FieldName = 'Sequence Number'
+      Size = 8
+    end
+  end
   object OffCodes1_: TvxBkTable
     DatabaseName = 'vavuz'
     Filtered = True
