@@ -179,8 +179,11 @@ TEST_F(NoteEditor, AStepPaintsNoButtonButTheOneClickedAndTheDefaultOne)
         ASSERT_EQ(Account(), clicked == frame_->NextBitBtn ? "ACME/1" : "ACME/");
         EXPECT_TRUE(painted.Painted(clicked)) << clicked->Name();
         EXPECT_TRUE(painted.Painted(frame_->ExitBitBtn)) << clicked->Name();
-        for (TBitBtn* button : buttons)
-            if (button != clicked) EXPECT_FALSE(painted.Painted(button)) << clicked->Name() << ": " << button->Name();
+        for (TBitBtn* button : buttons) {
+            if (button != clicked) {
+                EXPECT_FALSE(painted.Painted(button)) << clicked->Name() << ": " << button->Name();
+            }
+        }
     }
 }
 

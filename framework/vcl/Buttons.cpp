@@ -238,11 +238,10 @@ void TBitBtn::CreateParams(TCreateParams& params)
     params.Style = (params.Style & ~(BS_DEFPUSHBUTTON | BS_PUSHBUTTON)) | BS_OWNERDRAW;
 }
 
-// Owner-drawn: the default frame is drawn from active_, so a style change is only a repaint, and only when the frame
-// drawn last is not the one now due.
-void TBitBtn::SetButtonStyle(bool isDefault)
+// Owner-drawn: the default frame is drawn from active_, so a style change is only a repaint.
+void TBitBtn::SetButtonStyle(bool)
 {
-    if (isDefault != framedActive_) Invalidate();
+    Invalidate();
 }
 
 void TBitBtn::Dispatch(TMessage& message)
@@ -268,7 +267,6 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item)
     RECT rect = item.rcItem;
     const bool down = item.itemState & ODS_SELECTED;
     const bool focused = item.itemState & ODS_FOCUS;
-    framedActive_ = active_;
     if (active_ || focused) {
         FrameRect(item.hDC, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&rect, -1, -1);

@@ -55,7 +55,6 @@ private:
     TButtonLayout layout_ = blGlyphLeft;
     Integer margin_ = -1;
     Integer spacing_ = 4;
-    bool framedActive_ = false;  // active_ when the button was drawn last
 };
 
 class TSpeedButton : public TGraphicControl {
