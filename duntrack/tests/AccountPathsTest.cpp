@@ -29,6 +29,13 @@ TPoint ListRowPoint(TvxDBLookupCombo* combo, Integer row)
     return TPoint{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
 }
 
+// A step clears the figures and its queued Tab browses the account; the Tab waits on a timer until Alt is up, so
+// the queue can run dry before it is sent.
+void PumpUntilBrowsed(TClientCaseLookF1* a)
+{
+    PumpUntil([a] { return Trim(a->TotalAR->Caption()) != ""; });
+}
+
 class AccountPaths : public TrackingProgram {
 protected:
     // Adds a note as a person does: a click on Add, the text typed, Alt+A.
@@ -396,7 +403,7 @@ TEST_F(AccountPaths, AltNAndAltPStepThroughTheAccounts)
         const std::string second = AccountWithNotesAfter(first);
         for (const std::string& key : {first, second}) {
             TypeKey('N', {ssAlt});
-            PumpMessages();
+            PumpUntilBrowsed(a);
             const TAccountFields fields = AccountFieldsOf(key, false);
             EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(fields.ClientCode));
             EXPECT_EQ(Trim(a->CaseSuffix->Text()), Trim(fields.CaseSuffix));
@@ -404,7 +411,7 @@ TEST_F(AccountPaths, AltNAndAltPStepThroughTheAccounts)
             EXPECT_NE(Trim(a->TotalAR->Caption()), "");
         }
         TypeKey('P', {ssAlt});
-        PumpMessages();
+        PumpUntilBrowsed(a);
         EXPECT_EQ(Trim(a->ClientCode->Text()), Trim(AccountFieldsOf(first, false).ClientCode));
         EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
     }
