@@ -44,6 +44,8 @@ class PageFile {
   bool UsedCommitConfirmed() const { return confirmed_ && inPlace_ && usedPrintKnown_ && !Building(); }
   // Pages are read as those of the file meta names (its identifier keys the cache).
   void Use(const Meta& meta);
+  // The cache's key of the file in use: a page reference names one content only within it.
+  uint64_t FileKey() const { return fileKey_; }
 
   // A check of a page's contents beyond its checksum, made once when the page is read from the file.
   using ContentCheck = bool (*)(const PageBuffer& page, PageRef ref);

@@ -747,6 +747,60 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 
 }  // namespace
 
+// The root branch of a version, copied with the numbers of its children's lowest keys (the first unused): a descent
+// compares numbers here rather than reading and searching the page. The copy stays that version's whole: were the
+// page changed beneath the copy, a later commit freed it, and no commit the reader moves on to reaches it again.
+struct TopBranch {
+  PageRef ref;
+  uint64_t file = 0;
+  PagePtr page;  // null: the root is a leaf
+  std::vector<uint64_t> numbers;
+  uint64_t low = 0, high = 0;  // the root's span
+};
+
+namespace {
+
+// The child of top whose keys may include key, as View::ChildFor finds it: the numbers decide, and the keys among
+// children whose lowest keys have key's number. span becomes the child's.
+size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
+  const uint64_t* numbers = top.numbers.data();
+  const uint64_t *first = numbers + 1, *end = numbers + top.numbers.size();
+  const uint64_t* above = std::upper_bound(first, end, key.number);
+  if (above != first && above[-1] == key.number) {
+    const View v = ViewOf(top.page);
+    above = std::partition_point(std::lower_bound(first, above, key.number), above, [&](const uint64_t& number) {
+      return CompareKeys(v.Key(static_cast<size_t>(&number - numbers), nullptr), key.key) <= 0;
+    });
+  }
+  const size_t child = static_cast<size_t>(above - numbers) - 1;
+  span.low = child == 0 ? top.low : numbers[child];
+  span.high = above == end ? top.high : *above;
+  return child;
+}
+
+}  // namespace
+
+const TopBranch* PageTree::Top() const {
+  const PageRef ref = root_.ref;
+  if (file_.Building() && ref.commit == file_.BuildingCommit()) return nullptr;  // changed in place
+  if (top_ && top_->ref == ref && top_->file == file_.FileKey()) return top_->page ? top_.get() : nullptr;
+  auto top = std::make_shared<TopBranch>();
+  top->ref = ref;
+  top->file = file_.FileKey();
+  // Looked at only as copied: a page read in place can change beneath the reader.
+  std::shared_ptr<PageBuffer> copy = NewPageBuffer();
+  *copy = *PeekNode(ref);
+  if (const View own{PageBody(*copy)}; own.Branch() && !own.Packed() && own.Count() > 0) {
+    top->page = std::move(copy);
+    top->numbers.reserve(own.Count());
+    for (size_t i = 0; i < own.Count(); ++i) top->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
+    const Span span = OwnSpan(own);
+    top->low = span.low, top->high = span.high;
+  }
+  top_ = std::move(top);
+  return top_->page ? top_.get() : nullptr;
+}
+
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
 
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
@@ -859,9 +913,19 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
     return;
   }
   // Each page is shared by the path before the next is read, which may push it out of the cache.
-  const PagePtr* page = &PeekNode(root_.ref);
-  auto [low, high] = RootSpan(*page);
-  Span span{low, high};
+  const PagePtr* page = nullptr;
+  Span span;
+  if (const TopBranch* top = Top()) {
+    const size_t child = TopChildFor(*top, key, span);
+    const TreeRoot next = ViewOf(top->page).Child(child);
+    at.Stand(depth++, top->page, child);
+    page = &PeekNode(next.ref);
+    PrefetchGuess(*page, next, key, span);
+  } else {
+    page = &PeekNode(root_.ref);
+    auto [low, high] = RootSpan(*page);
+    span = Span{low, high};
+  }
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
@@ -885,9 +949,17 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   Sought key(wanted);
   // Pages are looked at without a share, the leaf found taken: a page read from the file may push the one before
   // it out of the cache, which is no longer used then.
-  const PagePtr* page = &PeekNode(root_.ref);
-  auto [low, high] = RootSpan(*page);
-  Span span{low, high};
+  const PagePtr* page = nullptr;
+  Span span;
+  if (const TopBranch* top = Top()) {
+    const TreeRoot next = ViewOf(top->page).Child(TopChildFor(*top, key, span));
+    page = &PeekNode(next.ref);
+    PrefetchGuess(*page, next, key, span);
+  } else {
+    page = &PeekNode(root_.ref);
+    auto [low, high] = RootSpan(*page);
+    span = Span{low, high};
+  }
   size_t depth = 0;
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     if (++depth >= MostDepth) throw PageMismatch();

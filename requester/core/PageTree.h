@@ -19,6 +19,8 @@
 
 namespace reqcore {
 
+struct TopBranch;
+
 class PageTree {
  public:
   // Key and value together: every page holds at least four entries.
@@ -120,6 +122,8 @@ class PageTree {
   bool Packing() const { return file_.Format() >= PackedFormat; }
   // The numbers of the lowest and highest key the root page spans, reckoned once per root page.
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
+  // The root when it is a branch a commit made, taken apart once per version; null otherwise.
+  const TopBranch* Top() const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;
@@ -149,6 +153,7 @@ class PageTree {
   TreeRoot& root_;
   mutable PageRef spanOf_;  // the root page whose span is kept
   mutable std::pair<uint64_t, uint64_t> rootSpan_;
+  mutable std::shared_ptr<const TopBranch> top_;
 };
 
 }  // namespace reqcore

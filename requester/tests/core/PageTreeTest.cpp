@@ -437,3 +437,54 @@ TEST(PageTree, APackedLeafChangedAtEachPlaceMatchesAnOrderedMap) {
     }
   }
 }
+
+// A tree searched between its own puts in the commit being built finds each key put so far: its root branch, a page
+// of that commit, changes where it stands.
+TEST(PageTree, ATreeSearchedBetweenItsOwnPutsFindsEveryKeyPutSoFar) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("tree.dat"));
+  std::vector<uint32_t> order(6000);
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::shuffle(order.begin(), order.end(), std::mt19937(8));
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (size_t i = 0; i < order.size(); ++i) {
+      const std::string key = TreeKeyOf(order[i]), earlier = TreeKeyOf(order[i / 2]);
+      tree.Put(key, ValueOf(order[i], 0));
+      ASSERT_EQ(ValueOf(order[i], 0), tree.Find(key).value) << i;
+      ASSERT_EQ(earlier, tree.LowerBound(earlier).Key()) << i;
+    }
+  });
+}
+
+// A connection's tree kept while the file is written over by another of the same shape (its root at the same page,
+// by the same commit) reads the other's keys once it uses the other's meta.
+TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
+  TempDir dir;
+  auto fill = [&](const std::string& name, uint64_t fileId, char first) {
+    auto f = std::make_unique<PagedFixtureFile>(dir.File(name), uint8_t{6});  // plain nodes: the same sizes
+    f->meta.fileId = fileId;
+    f->Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      for (uint32_t n = 0; n < 3000; ++n) tree.Put(first + TreeKeyOf(n).substr(0, 4), std::string(40, first));
+    });
+    f->Commit([](PageFile&, Meta&) {});  // both meta pages name the identifier
+    return f;
+  };
+  auto older = fill("tree.dat", 42, 'a');
+  auto newer = fill("other.dat", 43, 'b');
+  ASSERT_EQ(older->meta.records, newer->meta.records);
+  auto reader = older->OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  ASSERT_EQ(std::string(40, 'a'), tree.Find('a' + TreeKeyOf(2999).substr(0, 4)).value);
+  WriteFileBytes(dir.File("tree.dat"), ReadFileBytes(dir.File("other.dat")));
+  const MetaState state = reader->file->ReadMeta();
+  ASSERT_EQ(43u, state.meta.fileId);
+  reader->file->Use(state.meta);
+  reader->meta = state.meta;
+  for (uint32_t n = 0; n < 3000; n += 7) {
+    const std::string key = 'b' + TreeKeyOf(n).substr(0, 4);
+    ASSERT_EQ(std::string(40, 'b'), tree.Find(key).value) << n;
+    ASSERT_EQ(key, tree.LowerBound(key).Key()) << n;
+  }
+}
