@@ -16,6 +16,10 @@ namespace {
 constexpr size_t ChainHeader = 12 + 2;
 constexpr size_t ChainCapacity = PageFile::ChainBytes;
 
+// A file from this many pages on takes a run for the roots and the free list at its end where none is free: the
+// pages it grows by are few beside it, and each commit then writes them in one request.
+constexpr uint32_t RunAtEndFrom = 1024;
+
 // What tells whether the meta pages changed: the first page's magic, checksum and counter, the second's checksum
 // and counter.
 constexpr size_t MetaPrintSize = 24 + 16;
@@ -96,7 +100,8 @@ PageFile::~PageFile() {
 }
 
 void PageFile::Use(const Meta& meta) {
-  uint64_t key = cache_.FileKey(path_, meta.fileId);
+  // The key of the file held stays its own while this connection holds it: only another file needs a look-up.
+  const uint64_t key = fileKey_ && meta.fileId == usedFileId_ ? fileKey_ : cache_.FileKey(path_, meta.fileId);
   if (key != fileKey_) {
     if (fileKey_) cache_.Detach(fileKey_);
     cache_.Attach(key);
@@ -449,8 +454,8 @@ int16_t PageFile::Commit(Meta& meta) {
 // A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
 // they take one run of pages that follow one another, so that they are written in one request and come back free
 // together as a run the commit after takes. The roots built here move there from the pages they were given. A list
-// of more than one page (kept pages count) that has no such run (pages freed one by one, as by a load) takes one at
-// the file's end.
+// of more than one page (kept pages count), or a file of RunAtEndFrom pages or more, that has no such run (pages
+// freed one by one, as by a load) takes one at the file's end: two such runs, taken in turn, then serve every commit.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
   auto movable = [&](PageRef& ref) {
@@ -465,7 +470,7 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   const size_t chainPages = ListPages(listed() + roots.size());
   std::vector<uint32_t> run;
   if (!free_->TakeRun(roots.size() + chainPages, run)) {
-    if (chainPages <= 1 && free_->KeptRef().Null()) {
+    if (chainPages <= 1 && free_->KeptRef().Null() && free_->PageCount() < RunAtEndFrom) {
       run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;

@@ -107,16 +107,16 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
 }
 
 TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheListOrTheFileEnd) {
-  // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a list of one
-  // page (the roots stay where they were built), or none in a longer list, written whole or with pages kept (the
-  // file's end gives the run).
+  // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a small file
+  // with a list of one page (the roots stay where they were built), or none in a longer list, written whole or with
+  // pages kept, or in a file of many pages (the file's end gives the run).
   enum class Place { Run, Built, End };
   struct Case {
     Place place;
     size_t pages;
     uint8_t format;
   } cases[] = {{Place::Run, 12, NewestPagedFormat}, {Place::Built, 12, NewestPagedFormat}, {Place::End, 2200, 7},
-               {Place::End, 2200, NewestPagedFormat}};
+               {Place::End, 2200, NewestPagedFormat}, {Place::End, 1100, NewestPagedFormat}};
   for (const Case& c : cases) {
     TempDir dir;
     PagedFixtureFile f(dir.File("pages.dat"), c.format);
@@ -151,6 +151,36 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheLis
     EXPECT_EQ(1, PageBody(*reader->file->Read(placed[0], PageType::Node))[0]) << at;
     EXPECT_EQ(2, PageBody(*reader->file->Read(placed[1], PageType::Node))[0]) << at;
   }
+}
+
+TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFileGrowsByTwoRunsOnly) {
+  // Pages freed one in two leave no run; the commits after take two runs at the end in turn.
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  std::vector<PageRef> pages(1100);
+  f.Commit([&](PageFile& file, Meta&) {
+    for (auto& ref : pages) file.NewPage(PageType::Node, ref);
+  });
+  f.Commit([&](PageFile& file, Meta&) {
+    for (size_t i = 0; i < pages.size(); i += 2) file.Free(pages[i]);
+  });
+  const uint32_t end = f.meta.pageCount;
+  for (int round = 0; round < 8; ++round) {
+    f.Commit([&](PageFile& file, Meta& meta) {
+      if (!meta.records.ref.Null()) file.Free(meta.records.ref);
+      if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
+      PageRef records, key;
+      PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
+      file.NewPage(PageType::Node, key);
+      meta.records = {records, 1};
+      meta.keys[0] = {key, 1};
+    });
+    EXPECT_EQ(f.meta.records.ref.page + 1, f.meta.keys[0].ref.page) << round;
+    EXPECT_EQ(f.meta.keys[0].ref.page + 1, f.meta.freeList.page) << round;
+  }
+  EXPECT_EQ(end + 6, f.meta.pageCount);
+  auto reader = f.OpenReader();
+  EXPECT_EQ(7, PageBody(*reader->file->Read(reader->meta.records.ref, PageType::Node))[0]);
 }
 
 namespace {
