@@ -20,6 +20,9 @@ constexpr size_t ChainCapacity = PageFile::ChainBytes;
 // pages it grows by are few beside it, and each commit then writes them in one request.
 constexpr uint32_t RunAtEndFrom = 1024;
 
+// The pages one write request reaches at most, aligned: see WritePages.
+constexpr uint32_t WriteBlockPages = 16;
+
 // What tells whether the meta pages changed: the first page's magic, checksum and counter, the second's checksum
 // and counter.
 constexpr size_t MetaPrintSize = 24 + 16;
@@ -488,7 +491,8 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
 }
 
 bool PageFile::WritePages() {
-  // In page order, consecutive pages in one write.
+  // In page order, consecutive pages in one write, but none across a block of WriteBlockPages: the system caches a
+  // file in pieces as large as the writes that made them, and every later write of a page pays for the whole piece.
   std::vector<uint32_t> numbers;
   numbers.reserve(new_.size());
   for (auto& [number, entry] : new_) {
@@ -500,7 +504,7 @@ bool PageFile::WritePages() {
   std::vector<const uint8_t*> run;
   for (size_t i = 0; i < numbers.size(); ++i) {
     run.push_back(new_.at(numbers[i]).bytes->data());
-    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1) {
+    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1 || numbers[i + 1] % WriteBlockPages == 0) {
       uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
       if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
       knownSize_ = std::max(knownSize_, uint64_t{numbers[i] + 1} * PageSize);

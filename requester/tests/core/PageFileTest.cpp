@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -181,6 +182,35 @@ TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFi
   EXPECT_EQ(end + 6, f.meta.pageCount);
   auto reader = f.OpenReader();
   EXPECT_EQ(7, PageBody(*reader->file->Read(reader->meta.records.ref, PageType::Node))[0]);
+}
+
+TEST(PageFile, ACommitGathersConsecutivePagesInWritesThatCrossNoBlockOfSixteenPages) {
+  // The system caches a file in pieces as large as the writes that made them: a later write of one page pays for
+  // the whole piece.
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+  file.Begin(meta);
+  std::vector<PageRef> pages(40);
+  for (size_t i = 0; i < pages.size(); ++i)
+    PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
+  ASSERT_EQ(0, file.Commit(meta));
+  constexpr uint64_t Block = 16 * PageSize;
+  size_t gathered = 0;
+  for (const Write& write : requests.writes) {
+    EXPECT_EQ(write.offset / Block, (write.offset + write.count - 1) / Block) << write.offset << " " << write.count;
+    gathered = std::max(gathered, write.count / PageSize);
+  }
+  EXPECT_EQ(16u, gathered);
+  auto reader = f.OpenReader();
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(i, PageBody(*reader->file->Read(pages[i], PageType::Node))[0]) << i;
 }
 
 namespace {
