@@ -16,6 +16,13 @@ namespace {
 constexpr size_t ChainHeader = 12 + 2;
 constexpr size_t ChainCapacity = PageFile::ChainBytes;
 
+// A file from this many pages on takes a run for the roots and the free list at its end where none is free: the
+// pages it grows by are few beside it, and each commit then writes them in one request.
+constexpr uint32_t RunAtEndFrom = 1024;
+
+// The pages one write request reaches at most, aligned: see WritePages.
+constexpr uint32_t WriteBlockPages = 16;
+
 // What tells whether the meta pages changed: the first page's magic, checksum and counter, the second's checksum
 // and counter.
 constexpr size_t MetaPrintSize = 24 + 16;
@@ -96,7 +103,8 @@ PageFile::~PageFile() {
 }
 
 void PageFile::Use(const Meta& meta) {
-  uint64_t key = cache_.FileKey(path_, meta.fileId);
+  // The key of the file held stays its own while this connection holds it: only another file needs a look-up.
+  const uint64_t key = fileKey_ && meta.fileId == usedFileId_ ? fileKey_ : cache_.FileKey(path_, meta.fileId);
   if (key != fileKey_) {
     if (fileKey_) cache_.Detach(fileKey_);
     cache_.Attach(key);
@@ -449,8 +457,8 @@ int16_t PageFile::Commit(Meta& meta) {
 // A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
 // they take one run of pages that follow one another, so that they are written in one request and come back free
 // together as a run the commit after takes. The roots built here move there from the pages they were given. A list
-// of more than one page (kept pages count) that has no such run (pages freed one by one, as by a load) takes one at
-// the file's end.
+// of more than one page (kept pages count), or a file of RunAtEndFrom pages or more, that has no such run (pages
+// freed one by one, as by a load) takes one at the file's end: two such runs, taken in turn, then serve every commit.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
   auto movable = [&](PageRef& ref) {
@@ -465,7 +473,7 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   const size_t chainPages = ListPages(listed() + roots.size());
   std::vector<uint32_t> run;
   if (!free_->TakeRun(roots.size() + chainPages, run)) {
-    if (chainPages <= 1 && free_->KeptRef().Null()) {
+    if (chainPages <= 1 && free_->KeptRef().Null() && free_->PageCount() < RunAtEndFrom) {
       run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;
@@ -483,7 +491,8 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
 }
 
 bool PageFile::WritePages() {
-  // In page order, consecutive pages in one write.
+  // In page order, consecutive pages in one write, but none across a block of WriteBlockPages: the system caches a
+  // file in pieces as large as the writes that made them, and every later write of a page pays for the whole piece.
   std::vector<uint32_t> numbers;
   numbers.reserve(new_.size());
   for (auto& [number, entry] : new_) {
@@ -495,7 +504,7 @@ bool PageFile::WritePages() {
   std::vector<const uint8_t*> run;
   for (size_t i = 0; i < numbers.size(); ++i) {
     run.push_back(new_.at(numbers[i]).bytes->data());
-    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1) {
+    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1 || numbers[i + 1] % WriteBlockPages == 0) {
       uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
       if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
       knownSize_ = std::max(knownSize_, uint64_t{numbers[i] + 1} * PageSize);

@@ -1,5 +1,5 @@
 #pragma once
-// A file that counts what a connection asks of it beside writes: reads, flushes, size reads and requests of the write
+// A file that counts what a connection asks of it: reads, writes, flushes, size reads and requests of the write
 // region. It has no views, as a file on a folder other machines share: every read is a request.
 #include "requester/core/FileIo.h"
 #include "requester/core/LockRegions.h"
@@ -7,12 +7,20 @@
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace reqtest {
 
 using namespace reqcore;
 
-// What a connection asks of its file beside reads and writes.
+// A write asked of the file: where, and how many bytes.
+struct Write {
+  uint64_t offset = 0;
+  size_t count = 0;
+};
+
+// What a connection asks of its file: reads and writes, and beside them flushes, size reads and requests of the
+// write region.
 struct Requests {
   int flushes = 0;
   int writeLocks = 0;  // requests of the write region
@@ -20,6 +28,7 @@ struct Requests {
   int sizes = 0;
   int reads = 0;
   size_t readBytes = 0;
+  std::vector<Write> writes;
 };
 
 // The real file, counting the requests.
@@ -42,6 +51,7 @@ class CountingIo : public FileIo {
     return file_->ReadHeadPair(offset, buffer, count, secondOffset, second, secondCount);
   }
   bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
+    requests_.writes.push_back(Write{offset, count});
     return file_->WriteAt(offset, buffer, count);
   }
   bool Truncate(uint64_t size) override { return file_->Truncate(size); }

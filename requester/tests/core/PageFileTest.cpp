@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -107,16 +108,16 @@ TEST(PageFile, ACommitBuildsOnItsOwnFreeListButReadsAnotherConnectionsFromTheFil
 }
 
 TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheListOrTheFileEnd) {
-  // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a list of one
-  // page (the roots stay where they were built), or none in a longer list, written whole or with pages kept (the
-  // file's end gives the run).
+  // Pages freed one in two, the roots built in the lowest of them; then a run above them, or none in a small file
+  // with a list of one page (the roots stay where they were built), or none in a longer list, written whole or with
+  // pages kept, or in a file of many pages (the file's end gives the run).
   enum class Place { Run, Built, End };
   struct Case {
     Place place;
     size_t pages;
     uint8_t format;
   } cases[] = {{Place::Run, 12, NewestPagedFormat}, {Place::Built, 12, NewestPagedFormat}, {Place::End, 2200, 7},
-               {Place::End, 2200, NewestPagedFormat}};
+               {Place::End, 2200, NewestPagedFormat}, {Place::End, 1100, NewestPagedFormat}};
   for (const Case& c : cases) {
     TempDir dir;
     PagedFixtureFile f(dir.File("pages.dat"), c.format);
@@ -151,6 +152,65 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheLis
     EXPECT_EQ(1, PageBody(*reader->file->Read(placed[0], PageType::Node))[0]) << at;
     EXPECT_EQ(2, PageBody(*reader->file->Read(placed[1], PageType::Node))[0]) << at;
   }
+}
+
+TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFileGrowsByTwoRunsOnly) {
+  // Pages freed one in two leave no run; the commits after take two runs at the end in turn.
+  TempDir dir;
+  PagedFixtureFile f(dir.File("pages.dat"));
+  std::vector<PageRef> pages(1100);
+  f.Commit([&](PageFile& file, Meta&) {
+    for (auto& ref : pages) file.NewPage(PageType::Node, ref);
+  });
+  f.Commit([&](PageFile& file, Meta&) {
+    for (size_t i = 0; i < pages.size(); i += 2) file.Free(pages[i]);
+  });
+  const uint32_t end = f.meta.pageCount;
+  for (int round = 0; round < 8; ++round) {
+    f.Commit([&](PageFile& file, Meta& meta) {
+      if (!meta.records.ref.Null()) file.Free(meta.records.ref);
+      if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
+      PageRef records, key;
+      PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
+      file.NewPage(PageType::Node, key);
+      meta.records = {records, 1};
+      meta.keys[0] = {key, 1};
+    });
+    EXPECT_EQ(f.meta.records.ref.page + 1, f.meta.keys[0].ref.page) << round;
+    EXPECT_EQ(f.meta.keys[0].ref.page + 1, f.meta.freeList.page) << round;
+  }
+  EXPECT_EQ(end + 6, f.meta.pageCount);
+  auto reader = f.OpenReader();
+  EXPECT_EQ(7, PageBody(*reader->file->Read(reader->meta.records.ref, PageType::Node))[0]);
+}
+
+TEST(PageFile, ACommitGathersConsecutivePagesInWritesThatCrossNoBlockOfSixteenPages) {
+  // The system caches a file in pieces as large as the writes that made them: a later write of one page pays for
+  // the whole piece.
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+  file.Begin(meta);
+  std::vector<PageRef> pages(40);
+  for (size_t i = 0; i < pages.size(); ++i)
+    PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
+  ASSERT_EQ(0, file.Commit(meta));
+  constexpr uint64_t Block = 16 * PageSize;
+  size_t gathered = 0;
+  for (const Write& write : requests.writes) {
+    EXPECT_EQ(write.offset / Block, (write.offset + write.count - 1) / Block) << write.offset << " " << write.count;
+    gathered = std::max(gathered, write.count / PageSize);
+  }
+  EXPECT_EQ(16u, gathered);
+  auto reader = f.OpenReader();
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(i, PageBody(*reader->file->Read(pages[i], PageType::Node))[0]) << i;
 }
 
 namespace {
