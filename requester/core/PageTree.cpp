@@ -154,6 +154,20 @@ void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, s
   std::memcpy(at + EntryHeader + key.size(), value.data(), value.size());
 }
 
+// Puts an entry as entry i of the node whose body has room for it (its offset and need bytes below its lowest).
+void InsertEntry(uint8_t* body, size_t i, size_t need, bool packed, bool head, size_t shared, std::string_view key,
+                 std::string_view value) {
+  const size_t count = GetLittle<uint16_t>(body + 1), at = GetLittle<uint16_t>(body + LowestAt) - need;
+  uint16_t offset = static_cast<uint16_t>(at);
+  if (packed && head) offset |= HeadFlag;
+  WriteEntry(body + at, packed, shared, key, value);
+  uint8_t* offsets = body + NodeHeader;
+  std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
+  PutLittle(offsets + 2 * i, offset);
+  PutLittle(body + 1, static_cast<uint16_t>(count + 1));
+  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
+}
+
 // Room for a key put together from a packed node.
 using KeyRoom = std::array<char, MostKeyBytes>;
 
@@ -1022,15 +1036,7 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
   }
   const size_t lowest = v.Lowest(), need = EntrySize(v.Packed(), shared, key.size(), value.size());
   if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
-  size_t at = lowest - need;
-  uint16_t offset = static_cast<uint16_t>(at);
-  if (v.Packed() && head) offset |= HeadFlag;
-  WriteEntry(body + at, v.Packed(), shared, key, value);
-  uint8_t* offsets = body + NodeHeader;
-  std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
-  PutLittle(offsets + 2 * i, offset);
-  PutLittle(body + 1, static_cast<uint16_t>(count + 1));
-  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
+  InsertEntry(body, i, need, v.Packed(), head, shared, key, value);
   added = true;
   return true;
 }
@@ -1124,7 +1130,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     // appended keys grows from one).
     const bool shrank = pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added;
     Piece stored{};
-    if (!shrank && pieces.size() == count && ReplaceInPage(at, page, first, pieces, stored))
+    if (!shrank && ReplaceInPage(at, page, first, count, pieces, stored))
       return Changed::InOne(std::move(stored));
     node = Load(ref, page);
     ReplaceChildren(node, first, count, pieces);
@@ -1229,27 +1235,34 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
   return Store(merged, refs[0], false);
 }
 
-// Puts pieces in the place of as many children of the branch at (read as page) from first, in its page: only their
-// references, counts and fences change. False, with nothing changed, when a fence would change its length.
-bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, const std::vector<Piece>& pieces,
-                             Piece& stored) {
+// Puts pieces in the place of the children of the branch at (read as page) from first, as many or one fewer, in its
+// page: their references, counts and fences change, and a piece more is put in after them. False, with nothing
+// changed, when a fence would change its length or the piece more finds no room.
+bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
+                             const std::vector<Piece>& pieces, Piece& stored) {
   const View branch = ViewOf(page);
-  if (branch.Packed()) return false;
-  uint64_t count = at.count;
+  if (branch.Packed() || pieces.size() < count || pieces.size() > count + 1) return false;
+  const size_t need = EntryHeader + pieces.back().low.size() + ChildValueSize;
+  if (pieces.size() > count && NodeHeader + 2 * (branch.Count() + 1) + need > branch.Lowest()) return false;
+  uint64_t entries = at.count;
   for (size_t p = 0; p < pieces.size(); ++p) {
-    if (p > 0 && branch.Key(first + p, nullptr).size() != pieces[p].low.size()) return false;
-    count = count - branch.Child(first + p).count + pieces[p].root.count;
+    if (p < count) entries -= branch.Child(first + p).count;
+    if (p > 0 && p < count && branch.Key(first + p, nullptr).size() != pieces[p].low.size()) return false;
+    entries += pieces[p].root.count;
   }
   PageRef ref = at.ref;
-  const View own{PageBody(OwnCopy(ref, page))};
-  for (size_t p = 0; p < pieces.size(); ++p) {
+  PageBuffer& own = OwnCopy(ref, page);
+  const View put{PageBody(own)};
+  for (size_t p = 0; p < count; ++p) {
     if (p > 0) {
-      const std::string_view fence = own.Key(first + p, nullptr);
+      const std::string_view fence = put.Key(first + p, nullptr);
       std::memcpy(const_cast<char*>(fence.data()), pieces[p].low.data(), fence.size());
     }
-    PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(first + p).data())), pieces[p].root);
+    PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(put.Value(first + p).data())), pieces[p].root);
   }
-  stored = Piece{std::string(), TreeRoot{ref, count}, own.Used()};
+  if (pieces.size() > count)
+    InsertEntry(PageBody(own), first + count, need, false, false, 0, pieces.back().low, ChildValue(pieces.back().root));
+  stored = Piece{std::string(), TreeRoot{ref, entries}, put.Used()};
   return true;
 }
 
