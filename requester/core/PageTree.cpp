@@ -154,6 +154,20 @@ void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, s
   std::memcpy(at + EntryHeader + key.size(), value.data(), value.size());
 }
 
+// Puts an entry as entry i of the node whose body has room for it (its offset and need bytes below its lowest).
+void InsertEntry(uint8_t* body, size_t i, size_t need, bool packed, bool head, size_t shared, std::string_view key,
+                 std::string_view value) {
+  const size_t count = GetLittle<uint16_t>(body + 1), at = GetLittle<uint16_t>(body + LowestAt) - need;
+  uint16_t offset = static_cast<uint16_t>(at);
+  if (packed && head) offset |= HeadFlag;
+  WriteEntry(body + at, packed, shared, key, value);
+  uint8_t* offsets = body + NodeHeader;
+  std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
+  PutLittle(offsets + 2 * i, offset);
+  PutLittle(body + 1, static_cast<uint16_t>(count + 1));
+  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
+}
+
 // Room for a key put together from a packed node.
 using KeyRoom = std::array<char, MostKeyBytes>;
 
@@ -1094,15 +1108,7 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
   }
   const size_t lowest = v.Lowest(), need = EntrySize(v.Packed(), shared, key.size(), value.size());
   if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
-  size_t at = lowest - need;
-  uint16_t offset = static_cast<uint16_t>(at);
-  if (v.Packed() && head) offset |= HeadFlag;
-  WriteEntry(body + at, v.Packed(), shared, key, value);
-  uint8_t* offsets = body + NodeHeader;
-  std::memmove(offsets + 2 * (i + 1), offsets + 2 * i, 2 * (count - i));
-  PutLittle(offsets + 2 * i, offset);
-  PutLittle(body + 1, static_cast<uint16_t>(count + 1));
-  PutLittle(body + LowestAt, static_cast<uint16_t>(at));
+  InsertEntry(body, i, need, v.Packed(), head, shared, key, value);
   added = true;
   return true;
 }
@@ -1187,24 +1193,20 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (below.node && added) below.bytes = below.node->Bytes();
     const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
                        below.bytes <= 2 * (PageBodySize - NodeHeader);
+    // The pieces that take the place of the children [first, first + count).
+    size_t first = i, count = 1;
     std::vector<Piece> pieces;
-    if (!split) pieces = Stored(std::move(below));
-    // A child that stays one node: only its reference and count change here. A small one merges with a
-    // neighbour when it shrank, not when an entry was added to it (the last leaf of appended keys grows from one).
-    if (!split && pieces.size() == 1 && (pieces[0].bytes >= PageBodySize / 4 || added)) {
-      View own{PageBody(OwnCopy(ref, page))};
-      PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(own.Value(i).data())), pieces[0].root);
-      const TreeRoot root{ref, at.count - child.count + pieces[0].root.count};
-      return Changed::InOne(Piece{std::string(), root, own.Used()});
-    }
+    atEnd = rightmost && i + 1 == v.Count();
+    if (!split || atEnd || !Share(page, i, below, first, count, pieces)) pieces = Stored(std::move(below));
+    // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
+    // appended keys grows from one).
+    const bool shrank = pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added;
+    Piece stored{};
+    if (!shrank && ReplaceInPage(at, page, first, count, pieces, stored))
+      return Changed::InOne(std::move(stored));
     node = Load(ref, page);
-    atEnd = rightmost && i + 1 == node.entries.size();
-    if (split) {
-      if (atEnd || !Share(node, i, below)) ReplaceChildren(node, i, 1, Stored(std::move(below)));
-    } else {
-      ReplaceChildren(node, i, 1, pieces);
-      if (pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added) Rebalance(node, i);
-    }
+    ReplaceChildren(node, first, count, pieces);
+    if (shrank) Rebalance(node, i);
   }
   changed = true;
   return Changed::TakenApart(std::move(node), ref, atEnd && value);
@@ -1236,15 +1238,17 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const s
                           {p == 0 ? fence : branch.Keep(pieces[p].low), branch.Keep(ChildValue(pieces[p].root))});
 }
 
-// A child grown past its page by an entry put in its midst (child i of branch, split taken apart): it would split in
-// two, so it and up to MaxShared - 2 neighbours are cut again into one piece more than they were when they fit with
-// room to spare, the fewest pages first. With random keys, pages then stay about nine tenths full. False when none
-// fit so.
-bool PageTree::Share(Node& branch, size_t i, Changed& split) {
+// A child grown past its page by an entry put in its midst (child i of the branch on page, split taken apart): it
+// would split in two, so it and up to MaxShared - 2 neighbours are cut again into as many pieces as they were, when
+// they fit with room to spare, the fewest pages first. With random keys, pages then stay about nine tenths full.
+// False when none fit so; otherwise pieces take the place of the children [first, first + count).
+bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count,
+                     std::vector<Piece>& pieces) {
   constexpr size_t MaxShared = 5;
   constexpr size_t Room = PageBodySize - PageBodySize / 32;
+  const View branch = ViewOf(page);
   const size_t from = i >= MaxShared - 2 ? i - (MaxShared - 2) : 0;
-  const size_t to = std::min(branch.entries.size(), i + MaxShared - 1);
+  const size_t to = std::min<size_t>(branch.Count(), i + MaxShared - 1);
   // Each child's bytes in a merged node, measured on its page when a cut first takes it in (the narrow cuts, tried
   // first, read fewer pages): a branch's first key there is its fence.
   struct Measure {
@@ -1252,28 +1256,28 @@ bool PageTree::Share(Node& branch, size_t i, Changed& split) {
     size_t bytes = 0, fence = 0;
   };
   std::vector<Measure> measures(to - from);
+  KeyRoom room;
   auto measured = [&](size_t k) -> const Measure& {
     Measure& m = measures[k - from];
     if (!m.known) {
       bool isBranch = split.node->branch;
       size_t bytes = split.bytes;
       if (k != i) {
-        View v = ViewOf(ReadNode(ChildOf(branch.entries[k].second).ref));
+        View v = ViewOf(ReadNode(branch.Child(k).ref));
         isBranch = v.Branch(), bytes = v.Used();
       }
-      m = Measure{true, bytes - NodeHeader, isBranch ? branch.entries[k].first.size() : 0};
+      m = Measure{true, bytes - NodeHeader, isBranch ? branch.Key(k, &room).size() : 0};
     }
     return m;
   };
   // width: the pieces the children [first, first + width - 1) make with the split one in two.
   for (size_t width = 3; width <= MaxShared; ++width) {
-    for (size_t first = std::max(from, i + 2 > width ? i + 2 - width : 0); first <= i && first + width - 1 <= to;
-         ++first) {
+    for (size_t low = std::max(from, i + 2 > width ? i + 2 - width : 0); low <= i && low + width - 1 <= to; ++low) {
       size_t total = NodeHeader;
-      for (size_t k = first; k < first + width - 1; ++k)
-        total += measured(k).bytes + (k > first ? measured(k).fence : 0);
+      for (size_t k = low; k < low + width - 1; ++k) total += measured(k).bytes + (k > low ? measured(k).fence : 0);
       if (total <= (width - 1) * Room) {
-        Recut(branch, first, width - 1, i, split);
+        first = low, count = width - 1;
+        pieces = Recut(page, first, count, i, split);
         return true;
       }
     }
@@ -1281,15 +1285,18 @@ bool PageTree::Share(Node& branch, size_t i, Changed& split) {
   return false;
 }
 
-// Puts the count children of branch from first together (child i the split node) and cuts them again into pieces
-// about even.
-void PageTree::Recut(Node& branch, size_t first, size_t count, size_t i, Changed& split) {
+// Puts the count children of the branch on page from first together (child i the split node) and cuts them again
+// into pieces about even.
+std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, size_t count, size_t i,
+                                             Changed& split) {
+  const View branch = ViewOf(page);
   Node merged;
+  merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
   for (size_t k = first; k < first + count; ++k) {
-    const PageRef ref = k == i ? split.ref : ChildOf(branch.entries[k].second).ref;
+    const PageRef ref = k == i ? split.ref : branch.Child(k).ref;
     Node child = k == i ? std::move(*split.node) : Load(ref);
-    if (child.branch && k > first) child.entries.front().first = branch.entries[k].first;
+    if (child.branch && k > first) child.entries.front().first = branch.Key(k, nullptr);
     merged.branch = child.branch;
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
@@ -1297,7 +1304,38 @@ void PageTree::Recut(Node& branch, size_t first, size_t count, size_t i, Changed
     refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
-  ReplaceChildren(branch, first, count, Store(merged, refs[0], false));
+  return Store(merged, refs[0], false);
+}
+
+// Puts pieces in the place of the children of the branch at (read as page) from first, as many or one fewer, in its
+// page: their references, counts and fences change, and a piece more is put in after them. False, with nothing
+// changed, when a fence would change its length or the piece more finds no room.
+bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
+                             const std::vector<Piece>& pieces, Piece& stored) {
+  const View branch = ViewOf(page);
+  if (branch.Packed() || pieces.size() < count || pieces.size() > count + 1) return false;
+  const size_t need = EntryHeader + pieces.back().low.size() + ChildValueSize;
+  if (pieces.size() > count && NodeHeader + 2 * (branch.Count() + 1) + need > branch.Lowest()) return false;
+  uint64_t entries = at.count;
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    if (p < count) entries -= branch.Child(first + p).count;
+    if (p > 0 && p < count && branch.Key(first + p, nullptr).size() != pieces[p].low.size()) return false;
+    entries += pieces[p].root.count;
+  }
+  PageRef ref = at.ref;
+  PageBuffer& own = OwnCopy(ref, page);
+  const View put{PageBody(own)};
+  for (size_t p = 0; p < count; ++p) {
+    if (p > 0) {
+      const std::string_view fence = put.Key(first + p, nullptr);
+      std::memcpy(const_cast<char*>(fence.data()), pieces[p].low.data(), fence.size());
+    }
+    PutChild(reinterpret_cast<uint8_t*>(const_cast<char*>(put.Value(first + p).data())), pieces[p].root);
+  }
+  if (pieces.size() > count)
+    InsertEntry(PageBody(own), first + count, need, false, false, 0, pieces.back().low, ChildValue(pieces.back().root));
+  stored = Piece{std::string(), TreeRoot{ref, entries}, put.Used()};
+  return true;
 }
 
 void PageTree::SetRoot(std::vector<Piece> pieces) {

@@ -140,8 +140,10 @@ class PageTree {
                  bool& added);
   std::vector<Piece> Stored(Changed changed);
   void Rebalance(Node& branch, size_t i);
-  bool Share(Node& branch, size_t i, Changed& split);
-  void Recut(Node& branch, size_t first, size_t count, size_t i, Changed& split);
+  bool Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count, std::vector<Piece>& pieces);
+  std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
+  bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
+                     const std::vector<Piece>& pieces, Piece& stored);
   void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
