@@ -361,30 +361,43 @@ TEST_F(AccountForm, NextFromTheCaseFieldReadsOnlyTheAccountItGoesTo)
     EXPECT_EQ(Shown(form_->TotalAR), "");
 }
 
-// A step reads each of the account's files through one open, whichever spelling of its name a read asks for.
+// A step reads each of the account's files through one open, whichever spelling of its name a read asks for, and
+// the field it leaves (the alternate identifier after a case is browsed) does not read the shown account again.
 TEST_F(AccountForm, AStepOpensEachOfTheAccountsFilesOnce)
 {
-    Browse("BIG");
+    using TOpens = std::map<std::string, Integer>;
+    const struct {
+        std::string Client, Suffix;
+        TBitBtn* Button;
+        std::string Reached, TotalAR;
+        TOpens Opens;
+    } cases[] = {
+        {"ACME", "1", form_->NextBitBtn, "BIG", ::Shown("1,000.00"), {{"bill.qf;res:bills", 1}, {"fee.qf;res:fees", 1}}},
+        {"BIG", "", form_->PriorBitBtn, "ACME", ::Shown("150.00"),
+         {{"bill.qf;res:bills", 1}, {"fee.qf;res:fees", 1}, {"hbill.qf;res:bills", 1}}},
+    };
     std::vector<TvxBkTable*> tables;
     for (Integer i = 0; i < dm_->ComponentCount(); ++i)
         if (auto* table = dynamic_cast<TvxBkTable*>(dm_->Components(i))) tables.push_back(table);
-    std::map<std::string, Integer> opens;
-    for (TvxBkTable* table : tables)
-        table->AfterOpen = [&opens](TDataSet* dataSet) {
-            const std::string name = static_cast<TvxBkTable*>(dataSet)->TableName();
-            ++opens[LowerCase(name.substr(name.find_last_of('\\') + 1))];
-        };
-    ClickControl(form_->PriorBitBtn);
-    PumpMessages();
-    for (TvxBkTable* table : tables) table->AfterOpen = nullptr;
-    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
-    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client);
+        Browse(c.Client, c.Suffix);
+        TOpens opens;
+        for (TvxBkTable* table : tables)
+            table->AfterOpen = [&opens](TDataSet* dataSet) {
+                const std::string name = static_cast<TvxBkTable*>(dataSet)->TableName();
+                ++opens[LowerCase(name.substr(name.find_last_of('\\') + 1))];
+            };
+        ClickControl(c.Button);
+        PumpMessages();
+        for (TvxBkTable* table : tables) table->AfterOpen = nullptr;
+        ASSERT_EQ(Trim(form_->ClientCode->Text()), c.Reached);
+        EXPECT_EQ(Shown(form_->TotalAR), c.TotalAR);
+        // The case file is the case list's as well as the figures'.
+        opens.erase("ycase.qf;res:ycase");
+        EXPECT_EQ(opens, c.Opens);
+    }
     EXPECT_EQ(Shown(form_->LabelPmtAmt), "50.00");
-    // The case file is the case list's as well as the figures'.
-    opens.erase("ycase.qf;res:ycase");
-    EXPECT_EQ(opens, (std::map<std::string, Integer>{{"bill.qf;res:bills", 1},
-                                                     {"fee.qf;res:fees", 1},
-                                                     {"hbill.qf;res:bills", 1}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
