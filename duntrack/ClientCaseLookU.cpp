@@ -176,6 +176,8 @@ void TClientCaseLookF1::ExitBitBtnClick(TObject*) { Application->Terminate(); }
 void TClientCaseLookF1::WndProc(TMessage& message)
 {
     if (message.Msg == WM_MOUSEACTIVATE) PostHoverToMainForm();
+    // What a paint shows of a step under way has the figures and client texts cleared.
+    if (message.Msg == WM_PAINT) ClearStepsTextsDue();
     TClientCaseLookF::WndProc(message);
 }
 
@@ -215,12 +217,14 @@ void TClientCaseLookF1::ResetAccount(bool clearFields)
 
 void TClientCaseLookF1::ShowClientTexts()
 {
+    clientTextsHideDue_ = false;
     CCA->SetVisible(true);
     Phone->SetVisible(true);
 }
 
 void TClientCaseLookF1::HideClientTexts()
 {
+    clientTextsHideDue_ = false;
     CCA->SetVisible(false);
     Phone->SetVisible(false);
 }
@@ -301,7 +305,7 @@ void TClientCaseLookF1::AlternateIDExit(TObject*)
     if (!CaseChosen()) return;
     ShowClientTextsOfCase();
     if (!editsShown_) FixAlternateID(false);
-    ShowAccount();
+    if (!LeftForStepFromBrowsedAccount()) ShowAccount();
     // The browse puts the refused text back: it stays selected, so that the next one typed replaces it.
     if (!accepted) AlternateID->SelectAll();
 }
@@ -342,6 +346,7 @@ void TClientCaseLookF1::ShowAccount()
 
 void TClientCaseLookF1::ShowStatusTexts(const TAccountStatusTexts& texts)
 {
+    statusTextsClearDue_ = false;
     WIPFees->SetCaption(texts.WIPFees);
     WIPCosts->SetCaption(texts.WIPCosts);
     TLabel* const buckets[] = {LessThirty, ThirtyOneSixty, SixtyOneNinety, NinetyOneOneTwenty, MoreThanOneTwenty};
@@ -399,12 +404,30 @@ void TClientCaseLookF1::ApplyMinimumAR()
 
 void TClientCaseLookF1::ClearAccountDisplay()
 {
+    ClearFieldsAndNotes();
+    ShowStatusTexts({});
+    HideClientTexts();
+}
+
+void TClientCaseLookF1::ClearFieldsAndNotes()
+{
     for (TvxDBLookupCombo* field : {ClientCode, ClientName, CaseSuffix, AlternateID}) field->SetText("");
     browsedAccountKey_.clear();
     notes_->ClearRows();
     ShowNotes(-1);
-    ShowStatusTexts({});
-    HideClientTexts();
+}
+
+void TClientCaseLookF1::ClearAccountDisplayForStep()
+{
+    ClearFieldsAndNotes();
+    statusTextsClearDue_ = clientTextsHideDue_ = true;
+    CallWhenQueuedKeysHandled(this, [this] { ClearStepsTextsDue(); });
+}
+
+void TClientCaseLookF1::ClearStepsTextsDue()
+{
+    if (statusTextsClearDue_) ShowStatusTexts({});
+    if (clientTextsHideDue_) HideClientTexts();
 }
 
 void TClientCaseLookF1::RemoveFromAccountList(const std::string& accountKey)
@@ -525,8 +548,11 @@ void TClientCaseLookF1::PriorBitBtnClick(TObject*)
 // The fields take the account and the focus leaves them through their exits, which validate and browse it.
 void TClientCaseLookF1::GoToAccount(const TStep& step)
 {
-    if (step.ClearDisplay) ClearAccountDisplay();
-    if (step.Target.empty()) return;
+    if (step.Target.empty()) {
+        if (step.ClearDisplay) ClearAccountDisplay();
+        return;
+    }
+    if (step.ClearDisplay) ClearAccountDisplayForStep();
     const TAccountFields fields = AccountFieldsOf(step.Target, NumericOrder);
     ClientCode->SetText(fields.ClientCode);
     steppingToClient_ = true;

@@ -96,6 +96,11 @@ private:
     void ScaleForm();
     void PrepareNotes();
     void ShowStatusTexts(const TAccountStatusTexts& texts);
+    void ClearFieldsAndNotes();
+    // A step's clear: the figures and the client's texts, which the browse of the account it goes to sets again, are
+    // cleared at the form's next paint or at the step's end, unless that browse has set them by then.
+    void ClearAccountDisplayForStep();
+    void ClearStepsTextsDue();
     void ShowClientTexts();
     // The client's phone and CCA, which name the client list's current client, hidden while no client is shown.
     void HideClientTexts();
@@ -127,6 +132,9 @@ private:
     // client name a step pressed as Alt+N leaves would put the client it names back over the code the step set, and
     // a case field left after a step's skip would browse the step's client with the case shown before.
     bool steppingToClient_ = false;
+    // Set while a step's clear of the figures, or of the client's texts, waits (see ClearAccountDisplayForStep).
+    bool statusTextsClearDue_ = false;
+    bool clientTextsHideDue_ = false;
     double totalARForMinimum_ = 0;
     // The account the last browse showed the figures and notes of; empty while none is shown.
     std::string browsedAccountKey_;

@@ -108,7 +108,8 @@ void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableNam
 
 bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableName) const
 {
-    if (!table->Active() || table->TableName() != tableName) return false;
+    // File names are alike in any case: "Bill.qf" and "bill.qf" name one file.
+    if (!table->Active() || !SameText(table->TableName(), tableName)) return false;
     const auto opened = openedFiles_.find(table);
     return opened != openedFiles_.end() && opened->second.Found &&
            opened->second == HostFileIdentity(TableFilePath(tableName));

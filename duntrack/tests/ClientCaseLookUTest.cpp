@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "NotesFixture.h"
@@ -14,12 +15,14 @@
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
+#include "rtl/StringRoutines.h"
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
+#include "vxdata/BtrInfoU.h"
 
 namespace {
 
@@ -356,6 +359,75 @@ TEST_F(AccountForm, NextFromTheCaseFieldReadsOnlyTheAccountItGoesTo)
     EXPECT_EQ(Trim(form_->ClientCode->Text()), "BIG");
     ASSERT_EQ(dialogs_->Shown.size(), 1u) << "BIG's receivables, which cannot be read";
     EXPECT_EQ(Shown(form_->TotalAR), "");
+}
+
+// A step reads each of the account's files through one open, whichever spelling of its name a read asks for, and
+// the field it leaves (the alternate identifier after a case is browsed) does not read the shown account again.
+TEST_F(AccountForm, AStepOpensEachOfTheAccountsFilesOnce)
+{
+    using TOpens = std::map<std::string, Integer>;
+    const struct {
+        std::string Client, Suffix;
+        TBitBtn* Button;
+        std::string Reached, TotalAR;
+        TOpens Opens;
+    } cases[] = {
+        {"ACME", "1", form_->NextBitBtn, "BIG", ::Shown("1,000.00"), {{"bill.qf;res:bills", 1}, {"fee.qf;res:fees", 1}}},
+        {"BIG", "", form_->PriorBitBtn, "ACME", ::Shown("150.00"),
+         {{"bill.qf;res:bills", 1}, {"fee.qf;res:fees", 1}, {"hbill.qf;res:bills", 1}}},
+    };
+    std::vector<TvxBkTable*> tables;
+    for (Integer i = 0; i < dm_->ComponentCount(); ++i)
+        if (auto* table = dynamic_cast<TvxBkTable*>(dm_->Components(i))) tables.push_back(table);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client);
+        Browse(c.Client, c.Suffix);
+        TOpens opens;
+        for (TvxBkTable* table : tables)
+            table->AfterOpen = [&opens](TDataSet* dataSet) {
+                const std::string name = static_cast<TvxBkTable*>(dataSet)->TableName();
+                ++opens[LowerCase(name.substr(name.find_last_of('\\') + 1))];
+            };
+        ClickControl(c.Button);
+        PumpMessages();
+        for (TvxBkTable* table : tables) table->AfterOpen = nullptr;
+        ASSERT_EQ(Trim(form_->ClientCode->Text()), c.Reached);
+        EXPECT_EQ(Shown(form_->TotalAR), c.TotalAR);
+        // The case file is the case list's as well as the figures'.
+        opens.erase("ycase.qf;res:ycase");
+        EXPECT_EQ(opens, c.Opens);
+    }
+    EXPECT_EQ(Shown(form_->LabelPmtAmt), "50.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A step clears the figures on its way to the next account: those that read the same for both accounts are left as
+// they were, not drawn again, and those that change are drawn.
+TEST_F(AccountForm, AStepDrawsOnlyTheFiguresWhoseTextsChange)
+{
+    Browse("ACME", "1");
+    PumpMessages();
+    std::map<TLabel*, std::pair<std::string, std::unique_ptr<TCanvasRecorder>>> labels;
+    for (Integer i = 0; i < form_->ComponentCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(form_->Components(i))) {
+            labels[label] = {label->Caption(), std::make_unique<TCanvasRecorder>()};
+            label->Canvas()->SetListener(labels[label].second.get());
+        }
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    std::vector<std::string> drawnAlike;
+    for (auto& [label, before] : labels) {
+        label->Canvas()->SetListener(nullptr);
+        if (!before.second->Drawings.empty() && label->Caption() == before.first) drawnAlike.push_back(label->Name());
+    }
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    // Case-to-date costs are nothing for either account.
+    ASSERT_EQ(Shown(form_->CTDCostBillings), ::Shown("0.00"));
+    EXPECT_EQ(drawnAlike, std::vector<std::string>{});
+    EXPECT_EQ(Shown(form_->WIPFees), ::Shown("0.00"));
+    EXPECT_FALSE(labels[form_->WIPFees].second->Drawings.empty()) << "a changed figure is drawn";
+    EXPECT_EQ(Shown(form_->LessThirty), ::Shown("1,000.00"));
+    EXPECT_TRUE(form_->CCA->Visible());
 }
 
 TEST_F(AccountForm, ActionsRunTheirHandlers)

@@ -354,15 +354,19 @@ TEST_F(Billing, TheBillFileIsNamedByTheTypeOrDirectoryArgument)
         {"Bill.qf", "PAY", NoCase, "P", Path("Bill.qf"), 6},    // the whole client
         {"Bill.qf", "", "", "P", Path("Bill.qf"), 25},          // no range
     };
+    // File names are alike in any case: a table kept open on the file keeps the spelling it was opened by.
+    const auto namesFile = [this](const std::string& tableName) {
+        return SameText(dm_->Bill_->TableName(), tableName + ";RES:BILLS");
+    };
     for (const Case& c : cases) {
         ASSERT_TRUE(dm_->OpenBills(c.FileName, c.Client, c.CaseSuffix, c.TypeOrDirectory)) << c.TableName;
-        EXPECT_EQ(dm_->Bill_->TableName(), c.TableName + ";RES:BILLS");
+        EXPECT_TRUE(namesFile(c.TableName)) << dm_->Bill_->TableName();
         EXPECT_EQ(dm_->Bill_->IndexName(), "1");
         EXPECT_EQ(CountRecords(dm_->Bill_), c.Records) << c.FileName << " " << c.TypeOrDirectory;
     }
     for (const std::string& name : {std::string("bill.qf"), folder_ + "\\"}) {
         ASSERT_TRUE(dm_->OpenBillsByInvoice(name));
-        EXPECT_EQ(dm_->Bill_->TableName(), Path("bill.qf") + ";RES:BILLS");
+        EXPECT_TRUE(namesFile(Path("bill.qf"))) << dm_->Bill_->TableName();
         EXPECT_EQ(dm_->Bill_->IndexName(), "3");
     }
     dm_->CloseBills();
