@@ -146,6 +146,7 @@ void TAccountFigures::ShowTotals(const TAccountTotals& totals, TAccountFigureTar
 
 void TAccountFigures::CaseLevel(const std::string& ClientKey, const std::string& CaseSuffix, bool PrintMode)
 {
+    const THostDataModule::TFilesLookedUpOnce oneLookUp(dm_);
     case_ = TAccountTotals{};
     // Fee and bill files hold the suffix right-justified.
     const std::string billCase = RightJustified(Trim(CaseSuffix), SuffixWidth);
@@ -253,6 +254,7 @@ void TAccountFigures::AddOpenRetainers(const std::string& clientKey, const std::
 
 void TAccountFigures::ClientLevel(const std::string& ClientKey, bool PrintMode)
 {
+    const THostDataModule::TFilesLookedUpOnce oneLookUp(dm_);
     TvxBkTable* cases = dm_->Case1_;
     try {
         if (!cases->Active()) {

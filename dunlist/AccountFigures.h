@@ -38,7 +38,8 @@ public:
     TAccountFigures(TDataModule1* dataModule, TAccountFigureTarget& screen, TAccountFigureTarget& print);
 
     // One case, the current record of the module's Case1_. A table that cannot be opened ends the program. The fee
-    // and bill tables stay open from one account's figures to the next.
+    // and bill tables stay open from one account's figures to the next; each file is looked up by its name once for
+    // an account's figures.
     void CaseLevel(const std::string& ClientKey, const std::string& CaseSuffix, bool PrintMode);
     // Every case of the client, summed; the latest last payment (summed over cases paid that day).
     void ClientLevel(const std::string& ClientKey, bool PrintMode);

@@ -101,18 +101,39 @@ void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableNam
     }
     table->SetTableName(tableName);
     // Read before the open: a file put in its place meanwhile makes the next read open the table afresh.
-    openedFiles_[table] = HostFileIdentity(TableFilePath(tableName));
+    openedFiles_[table] = FileIdentity(TableFilePath(tableName));
     table->Open();
     table->SetIndexName(index);
 }
 
-bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableName) const
+bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableName)
 {
     // File names are alike in any case: "Bill.qf" and "bill.qf" name one file.
     if (!table->Active() || !SameText(table->TableName(), tableName)) return false;
     const auto opened = openedFiles_.find(table);
     return opened != openedFiles_.end() && opened->second.Found &&
-           opened->second == HostFileIdentity(TableFilePath(tableName));
+           opened->second == FileIdentity(TableFilePath(tableName));
+}
+
+THostFileIdentity THostDataModule::FileIdentity(const std::string& path)
+{
+    if (!lookingUpOnce_) return HostFileIdentity(path);
+    const auto known = lookedUp_.find(path);
+    if (known != lookedUp_.end()) return known->second;
+    return lookedUp_[path] = HostFileIdentity(path);
+}
+
+THostDataModule::TFilesLookedUpOnce::TFilesLookedUpOnce(THostDataModule* module)
+    : module_(module), outermost_(!module->lookingUpOnce_)
+{
+    module_->lookingUpOnce_ = true;
+}
+
+THostDataModule::TFilesLookedUpOnce::~TFilesLookedUpOnce()
+{
+    if (!outermost_) return;
+    module_->lookingUpOnce_ = false;
+    module_->lookedUp_.clear();
 }
 
 // --- Close operations ------------------------------------------------------------------------------------------------

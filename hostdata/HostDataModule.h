@@ -70,6 +70,19 @@ public:
     // range cancelled: a host file opened afresh costs more than the whole read of an account. A table open on
     // another table name, or on a file that its name no longer leads to (deleted or replaced since), is closed first.
     void OpenOnIndex(TvxBkTable* table, const std::string& tableName, const std::string& index);
+    // While one lives, OpenOnIndex looks each file up by its name once: the reads of one account meet the files as
+    // they were at its start, and a file deleted or replaced meanwhile is met by the next account's reads.
+    class TFilesLookedUpOnce {
+    public:
+        explicit TFilesLookedUpOnce(THostDataModule* module);
+        ~TFilesLookedUpOnce();
+        TFilesLookedUpOnce(const TFilesLookedUpOnce&) = delete;
+        TFilesLookedUpOnce& operator=(const TFilesLookedUpOnce&) = delete;
+
+    private:
+        THostDataModule* module_;
+        bool outermost_;
+    };
 
     // --- Account queries. Each works from the table's current record to the end of its range.
     void OpenCaseSave();
@@ -126,11 +139,15 @@ protected:
 
 private:
     // Whether the table is open on tableName and on the file that name leads to now.
-    bool IsKeptOpenOn(TvxBkTable* table, const std::string& tableName) const;
+    bool IsKeptOpenOn(TvxBkTable* table, const std::string& tableName);
+    // The identity of the file the path names now; while a TFilesLookedUpOnce lives, as first looked up then.
+    THostFileIdentity FileIdentity(const std::string& path);
     void OpenTableList(const std::vector<TvxBkTable*>& tables, const std::string& fileName, const std::string& layout,
                        const std::string& firstIndex, const std::string& secondIndex);
     void FilterCodeList(TDataSet* dataSet, bool& accept, const char* list);
 
     // The identity of the file each table was last opened on by OpenOnIndex, read as it was opened.
     std::map<const TvxBkTable*, THostFileIdentity> openedFiles_;
+    bool lookingUpOnce_ = false;
+    std::map<std::string, THostFileIdentity> lookedUp_;
 };

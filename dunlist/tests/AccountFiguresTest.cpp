@@ -6,6 +6,7 @@
 
 #include "DunlistFixture.h"
 #include "dunlist/AccountFigures.h"
+#include "hostdata/tests/FileOpenCounter.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -175,6 +176,48 @@ TEST_F(AccountFigures, TheNextAccountsFiguresOpenTheHistoryBillFileOnceAndLeaveI
     for (TvxBkTable* table : tables)
         EXPECT_FALSE(table->Active() && table->TableName().find("hbill.qf") != std::string::npos) << table->Name();
     EXPECT_EQ(screen_.Figures.at(F::LastPaymentAmount), "50.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// The files kept open are looked up by name once for an account's figures, a client's with every case included: each
+// read of the account looked them up again before.
+TEST_F(AccountFigures, AnAccountsFiguresLookUpEachFileByNameOnce)
+{
+    PositionCase("ACME", Case1);
+    figures_->CaseLevel("ACME", "1", false);
+    const auto lookUps = [](const TFileOpenCounter& opens) {
+        return std::vector<int>{opens.Count("\\fee.qf"), opens.Count("\\bill.qf"), opens.Count("\\hbill.qf")};
+    };
+    PositionCase("BOLT", Case2);
+    {
+        TFileOpenCounter opens;
+        figures_->CaseLevel("BOLT", "2", false);
+        EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 1}));
+    }
+    EXPECT_EQ(screen_.Figures.at(F::TotalAR), "300.00");
+    TFileOpenCounter opens;
+    figures_->ClientLevel("BOLT", false);
+    EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(screen_.Figures.at(F::CaseCount), "3 cases");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A bill file put in the place of the one kept open is read by the next account's figures.
+TEST_F(AccountFigures, ABillFileReplacedSinceTheLastAccountIsReadByTheNext)
+{
+    PositionCase("ACME", Case1);
+    figures_->CaseLevel("ACME", "1", false);
+    {
+        THostDataDir other(Path("other"));
+        AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
+    }
+    // Moved aside, as a file open elsewhere can be, and the new one put in its place.
+    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
+    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
+    PositionCase("BOLT", Case2);
+    figures_->CaseLevel("BOLT", "2", false);
+    EXPECT_EQ(screen_.Figures.at(F::TotalAR), "700.00");
+    EXPECT_EQ(screen_.Figures.at(F::FeePayments), "0.00");
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 

@@ -108,7 +108,8 @@ public:
         hook_ = SetWindowsHookExA(WH_GETMESSAGE, Taken, nullptr, GetCurrentThreadId());
     }
     ~TPaintedWindows() { UnhookWindowsHookEx(hook_); }
-    bool Painted(TWinControl* control) const { return painted_.count(control->Handle()) > 0; }
+    bool Painted(TWinControl* control) const { return Painted(control->Handle()); }
+    bool Painted(HWND window) const { return painted_.count(window) > 0; }
 
 private:
     static LRESULT CALLBACK Taken(int code, WPARAM wParam, LPARAM lParam)
@@ -185,6 +186,54 @@ TEST_F(NoteEditor, AStepPaintsNoButtonButTheOneClickedAndTheDefaultOne)
             }
         }
     }
+}
+
+namespace {
+
+// The window of a lookup field's drop-down button.
+HWND ButtonWindow(TvxDBLookupCombo* combo)
+{
+    return combo->Button()->Parent()->Handle();
+}
+
+// The lookup fields' drop-down buttons, as they look on the screen.
+std::vector<std::vector<TColor>> DropDownButtonPixels(HWND frame, const std::vector<TvxDBLookupCombo*>& combos)
+{
+    const TWindowImage image(frame);
+    std::vector<std::vector<TColor>> pixels;
+    for (TvxDBLookupCombo* combo : combos) pixels.push_back(image.Region(ScreenClientRect(ButtonWindow(combo))));
+    return pixels;
+}
+
+}  // namespace
+
+// A step paints the lookup fields whose texts it changes, and leaves their drop-down buttons, whose look it does not
+// change, as they were.
+TEST_F(NoteEditor, AStepPaintsNoDropDownButtonOfTheLookupFields)
+{
+    const std::vector<TvxDBLookupCombo*> combos = {account_->ClientCode, account_->ClientName, account_->CaseSuffix,
+                                                   account_->AlternateID};
+    PumpMessages();
+    const auto before = DropDownButtonPixels(frame_->Handle(), combos);
+    TPaintedWindows painted;
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    EXPECT_TRUE(painted.Painted(account_->CaseSuffix));
+    for (TvxDBLookupCombo* combo : combos) EXPECT_FALSE(painted.Painted(ButtonWindow(combo))) << combo->Name();
+    EXPECT_EQ(DropDownButtonPixels(frame_->Handle(), combos), before);
+}
+
+// The buttons rest with their fields while an account is shown, and wake with them when a case is to be selected.
+TEST_F(NoteEditor, ALookupFieldsDropDownButtonShowsWhetherTheFieldTakesInput)
+{
+    const std::vector<TvxDBLookupCombo*> combos = {account_->ClientCode, account_->CaseSuffix};
+    PumpMessages();
+    ASSERT_FALSE(account_->ClientCode->Enabled());
+    const auto resting = DropDownButtonPixels(frame_->Handle(), combos);
+    Click(account_->SelectCaseBitBtn);
+    ASSERT_TRUE(account_->ClientCode->Enabled());
+    const auto awake = DropDownButtonPixels(frame_->Handle(), combos);
+    for (size_t i = 0; i < combos.size(); ++i) EXPECT_NE(awake[i], resting[i]) << combos[i]->Name();
 }
 
 // The shown case's suffix is blank-padded to seven characters; its first character stays in sight.

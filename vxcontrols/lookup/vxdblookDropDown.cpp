@@ -613,10 +613,10 @@ std::string TvxDBCustomLookupCombo::PaintedText()
 }
 
 // A combo whose text cannot be typed, one in a focused data grid and a grid row's copy paint their face themselves;
-// it is highlighted while focused.
+// it is highlighted while focused. The button is a window of its own that no painting of the face reaches: it is
+// painted again only when its own look changes.
 void TvxDBCustomLookupCombo::PaintFace(TMessage& message)
 {
-    button_->Invalidate();
     if (!PaintsItself()) {
         if (IsDroppedDown()) PositionDropDown();
         TCustomEdit::Dispatch(message);
