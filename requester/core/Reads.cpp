@@ -174,27 +174,14 @@ int16_t Checked(Handle& handle, int16_t status) {
 
 // Hands the record over, takes the lock asked for and moves the cursor to found; on failure only its hint has moved
 // (and no longer counts). The record and its entry are copied out of their pages before the pages are known to have
-// held: the record straight into the caller's buffer when the call asks no lock and both buffers take what it
-// returns (should the pages not have held, the call runs again and writes it anew), otherwise aside first.
+// held.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
-  const size_t size = found.record.data.size();
-  const bool keyFits = !found.key || (call.key && call.keyLen >= found.key->RawLength());
-  const auto apart = [&] {  // the key is put together from the record in the data buffer
-    const auto data = reinterpret_cast<uintptr_t>(call.data), key = reinterpret_cast<uintptr_t>(call.key);
-    return !found.key || key + call.keyLen <= data || key >= data + size;
-  };
-  const bool direct = !call.lock && keyFits && call.data && call.Offered() >= size && apart();
-  if (direct)
-    std::memcpy(call.data, found.record.data.data(), size);
-  else
-    handle.readRecord.assign(found.record.data);
-  const std::string_view data = direct ? std::string_view(reinterpret_cast<const char*>(call.data), size)
-                                       : std::string_view(handle.readRecord);
+  const std::string& data = handle.readRecord.assign(found.record.data);
   handle.readEntry.assign(found.entryKey);
   handle.file->CheckPagesRead();
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
-  if (!keyFits) return Status::KeyBufferTooShort;
+  if (found.key && (!call.key || call.keyLen < found.key->RawLength())) return Status::KeyBufferTooShort;
   if (call.lock) {
     if (handle.lockedPosition != found.position) {
       if (!handle.file->LockRecord(found.position)) return Status::RecordLocked;
@@ -202,7 +189,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
       handle.lockedPosition = found.position;
     }
   }
-  if (!direct) std::memcpy(call.data, data.data(), data.size());
+  std::memcpy(call.data, data.data(), data.size());
   call.Returned(static_cast<uint16_t>(data.size()));
   if (found.key) CopyRawKey(*found.key, data, call.key);
   Cursor& cursor = handle.cursor;
