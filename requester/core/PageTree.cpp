@@ -761,21 +761,24 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 
 }  // namespace
 
-// The root branch of a version, copied with the numbers of its children's lowest keys (the first unused): a descent
-// compares numbers here rather than reading and searching the page. The copy stays that version's whole: were the
-// page changed beneath the copy, a later commit freed it, and no commit the reader moves on to reaches it again.
+// A branch of a version near the root (the root, or a child of it), copied with the numbers of its children's
+// lowest keys (the first unused): a descent compares numbers here rather than reading and searching the page. The
+// copy stays that version's whole: were the page changed beneath the copy, a later commit freed it, and no commit
+// the reader moves on to reaches it again.
 struct TopBranch {
   PageRef ref;
   uint64_t file = 0;
-  PagePtr page;  // null: the root is a leaf
+  PagePtr page;  // null: the node is a leaf
   std::vector<uint64_t> numbers;
   uint64_t low = 0, high = 0;  // the root's span
+  // The root's children taken apart as they are first passed (null: not yet), each by its own reference.
+  mutable std::vector<std::shared_ptr<const TopBranch>> children;
 };
 
 namespace {
 
 // The child of top whose keys may include key, as View::ChildFor finds it: the numbers decide, and the keys among
-// children whose lowest keys have key's number. span becomes the child's.
+// children whose lowest keys have key's number. span, top's, becomes the child's.
 size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
   const uint64_t* numbers = top.numbers.data();
   const uint64_t *first = numbers + 1, *end = numbers + top.numbers.size();
@@ -787,9 +790,37 @@ size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
     });
   }
   const size_t child = static_cast<size_t>(above - numbers) - 1;
-  span.low = child == 0 ? top.low : numbers[child];
-  span.high = above == end ? top.high : *above;
+  if (child > 0) span.low = numbers[child];
+  if (above != end) span.high = *above;
   return child;
+}
+
+// A branch copied and taken apart as ref's version; the copy's page null when the node is no plain branch.
+std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffer& node) {
+  auto taken = std::make_shared<TopBranch>();
+  taken->ref = ref;
+  taken->file = file;
+  // Looked at only as copied: a page read in place can change beneath the reader.
+  std::shared_ptr<PageBuffer> copy = NewPageBuffer();
+  *copy = node;
+  if (const View own{PageBody(*copy)}; own.Branch() && !own.Packed() && own.Count() > 0) {
+    taken->page = std::move(copy);
+    taken->numbers.reserve(own.Count());
+    for (size_t i = 0; i < own.Count(); ++i) taken->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
+  }
+  return taken;
+}
+
+// Gives top the children of before (the root of an earlier version of the same file) it still has: those of the
+// same reference, found by the numbers of their lowest keys, which stay as they were.
+void KeepChildren(TopBranch& top, const TopBranch& before) {
+  top.children.resize(top.numbers.size());
+  const View now = ViewOf(top.page);
+  for (size_t i = 0, j = 0; i < top.numbers.size(); ++i) {
+    while (j < before.numbers.size() && before.numbers[j] < top.numbers[i]) ++j;
+    if (j < before.children.size() && before.children[j] && before.children[j]->ref == now.Child(i).ref)
+      top.children[i] = before.children[j];
+  }
 }
 
 }  // namespace
@@ -798,21 +829,25 @@ const TopBranch* PageTree::Top() const {
   const PageRef ref = root_.ref;
   if (file_.Building() && ref.commit == file_.BuildingCommit()) return nullptr;  // changed in place
   if (top_ && top_->ref == ref && top_->file == file_.FileKey()) return top_->page ? top_.get() : nullptr;
-  auto top = std::make_shared<TopBranch>();
-  top->ref = ref;
-  top->file = file_.FileKey();
-  // Looked at only as copied: a page read in place can change beneath the reader.
-  std::shared_ptr<PageBuffer> copy = NewPageBuffer();
-  *copy = *PeekNode(ref);
-  if (const View own{PageBody(*copy)}; own.Branch() && !own.Packed() && own.Count() > 0) {
-    top->page = std::move(copy);
-    top->numbers.reserve(own.Count());
-    for (size_t i = 0; i < own.Count(); ++i) top->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
-    const Span span = OwnSpan(own);
+  std::shared_ptr<TopBranch> top = TakeApart(ref, file_.FileKey(), *PeekNode(ref));
+  if (top->page) {
+    const Span span = OwnSpan(ViewOf(top->page));
     top->low = span.low, top->high = span.high;
+    if (top_ && top_->page && top_->file == top->file)
+      KeepChildren(*top, *top_);
+    else
+      top->children.resize(top->numbers.size());
   }
   top_ = std::move(top);
   return top_->page ? top_.get() : nullptr;
+}
+
+// A child of the root is a page of the version the root is (the commit being built changes none when it keeps the
+// root).
+const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
+  std::shared_ptr<const TopBranch>& taken = top.children[child];
+  if (!taken) taken = TakeApart(ref, top.file, *PeekNode(ref));
+  return taken->page ? taken.get() : nullptr;
 }
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
@@ -930,9 +965,15 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
   const PagePtr* page = nullptr;
   Span span;
   if (const TopBranch* top = Top()) {
-    const size_t child = TopChildFor(*top, key, span);
-    const TreeRoot next = ViewOf(top->page).Child(child);
+    span = Span{top->low, top->high};
+    size_t child = TopChildFor(*top, key, span);
+    TreeRoot next = ViewOf(top->page).Child(child);
     at.Stand(depth++, top->page, child);
+    if (const TopBranch* below = TopChild(*top, child, next.ref)) {
+      child = TopChildFor(*below, key, span);
+      next = ViewOf(below->page).Child(child);
+      at.Stand(depth++, below->page, child);
+    }
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   } else {
@@ -966,7 +1007,11 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   const PagePtr* page = nullptr;
   Span span;
   if (const TopBranch* top = Top()) {
-    const TreeRoot next = ViewOf(top->page).Child(TopChildFor(*top, key, span));
+    span = Span{top->low, top->high};
+    const size_t child = TopChildFor(*top, key, span);
+    TreeRoot next = ViewOf(top->page).Child(child);
+    if (const TopBranch* below = TopChild(*top, child, next.ref))
+      next = ViewOf(below->page).Child(TopChildFor(*below, key, span));
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   } else {

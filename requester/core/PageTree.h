@@ -124,6 +124,8 @@ class PageTree {
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
   // The root when it is a branch a commit made, taken apart once per version; null otherwise.
   const TopBranch* Top() const;
+  // Child child of top (at ref) when it is a branch, taken apart once per version; null otherwise.
+  const TopBranch* TopChild(const TopBranch& top, size_t child, PageRef ref) const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;

@@ -488,3 +488,61 @@ TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNew
     ASSERT_EQ(key, tree.LowerBound(key).Key()) << n;
   }
 }
+
+// A reader's tree of three levels kept while another connection commits new values beneath every branch under the
+// root, then new keys that split leaves and branches: with the new meta it reads the new values and keys.
+TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEachBranch) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("tree.dat"));
+  Model model;
+  auto put = [&](uint32_t from, uint32_t step, int round) {
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      for (uint32_t n = from; n < 40000; n += step) tree.Put(TreeKeyOf(n), model[TreeKeyOf(n)] = ValueOf(n, round));
+    });
+  };
+  put(0, 2, 0);
+  auto reader = f.OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  std::mt19937 rng(5);
+  ExpectBounds(tree, model, rng);
+  for (auto [from, step] : {std::pair{0u, 97u}, std::pair{1u, 6u}}) {
+    put(from, step, static_cast<int>(step));
+    reader->meta = reader->file->ReadMeta().meta;
+    reader->file->Use(reader->meta);
+    ExpectSame(tree, model);
+    if (HasFatalFailure()) return;
+    ExpectBounds(tree, model, rng);
+  }
+}
+
+// The same kept tree, three levels deep, over a file written over by another of the same shape: it reads the
+// other's keys.
+TEST(PageTree, ATreeOfThreeLevelsKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
+  TempDir dir;
+  auto fill = [&](const std::string& name, uint64_t fileId, char first) {
+    auto f = std::make_unique<PagedFixtureFile>(dir.File(name), uint8_t{6});  // plain nodes: the same sizes
+    f->meta.fileId = fileId;
+    f->Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      for (uint32_t n = 0; n < 20000; ++n) tree.Put(first + TreeKeyOf(n).substr(0, 4), std::string(40, first));
+    });
+    f->Commit([](PageFile&, Meta&) {});  // both meta pages name the identifier
+    return f;
+  };
+  auto older = fill("tree.dat", 42, 'a');
+  auto newer = fill("other.dat", 43, 'b');
+  ASSERT_EQ(older->meta.records, newer->meta.records);
+  auto reader = older->OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  for (uint32_t n = 0; n < 20000; n += 7) ASSERT_EQ(std::string(40, 'a'), tree.Find('a' + TreeKeyOf(n).substr(0, 4)).value);
+  WriteFileBytes(dir.File("tree.dat"), ReadFileBytes(dir.File("other.dat")));
+  reader->meta = reader->file->ReadMeta().meta;
+  ASSERT_EQ(43u, reader->meta.fileId);
+  reader->file->Use(reader->meta);
+  for (uint32_t n = 0; n < 20000; n += 7) {
+    const std::string key = 'b' + TreeKeyOf(n).substr(0, 4);
+    ASSERT_EQ(std::string(40, 'b'), tree.Find(key).value) << n;
+    ASSERT_EQ(std::string(40, 'b'), tree.LowerBound(key).Value()) << n;
+  }
+}
