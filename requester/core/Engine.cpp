@@ -88,9 +88,12 @@ Handle* Engine::HandleOf(const Call& call) {
   if (!call.posBlock || std::memcmp(call.posBlock, PosBlockTag, 4) != 0) return nullptr;
   uint32_t id;
   std::memcpy(&id, call.posBlock + 4, 4);
-  auto it = handles.find(id);
-  if (it == handles.end() || !(it->second.client == call.client)) return nullptr;
-  return &it->second;
+  if (!lastHandle_ || lastHandle_->id != id) {
+    auto it = handles.find(id);
+    if (it == handles.end()) return nullptr;
+    lastHandle_ = &it->second;
+  }
+  return lastHandle_->client == call.client ? lastHandle_ : nullptr;
 }
 
 std::string Engine::ResolvePath(const Call& call, const std::string& name) {
@@ -126,6 +129,7 @@ void Engine::CloseHandle(uint32_t id) {
   // The handle's cursor lets go of its pages first: the last close may cut the file short beneath them.
   std::shared_ptr<SharedFile> file = std::move(it->second.file);
   bool exclusive = it->second.exclusive;
+  if (lastHandle_ == &it->second) lastHandle_ = nullptr;
   handles.erase(it);
   file->RemoveOpen(exclusive);
 }

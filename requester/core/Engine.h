@@ -82,6 +82,10 @@ class Engine {
   void ReleaseRecordLock(const Handle& writer, uint32_t position);
   void StopClient(const ClientKey& client);
   void StopAll();
+
+ private:
+  // The handle looked up last, found again without a search (null once closed).
+  Handle* lastHandle_ = nullptr;
 };
 
 // Operation groups (one file each).

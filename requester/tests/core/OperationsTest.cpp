@@ -278,6 +278,22 @@ TEST_F(CoreOps, AutoIncrementFillsZeroAndWritesBack) {
   EXPECT_EQ(11, IdOf(std::string(a.data.begin(), a.data.end())));
 }
 
+// A handle's position block names its file for its own client only, and for nobody once the handle is closed,
+// however often it was used just before.
+TEST_F(CoreOps, APositionBlockNamesNoFileForAnotherClientOrOnceClosed) {
+  ASSERT_EQ(0, f.Insert(Rec(1, "a")));
+  ASSERT_EQ(0, f.Read(Op::GetFirst, 0));
+  TestFile other(Client(2));
+  std::memcpy(other.posBlock, f.posBlock, sizeof f.posBlock);
+  EXPECT_EQ(Status::FileNotOpen, other.Read(Op::GetFirst, 0));
+  ASSERT_EQ(0, f.Read(Op::GetFirst, 0));
+  TestFile copy;
+  std::memcpy(copy.posBlock, f.posBlock, sizeof f.posBlock);
+  ASSERT_EQ(0, copy.Read(Op::GetFirst, 0));
+  ASSERT_EQ(0, f.Close());
+  EXPECT_EQ(Status::FileNotOpen, copy.Read(Op::GetFirst, 0));
+}
+
 TEST_F(CoreOps, FileNamesIgnoreCaseAndDirectory) {
   ASSERT_EQ(0, f.Insert(Rec(1, "a")));
   TestFile g;
