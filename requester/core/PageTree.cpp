@@ -770,6 +770,7 @@ struct TopBranch {
   uint64_t file = 0;
   PagePtr page;  // null: the node is a leaf
   std::vector<uint64_t> numbers;
+  std::vector<TreeRoot> childRoots;
   uint64_t low = 0, high = 0;  // the root's span
   // The root's children taken apart as they are first passed (null: not yet), each by its own reference.
   mutable std::vector<std::shared_ptr<const TopBranch>> children;
@@ -777,12 +778,20 @@ struct TopBranch {
 
 namespace {
 
+// The first of [first, end), in order, above number (end when none), halving without branches.
+const uint64_t* FirstAbove(const uint64_t* first, const uint64_t* end, uint64_t number) {
+  size_t count = static_cast<size_t>(end - first);
+  if (count == 0) return end;
+  for (; count > 1; count -= count / 2) first = first[count / 2] <= number ? first + count / 2 : first;
+  return first + (*first <= number);
+}
+
 // The child of top whose keys may include key, as View::ChildFor finds it: the numbers decide, and the keys among
 // children whose lowest keys have key's number. span, top's, becomes the child's.
 size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
   const uint64_t* numbers = top.numbers.data();
   const uint64_t *first = numbers + 1, *end = numbers + top.numbers.size();
-  const uint64_t* above = std::upper_bound(first, end, key.number);
+  const uint64_t* above = FirstAbove(first, end, key.number);
   if (above != first && above[-1] == key.number) {
     const View v = ViewOf(top.page);
     above = std::partition_point(std::lower_bound(first, above, key.number), above, [&](const uint64_t& number) {
@@ -806,7 +815,11 @@ std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffe
   if (const View own{PageBody(*copy)}; own.Branch() && !own.Packed() && own.Count() > 0) {
     taken->page = std::move(copy);
     taken->numbers.reserve(own.Count());
-    for (size_t i = 0; i < own.Count(); ++i) taken->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
+    taken->childRoots.reserve(own.Count());
+    for (size_t i = 0; i < own.Count(); ++i) {
+      taken->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
+      taken->childRoots.push_back(own.Child(i));
+    }
   }
   return taken;
 }
@@ -815,10 +828,9 @@ std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffe
 // same reference, found by the numbers of their lowest keys, which stay as they were.
 void KeepChildren(TopBranch& top, const TopBranch& before) {
   top.children.resize(top.numbers.size());
-  const View now = ViewOf(top.page);
   for (size_t i = 0, j = 0; i < top.numbers.size(); ++i) {
     while (j < before.numbers.size() && before.numbers[j] < top.numbers[i]) ++j;
-    if (j < before.children.size() && before.children[j] && before.children[j]->ref == now.Child(i).ref)
+    if (j < before.children.size() && before.children[j] && before.children[j]->ref == top.childRoots[i].ref)
       top.children[i] = before.children[j];
   }
 }
@@ -967,11 +979,11 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
   if (const TopBranch* top = Top()) {
     span = Span{top->low, top->high};
     size_t child = TopChildFor(*top, key, span);
-    TreeRoot next = ViewOf(top->page).Child(child);
+    TreeRoot next = top->childRoots[child];
     at.Stand(depth++, top->page, child);
     if (const TopBranch* below = TopChild(*top, child, next.ref)) {
       child = TopChildFor(*below, key, span);
-      next = ViewOf(below->page).Child(child);
+      next = below->childRoots[child];
       at.Stand(depth++, below->page, child);
     }
     page = &PeekNode(next.ref);
@@ -1009,9 +1021,9 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   if (const TopBranch* top = Top()) {
     span = Span{top->low, top->high};
     const size_t child = TopChildFor(*top, key, span);
-    TreeRoot next = ViewOf(top->page).Child(child);
+    TreeRoot next = top->childRoots[child];
     if (const TopBranch* below = TopChild(*top, child, next.ref))
-      next = ViewOf(below->page).Child(TopChildFor(*below, key, span));
+      next = below->childRoots[TopChildFor(*below, key, span)];
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   } else {
