@@ -778,8 +778,23 @@ struct TopBranch {
 
 namespace {
 
-// The first of [first, end), in order, above number (end when none), halving without branches.
-const uint64_t* FirstAbove(const uint64_t* first, const uint64_t* end, uint64_t number) {
+// The first of [first, end), in order, above number (end when none): from where span (theirs) would place it, a
+// few steps either way, then halving without branches.
+const uint64_t* FirstAbove(const uint64_t* first, const uint64_t* end, uint64_t number, Span span) {
+  constexpr int Steps = 4;
+  if (std::optional<size_t> guess = span.Guess(number, static_cast<size_t>(end - first))) {
+    const uint64_t* at = first + *guess;
+    if (*at <= number) {
+      for (int step = 0; step < Steps; ++step)
+        if (++at == end || *at > number) return at;
+      first = at;
+    } else {
+      for (int step = 0; step < Steps && at != first; ++step, --at)
+        if (at[-1] <= number) return at;
+      if (at == first || at[-1] <= number) return at;
+      end = at;
+    }
+  }
   size_t count = static_cast<size_t>(end - first);
   if (count == 0) return end;
   for (; count > 1; count -= count / 2) first = first[count / 2] <= number ? first + count / 2 : first;
@@ -791,7 +806,7 @@ const uint64_t* FirstAbove(const uint64_t* first, const uint64_t* end, uint64_t 
 size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
   const uint64_t* numbers = top.numbers.data();
   const uint64_t *first = numbers + 1, *end = numbers + top.numbers.size();
-  const uint64_t* above = FirstAbove(first, end, key.number);
+  const uint64_t* above = FirstAbove(first, end, key.number, span);
   if (above != first && above[-1] == key.number) {
     const View v = ViewOf(top.page);
     above = std::partition_point(std::lower_bound(first, above, key.number), above, [&](const uint64_t& number) {

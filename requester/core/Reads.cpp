@@ -31,8 +31,9 @@ bool ReadUint32(const Call& call, uint32_t& value) {
 }
 
 int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& call, std::string& norm) {
-  if (!call.key || call.keyLen < key.RawLength()) return Status::KeyBufferTooShort;
-  norm = state.Normalize(key, std::string_view(reinterpret_cast<const char*>(call.key), key.RawLength()));
+  const uint16_t length = key.RawLength();
+  if (!call.key || call.keyLen < length) return Status::KeyBufferTooShort;
+  norm = state.Normalize(key, std::string_view(reinterpret_cast<const char*>(call.key), length));
   return Status::Ok;
 }
 
