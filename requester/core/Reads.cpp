@@ -33,7 +33,7 @@ bool ReadUint32(const Call& call, uint32_t& value) {
 int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& call, std::string& norm) {
   const uint16_t length = key.RawLength();
   if (!call.key || call.keyLen < length) return Status::KeyBufferTooShort;
-  norm = state.Normalize(key, std::string_view(reinterpret_cast<const char*>(call.key), length));
+  NormalizeKey(state.schema, key, std::string_view(reinterpret_cast<const char*>(call.key), length), norm);
   return Status::Ok;
 }
 

@@ -153,6 +153,12 @@ void AppendSegment(std::string& out, const Schema& schema, const Segment& s, std
 std::string NormalizeKey(const Schema& schema, const KeyDef& key, std::string_view rawKey) {
   std::string out;
   out.reserve(rawKey.size() + 8);
+  NormalizeKey(schema, key, rawKey, out);
+  return out;
+}
+
+void NormalizeKey(const Schema& schema, const KeyDef& key, std::string_view rawKey, std::string& out) {
+  out.clear();
   size_t at = 0;
   for (const auto& s : key.segments) {
     size_t start = out.size();
@@ -161,7 +167,6 @@ std::string NormalizeKey(const Schema& schema, const KeyDef& key, std::string_vi
       for (size_t i = start; i < out.size(); ++i) out[i] = static_cast<char>(~out[i]);
     at += s.length;
   }
-  return out;
 }
 
 }  // namespace reqcore

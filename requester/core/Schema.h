@@ -48,5 +48,7 @@ size_t CopyRawKey(const KeyDef& key, std::string_view record, uint8_t* out);
 // A byte string whose plain byte order is the key order (type, case, collating sequence and direction applied),
 // made from a key value in key-buffer form.
 std::string NormalizeKey(const Schema& schema, const KeyDef& key, std::string_view rawKey);
+// The same written over out, whose room is kept.
+void NormalizeKey(const Schema& schema, const KeyDef& key, std::string_view rawKey, std::string& out);
 
 }  // namespace reqcore
