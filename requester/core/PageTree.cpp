@@ -1053,10 +1053,15 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
     page = &PeekNode(next.ref);
     PrefetchGuess(*page, next, key, span);
   }
+  // A packed leaf's search that walks to the key reads where its value lies on the way.
   View leaf = ViewOf(*page);
+  KeyRoom room;
+  View::Assembled assembled{leaf.Packed() ? &room : nullptr};
   bool found = false;
-  size_t i = leaf.Search(key, false, span, &found);
+  size_t i = leaf.Search(key, false, span, &found, assembled.room ? &assembled : nullptr);
   if (!found) return {};
+  if (assembled.slot == i)
+    return {*page, {reinterpret_cast<const char*>(leaf.body) + assembled.valueAt, assembled.valueLength}};
   return {*page, leaf.Value(i)};
 }
 

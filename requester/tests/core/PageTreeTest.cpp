@@ -457,16 +457,18 @@ TEST(PageTree, ATreeSearchedBetweenItsOwnPutsFindsEveryKeyPutSoFar) {
   });
 }
 
-// A connection's tree kept while the file is written over by another of the same shape (its root at the same page,
-// by the same commit) reads the other's keys once it uses the other's meta.
-TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
+namespace {
+
+// A connection's tree of count keys kept while the file is written over by another of the same shape (its pages at
+// the same places, by the same commits): once it uses the other's meta, it reads the other's keys and values.
+void ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(uint32_t count) {
   TempDir dir;
   auto fill = [&](const std::string& name, uint64_t fileId, char first) {
     auto f = std::make_unique<PagedFixtureFile>(dir.File(name), uint8_t{6});  // plain nodes: the same sizes
     f->meta.fileId = fileId;
     f->Commit([&](PageFile& file, Meta& meta) {
       PageTree tree(file, meta.records);
-      for (uint32_t n = 0; n < 3000; ++n) tree.Put(first + TreeKeyOf(n).substr(0, 4), std::string(40, first));
+      for (uint32_t n = 0; n < count; ++n) tree.Put(first + TreeKeyOf(n).substr(0, 4), std::string(40, first));
     });
     f->Commit([](PageFile&, Meta&) {});  // both meta pages name the identifier
     return f;
@@ -476,17 +478,27 @@ TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNew
   ASSERT_EQ(older->meta.records, newer->meta.records);
   auto reader = older->OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
-  ASSERT_EQ(std::string(40, 'a'), tree.Find('a' + TreeKeyOf(2999).substr(0, 4)).value);
+  for (uint32_t n = count - 1; n < count; n -= 7)  // every seventh key from the last down
+    ASSERT_EQ(std::string(40, 'a'), tree.Find('a' + TreeKeyOf(n).substr(0, 4)).value);
   WriteFileBytes(dir.File("tree.dat"), ReadFileBytes(dir.File("other.dat")));
   const MetaState state = reader->file->ReadMeta();
   ASSERT_EQ(43u, state.meta.fileId);
   reader->file->Use(state.meta);
   reader->meta = state.meta;
-  for (uint32_t n = 0; n < 3000; n += 7) {
+  for (uint32_t n = 0; n < count; n += 7) {
     const std::string key = 'b' + TreeKeyOf(n).substr(0, 4);
     ASSERT_EQ(std::string(40, 'b'), tree.Find(key).value) << n;
     ASSERT_EQ(key, tree.LowerBound(key).Key()) << n;
+    ASSERT_EQ(std::string(40, 'b'), tree.LowerBound(key).Value()) << n;
   }
+}
+
+}  // namespace
+
+// A connection's tree kept while the file is written over by another of the same shape (its root at the same page,
+// by the same commit) reads the other's keys once it uses the other's meta.
+TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
+  ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(3000);
 }
 
 // A reader's tree of three levels kept while another connection commits new values beneath every branch under the
@@ -516,33 +528,7 @@ TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEac
   }
 }
 
-// The same kept tree, three levels deep, over a file written over by another of the same shape: it reads the
-// other's keys.
+// The same with three levels: the branches beneath the root are kept too.
 TEST(PageTree, ATreeOfThreeLevelsKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
-  TempDir dir;
-  auto fill = [&](const std::string& name, uint64_t fileId, char first) {
-    auto f = std::make_unique<PagedFixtureFile>(dir.File(name), uint8_t{6});  // plain nodes: the same sizes
-    f->meta.fileId = fileId;
-    f->Commit([&](PageFile& file, Meta& meta) {
-      PageTree tree(file, meta.records);
-      for (uint32_t n = 0; n < 20000; ++n) tree.Put(first + TreeKeyOf(n).substr(0, 4), std::string(40, first));
-    });
-    f->Commit([](PageFile&, Meta&) {});  // both meta pages name the identifier
-    return f;
-  };
-  auto older = fill("tree.dat", 42, 'a');
-  auto newer = fill("other.dat", 43, 'b');
-  ASSERT_EQ(older->meta.records, newer->meta.records);
-  auto reader = older->OpenReader();
-  PageTree tree(*reader->file, reader->meta.records);
-  for (uint32_t n = 0; n < 20000; n += 7) ASSERT_EQ(std::string(40, 'a'), tree.Find('a' + TreeKeyOf(n).substr(0, 4)).value);
-  WriteFileBytes(dir.File("tree.dat"), ReadFileBytes(dir.File("other.dat")));
-  reader->meta = reader->file->ReadMeta().meta;
-  ASSERT_EQ(43u, reader->meta.fileId);
-  reader->file->Use(reader->meta);
-  for (uint32_t n = 0; n < 20000; n += 7) {
-    const std::string key = 'b' + TreeKeyOf(n).substr(0, 4);
-    ASSERT_EQ(std::string(40, 'b'), tree.Find(key).value) << n;
-    ASSERT_EQ(std::string(40, 'b'), tree.LowerBound(key).Value()) << n;
-  }
+  ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(20000);
 }
