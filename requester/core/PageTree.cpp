@@ -768,7 +768,7 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 struct TopBranch {
   PageRef ref;
   uint64_t file = 0;
-  PagePtr page;  // null: the node is a leaf
+  PagePtr page;  // null: the node is no plain branch
   std::vector<uint64_t> numbers;
   std::vector<TreeRoot> childRoots;
   uint64_t low = 0, high = 0;  // the root's span
