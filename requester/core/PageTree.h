@@ -142,6 +142,7 @@ class PageTree {
   void Rebalance(Node& branch, size_t i);
   bool Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count, std::vector<Piece>& pieces);
   std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
+  bool MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split, std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
                      const std::vector<Piece>& pieces, Piece& stored);
   void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);

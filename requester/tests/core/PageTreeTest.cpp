@@ -438,6 +438,60 @@ TEST(PageTree, APackedLeafChangedAtEachPlaceMatchesAnOrderedMap) {
   }
 }
 
+// A full leaf between a full neighbour and one with room, in each layout: the entries it cannot hold move into the
+// neighbour with room, before or after it, as that neighbour stands after entries were put into it in place (runs
+// between its heads of any length, a head added in its midst). Leaves of keys appended ten apart: [0, full),
+// [full, 2 full), [2 full, 3 full); the neighbour with room loses every third key first.
+TEST(PageTree, AFullLeafMovesEntriesIntoANeighbourChangedInPlace) {
+  const std::string value(40, 'v');
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    int full = 0;
+    {
+      TempDir dir;
+      PagedFixtureFile f(dir.File("tree.dat"), format);
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        for (PageTree::Survey survey; survey.leaves < 2; tree.AddTo(survey = {}), ++full)
+          tree.Put(GapKey(10 * full), value);
+      });
+      --full;
+    }
+    for (bool roomBefore : {true, false}) {
+      for (int put : {0, 1, 7, 20}) {  // entries put into the neighbour in place
+        SCOPED_TRACE(std::to_string(format) + (roomBefore ? " room before, " : " room after, ") +
+                     std::to_string(put) + " put in place");
+        TempDir dir;
+        PagedFixtureFile f(dir.File("tree.dat"), format);
+        Model model;
+        const int neighbour = roomBefore ? 0 : 2 * full;
+        f.Commit([&](PageFile& file, Meta& meta) {
+          PageTree tree(file, meta.records);
+          for (int n = 0; n < 3 * full; ++n) tree.Put(GapKey(10 * n), model[GapKey(10 * n)] = value);
+          for (int n = neighbour; n < neighbour + full; n += 3) tree.Erase(GapKey(10 * n)), model.erase(GapKey(10 * n));
+        });
+        f.Commit([&](PageFile& file, Meta& meta) {
+          PageTree tree(file, meta.records);
+          for (int k = 0; k < put; ++k) {
+            const std::string key = GapKey(10 * (neighbour + 1 + k % (full - 2))) + std::string(1 + k / (full - 2), '+');
+            EXPECT_TRUE(tree.Put(key, model[key] = std::string(30 + k % 7, 'p')));
+          }
+          for (int k = 0; k < 3; ++k) {
+            const std::string key = GapKey(10 * (full + full / 2) + 1 + k);
+            EXPECT_TRUE(tree.Put(key, model[key] = std::string(30 + k, 'w')));
+          }
+        });
+        auto reader = f.OpenReader();
+        PageTree tree(*reader->file, reader->meta.records);
+        ExpectSame(tree, model);
+        if (HasFatalFailure()) return;
+        PageTree::Survey survey;
+        tree.AddTo(survey);
+        EXPECT_EQ(3u, survey.leaves) << "the neighbour took the entries the leaf could not hold";
+      }
+    }
+  }
+}
+
 // A tree searched between its own puts in the commit being built finds each key put so far: its root branch, a page
 // of that commit, changes where it stands.
 TEST(PageTree, ATreeSearchedBetweenItsOwnPutsFindsEveryKeyPutSoFar) {
