@@ -1256,7 +1256,8 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const s
 
 // A child grown past its page by an entry put in its midst (child i of the branch on page, split taken apart): it
 // would split in two, so it and up to MaxShared - 2 neighbours are cut again into as many pieces as they were, when
-// they fit with room to spare, the fewest pages first. With random keys, pages then stay about nine tenths full.
+// they fit with room to spare, the fewest pages first and of those the fewest bytes. With random keys, pages then
+// stay about nine tenths full.
 // False when none fit so; otherwise pieces take the place of the children [first, first + count).
 bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count,
                      std::vector<Piece>& pieces) {
@@ -1288,15 +1289,17 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
   };
   // width: the pieces the children [first, first + width - 1) make with the split one in two.
   for (size_t width = 3; width <= MaxShared; ++width) {
+    size_t least = SIZE_MAX;
     for (size_t low = std::max(from, i + 2 > width ? i + 2 - width : 0); low <= i && low + width - 1 <= to; ++low) {
       size_t total = NodeHeader;
       for (size_t k = low; k < low + width - 1; ++k) total += measured(k).bytes + (k > low ? measured(k).fence : 0);
-      if (total <= (width - 1) * Room) {
-        first = low, count = width - 1;
-        if (count != 2 || split.node->branch || !MoveToNeighbour(page, first, i, split, pieces))
-          pieces = Recut(page, first, count, i, split);
-        return true;
-      }
+      if (total <= (width - 1) * Room && total < least) least = total, first = low;
+    }
+    if (least != SIZE_MAX) {
+      count = width - 1;
+      if (count != 2 || split.node->branch || !MoveToNeighbour(page, first, i, split, pieces))
+        pieces = Recut(page, first, count, i, split);
+      return true;
     }
   }
   return false;
