@@ -1144,7 +1144,7 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
 struct PageTree::Changed {
   static Changed InOne(Piece piece) {
     Changed changed;
-    changed.pieces.push_back(std::move(piece));
+    changed.piece = std::move(piece);
     return changed;
   }
   static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
@@ -1155,16 +1155,19 @@ struct PageTree::Changed {
     return changed;
   }
 
-  std::vector<Piece> pieces;
+  std::optional<Piece> piece;
   std::optional<Node> node;
   PageRef ref;  // where the node lay
   bool fillLeft = false;
-  size_t bytes = 0;  // the node's, when its parent asked
+  std::vector<uint16_t> commons;  // the node's, when its parent asked its bytes
+  size_t bytes = 0;
 };
 
 std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
-  if (!changed.node) return std::move(changed.pieces);
-  return Store(*changed.node, changed.ref, changed.fillLeft);
+  if (changed.node) return Store(*changed.node, changed.ref, changed.fillLeft);
+  std::vector<Piece> pieces;
+  if (changed.piece) pieces.push_back(std::move(*changed.piece));
+  return pieces;
 }
 
 PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
@@ -1206,22 +1209,30 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
     if (!changed) return {};
     // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
-    if (below.node && added) below.bytes = below.node->Bytes();
+    if (below.node && added) {
+      below.commons = below.node->Commons();
+      below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
+    }
     const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
                        below.bytes <= 2 * (PageBodySize - NodeHeader);
     // The pieces that take the place of the children [first, first + count).
     size_t first = i, count = 1;
     std::vector<Piece> pieces;
+    std::span<const Piece> cut;
     atEnd = rightmost && i + 1 == v.Count();
-    if (!split || atEnd || !Share(page, i, below, first, count, pieces)) pieces = Stored(std::move(below));
+    if (split && !atEnd && Share(page, i, below, first, count, pieces))
+      cut = pieces;
+    else if (below.piece)
+      cut = {&*below.piece, 1};
+    else
+      cut = pieces = Stored(std::move(below));
     // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
     // appended keys grows from one).
-    const bool shrank = pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added;
+    const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
     Piece stored{};
-    if (!shrank && ReplaceInPage(at, page, first, count, pieces, stored))
-      return Changed::InOne(std::move(stored));
+    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
     node = Load(ref, page);
-    ReplaceChildren(node, first, count, pieces);
+    ReplaceChildren(node, first, count, cut);
     if (shrank) Rebalance(node, i);
   }
   changed = true;
@@ -1245,7 +1256,7 @@ void PageTree::Rebalance(Node& branch, size_t i) {
 }
 
 // Puts pieces in the place of count children of branch from first; the first keeps its fence.
-void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces) {
+void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces) {
   std::string_view fence = branch.entries[first].first;
   auto at = branch.entries.begin() + static_cast<std::ptrdiff_t>(first);
   branch.entries.erase(at, at + static_cast<std::ptrdiff_t>(count));
@@ -1318,7 +1329,7 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
   const View neighbour = ViewOf(neighbourPage);
   const size_t n = leaf.entries.size(), count = neighbour.Count();
   if (neighbour.Branch() || neighbour.Packed() != leaf.packed || count == 0 || n < 2) return false;
-  std::vector<uint16_t> commons = leaf.Commons();
+  std::vector<uint16_t>& commons = split.commons;
   // The entries that move, [from, to) of the leaf, and each one's layout in the neighbour: after its last key, as
   // a run from its last head goes on, or before its first, as a run from a new head.
   KeyRoom room;
@@ -1401,7 +1412,7 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
 // page: their references, counts and fences change, and a piece more is put in after them. False, with nothing
 // changed, when a fence would change its length or the piece more finds no room.
 bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                             const std::vector<Piece>& pieces, Piece& stored) {
+                             std::span<const Piece> pieces, Piece& stored) {
   const View branch = ViewOf(page);
   if (branch.Packed() || pieces.size() < count || pieces.size() > count + 1) return false;
   const size_t need = EntryHeader + pieces.back().low.size() + ChildValueSize;
@@ -1457,7 +1468,12 @@ bool PageTree::Put(std::string_view key, std::string_view value) {
     return true;
   }
   bool changed = false, added = false;
-  SetRoot(Stored(Change(root_, key, &value, true, changed, added)));
+  Changed change = Change(root_, key, &value, true, changed, added);
+  // A root changed where it stands keeps its children.
+  if (change.piece)
+    root_ = change.piece->root;
+  else
+    SetRoot(Stored(std::move(change)));
   return added;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,8 +145,8 @@ class PageTree {
   std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
   bool MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split, std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                     const std::vector<Piece>& pieces, Piece& stored);
-  void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
+                     std::span<const Piece> pieces, Piece& stored);
+  void ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
   // True when at now names a copy (levels: of branches beneath at).
