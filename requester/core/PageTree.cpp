@@ -1059,11 +1059,11 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
   return at;
 }
 
-std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft) {
+std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even.
   // Each entry's common bytes with the key before, made its layout in the pieces as they are cut.
-  std::vector<uint16_t> layout = node.Commons();
+  std::vector<uint16_t> layout = commons.size() == node.entries.size() ? std::move(commons) : node.Commons();
   const size_t total = node.Bytes(layout, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
@@ -1164,7 +1164,7 @@ struct PageTree::Changed {
 };
 
 std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
-  if (changed.node) return Store(*changed.node, changed.ref, changed.fillLeft);
+  if (changed.node) return Store(*changed.node, changed.ref, changed.fillLeft, std::move(changed.commons));
   std::vector<Piece> pieces;
   if (changed.piece) pieces.push_back(std::move(*changed.piece));
   return pieces;
@@ -1378,7 +1378,8 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
                        moved.Used()};
   auto at = leaf.entries.begin();
   leaf.entries.erase(at + static_cast<std::ptrdiff_t>(from), at + static_cast<std::ptrdiff_t>(to));
-  pieces = Store(leaf, split.ref, false);
+  commons.erase(commons.begin() + static_cast<std::ptrdiff_t>(from), commons.begin() + static_cast<std::ptrdiff_t>(to));
+  pieces = Store(leaf, split.ref, false, std::move(commons));
   if (left)
     pieces.insert(pieces.begin(), std::move(neighbourPiece));
   else

@@ -471,7 +471,8 @@ TEST(PageTree, AFullLeafMovesEntriesIntoANeighbourChangedInPlace) {
         f.Commit([&](PageFile& file, Meta& meta) {
           PageTree tree(file, meta.records);
           for (int k = 0; k < put; ++k) {
-            const std::string key = GapKey(10 * (neighbour + 1 + k % (full - 2))) + std::string(1 + k / (full - 2), '+');
+            const int at = neighbour + 1 + k % (full - 2);
+            const std::string key = GapKey(10 * at) + std::string(1 + k / (full - 2), '+');
             EXPECT_TRUE(tree.Put(key, model[key] = std::string(30 + k % 7, 'p')));
           }
           for (int k = 0; k < 3; ++k) {
