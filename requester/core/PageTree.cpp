@@ -531,6 +531,17 @@ TreeRoot ChildOf(std::string_view value) {
   return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
 }
 
+// Copies count bytes in words of CopyWord bytes, reading and writing up to a word past count (from reaches that far,
+// to has room and holds nothing there yet): short keys move without a call to the library.
+constexpr size_t CopyWord = 16;
+inline void CopyAhead(char* to, const char* from, size_t count) {
+  for (size_t i = 0; i < count; i += CopyWord) {
+    uint64_t words[2];
+    std::memcpy(words, from + i, CopyWord);
+    std::memcpy(to + i, words, CopyWord);
+  }
+}
+
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // The bytes entries take in a node (with their offsets), added in order: a packed entry holds its key without the
@@ -538,21 +549,21 @@ using Entry = std::pair<std::string_view, std::string_view>;
 struct Sizer {
   explicit Sizer(bool packedLayout) : packed(packedLayout) {}
   bool packed;
-  size_t index = 0;
+  bool head = true;  // whether the next entry is one
   size_t run = 0, runBytes = 0;  // entries and bytes from the last head on
 
-  bool Head() const { return index == 0 || run >= HeadEvery || runBytes >= HeadBytes; }
-  size_t Shared(size_t common) const { return packed && !Head() ? common : 0; }
+  bool Head() const { return head; }
+  size_t Shared(size_t common) const { return packed && !head ? common : 0; }
   // What e takes as the next entry.
   size_t Bytes(const Entry& e, size_t common) const {
     return 2 + EntrySize(packed, Shared(common), e.first.size(), e.second.size());
   }
   // Counts in an entry of bytes (as Bytes gave) as the next.
   void Take(size_t bytes) {
-    if (Head()) run = 0, runBytes = 0;
+    if (head) run = 0, runBytes = 0;
     ++run;
     runBytes += bytes;
-    ++index;
+    head = run >= HeadEvery || runBytes >= HeadBytes;
   }
 };
 
@@ -605,23 +616,20 @@ struct PageTree::Node {
     for (size_t i = first; i < end; ++i) count += ChildOf(entries[i].second).count;
     return count;
   }
-  // Writes entries [first, end) as a node of their own.
-  void Encode(PageBuffer& page, const std::vector<uint16_t>& commons, size_t first, size_t end) const {
+  // Writes entries [first, end) as a node of their own; layout holds the bytes each shares with the key before it,
+  // HeadFlag added for a head.
+  void Encode(PageBuffer& page, const std::vector<uint16_t>& layout, size_t first, size_t end) const {
     uint8_t* body = PageBody(page);
     const size_t count = end - first;
     body[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
     PutLittle(body + 1, static_cast<uint16_t>(count));
     size_t at = PageBodySize;
-    Sizer sizer{packed};
     for (size_t i = first; i < end; ++i) {
       const Entry e = Held(first, i);
-      const size_t bytes = sizer.Bytes(e, commons[i]);
-      at -= bytes - 2;
-      uint16_t offset = static_cast<uint16_t>(at);
-      if (packed && sizer.Head()) offset |= HeadFlag;
-      WriteEntry(body + at, packed, sizer.Shared(commons[i]), e.first, e.second);
-      PutLittle(body + NodeHeader + 2 * (i - first), offset);
-      sizer.Take(bytes);
+      const size_t shared = layout[i] & ~HeadFlag;
+      at -= EntrySize(packed, shared, e.first.size(), e.second.size());
+      WriteEntry(body + at, packed, shared, e.first, e.second);
+      PutLittle(body + NodeHeader + 2 * (i - first), static_cast<uint16_t>(at | (layout[i] & HeadFlag)));
     }
     PutLittle(body + LowestAt, static_cast<uint16_t>(at));
     std::memset(body + NodeHeader + 2 * count, 0, at - NodeHeader - 2 * count);
@@ -902,22 +910,28 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
     // The keys are put together one after the other in one string, each from the one before it there; they are
     // named once the string no longer moves.
     std::string& keys = node.kept.emplace_back();
-    // Room for keys as long as the first, as most are (those of a key's index are all as long).
-    if (v.Count() > 0) keys.reserve(v.Count() * v.PackedParts(0).keyLength);
+    // Room for keys as long as the first, as most are (those of a key's index are all as long), and for the words a
+    // copy writes ahead.
+    if (v.Count() > 0) keys.resize(v.Count() * v.PackedParts(0).keyLength + CopyWord);
     std::vector<size_t> ends;
     ends.reserve(v.Count());
-    for (size_t i = 0, previous = 0; i < v.Count(); ++i) {
+    for (size_t i = 0, at = 0, length = 0; i < v.Count(); ++i) {
       const View::Parts p = v.PackedParts(i);
-      const size_t at = keys.size(), length = at - previous;
       const size_t shared = i == 0 || v.IsHead(i) ? 0 : std::min(p.shared, length);
       const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
-      keys.resize(at + shared + held);
-      std::memcpy(keys.data() + at, keys.data() + previous, shared);
-      std::memcpy(keys.data() + at + shared, v.body + p.keyAt, held);
+      if (at + shared + held + CopyWord > keys.size()) keys.resize(2 * (at + shared + held + CopyWord));
+      char* key = keys.data() + at;
+      CopyAhead(key, key - length, shared);
+      const char* from = reinterpret_cast<const char*>(v.body) + p.keyAt;
+      if (p.keyAt + held + CopyWord <= PageBodySize)
+        CopyAhead(key + shared, from, held);
+      else
+        std::memcpy(key + shared, from, held);
       node.entries.emplace_back(std::string_view(),
                                 std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength));
-      ends.push_back(keys.size());
-      previous = at;
+      length = shared + held;
+      at += length;
+      ends.push_back(at);
     }
     for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
       node.entries[i].first = std::string_view(keys).substr(start, ends[i] - start);
@@ -1122,27 +1136,29 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
   return at;
 }
 
-std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft) {
+std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even.
-  const std::vector<uint16_t> commons = node.Commons();
-  const size_t total = node.Bytes(commons, 0, node.entries.size());
+  // Each entry's common bytes with the key before, made its layout in the pieces as they are cut.
+  std::vector<uint16_t> layout = commons.size() == node.entries.size() ? std::move(commons) : node.Commons();
+  const size_t total = node.Bytes(layout, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<size_t> starts;  // each part's first entry
   std::vector<size_t> partBytes;  // and the bytes it takes
   Sizer sizer{node.packed};
   for (size_t i = 0; i < node.entries.size(); ++i) {
-    size_t bytes = sizer.Bytes(node.entries[i], commons[i]);
+    size_t bytes = sizer.Bytes(node.entries[i], layout[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
     if (starts.empty() || partBytes.back() + bytes > PageBodySize ||
         (starts.size() < pieces && partBytes.back() + bytes > target)) {
       starts.push_back(i);
       partBytes.push_back(NodeHeader);
       sizer = Sizer{node.packed};
-      bytes = sizer.Bytes(node.entries[i], commons[i]);
+      bytes = sizer.Bytes(node.entries[i], layout[i]);
     }
     partBytes.back() += bytes;
+    layout[i] = static_cast<uint16_t>(sizer.Shared(layout[i]) | (node.packed && sizer.Head() ? HeadFlag : 0));
     sizer.Take(bytes);
   }
   starts.push_back(node.entries.size());
@@ -1153,7 +1169,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
     PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
     piece.root.ref = old;
     if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-    node.Encode(*page, commons, first, end);
+    node.Encode(*page, layout, first, end);
     piece.root.count = node.Count(first, end);
     out.push_back(std::move(piece));
   }
@@ -1205,7 +1221,7 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
 struct PageTree::Changed {
   static Changed InOne(Piece piece) {
     Changed changed;
-    changed.pieces.push_back(std::move(piece));
+    changed.piece = std::move(piece);
     return changed;
   }
   static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
@@ -1216,16 +1232,19 @@ struct PageTree::Changed {
     return changed;
   }
 
-  std::vector<Piece> pieces;
+  std::optional<Piece> piece;
   std::optional<Node> node;
   PageRef ref;  // where the node lay
   bool fillLeft = false;
-  size_t bytes = 0;  // the node's, when its parent asked
+  std::vector<uint16_t> commons;  // the node's, when its parent asked its bytes
+  size_t bytes = 0;
 };
 
 std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
-  if (!changed.node) return std::move(changed.pieces);
-  return Store(*changed.node, changed.ref, changed.fillLeft);
+  if (changed.node) return Store(*changed.node, changed.ref, changed.fillLeft, std::move(changed.commons));
+  std::vector<Piece> pieces;
+  if (changed.piece) pieces.push_back(std::move(*changed.piece));
+  return pieces;
 }
 
 PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost,
@@ -1267,22 +1286,30 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
     if (!changed) return {};
     // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
-    if (below.node && added) below.bytes = below.node->Bytes();
+    if (below.node && added) {
+      below.commons = below.node->Commons();
+      below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
+    }
     const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
                        below.bytes <= 2 * (PageBodySize - NodeHeader);
     // The pieces that take the place of the children [first, first + count).
     size_t first = i, count = 1;
     std::vector<Piece> pieces;
+    std::span<const Piece> cut;
     atEnd = rightmost && i + 1 == v.Count();
-    if (!split || atEnd || !Share(page, i, below, first, count, pieces)) pieces = Stored(std::move(below));
+    if (split && !atEnd && Share(page, i, below, first, count, pieces))
+      cut = pieces;
+    else if (below.piece)
+      cut = {&*below.piece, 1};
+    else
+      cut = pieces = Stored(std::move(below));
     // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
     // appended keys grows from one).
-    const bool shrank = pieces.size() == 1 && pieces[0].bytes < PageBodySize / 4 && !added;
+    const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
     Piece stored{};
-    if (!shrank && ReplaceInPage(at, page, first, count, pieces, stored))
-      return Changed::InOne(std::move(stored));
+    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
     node = Load(ref, page);
-    ReplaceChildren(node, first, count, pieces);
+    ReplaceChildren(node, first, count, cut);
     if (shrank) Rebalance(node, i);
   }
   changed = true;
@@ -1306,7 +1333,7 @@ void PageTree::Rebalance(Node& branch, size_t i) {
 }
 
 // Puts pieces in the place of count children of branch from first; the first keeps its fence.
-void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces) {
+void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces) {
   std::string_view fence = branch.entries[first].first;
   auto at = branch.entries.begin() + static_cast<std::ptrdiff_t>(first);
   branch.entries.erase(at, at + static_cast<std::ptrdiff_t>(count));
@@ -1317,7 +1344,8 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, const s
 
 // A child grown past its page by an entry put in its midst (child i of the branch on page, split taken apart): it
 // would split in two, so it and up to MaxShared - 2 neighbours are cut again into as many pieces as they were, when
-// they fit with room to spare, the fewest pages first. With random keys, pages then stay about nine tenths full.
+// they fit with room to spare, the fewest pages first and of those the fewest bytes. With random keys, pages then
+// stay about nine tenths full.
 // False when none fit so; otherwise pieces take the place of the children [first, first + count).
 bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count,
                      std::vector<Piece>& pieces) {
@@ -1349,17 +1377,91 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
   };
   // width: the pieces the children [first, first + width - 1) make with the split one in two.
   for (size_t width = 3; width <= MaxShared; ++width) {
+    size_t least = SIZE_MAX;
     for (size_t low = std::max(from, i + 2 > width ? i + 2 - width : 0); low <= i && low + width - 1 <= to; ++low) {
       size_t total = NodeHeader;
       for (size_t k = low; k < low + width - 1; ++k) total += measured(k).bytes + (k > low ? measured(k).fence : 0);
-      if (total <= (width - 1) * Room) {
-        first = low, count = width - 1;
+      if (total <= (width - 1) * Room && total < least) least = total, first = low;
+    }
+    if (least != SIZE_MAX) {
+      count = width - 1;
+      if (count != 2 || split.node->branch || !MoveToNeighbour(page, first, i, split, pieces))
         pieces = Recut(page, first, count, i, split);
-        return true;
-      }
+      return true;
     }
   }
   return false;
+}
+
+// A leaf grown past its page (child i of the branch on page, split taken apart) and its neighbour, the children
+// [first, first + 2): the leaf's entries nearest the neighbour move into the neighbour's page as it stands, about as
+// many as even the two out, and the leaf's others are stored in its page. The neighbour is neither read whole nor
+// written anew. False, with nothing changed, when they do not fit so.
+bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split,
+                               std::vector<Piece>& pieces) {
+  Node& leaf = *split.node;
+  const bool left = first < i;  // the neighbour lies before the leaf: the leaf's first entries move to its end
+  PageRef ref = ViewOf(page).Child(left ? first : i + 1).ref;
+  const PagePtr neighbourPage = ReadNode(ref);
+  const View neighbour = ViewOf(neighbourPage);
+  const size_t n = leaf.entries.size(), count = neighbour.Count();
+  if (neighbour.Branch() || neighbour.Packed() != leaf.packed || count == 0 || n < 2) return false;
+  std::vector<uint16_t>& commons = split.commons;
+  // The entries that move, [from, to) of the leaf, and each one's layout in the neighbour: after its last key, as
+  // a run from its last head goes on, or before its first, as a run from a new head.
+  KeyRoom room;
+  Sizer sizer{leaf.packed};
+  if (left) {
+    const size_t last = count - 1;
+    commons[0] = static_cast<uint16_t>(SharedPrefix(neighbour.Key(last, &room), leaf.entries[0].first));
+    for (size_t j = neighbour.HeadAtOrBefore(last); leaf.packed && j <= last; ++j) {
+      const View::Parts parts = neighbour.PackedParts(j);
+      sizer.Take(2 + parts.valueAt + parts.valueLength - neighbour.EntryAt(j));
+    }
+  }
+  // About even, each entry reckoned as it takes after the one before it: the leaf's first entries, or its last.
+  const size_t used = neighbour.Used(), half = (used + split.bytes) / 2;
+  size_t from = left ? 0 : n, to = from, added = 0;
+  while (to - from < n - 1) {
+    const Entry& e = leaf.entries[left ? to : from - 1];
+    const size_t bytes = 2 + EntrySize(leaf.packed, commons[left ? to : from - 1], e.first.size(), e.second.size());
+    if (to > from && used + added + bytes > half) break;
+    added += bytes;
+    if (left)
+      ++to;
+    else
+      --from;
+  }
+  std::vector<uint16_t> layout(to - from);
+  size_t bytes = used;
+  for (size_t j = from; j < to; ++j) {
+    const size_t entry = sizer.Bytes(leaf.entries[j], commons[j]);
+    layout[j - from] = static_cast<uint16_t>(sizer.Shared(commons[j]) | (leaf.packed && sizer.Head() ? HeadFlag : 0));
+    sizer.Take(entry);
+    bytes += entry;
+  }
+  const size_t rest = left ? leaf.Bytes(commons, to, n) : leaf.Bytes(commons, 0, from);
+  if (bytes > PageBodySize || rest > PageBodySize - NodeHeader) return false;
+
+  uint8_t* body = PageBody(OwnCopy(ref, neighbourPage));
+  for (size_t j = from; j < to; ++j) {
+    const Entry& e = leaf.entries[j];
+    const size_t shared = layout[j - from] & ~HeadFlag;
+    InsertEntry(body, left ? count + (j - from) : j - from, EntrySize(leaf.packed, shared, e.first.size(),
+                e.second.size()), leaf.packed, (layout[j - from] & HeadFlag) != 0, shared, e.first, e.second);
+  }
+  const View moved{body};
+  Piece neighbourPiece{left ? std::string() : std::string(leaf.entries[from].first), TreeRoot{ref, moved.Count()},
+                       moved.Used()};
+  auto at = leaf.entries.begin();
+  leaf.entries.erase(at + static_cast<std::ptrdiff_t>(from), at + static_cast<std::ptrdiff_t>(to));
+  commons.erase(commons.begin() + static_cast<std::ptrdiff_t>(from), commons.begin() + static_cast<std::ptrdiff_t>(to));
+  pieces = Store(leaf, split.ref, false, std::move(commons));
+  if (left)
+    pieces.insert(pieces.begin(), std::move(neighbourPiece));
+  else
+    pieces.push_back(std::move(neighbourPiece));
+  return true;
 }
 
 // Puts the count children of the branch on page from first together (child i the split node) and cuts them again
@@ -1388,7 +1490,7 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
 // page: their references, counts and fences change, and a piece more is put in after them. False, with nothing
 // changed, when a fence would change its length or the piece more finds no room.
 bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                             const std::vector<Piece>& pieces, Piece& stored) {
+                             std::span<const Piece> pieces, Piece& stored) {
   const View branch = ViewOf(page);
   if (branch.Packed() || pieces.size() < count || pieces.size() > count + 1) return false;
   const size_t need = EntryHeader + pieces.back().low.size() + ChildValueSize;
@@ -1444,7 +1546,12 @@ bool PageTree::Put(std::string_view key, std::string_view value) {
     return true;
   }
   bool changed = false, added = false;
-  SetRoot(Stored(Change(root_, key, &value, true, changed, added)));
+  Changed change = Change(root_, key, &value, true, changed, added);
+  // A root changed where it stands keeps its children.
+  if (change.piece)
+    root_ = change.piece->root;
+  else
+    SetRoot(Stored(std::move(change)));
   return added;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,7 +133,8 @@ class PageTree {
   const PagePtr& PeekNode(PageRef ref) const;  // good until the next page is read (see PageFile::Peek)
   Node Load(PageRef ref) const;
   Node Load(PageRef ref, PagePtr page) const;  // page: ref's, read
-  std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft);
+  // commons: the bytes each entry's key shares with the key before it, when known.
+  std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons = {});
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
   // a copy, ref then naming the copy (the old page freed).
   PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page);
@@ -144,9 +146,10 @@ class PageTree {
   void Rebalance(Node& branch, size_t i);
   bool Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count, std::vector<Piece>& pieces);
   std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
+  bool MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split, std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                     const std::vector<Piece>& pieces, Piece& stored);
-  void ReplaceChildren(Node& branch, size_t first, size_t count, const std::vector<Piece>& pieces);
+                     std::span<const Piece> pieces, Piece& stored);
+  void ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);
   // True when at now names a copy (levels: of branches beneath at).

@@ -365,6 +365,30 @@ std::string GapKey(int n) {
   return key;
 }
 
+// The entries a full leaf of keys GapKey(0), GapKey(10), ... holds in a file of the format: appends fill one until
+// it splits.
+int EntriesOfAFullLeaf(uint8_t format, const std::string& value) {
+  TempDir dir;
+  PagedFixtureFile f(dir.File("tree.dat"), format);
+  int full = 0;
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (PageTree::Survey survey; survey.leaves < 2; tree.AddTo(survey = {}), ++full)
+      tree.Put(GapKey(10 * full), value);
+  });
+  return full - 1;
+}
+
+// The leaves of the tree of f's newest commit, read by another connection that finds it holds model.
+uint64_t LeavesHolding(PagedFixtureFile& f, const Model& model) {
+  auto reader = f.OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  ExpectSame(tree, model);
+  PageTree::Survey survey;
+  tree.AddTo(survey);
+  return survey.leaves;
+}
+
 }  // namespace
 
 // A packed leaf changed at each of its places: an entry put into a leaf with room (at a head, just after one, in a
@@ -379,18 +403,7 @@ TEST(PageTree, APackedLeafChangedAtEachPlaceMatchesAnOrderedMap) {
     if (q == 0) return std::string("key-");
     return q % 2 ? GapKey(10 * (q - 1)) + "+" : GapKey(10 * q).substr(0, 9);
   };
-  // The entries a full leaf holds: appends fill one until it splits.
-  int full = 0;
-  {
-    TempDir dir;
-    PagedFixtureFile f(dir.File("tree.dat"));
-    f.Commit([&](PageFile& file, Meta& meta) {
-      PageTree tree(file, meta.records);
-      for (PageTree::Survey survey; survey.leaves < 2; tree.AddTo(survey = {}), ++full)
-        tree.Put(GapKey(10 * full), value);
-    });
-    --full;
-  }
+  const int full = EntriesOfAFullLeaf(NewestPagedFormat, value);
   ASSERT_GT(full, 40);
   const struct {
     const char* name;
@@ -424,16 +437,53 @@ TEST(PageTree, APackedLeafChangedAtEachPlaceMatchesAnOrderedMap) {
           EXPECT_TRUE(tree.Put(keyBefore(q), model[keyBefore(q)] = std::string(30 + q % 20, 'w')));
         }
       });
-      auto reader = f.OpenReader();
-      PageTree tree(*reader->file, reader->meta.records);
-      ExpectSame(tree, model);
+      const uint64_t leaves = LeavesHolding(f, model);
       if (HasFatalFailure()) return;
-      PageTree::Survey survey;
-      tree.AddTo(survey);
       if (c.keys > full && !c.erase) {
-        EXPECT_EQ(3u, survey.leaves) << "the neighbours took the entries the leaf could not hold";
+        EXPECT_EQ(3u, leaves) << "the neighbours took the entries the leaf could not hold";
       }
       EXPECT_LE(f.meta.pageCount, pages + 8);
+    }
+  }
+}
+
+// A full leaf between a full neighbour and one with room, in each layout: the entries it cannot hold move into the
+// neighbour with room, before or after it, as that neighbour stands after entries were put into it in place (runs
+// between its heads of any length, a head added in its midst). Leaves of keys appended ten apart: [0, full),
+// [full, 2 full), [2 full, 3 full); the neighbour with room loses every third key first.
+TEST(PageTree, AFullLeafMovesEntriesIntoANeighbourChangedInPlace) {
+  const std::string value(40, 'v');
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    const int full = EntriesOfAFullLeaf(format, value);
+    for (bool roomBefore : {true, false}) {
+      for (int put : {0, 1, 7, 20}) {  // entries put into the neighbour in place
+        SCOPED_TRACE(std::to_string(format) + (roomBefore ? " room before, " : " room after, ") +
+                     std::to_string(put) + " put in place");
+        TempDir dir;
+        PagedFixtureFile f(dir.File("tree.dat"), format);
+        Model model;
+        const int neighbour = roomBefore ? 0 : 2 * full;
+        f.Commit([&](PageFile& file, Meta& meta) {
+          PageTree tree(file, meta.records);
+          for (int n = 0; n < 3 * full; ++n) tree.Put(GapKey(10 * n), model[GapKey(10 * n)] = value);
+          for (int n = neighbour; n < neighbour + full; n += 3) tree.Erase(GapKey(10 * n)), model.erase(GapKey(10 * n));
+        });
+        f.Commit([&](PageFile& file, Meta& meta) {
+          PageTree tree(file, meta.records);
+          for (int k = 0; k < put; ++k) {
+            const int at = neighbour + 1 + k % (full - 2);
+            const std::string key = GapKey(10 * at) + std::string(1 + k / (full - 2), '+');
+            EXPECT_TRUE(tree.Put(key, model[key] = std::string(30 + k % 7, 'p')));
+          }
+          for (int k = 0; k < 3; ++k) {
+            const std::string key = GapKey(10 * (full + full / 2) + 1 + k);
+            EXPECT_TRUE(tree.Put(key, model[key] = std::string(30 + k, 'w')));
+          }
+        });
+        const uint64_t leaves = LeavesHolding(f, model);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(3u, leaves) << "the neighbour took the entries the leaf could not hold";
+      }
     }
   }
 }
