@@ -12,6 +12,7 @@
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/EdtNoteU.h"
 #include "hostdata/AccountNoteMerge.h"
+#include "hostdata/tests/FileOpenCounter.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -399,6 +400,22 @@ TEST_F(AccountForm, AStepOpensEachOfTheAccountsFilesOnce)
         EXPECT_EQ(opens, c.Opens);
     }
     EXPECT_EQ(Shown(form_->LabelPmtAmt), "50.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A step looks each of the account's files up by its name once, whichever spelling of the name a read asks for and
+// however often its reads ask whether a file kept open is still the one the name leads to.
+TEST_F(AccountForm, AStepLooksEachOfTheAccountsFilesUpByNameOnce)
+{
+    Browse("BIG");
+    TFileOpenCounter lookUps;
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    const std::vector<int> counted = {lookUps.Count("\\fee.qf"), lookUps.Count("\\bill.qf"),
+                                      lookUps.Count("\\hbill.qf")};
+    EXPECT_EQ(counted, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
