@@ -97,6 +97,7 @@ TAccountStatus TAccountStatusReader::Read(const std::string& clientCode, const s
     suffix_ = Trim(caseSuffix);
     caseKey_ = Format("%7s", {suffix_});
     TAccountStatus status;
+    const THostDataModule::TFilesLookedUpOnce oneLookUp(dm_);
     ReadWorkInProgress(status);
     ReadReceivables(status);
     ReadCaseToDate(status);

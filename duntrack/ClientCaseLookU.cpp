@@ -11,6 +11,7 @@
 #include "hostdata/OVWCon.h"
 #include "rtl/StringRoutines.h"
 #include "vcl/Dialogs.h"
+#include "vcl/SiblingMove.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
 #include "vxdata/BtrInfoU.h"
@@ -371,9 +372,12 @@ bool TClientCaseLookF1::ShowAccountNotes()
             ShowNoteFileFailure();
             return false;
         }
-        ShowNotes(notes_->ReadAccountNotes(ClientCode->Text(), CaseSuffix->Text()));
-        // More notes than the grid shows: the first stays in sight, and the current row follows the grid's top.
+        const Integer last = notes_->ReadAccountNotes(ClientCode->Text(), CaseSuffix->Text());
+        // More notes than the grid shows from its top, or a grid scrolled away from it: the first note is in sight
+        // and current. The grid is not scrolled down to the last on the way.
+        const bool lastInSight = StringGrid1->TopRow() == 0 && last < StringGrid1->VisibleRowCount();
         StringGrid1->SetTopRow(0);
+        ShowNotes(lastInSight ? last : 0);
         if (notes_->MarkerFound) AddBitBtn->Click();
         return true;
     } catch (const EAbort&) {
@@ -451,8 +455,9 @@ void TClientCaseLookF1::ShowNotes(Integer row)
 
 void TClientCaseLookF1::PlaceEditButton(Integer row)
 {
-    const Integer top = StringGrid1->Top() + StringGrid1->CellRect(0, row).top + 1;
-    ButtonEdit->SetTop(top + (Screen->PixelsPerInch() != LargeFontsPixelsPerInch ? 1 : 0));
+    const Integer top = StringGrid1->Top() + StringGrid1->CellRect(0, row).top + 1 +
+                        (Screen->PixelsPerInch() != LargeFontsPixelsPerInch ? 1 : 0);
+    MoveOverSiblings(ButtonEdit, ButtonEdit->Left(), top);
     ButtonEdit->SetVisible(row >= StringGrid1->TopRow());
 }
 

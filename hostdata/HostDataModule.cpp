@@ -118,9 +118,11 @@ bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableNa
 THostFileIdentity THostDataModule::FileIdentity(const std::string& path)
 {
     if (!lookingUpOnce_) return HostFileIdentity(path);
-    const auto known = lookedUp_.find(path);
+    // "Bill.qf" and "bill.qf" name one file.
+    const std::string key = LowerCase(path);
+    const auto known = lookedUp_.find(key);
     if (known != lookedUp_.end()) return known->second;
-    return lookedUp_[path] = HostFileIdentity(path);
+    return lookedUp_[key] = HostFileIdentity(path);
 }
 
 THostDataModule::TFilesLookedUpOnce::TFilesLookedUpOnce(THostDataModule* module)

@@ -12,6 +12,7 @@
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/EdtNoteU.h"
 #include "hostdata/AccountNoteMerge.h"
+#include "hostdata/tests/FileOpenCounter.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -20,6 +21,7 @@
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TestSeams.h"
+#include "vcl/tests/MessageCounter.h"
 #include "vxcontrols/edits/DBText.h"
 #include "vxcontrols/lookup/vxdblook.h"
 #include "vxdata/BtrInfoU.h"
@@ -401,6 +403,22 @@ TEST_F(AccountForm, AStepOpensEachOfTheAccountsFilesOnce)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
+// A step looks each of the account's files up by its name once, whichever spelling of the name a read asks for and
+// however often its reads ask whether a file kept open is still the one the name leads to.
+TEST_F(AccountForm, AStepLooksEachOfTheAccountsFilesUpByNameOnce)
+{
+    Browse("BIG");
+    TFileOpenCounter lookUps;
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    const std::vector<int> counted = {lookUps.Count("\\fee.qf"), lookUps.Count("\\bill.qf"),
+                                      lookUps.Count("\\hbill.qf")};
+    EXPECT_EQ(counted, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
 // A step clears the figures on its way to the next account: those that read the same for both accounts are left as
 // they were, not drawn again, and those that change are drawn.
 TEST_F(AccountForm, AStepDrawsOnlyTheFiguresWhoseTextsChange)
@@ -428,6 +446,65 @@ TEST_F(AccountForm, AStepDrawsOnlyTheFiguresWhoseTextsChange)
     EXPECT_FALSE(labels[form_->WIPFees].second->Drawings.empty()) << "a changed figure is drawn";
     EXPECT_EQ(Shown(form_->LessThirty), ::Shown("1,000.00"));
     EXPECT_TRUE(form_->CCA->Visible());
+}
+
+// The Edit button follows the row a step selects: what it uncovers of the grid is repainted, not the grid's frame and
+// scroll bar, and the button shows at its new row.
+TEST_F(AccountForm, AStepMovesTheEditButtonWithoutRepaintingTheGridsFrame)
+{
+    // The grid's right end in sight: each form's first showing narrows the frame, and places the form further in.
+    Frame()->SetBounds(0, 0, 1100, 600);
+    form_->SetBounds(0, 0, form_->Width(), form_->Height());
+    Browse("ACME", "1");
+    TStringGrid* grid = form_->StringGrid1;
+    MouseClick(grid, Point(20, grid->CellRect(0, 2).top + 5));
+    PumpMessages();
+    ASSERT_EQ(grid->Row(), 2);
+    RECT before, after;
+    GetWindowRect(form_->ButtonEdit->Handle(), &before);
+    TMessageCounter gridFrames(grid->Handle(), WM_NCPAINT);
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    ASSERT_EQ(grid->Row(), 0);
+    EXPECT_EQ(gridFrames.Count(), 0);
+    GetWindowRect(form_->ButtonEdit->Handle(), &after);
+    EXPECT_EQ(after.top - before.top, grid->CellRect(0, 0).top - grid->CellRect(0, 2).top);
+    HDC screen = GetDC(nullptr);
+    const COLORREF uncovered = GetPixel(screen, (before.left + before.right) / 2, (before.top + before.bottom) / 2);
+    const COLORREF button = GetPixel(screen, after.left + 3, (after.top + after.bottom) / 2);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(uncovered, ColorToRGB(grid->Color())) << "the empty row where the button was";
+    EXPECT_NE(button, ColorToRGB(grid->Color()));
+    EXPECT_NE(button, ColorToRGB(clYellow)) << "the selected row under the button";
+}
+
+// A step to an account with more notes than the grid shows selects the first note, with the grid at its top, and
+// does not scroll the grid down to the last note and back on the way.
+TEST_F(AccountForm, AStepToMoreNotesThanTheGridShowsLeavesTheGridAtItsTop)
+{
+    Browse("BIG");
+    TStringGrid* grid = form_->StringGrid1;
+    ASSERT_LT(grid->VisibleRowCount(), 5) << "ACME/1's notes";
+    Integer scrolls = 0;
+    const TNotifyEvent handler = grid->OnTopLeftChanged;
+    grid->OnTopLeftChanged = [&](TObject* sender) {
+        ++scrolls;
+        handler(sender);
+    };
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    grid->OnTopLeftChanged = handler;
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(grid->TopRow(), 0);
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(GridRows().size(), 5u);
+    RECT button, firstRow = grid->CellRect(0, 0);
+    GetWindowRect(form_->ButtonEdit->Handle(), &button);
+    MapWindowPoints(grid->Handle(), nullptr, reinterpret_cast<POINT*>(&firstRow), 2);
+    EXPECT_TRUE(form_->ButtonEdit->Visible());
+    EXPECT_NEAR(button.top, firstRow.top, 2) << "the Edit button beside the first note";
 }
 
 TEST_F(AccountForm, ActionsRunTheirHandlers)
