@@ -311,6 +311,59 @@ TEST_F(NoteEditorOnOneAccount, DeletingTheOnlyAccountLeavesItEmptyWithOneMessage
     EXPECT_TRUE(Lines().empty());
 }
 
+// BOLT's CCA and phone are wider than ACME's: a step between them widens those labels.
+class NoteEditorOnClientsOfWiderFigures : public NoteEditor {
+protected:
+    std::vector<TFixtureClient> Clients() const override
+    {
+        std::vector<TFixtureClient> clients = DefaultClients();
+        clients[1].CCA = "WWW";
+        clients[1].Phone = "(555) 0202-9999";
+        return clients;
+    }
+};
+
+// A label that a step widens has its parent paint again where it was and where it is, not the whole form: no other
+// label of the form is drawn, and the form then shows what a paint of it whole shows.
+TEST_F(NoteEditorOnClientsOfWiderFigures, AStepThatWidensALabelDrawsOnlyWhereItWasAndIs)
+{
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    PumpMessages();
+    const std::vector<TLabel*> widened = {account_->Ccadat, account_->PhoneDat};
+    std::vector<TRect> places;
+    for (TLabel* label : widened) places.push_back(label->BoundsRect());
+    std::map<TLabel*, std::unique_ptr<TCanvasRecorder>> recorders;
+    for (Integer i = 0; i < account_->ComponentCount(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(account_->Components(i))) {
+            recorders[label] = std::make_unique<TCanvasRecorder>();
+            label->Canvas()->SetListener(recorders[label].get());
+        }
+    Next();
+    ASSERT_EQ(Account(), "BOLT/7");
+    for (size_t i = 0; i < widened.size(); ++i) {
+        const TRect now = widened[i]->BoundsRect();
+        ASSERT_GT(now.right - now.left, places[i].right - places[i].left) << widened[i]->Name();
+        places.push_back(now);
+    }
+    std::vector<std::string> drawn;
+    for (auto& [label, recorder] : recorders) {
+        label->Canvas()->SetListener(nullptr);
+        const TRect bounds = label->BoundsRect();
+        bool underWidened = false;
+        for (const TRect& place : places) {
+            TRect overlap{};
+            underWidened = underWidened || (label->Parent() == account_ && IntersectRect(&overlap, &bounds, &place));
+        }
+        if (!recorder->Drawings.empty() && !underWidened) drawn.push_back(label->Name());
+    }
+    EXPECT_EQ(drawn, std::vector<std::string>{});
+    const RECT client = ScreenClientRect(account_->Handle());
+    const std::vector<TColor> stepped = TWindowImage(account_->Handle()).Region(client);
+    RedrawWindow(account_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(TWindowImage(account_->Handle()).Region(client), stepped);
+}
+
 class NoteEditorOnManyNotes : public NoteEditor {
 protected:
     std::vector<TNoteRow> Notes() const override

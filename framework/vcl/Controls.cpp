@@ -332,6 +332,8 @@ void TControl::SetBounds(Integer left, Integer top, Integer width, Integer heigh
     height = std::max(height, 0);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     const bool resized = width != width_ || height != height_;
+    // A graphic control's parent paints again where it was (and, once it moved, where it is): not the whole parent.
+    if (!dynamic_cast<TWinControl*>(this)) TControl::Invalidate();
     left_ = left;
     top_ = top;
     width_ = width;
@@ -397,7 +399,7 @@ void TControl::ApplyAnchors(TPoint parentSize)
 void TControl::BoundsChanged()
 {
     if (!parent_) return;
-    parent_->Invalidate();
+    TControl::Invalidate();
     parent_->ChildBoundsChanged(this);
 }
 

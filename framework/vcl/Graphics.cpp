@@ -399,14 +399,17 @@ void TCanvas::SelectTools()
     SetBkMode(dc_, brush_->Style() == bsSolid ? OPAQUE : TRANSPARENT);
 }
 
-void TCanvas::ToolChanged(TObject*)
+// Only the tool that changed leaves the DC, before its handle is deleted; SelectTools selects its new one. The others
+// stay selected: a brush change (a label's paint makes two) does not have the font realized again.
+void TCanvas::ToolChanged(TObject* sender)
 {
-    if (dc_ && toolsSelected_) {
+    if (!dc_ || !toolsSelected_) return;
+    if (sender == font_.get())
         SelectObject(dc_, oldFont_);
+    else if (sender == brush_.get())
         SelectObject(dc_, oldBrush_);
+    else if (sender == pen_.get())
         SelectObject(dc_, oldPen_);
-        toolsSelected_ = false;
-    }
 }
 
 void TCanvas::Changed()

@@ -1,4 +1,4 @@
-// Colours, fonts, bitmaps and icons.
+// Colours, fonts, a canvas's tools, bitmaps and icons.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -85,6 +85,33 @@ TEST(Font, TheFormsFontNamesHaveTheirOwnOrMetricCompatibleFaces)
             EXPECT_EQ(font.Extent.cx, substitute.Extent.cx);
             EXPECT_EQ(font.Extent.cy, substitute.Extent.cy);
         }
+}
+
+// A canvas's font stays in its DC while the brush and pen change (a label's paint changes its brush twice): the
+// system realizes a font afresh at every selection. A font that changes leaves the DC before its handle is deleted.
+TEST(Canvas, ABrushOrPenChangeLeavesTheFontInTheDc)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    {
+        TCanvas canvas;
+        canvas.SetHandle(dc);
+        canvas.TextWidth("x");
+        const HGDIOBJ font = canvas.Font()->Handle();
+        ASSERT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+        canvas.Brush()->SetColor(clRed);
+        canvas.Pen()->SetColor(clBlue);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+        canvas.FillRect(TRect{0, 0, 4, 4});
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), canvas.Brush()->Handle());
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), canvas.Pen()->Handle());
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+        canvas.Font()->SetSize(20);
+        EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), font);
+        canvas.TextWidth("x");
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), canvas.Font()->Handle());
+        canvas.SetHandle(nullptr);
+    }
+    DeleteDC(dc);
 }
 
 TEST(Bitmap, CanvasDrawsIntoItsPixelsAndCopies)
