@@ -887,6 +887,29 @@ const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef 
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
 
+template <class Key, class Span, class Stand>
+const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) const {
+  const TopBranch* top = Top();
+  if (!top) {
+    const PagePtr& root = PeekNode(root_.ref);
+    auto [low, high] = RootSpan(root);
+    span = Span{low, high};
+    return root;
+  }
+  span = Span{top->low, top->high};
+  size_t child = TopChildFor(*top, key, span);
+  TreeRoot next = top->childRoots[child];
+  stand(top->page, child);
+  if (const TopBranch* below = TopChild(*top, child, next.ref)) {
+    child = TopChildFor(*below, key, span);
+    next = below->childRoots[child];
+    stand(below->page, child);
+  }
+  const PagePtr& page = PeekNode(next.ref);
+  PrefetchGuess(page, next, key, span);
+  return page;
+}
+
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
 PageTree::Node PageTree::Load(PageRef ref) const { return Load(ref, ReadNode(ref)); }
@@ -1003,25 +1026,9 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
     return;
   }
   // Each page is shared by the path before the next is read, which may push it out of the cache.
-  const PagePtr* page = nullptr;
   Span span;
-  if (const TopBranch* top = Top()) {
-    span = Span{top->low, top->high};
-    size_t child = TopChildFor(*top, key, span);
-    TreeRoot next = top->childRoots[child];
-    at.Stand(depth++, top->page, child);
-    if (const TopBranch* below = TopChild(*top, child, next.ref)) {
-      child = TopChildFor(*below, key, span);
-      next = below->childRoots[child];
-      at.Stand(depth++, below->page, child);
-    }
-    page = &PeekNode(next.ref);
-    PrefetchGuess(*page, next, key, span);
-  } else {
-    page = &PeekNode(root_.ref);
-    auto [low, high] = RootSpan(*page);
-    span = Span{low, high};
-  }
+  const PagePtr* page =
+      &DescendTop(key, span, [&](const PagePtr& branch, size_t child) { at.Stand(depth++, branch, child); });
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
@@ -1045,21 +1052,8 @@ PageTree::Match PageTree::Find(std::string_view wanted) const {
   Sought key(wanted);
   // Pages are looked at without a share, the leaf found taken: a page read from the file may push the one before
   // it out of the cache, which is no longer used then.
-  const PagePtr* page = nullptr;
   Span span;
-  if (const TopBranch* top = Top()) {
-    span = Span{top->low, top->high};
-    const size_t child = TopChildFor(*top, key, span);
-    TreeRoot next = top->childRoots[child];
-    if (const TopBranch* below = TopChild(*top, child, next.ref))
-      next = below->childRoots[TopChildFor(*below, key, span)];
-    page = &PeekNode(next.ref);
-    PrefetchGuess(*page, next, key, span);
-  } else {
-    page = &PeekNode(root_.ref);
-    auto [low, high] = RootSpan(*page);
-    span = Span{low, high};
-  }
+  const PagePtr* page = &DescendTop(key, span, [](const PagePtr&, size_t) {});
   size_t depth = 0;
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     if (++depth >= MostDepth) throw PageMismatch();

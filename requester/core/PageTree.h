@@ -127,6 +127,10 @@ class PageTree {
   const TopBranch* Top() const;
   // Child child of top (at ref) when it is a branch, taken apart once per version; null otherwise.
   const TopBranch* TopChild(const TopBranch& top, size_t child, PageRef ref) const;
+  // The first page a descent for key reads below the kept top branches (the root when there are none), span set to
+  // that page's; stand(page, child) is told each kept branch passed.
+  template <class Key, class Span, class Stand>
+  const PagePtr& DescendTop(const Key& key, Span& span, Stand stand) const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;
