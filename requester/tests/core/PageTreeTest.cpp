@@ -29,6 +29,14 @@ std::string TreeKeyOf(uint32_t n) {
   return key + std::string(n % 13, 'k');  // lengths vary
 }
 
+// The numbers 0 to count - 1 in an order drawn from seed.
+std::vector<uint32_t> ShuffledNumbers(uint32_t count, unsigned seed) {
+  std::vector<uint32_t> numbers(count);
+  for (uint32_t n = 0; n < count; ++n) numbers[n] = n;
+  std::shuffle(numbers.begin(), numbers.end(), std::mt19937(seed));
+  return numbers;
+}
+
 std::string ValueOf(uint32_t n, int round) { return std::string(1 + (n * 7 + round) % 300, static_cast<char>('a' + round % 26)); }
 
 void ExpectSame(const PageTree& tree, const Model& model) {
@@ -222,9 +230,7 @@ TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
 TEST(PageTree, EntriesPutInRandomOrderFillMostOfEachPage) {
   TempDir dir;
   PagedFixtureFile f(dir.File("tree.dat"));
-  std::vector<uint32_t> order(20000);
-  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  const std::vector<uint32_t> order = ShuffledNumbers(20000, 5);
   f.Commit([&](PageFile& file, Meta& meta) {
     PageTree tree(file, meta.records);
     for (uint32_t n : order) tree.Put(TreeKeyOf(n).substr(0, 4), std::string(60, 'v'));
@@ -493,9 +499,7 @@ TEST(PageTree, AFullLeafMovesEntriesIntoANeighbourChangedInPlace) {
 TEST(PageTree, ATreeSearchedBetweenItsOwnPutsFindsEveryKeyPutSoFar) {
   TempDir dir;
   PagedFixtureFile f(dir.File("tree.dat"));
-  std::vector<uint32_t> order(6000);
-  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-  std::shuffle(order.begin(), order.end(), std::mt19937(8));
+  const std::vector<uint32_t> order = ShuffledNumbers(6000, 8);
   f.Commit([&](PageFile& file, Meta& meta) {
     PageTree tree(file, meta.records);
     for (size_t i = 0; i < order.size(); ++i) {
