@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace reqcore {
 
@@ -19,7 +20,14 @@ struct ClientKey {
 
   static ClientKey Default() { return {}; }
   static ClientKey FromId(const void* clientId);
-  bool operator==(const ClientKey&) const = default;
+  // The identifier compared as two words: every call compares its client with its file's.
+  bool operator==(const ClientKey& other) const {
+    static_assert(ClientIdSize == 2 * sizeof(uint64_t));
+    uint64_t x[2], y[2];
+    std::memcpy(x, id.data(), sizeof x);
+    std::memcpy(y, other.id.data(), sizeof y);
+    return hasId == other.hasId && ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  }
 };
 
 namespace Op {

@@ -21,15 +21,6 @@ std::vector<uint8_t> ClientBytes(const ClientKey& key) {
   return bytes;
 }
 
-// The same client: its identifier compared as two words.
-bool SameClient(const ClientKey& a, const ClientKey& b) {
-  static_assert(ClientIdSize == 2 * sizeof(uint64_t));
-  uint64_t x[2], y[2];
-  std::memcpy(x, a.id.data(), sizeof x);
-  std::memcpy(y, b.id.data(), sizeof y);
-  return a.hasId == b.hasId && ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-}
-
 std::mutex& CoreMutex() {
   static std::mutex mutex;
   return mutex;
@@ -102,7 +93,7 @@ Handle* Engine::HandleOf(const Call& call) {
     if (it == handles.end()) return nullptr;
     lastHandle_ = &it->second;
   }
-  return SameClient(lastHandle_->client, call.client) ? lastHandle_ : nullptr;
+  return lastHandle_->client == call.client ? lastHandle_ : nullptr;
 }
 
 std::string Engine::ResolvePath(const Call& call, const std::string& name) {
