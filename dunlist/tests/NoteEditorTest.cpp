@@ -115,6 +115,21 @@ TEST_F(NoteEditor, AStepSetsEachNoteLinesTextOnce)
     }
 }
 
+// A step to a client's account shows the client's figures alone: no case's identifier goes into the field on the way.
+TEST_F(NoteEditor, AStepToAClientShowsNoCasesIdentifierOnTheWay)
+{
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    ASSERT_EQ(account_->AlternateID->Text(), "ALT-ACME-1");
+    PumpMessages();
+    TMessageCounter identifiersSet(account_->AlternateID->Handle(), WM_SETTEXT);
+    Prior();
+    ASSERT_EQ(Account(), "ACME/");
+    EXPECT_EQ(account_->AlternateID->Text(), "");
+    EXPECT_EQ(account_->canumdat->Caption(), "2 cases");
+    EXPECT_EQ(identifiersSet.Count(), 1);
+}
+
 // The windows painted while the recorder lives (each once however often): WM_PAINT as the thread takes it.
 class TPaintedWindows {
 public:
