@@ -146,11 +146,17 @@ void TAccountFigures::ShowTotals(const TAccountTotals& totals, TAccountFigureTar
 
 void TAccountFigures::CaseLevel(const std::string& ClientKey, const std::string& CaseSuffix, bool PrintMode)
 {
+    if (!PrintMode) screen_.ShowAlternateID(Text(dm_->Case1_, "Alternate ID"));
+    SumCase(ClientKey, CaseSuffix);
+    ShowTotals(case_, TargetOf(PrintMode));
+}
+
+void TAccountFigures::SumCase(const std::string& ClientKey, const std::string& CaseSuffix)
+{
     const THostDataModule::TFilesLookedUpOnce oneLookUp(dm_);
     case_ = TAccountTotals{};
     // Fee and bill files hold the suffix right-justified.
     const std::string billCase = RightJustified(Trim(CaseSuffix), SuffixWidth);
-    if (!PrintMode) screen_.ShowAlternateID(Text(dm_->Case1_, "Alternate ID"));
     SumFees(ClientKey, billCase);
     SumCosts(ClientKey, billCase);
     SumBillings(ClientKey, billCase);
@@ -158,7 +164,6 @@ void TAccountFigures::CaseLevel(const std::string& ClientKey, const std::string&
     FindLastPayment(ClientKey, billCase);
     AgeInvoices(ClientKey, billCase);
     AddOpenRetainers(ClientKey, billCase);
-    ShowTotals(case_, TargetOf(PrintMode));
 }
 
 void TAccountFigures::SumFees(const std::string& clientKey, const std::string& billCase)
@@ -274,7 +279,7 @@ void TAccountFigures::ClientLevel(const std::string& ClientKey, bool PrintMode)
     Integer count = 0;
     for (; !cases->Eof(); cases->Next()) {
         const std::string suffix = LeftJustified(Trim(Text(cases, "Case Suffix").substr(0, SuffixWidth)), SuffixWidth);
-        CaseLevel(ClientKey, suffix, PrintMode);
+        SumCase(ClientKey, suffix);
         ++count;
         AddCase(client, case_);
     }

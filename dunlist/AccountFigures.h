@@ -41,7 +41,8 @@ public:
     // and bill tables stay open from one account's figures to the next; each file is looked up by its name once for
     // an account's figures.
     void CaseLevel(const std::string& ClientKey, const std::string& CaseSuffix, bool PrintMode);
-    // Every case of the client, summed; the latest last payment (summed over cases paid that day).
+    // Every case of the client, summed; the latest last payment (summed over cases paid that day). Only the client's
+    // figures are shown: no case's.
     void ClientLevel(const std::string& ClientKey, bool PrintMode);
     // 1 to 5 by the days from the host date to today (<= 30, 31-60, 61-90, 91-120, more); -1 for an unusable date.
     Integer AgeBucket(const std::string& HostDate) const;
@@ -52,6 +53,8 @@ public:
 private:
     TAccountFigureTarget& TargetOf(bool printMode) const { return printMode ? print_ : screen_; }
     void ShowTotals(const TAccountTotals& totals, TAccountFigureTarget& target) const;
+    // The case's figures into case_, shown nowhere.
+    void SumCase(const std::string& ClientKey, const std::string& CaseSuffix);
 
     void SumFees(const std::string& clientKey, const std::string& billCase);
     void SumCosts(const std::string& clientKey, const std::string& billCase);

@@ -215,13 +215,23 @@ void TClientCaseLookF1::EndProgramWith(const std::string& text)
 
 void TClientCaseLookF1::ClearNotes()
 {
-    for (Integer i = 0; i < NoteLineCount; ++i) {
-        NoteEdits[i]->SetText("");
-        NoteCopies[i].clear();
-    }
+    for (TEdit* edit : NoteEdits) edit->SetText("");
+    ForgetShownNotes();
+}
+
+void TClientCaseLookF1::ForgetShownNotes()
+{
+    for (std::string& copy : NoteCopies) copy.clear();
     shownClientKey_.clear();
     shownCaseKey_.clear();
     shownAccountText_.clear();
+}
+
+// A view that fails shows no notes while it tells why.
+void TClientCaseLookF1::EndViewWith(const std::string& text)
+{
+    ClearNotes();
+    EndProgramWith(text);
 }
 
 // A step's search leaves the table open for the account's view, which goes on from it as from a fresh open: on the
@@ -236,14 +246,26 @@ void TClientCaseLookF1::OpenNoteTable()
     NoteTable->CancelRange();
 }
 
+// The lines keep their texts until the account's notes replace them, so that a line whose text stays is not set
+// again (each text set has the line measure and redraw itself).
 void TClientCaseLookF1::ViewButtonClick(TObject*)
 {
     THourGlass hourglass;
-    ClearNotes();
+    ForgetShownNotes();
+    try {
+        ShowAccount();
+    } catch (...) {
+        ClearNotes();
+        throw;
+    }
+}
+
+void TClientCaseLookF1::ShowAccount()
+{
     try {
         OpenNoteTable();
     } catch (const Exception&) {
-        EndProgramWith(NoteOpenFailure);
+        EndViewWith(NoteOpenFailure);
         return;
     }
     std::string clientKey = NoteClientKey();
@@ -256,7 +278,7 @@ void TClientCaseLookF1::ViewButtonClick(TObject*)
             NoteTable->First();
             clientKey = PaddedKey(NoteText(NoteTable, "ClientCode"));
         } catch (const Exception&) {
-            EndProgramWith(NoteReadFailure);
+            EndViewWith(NoteReadFailure);
             return;
         }
     }
@@ -315,7 +337,7 @@ bool TClientCaseLookF1::ShowCase(const std::string& clientKey, const std::string
         RangeCaseTable(clientKey, caseKey);
         ShowCaseSuffix(caseKey);
     } catch (const Exception&) {
-        EndProgramWith(CaseOpenFailure);
+        EndViewWith(CaseOpenFailure);
         return false;
     }
     return true;
@@ -329,7 +351,8 @@ void TClientCaseLookF1::ShowCaseSuffix(const std::string& caseKey)
     SendMessageA(CaseSuffix->Handle(), EM_SCROLLCARET, 0, 0);
 }
 
-// The account's notes into the lines and their copies; more than the lines hold are not shown.
+// The account's notes into the lines and their copies, the lines after them emptied; more than the lines hold are
+// not shown.
 bool TClientCaseLookF1::ReadNotes(const std::string& clientKey, const std::string& caseKey)
 {
     try {
@@ -340,9 +363,10 @@ bool TClientCaseLookF1::ReadNotes(const std::string& clientKey, const std::strin
             NoteCopies[i] = NoteText(NoteTable, "Note");
             NoteEdits[i]->SetText(NoteCopies[i]);
         }
+        for (Integer rest = i; rest < NoteLineCount; ++rest) NoteEdits[rest]->SetText("");
         if (!NoteTable->Eof()) MessageDlg(TooManyNotesShown, mtInformation, {mbOK}, 0);
     } catch (const Exception&) {
-        EndProgramWith(NoteReadFailure);
+        EndViewWith(NoteReadFailure);
         return false;
     }
     return true;

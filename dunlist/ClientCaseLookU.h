@@ -143,6 +143,11 @@ private:
     void SetFigureLabelsVisible(bool visible);
     TLabel* FigureLabel(TAccountFigure figure) const;
     void EndProgramWith(const std::string& text);
+    void EndViewWith(const std::string& text);
+    // The account named by the fields shown: its figures, its notes in the lines.
+    void ShowAccount();
+    // The copies and the shown account forgotten; the lines keep their texts.
+    void ForgetShownNotes();
 
     TAccountFigures& Figures();
 

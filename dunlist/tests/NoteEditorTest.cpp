@@ -14,6 +14,7 @@
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/SteppingTicks.h"
+#include "vcl/tests/MessageCounter.h"
 
 namespace {
 
@@ -97,6 +98,36 @@ TEST_F(NoteEditor, NextAndPriorWalkTheAccountsAndStopWithAMessage)
     EXPECT_EQ(walk, (Texts{"ACME/1", "ACME/", "ACME/"}));
     EXPECT_EQ(ShownTexts(), (Texts{NoMoreNotes, NoMoreNotes}));
     EXPECT_EQ(Lines(), Texts{"acme client note"});
+}
+
+// A step sets the first line's text once, to the next account's note: the line is not emptied first (each text set
+// has the line measure and redraw itself).
+TEST_F(NoteEditor, AStepSetsEachNoteLinesTextOnce)
+{
+    const std::pair<TBitBtn*, Texts> steps[] = {{frame_->NextBitBtn, {"case one first", "case one second"}},
+                                                {frame_->PriorBitBtn, {"acme client note"}}};
+    for (const auto& [button, lines] : steps) {
+        PumpMessages();
+        TMessageCounter textsSet(account_->NoteEdits[0]->Handle(), WM_SETTEXT);
+        Click(button);
+        ASSERT_EQ(Lines(), lines);
+        EXPECT_EQ(textsSet.Count(), 1) << button->Name();
+    }
+}
+
+// A step to a client's account shows the client's figures alone: no case's identifier goes into the field on the way.
+TEST_F(NoteEditor, AStepToAClientShowsNoCasesIdentifierOnTheWay)
+{
+    Next();
+    ASSERT_EQ(Account(), "ACME/1");
+    ASSERT_EQ(account_->AlternateID->Text(), "ALT-ACME-1");
+    PumpMessages();
+    TMessageCounter identifiersSet(account_->AlternateID->Handle(), WM_SETTEXT);
+    Prior();
+    ASSERT_EQ(Account(), "ACME/");
+    EXPECT_EQ(account_->AlternateID->Text(), "");
+    EXPECT_EQ(account_->canumdat->Caption(), "2 cases");
+    EXPECT_EQ(identifiersSet.Count(), 1);
 }
 
 // The windows painted while the recorder lives (each once however often): WM_PAINT as the thread takes it.
