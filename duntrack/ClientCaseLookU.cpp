@@ -408,22 +408,25 @@ void TClientCaseLookF1::ApplyMinimumAR()
 
 void TClientCaseLookF1::ClearAccountDisplay()
 {
-    ClearFieldsAndNotes();
+    ClearFieldsAndNotes({});
     ShowStatusTexts({});
     HideClientTexts();
 }
 
-void TClientCaseLookF1::ClearFieldsAndNotes()
+void TClientCaseLookF1::ClearFieldsAndNotes(const TAccountFields& setNext)
 {
-    for (TvxDBLookupCombo* field : {ClientCode, ClientName, CaseSuffix, AlternateID}) field->SetText("");
+    if (setNext.ClientCode.empty()) ClientCode->SetText("");
+    ClientName->SetText("");
+    if (setNext.CaseSuffix.empty()) CaseSuffix->SetText("");
+    AlternateID->SetText("");
     browsedAccountKey_.clear();
     notes_->ClearRows();
     ShowNotes(-1);
 }
 
-void TClientCaseLookF1::ClearAccountDisplayForStep()
+void TClientCaseLookF1::ClearAccountDisplayForStep(const TAccountFields& next)
 {
-    ClearFieldsAndNotes();
+    ClearFieldsAndNotes(next);
     statusTextsClearDue_ = clientTextsHideDue_ = true;
     CallWhenQueuedKeysHandled(this, [this] { ClearStepsTextsDue(); });
 }
@@ -557,8 +560,8 @@ void TClientCaseLookF1::GoToAccount(const TStep& step)
         if (step.ClearDisplay) ClearAccountDisplay();
         return;
     }
-    if (step.ClearDisplay) ClearAccountDisplayForStep();
     const TAccountFields fields = AccountFieldsOf(step.Target, NumericOrder);
+    if (step.ClearDisplay) ClearAccountDisplayForStep(fields);
     ClientCode->SetText(fields.ClientCode);
     steppingToClient_ = true;
     ClientCode->SetFocus();

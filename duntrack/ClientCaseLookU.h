@@ -96,10 +96,12 @@ private:
     void ScaleForm();
     void PrepareNotes();
     void ShowStatusTexts(const TAccountStatusTexts& texts);
-    void ClearFieldsAndNotes();
+    // Clears the fields, but for the client code and case suffix set next (when not empty), and the notes.
+    void ClearFieldsAndNotes(const TAccountFields& setNext);
     // A step's clear: the figures and the client's texts, which the browse of the account it goes to sets again, are
-    // cleared at the form's next paint or at the step's end, unless that browse has set them by then.
-    void ClearAccountDisplayForStep();
+    // cleared at the form's next paint or at the step's end, unless that browse has set them by then. The fields the
+    // step sets at once (the client code, and the case suffix of a case) are not cleared on the way.
+    void ClearAccountDisplayForStep(const TAccountFields& next);
     void ClearStepsTextsDue();
     void ShowClientTexts();
     // The client's phone and CCA, which name the client list's current client, hidden while no client is shown.

@@ -13,6 +13,7 @@
 #include "duntrack/EdtNoteU.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/FileOpenCounter.h"
+#include "hostdata/tests/ImportReplaced.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -64,6 +65,35 @@ std::vector<TNoteRow> Notes(const std::string& client, const std::string& suffix
         rows.push_back({client, suffix, NoteSequence[size_t(i)], client + " note " + IntToStr(i + 1)});
     return rows;
 }
+
+// The windows this program's own code invalidates, and how often, while the counter lives (what the system's
+// controls invalidate of themselves is not counted).
+class TInvalidations {
+public:
+    TInvalidations() : replaced_("user32.dll", "InvalidateRect", reinterpret_cast<const void*>(&Counting))
+    {
+        counts_.clear();
+        original_ = replaced_.Original<TInvalidateRect>();
+    }
+    Integer Count(HWND window) const
+    {
+        const auto found = counts_.find(window);
+        return found == counts_.end() ? 0 : found->second;
+    }
+
+private:
+    using TInvalidateRect = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
+
+    static BOOL WINAPI Counting(HWND window, const RECT* rect, BOOL erase)
+    {
+        ++counts_[window];
+        return original_(window, rect, erase);
+    }
+
+    static inline std::map<HWND, Integer> counts_;
+    static inline TInvalidateRect original_ = nullptr;
+    TImportReplaced replaced_;
+};
 
 class AccountForm : public NotesTest {
 protected:
@@ -417,6 +447,59 @@ TEST_F(AccountForm, AStepLooksEachOfTheAccountsFilesUpByNameOnce)
     EXPECT_EQ(counted, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
     EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A step gives the client code the account's client at once, not a clear on the way: one text change of its window.
+TEST_F(AccountForm, AStepSetsTheClientCodeOnce)
+{
+    const struct {
+        std::string Client, Suffix;
+        TBitBtn* Button;
+        std::string Reached, ReachedSuffix;
+    } cases[] = {
+        {"ACME", "1", form_->NextBitBtn, "BIG", ""},
+        {"BIG", "", form_->PriorBitBtn, "ACME", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client);
+        Browse(c.Client, c.Suffix);
+        TMessageCounter texts(form_->ClientCode->Handle(), WM_SETTEXT);
+        ClickControl(c.Button);
+        PumpMessages();
+        EXPECT_EQ(texts.Count(), 1);
+        EXPECT_EQ(Trim(form_->ClientCode->Text()), c.Reached);
+        EXPECT_EQ(Trim(form_->CaseSuffix->Text()), c.ReachedSuffix);
+    }
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// The lookup fields' windows redraw the texts a step gives them themselves: the form asks no redraw of them on top,
+// and each shows what a paint of it whole shows.
+TEST_F(AccountForm, AStepLeavesTheLookupFieldsRedrawToTheirWindows)
+{
+    Browse("ACME", "1");
+    PumpMessages();
+    TvxDBLookupCombo* const fields[] = {form_->ClientCode, form_->ClientName, form_->CaseSuffix, form_->AlternateID};
+    std::map<std::string, Integer> invalidated;
+    {
+        TInvalidations invalidations;
+        ClickControl(form_->NextBitBtn);
+        PumpMessages();
+        for (TvxDBLookupCombo* field : fields)
+            if (invalidations.Count(field->Handle()) > 0)
+                invalidated[field->Name()] = invalidations.Count(field->Handle());
+    }
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    EXPECT_EQ(invalidated, (std::map<std::string, Integer>{}));
+    for (TvxDBLookupCombo* field : fields) {
+        // A caret blinks in the focused field.
+        if (GetFocus() == field->Handle()) continue;
+        const RECT client = ScreenClientRect(field->Handle());
+        const std::vector<TColor> stepped = TWindowImage(Frame()->Handle()).Region(client);
+        RedrawWindow(field->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(TWindowImage(Frame()->Handle()).Region(client), stepped) << field->Name();
+    }
 }
 
 // A step clears the figures on its way to the next account: those that read the same for both accounts are left as

@@ -349,6 +349,10 @@ void TvxDBCustomLookupCombo::Dispatch(TMessage& message)
     case WM_PAINT:
         PaintFace(message);
         return;
+    case CM_TEXTCHANGED:
+        // The edit window redraws the text it was given; only a face painted here is painted anew.
+        if (PaintsItself()) Invalidate();
+        return;
     case CM_ENABLEDCHANGED:
         TCustomEdit::Dispatch(message);
         button_->SetEnabled(Enabled());
