@@ -187,10 +187,13 @@ class Win32File : public FileIo {
     return true;
   }
 
-  // A run of one piece, the most common in a commit of a few records, is written from where it lies.
+  // A run of one piece, the most common in a commit of a few records, is written from where it lies; longer runs are
+  // put together in a buffer kept for the next, since a large block of Wine's heap costs more than the copy.
   bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) override {
     if (pieces.size() == 1) return WriteAt(offset, pieces.front(), size);
-    return FileIo::WriteRun(offset, pieces, size);
+    run_.resize(pieces.size() * size);
+    for (size_t i = 0; i < pieces.size(); ++i) std::memcpy(run_.data() + i * size, pieces[i], size);
+    return WriteAt(offset, run_.data(), run_.size());
   }
 
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
@@ -257,6 +260,7 @@ class Win32File : public FileIo {
   const char* head_ = nullptr;
   NtTransferFn ntRead_ = NtFunction("NtReadFile");
   NtTransferFn ntWrite_ = NtFunction("NtWriteFile");
+  std::vector<uint8_t> run_;  // the last run put together (runs stay within one block of pages), kept for the next
 };
 
 FileIo::OpenResult ResultOf(DWORD error) {

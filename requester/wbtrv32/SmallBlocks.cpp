@@ -1,7 +1,7 @@
-// The DLL's operator new and delete: a freed block of up to 512 bytes is kept in a list of its size for the next
-// block of that size, since a call makes hundreds of small blocks and the system's heap under Wine costs several
-// times a kept block's reuse. Larger blocks, and those past what a list keeps, go back to malloc. The lists are
-// emptied as the DLL unloads.
+// The DLL's operator new and delete: a freed block of up to 8 KiB is kept in a list of its size for the next block
+// of that size, since a call makes hundreds of small blocks (and a commit a few of some KiB) and the system's heap
+// under Wine costs several times a kept block's reuse. Larger blocks, and those past what a list keeps, go back to
+// malloc. The lists are emptied as the DLL unloads.
 #include "rtl/WinApi.h"
 
 #include <atomic>
@@ -12,8 +12,11 @@
 
 namespace {
 
-constexpr size_t Step = 16;  // the sizes kept, apart, and the header before each block
-constexpr size_t Classes = 32;
+constexpr size_t Step = 16;  // the sizes kept up to SmallLimit, apart, and the header before each block
+constexpr size_t SmallClasses = 32;
+constexpr size_t SmallLimit = SmallClasses * Step;
+constexpr size_t LargeStep = 256;  // the larger sizes kept, apart
+constexpr size_t Classes = SmallClasses + 30;
 constexpr size_t KeptBytes = size_t{64} << 10;  // a list's bound
 
 struct FreeBlock {
@@ -35,10 +38,17 @@ struct Lists {
 };
 constinit Lists lists{false, false, {}, {}};
 
+// The bytes of a block of a list.
+constexpr size_t BytesOf(size_t sizeClass) {
+  return sizeClass <= SmallClasses ? sizeClass * Step : SmallLimit + (sizeClass - SmallClasses) * LargeStep;
+}
+static_assert(BytesOf(Classes) == size_t{8} << 10);
+
 // The list a size is kept in; 0 for a size too large to keep.
 size_t ClassOf(size_t size) {
-  if (size > Classes * Step) return 0;
-  return size == 0 ? 1 : (size + Step - 1) / Step;
+  if (size <= SmallLimit) return size == 0 ? 1 : (size + Step - 1) / Step;
+  if (size > BytesOf(Classes)) return 0;
+  return SmallClasses + (size - SmallLimit + LargeStep - 1) / LargeStep;
 }
 
 FreeBlock* TakeKept(size_t sizeClass) {
@@ -54,7 +64,7 @@ FreeBlock* TakeKept(size_t sizeClass) {
 
 bool Keep(size_t sizeClass, void* bytes) {
   lists.Lock();
-  const bool kept = !lists.closed && lists.count[sizeClass] * sizeClass * Step < KeptBytes;
+  const bool kept = !lists.closed && lists.count[sizeClass] * BytesOf(sizeClass) < KeptBytes;
   if (kept) {
     auto* block = static_cast<FreeBlock*>(bytes);
     block->next = lists.head[sizeClass];
@@ -70,7 +80,7 @@ void* Take(size_t size) {
   const size_t sizeClass = ClassOf(size);
   if (sizeClass != 0)
     if (FreeBlock* block = TakeKept(sizeClass)) return block;
-  const size_t bytes = sizeClass != 0 ? sizeClass * Step : size;
+  const size_t bytes = sizeClass != 0 ? BytesOf(sizeClass) : size;
   if (bytes > SIZE_MAX - Step) return nullptr;
   auto* header = static_cast<unsigned char*>(std::malloc(Step + bytes));
   if (!header) return nullptr;
