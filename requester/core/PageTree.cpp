@@ -944,9 +944,11 @@ const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) con
 
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
-PageTree::Node PageTree::Load(PageRef ref) const { return Load(ref, ReadNode(ref)); }
+PageTree::Node PageTree::Load(PageRef ref, std::vector<uint16_t>* commons) const {
+  return Load(ref, ReadNode(ref), commons);
+}
 
-PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
+PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* commons) const {
   // The commit's own page may be written over or let go while the node is in use: it is copied. Any other stays as
   // it is until the commit ends.
   if (ref.commit == file_.BuildingCommit()) {
@@ -961,6 +963,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
   node.entries.reserve(v.Count() + 1);
   if (!v.Packed()) {
     for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
+    if (commons) *commons = node.Commons();
   } else {
     // The keys are put together one after the other in one buffer, each from the one before it there; they are
     // named once the buffer no longer moves.
@@ -971,6 +974,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
     std::vector<size_t> ends(count);
     node.entries.resize(count);
+    if (commons) commons->assign(count, 0);
     const uint8_t* offsets = v.body + NodeHeader;
     for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
       const uint16_t offset = GetLittle<uint16_t>(offsets + 2 * i);
@@ -994,6 +998,15 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
         std::memcpy(key + shared, bytes, held);
       const size_t valueAt = from + keyHeld;
       node.entries[i].second = std::string_view(bytes + keyHeld, std::min(valueLength, PageBodySize - valueAt));
+      // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
+      // since shares more, or a head.
+      if (commons && node.packed && i > 0) {
+        size_t common = shared;
+        const char* before = key - length;
+        if (common < std::min(length, shared + held) && before[common] == key[common])
+          common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
+        (*commons)[i] = static_cast<uint16_t>(common);
+      }
       length = shared + held;
       at += length;
       ends[i] = at;
@@ -1304,8 +1317,9 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   }
   Node node;
   bool atEnd = false;
+  std::vector<uint16_t> commons;  // of a leaf an entry is put into
   if (!v.Branch()) {
-    node = Load(at.ref, page);  // as the copy in the commit holds it, when one was made
+    node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
@@ -1313,7 +1327,13 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (value && found) {
       it->second = *value;
     } else if (value) {
+      const size_t at = static_cast<size_t>(it - node.entries.begin());
       node.entries.insert(it, {key, *value});
+      const auto& entries = node.entries;
+      commons.insert(commons.begin() + static_cast<std::ptrdiff_t>(at),
+                     node.packed && at > 0 ? static_cast<uint16_t>(SharedPrefix(entries[at - 1].first, key)) : 0);
+      if (node.packed && at + 1 < entries.size())
+        commons[at + 1] = static_cast<uint16_t>(SharedPrefix(key, entries[at + 1].first));
       added = true;
     } else if (found) {
       node.entries.erase(it);
@@ -1327,7 +1347,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (!changed) return {};
     // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
     if (below.node && added) {
-      below.commons = below.node->Commons();
+      if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
       below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
     }
     const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
@@ -1353,7 +1373,9 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (shrank) Rebalance(node, i);
   }
   changed = true;
-  return Changed::TakenApart(std::move(node), ref, atEnd && value);
+  Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
+  taken.commons = std::move(commons);
+  return taken;
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
@@ -1512,18 +1534,27 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
   Node merged;
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
+  std::vector<uint16_t> commons, childCommons;
   for (size_t k = first; k < first + count; ++k) {
     const PageRef ref = k == i ? split.ref : branch.Child(k).ref;
-    Node child = k == i ? std::move(*split.node) : Load(ref);
+    Node child = k == i ? std::move(*split.node) : Load(ref, &childCommons);
+    if (k == i) childCommons = std::move(split.commons);
+    if (childCommons.size() != child.entries.size()) childCommons = child.Commons();
     if (child.branch && k > first) child.entries.front().first = branch.Key(k, nullptr);
+    // Each child's first key follows the last of the child before it.
+    if (!childCommons.empty())
+      childCommons[0] = child.packed && !merged.entries.empty()
+                            ? static_cast<uint16_t>(SharedPrefix(merged.entries.back().first, child.entries[0].first))
+                            : 0;
     merged.branch = child.branch;
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
+    commons.insert(commons.end(), childCommons.begin(), childCommons.end());
     merged.Adopt(child);
     refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
-  return Store(merged, refs[0], false);
+  return Store(merged, refs[0], false, std::move(commons));
 }
 
 // Puts pieces in the place of the children of the branch at (read as page) from first, as many or one fewer, in its
