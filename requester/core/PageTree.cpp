@@ -139,13 +139,35 @@ size_t EntrySize(bool packed, size_t shared, size_t keyLength, size_t valueLengt
   return LengthSize(shared) + LengthSize(held) + LengthSize(valueLength) + held + valueLength;
 }
 
+// Copies count bytes to to, writing none past them: up to 16 in two words that may overlap rather than by a call
+// to the library, as the keys and values of indexes are short.
+inline void CopyShort(uint8_t* to, const char* from, size_t count) {
+  if (count >= 8 && count <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4 && count < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count < 4) {
+    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
 // Writes an entry at at, in the layout.
 void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
     at = PutLength(PutLength(PutLength(at, shared), held), value.size());
-    std::memcpy(at, key.data() + shared, held);
-    std::memcpy(at + held, value.data(), value.size());
+    CopyShort(at, key.data() + shared, held);
+    CopyShort(at + held, value.data(), value.size());
     return;
   }
   PutLittle(at, static_cast<uint16_t>(key.size()));
@@ -510,6 +532,13 @@ size_t SharedPrefix(std::string_view a, std::string_view b) {
     std::memcpy(&v, b.data() + i, 8);
     if (u != v) return i + (static_cast<size_t>(__builtin_ctzll(u ^ v)) >> 3);  // the first byte is the lowest
   }
+  if (i + 4 <= common) {
+    uint32_t u, v;
+    std::memcpy(&u, a.data() + i, 4);
+    std::memcpy(&v, b.data() + i, 4);
+    if (u != v) return i + (static_cast<size_t>(__builtin_ctz(u ^ v)) >> 3);
+    i += 4;
+  }
   while (i < common && a[i] == b[i]) ++i;
   return i;
 }
@@ -578,12 +607,15 @@ struct PageTree::Node {
   std::vector<Entry> entries;
   std::vector<PagePtr> pages;
   std::list<std::string> kept;
+  std::vector<std::unique_ptr<char[]>> keyBytes;  // keys put together from packed pages
 
   std::string_view Keep(std::string bytes) { return kept.emplace_back(std::move(bytes)); }
   // Takes over the bytes other's entries lie in.
   void Adopt(Node& other) {
     pages.insert(pages.end(), other.pages.begin(), other.pages.end());
     kept.splice(kept.end(), other.kept);
+    for (auto& bytes : other.keyBytes) keyBytes.push_back(std::move(bytes));
+    other.keyBytes.clear();
   }
 
   // The leading bytes each entry's key shares with the key before it: none in the plain layout, nor for the first.
@@ -912,9 +944,11 @@ const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) con
 
 const PagePtr& PageTree::PeekNode(PageRef ref) const { return file_.Peek(ref, PageType::Node, NodeIsSound); }
 
-PageTree::Node PageTree::Load(PageRef ref) const { return Load(ref, ReadNode(ref)); }
+PageTree::Node PageTree::Load(PageRef ref, std::vector<uint16_t>* commons) const {
+  return Load(ref, ReadNode(ref), commons);
+}
 
-PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
+PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* commons) const {
   // The commit's own page may be written over or let go while the node is in use: it is copied. Any other stays as
   // it is until the commit ends.
   if (ref.commit == file_.BuildingCommit()) {
@@ -929,35 +963,57 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page) const {
   node.entries.reserve(v.Count() + 1);
   if (!v.Packed()) {
     for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
+    if (commons) *commons = node.Commons();
   } else {
-    // The keys are put together one after the other in one string, each from the one before it there; they are
-    // named once the string no longer moves.
-    std::string& keys = node.kept.emplace_back();
+    // The keys are put together one after the other in one buffer, each from the one before it there; they are
+    // named once the buffer no longer moves.
+    const size_t count = v.Count();
     // Room for keys as long as the first, as most are (those of a key's index are all as long), and for the words a
     // copy writes ahead.
-    if (v.Count() > 0) keys.resize(v.Count() * v.PackedParts(0).keyLength + CopyWord);
-    std::vector<size_t> ends;
-    ends.reserve(v.Count());
-    for (size_t i = 0, at = 0, length = 0; i < v.Count(); ++i) {
-      const View::Parts p = v.PackedParts(i);
-      const size_t shared = i == 0 || v.IsHead(i) ? 0 : std::min(p.shared, length);
-      const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
-      if (at + shared + held + CopyWord > keys.size()) keys.resize(2 * (at + shared + held + CopyWord));
-      char* key = keys.data() + at;
+    size_t room = count > 0 ? count * v.PackedParts(0).keyLength + CopyWord : 0;
+    std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
+    std::vector<size_t> ends(count);
+    node.entries.resize(count);
+    if (commons) commons->assign(count, 0);
+    const uint8_t* offsets = v.body + NodeHeader;
+    for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
+      const uint16_t offset = GetLittle<uint16_t>(offsets + 2 * i);
+      size_t from = std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader);
+      const size_t stored = GetLength(v.body, from), keyLength = GetLength(v.body, from);
+      const size_t valueLength = GetLength(v.body, from);
+      const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(stored, length);
+      const size_t keyHeld = std::min(keyLength, PageBodySize - from), held = std::min(keyHeld, MostKeyBytes - shared);
+      if (at + shared + held + CopyWord > room) {
+        const size_t grown = 2 * (at + shared + held + CopyWord);
+        std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
+        std::memcpy(more.get(), keys.get(), at);
+        keys = std::move(more), room = grown;
+      }
+      char* key = keys.get() + at;
       CopyAhead(key, key - length, shared);
-      const char* from = reinterpret_cast<const char*>(v.body) + p.keyAt;
-      if (p.keyAt + held + CopyWord <= PageBodySize)
-        CopyAhead(key + shared, from, held);
+      const char* bytes = reinterpret_cast<const char*>(v.body) + from;
+      if (from + held + CopyWord <= PageBodySize)
+        CopyAhead(key + shared, bytes, held);
       else
-        std::memcpy(key + shared, from, held);
-      node.entries.emplace_back(std::string_view(),
-                                std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength));
+        std::memcpy(key + shared, bytes, held);
+      const size_t valueAt = from + keyHeld;
+      node.entries[i].second = std::string_view(bytes + keyHeld, std::min(valueLength, PageBodySize - valueAt));
+      // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
+      // since shares more, or a head.
+      if (commons && node.packed && i > 0) {
+        size_t common = shared;
+        const char* before = key - length;
+        if (common < std::min(length, shared + held) && before[common] == key[common])
+          common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
+        (*commons)[i] = static_cast<uint16_t>(common);
+      }
       length = shared + held;
       at += length;
-      ends.push_back(at);
+      ends[i] = at;
     }
-    for (size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
-      node.entries[i].first = std::string_view(keys).substr(start, ends[i] - start);
+    for (size_t i = 0, start = 0; i < count; start = ends[i++])
+      node.entries[i].first = std::string_view(keys.get() + start, ends[i] - start);
+    node.keyBytes.push_back(std::move(keys));
   }
   node.pages.push_back(std::move(page));
   return node;
@@ -1130,12 +1186,14 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
   return at;
 }
 
-std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons) {
+std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons,
+                                             size_t knownBytes) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even.
   // Each entry's common bytes with the key before, made its layout in the pieces as they are cut.
-  std::vector<uint16_t> layout = commons.size() == node.entries.size() ? std::move(commons) : node.Commons();
-  const size_t total = node.Bytes(layout, 0, node.entries.size());
+  const bool known = commons.size() == node.entries.size();
+  std::vector<uint16_t> layout = known ? std::move(commons) : node.Commons();
+  const size_t total = known && knownBytes != 0 ? knownBytes : node.Bytes(layout, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<size_t> starts;  // each part's first entry
@@ -1235,7 +1293,8 @@ struct PageTree::Changed {
 };
 
 std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
-  if (changed.node) return Store(*changed.node, changed.ref, changed.fillLeft, std::move(changed.commons));
+  if (changed.node)
+    return Store(*changed.node, changed.ref, changed.fillLeft, std::move(changed.commons), changed.bytes);
   std::vector<Piece> pieces;
   if (changed.piece) pieces.push_back(std::move(*changed.piece));
   return pieces;
@@ -1258,8 +1317,9 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   }
   Node node;
   bool atEnd = false;
+  std::vector<uint16_t> commons;  // of a leaf an entry is put into
   if (!v.Branch()) {
-    node = Load(at.ref, page);  // as the copy in the commit holds it, when one was made
+    node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
@@ -1267,7 +1327,13 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (value && found) {
       it->second = *value;
     } else if (value) {
+      const size_t at = static_cast<size_t>(it - node.entries.begin());
       node.entries.insert(it, {key, *value});
+      const auto& entries = node.entries;
+      commons.insert(commons.begin() + static_cast<std::ptrdiff_t>(at),
+                     node.packed && at > 0 ? static_cast<uint16_t>(SharedPrefix(entries[at - 1].first, key)) : 0);
+      if (node.packed && at + 1 < entries.size())
+        commons[at + 1] = static_cast<uint16_t>(SharedPrefix(key, entries[at + 1].first));
       added = true;
     } else if (found) {
       node.entries.erase(it);
@@ -1281,7 +1347,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (!changed) return {};
     // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
     if (below.node && added) {
-      below.commons = below.node->Commons();
+      if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
       below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
     }
     const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
@@ -1307,7 +1373,9 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (shrank) Rebalance(node, i);
   }
   changed = true;
-  return Changed::TakenApart(std::move(node), ref, atEnd && value);
+  Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
+  taken.commons = std::move(commons);
+  return taken;
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
@@ -1450,7 +1518,7 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
   auto at = leaf.entries.begin();
   leaf.entries.erase(at + static_cast<std::ptrdiff_t>(from), at + static_cast<std::ptrdiff_t>(to));
   commons.erase(commons.begin() + static_cast<std::ptrdiff_t>(from), commons.begin() + static_cast<std::ptrdiff_t>(to));
-  pieces = Store(leaf, split.ref, false, std::move(commons));
+  pieces = Store(leaf, split.ref, false, std::move(commons), rest);
   if (left)
     pieces.insert(pieces.begin(), std::move(neighbourPiece));
   else
@@ -1466,18 +1534,27 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
   Node merged;
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
+  std::vector<uint16_t> commons, childCommons;
   for (size_t k = first; k < first + count; ++k) {
     const PageRef ref = k == i ? split.ref : branch.Child(k).ref;
-    Node child = k == i ? std::move(*split.node) : Load(ref);
+    Node child = k == i ? std::move(*split.node) : Load(ref, &childCommons);
+    if (k == i) childCommons = std::move(split.commons);
+    if (childCommons.size() != child.entries.size()) childCommons = child.Commons();
     if (child.branch && k > first) child.entries.front().first = branch.Key(k, nullptr);
+    // Each child's first key follows the last of the child before it.
+    if (!childCommons.empty())
+      childCommons[0] = child.packed && !merged.entries.empty()
+                            ? static_cast<uint16_t>(SharedPrefix(merged.entries.back().first, child.entries[0].first))
+                            : 0;
     merged.branch = child.branch;
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
+    commons.insert(commons.end(), childCommons.begin(), childCommons.end());
     merged.Adopt(child);
     refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
-  return Store(merged, refs[0], false);
+  return Store(merged, refs[0], false, std::move(commons));
 }
 
 // Puts pieces in the place of the children of the branch at (read as page) from first, as many or one fewer, in its

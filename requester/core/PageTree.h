@@ -135,10 +135,13 @@ class PageTree {
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;
   const PagePtr& PeekNode(PageRef ref) const;  // good until the next page is read (see PageFile::Peek)
-  Node Load(PageRef ref) const;
-  Node Load(PageRef ref, PagePtr page) const;  // page: ref's, read
-  // commons: the bytes each entry's key shares with the key before it, when known.
-  std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons = {});
+  // commons, when given, receives the leading bytes each entry's key shares with the key before it.
+  Node Load(PageRef ref, std::vector<uint16_t>* commons = nullptr) const;
+  Node Load(PageRef ref, PagePtr page, std::vector<uint16_t>* commons = nullptr) const;  // page: ref's, read
+  // commons: the bytes each entry's key shares with the key before it, when known; knownBytes, with them, what
+  // the entries take in a node of their own, when known.
+  std::vector<Piece> Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons = {},
+                           size_t knownBytes = 0);
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
   // a copy, ref then naming the copy (the old page freed).
   PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page);

@@ -57,7 +57,7 @@ std::string Encode(const Record& record, bool shortVersion) {
     bytes.resize(bytes.size() + 8);
     PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), seq);
   }
-  return bytes + record.data;
+  return bytes.append(record.data);
 }
 
 PageRef ChainOf(std::string_view value) {

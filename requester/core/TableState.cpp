@@ -30,6 +30,13 @@ bool Fits(const Schema& schema, const LogEntry& entry) {
                     entry);
 }
 
+// The key value of a record: a view into it when the key has one segment, otherwise put together in room.
+std::string_view RawKeyIn(const KeyDef& key, std::string_view record, std::string& room) {
+  if (key.segments.size() == 1) return record.substr(key.segments.front().offset, key.segments.front().length);
+  room = RawKey(key, record);
+  return room;
+}
+
 Schema DecodeDefinition(std::string_view bytes) {
   Schema schema;
   bool damaged = false;
@@ -157,7 +164,12 @@ IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string
   // Every record holds the record length: one read in place that is shorter was rewritten beneath the reader by a
   // later commit (or is damage), as a page that does not check.
   if (data.size() < schema.recordLength) throw PageMismatch();
-  return IndexEntry{Index(key.number).EntryKey(Normalize(key, RawKey(key, data)), seq), position};
+  const KeyIndex& index = Index(key.number);
+  std::string room, entry;
+  entry.reserve(index.NormLength() + sizeof seq);
+  NormalizeKey(schema, key, RawKeyIn(key, data, room), entry);
+  index.MakeEntryKey(entry, seq);
+  return IndexEntry{std::move(entry), position};
 }
 
 bool TableState::RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const {
@@ -182,8 +194,7 @@ uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, u
 }
 
 // The home key's entries come and go with the records themselves.
-void TableState::AddEntries(uint32_t position, const Record& record) {
-  const std::string homeKey = HomeKeyOf(position, record);
+void TableState::AddEntries(uint32_t position, const Record& record, std::string_view homeKey) {
   for (const auto& [number, key] : schema.keys)
     if (number != meta_.home) indexes_.at(number).Insert(EntryOf(key, position, record).key, position, homeKey);
 }
@@ -228,7 +239,7 @@ void TableState::DropKey(uint8_t number) {
   // The other keys' entries then name positions only.
   if (wasHome) {
     for (uint32_t position = records.First(); position != 0; position = records.After(position))
-      AddEntries(position, Get(position));
+      AddEntries(position, Get(position), {});
   }
 }
 
@@ -241,7 +252,7 @@ void TableState::Put(const PutEntry& entry) {
     records.Put(entry.position, record, homeKey);
   else
     records.Insert(entry.position, record, homeKey);
-  AddEntries(entry.position, record);
+  AddEntries(entry.position, record, homeKey);
   nextPosition = std::max(nextPosition, entry.position + 1);
   nextSeq = std::max(nextSeq, entry.version + 1);
 }

@@ -69,7 +69,8 @@ class TableState {
   void TakeCounters(const Meta& meta);
   // The record's entry in the home key; empty without one.
   std::string HomeKeyOf(uint32_t position, const Record& record) const;
-  void AddEntries(uint32_t position, const Record& record);
+  // homeKey: the record's entry in the home key (empty without one).
+  void AddEntries(uint32_t position, const Record& record, std::string_view homeKey);
   void RemoveEntries(uint32_t position, const Record& record);
   void AddKey(const KeyAddEntry& entry);
   void DropKey(uint8_t number);
