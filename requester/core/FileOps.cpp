@@ -57,7 +57,9 @@ constexpr int WorkFileAttempts = 64;
 std::unique_ptr<FileIo> CreateWorkFile(const std::string& path, std::string& name, FileIo::OpenResult& result) {
   const std::string stem = path + "." + std::to_string(CurrentProcessId());
   for (int attempt = 0; attempt < WorkFileAttempts; ++attempt) {
-    name = stem + (attempt ? "." + std::to_string(attempt) : std::string()) + ".new";
+    name = stem;
+    if (attempt) name.append(".").append(std::to_string(attempt));
+    name.append(".new");
     auto io = FileIo::CreateFresh(name, result);
     if (io || result != FileIo::OpenResult::Exists) return io;
   }
