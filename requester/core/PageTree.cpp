@@ -883,7 +883,6 @@ const TopBranch* PageTree::Top() const {
 // A page beneath the root is of the version the root is (the commit being built changes none when it keeps the
 // root).
 const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
-  if (top.leavesBelow) return nullptr;
   std::shared_ptr<const TopBranch>& taken = top.children[child];
   if (!taken) taken = TakeApart(ref, top.file, *PeekNode(ref));
   if (taken->page) return taken.get();
@@ -908,8 +907,7 @@ const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) con
   TreeRoot next = top->childRoots[child];
   stand(top->page, child);
   for (size_t level = 1; level < KeptLevels; ++level) {
-    top = TopChild(*top, child, next.ref);
-    if (!top) break;
+    if (top->leavesBelow || !(top = TopChild(*top, child, next.ref))) break;
     child = TopChildFor(*top, key, span);
     next = top->childRoots[child];
     stand(top->page, child);
