@@ -22,8 +22,6 @@ constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
 // Deeper than any tree of 4-entry nodes gets: a path that goes on is a loop of pages changed beneath the reader.
 constexpr size_t MostDepth = 32;
-// The levels of branches from the root a descent finds taken apart: those of a tree of some millions of entries.
-constexpr size_t KeptLevels = 3;
 
 // Plain byte order, eight bytes at a time: tree keys are short, and a call to the library per comparison costs
 // more than the comparison.
@@ -771,9 +769,8 @@ bool NodeIsSound(const PageBuffer& page, PageRef ref) {
 
 }  // namespace
 
-// A branch of a version near the root (the root, a child or a grandchild of it), copied with the numbers of its
-// children's lowest keys (the first unused): a descent compares numbers here rather than reading and searching the
-// page. The
+// A branch of a version near the root (the root, or a child of it), copied with the numbers of its children's
+// lowest keys (the first unused): a descent compares numbers here rather than reading and searching the page. The
 // copy stays that version's whole: were the page changed beneath the copy, a later commit freed it, and no commit
 // the reader moves on to reaches it again.
 struct TopBranch {
@@ -783,10 +780,8 @@ struct TopBranch {
   std::vector<uint64_t> numbers;
   std::vector<TreeRoot> childRoots;
   uint64_t low = 0, high = 0;  // the root's span
-  // The children taken apart as they are first passed (null: not yet), each by its own reference; none once they
-  // are found to be leaves (a tree's leaves lie at one depth).
+  // The root's children taken apart as they are first passed (null: not yet), each by its own reference.
   mutable std::vector<std::shared_ptr<const TopBranch>> children;
-  mutable bool leavesBelow = false;
 };
 
 namespace {
@@ -848,7 +843,6 @@ std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffe
       taken->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
       taken->childRoots.push_back(own.Child(i));
     }
-    taken->children.resize(own.Count());
   }
   return taken;
 }
@@ -874,21 +868,21 @@ const TopBranch* PageTree::Top() const {
   if (top->page) {
     const Span span = OwnSpan(ViewOf(top->page));
     top->low = span.low, top->high = span.high;
-    if (top_ && top_->page && top_->file == top->file) KeepChildren(*top, *top_);
+    if (top_ && top_->page && top_->file == top->file)
+      KeepChildren(*top, *top_);
+    else
+      top->children.resize(top->numbers.size());
   }
   top_ = std::move(top);
   return top_->page ? top_.get() : nullptr;
 }
 
-// A page beneath the root is of the version the root is (the commit being built changes none when it keeps the
+// A child of the root is a page of the version the root is (the commit being built changes none when it keeps the
 // root).
 const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
   std::shared_ptr<const TopBranch>& taken = top.children[child];
   if (!taken) taken = TakeApart(ref, top.file, *PeekNode(ref));
-  if (taken->page) return taken.get();
-  top.leavesBelow = true;
-  taken.reset();
-  return nullptr;
+  return taken->page ? taken.get() : nullptr;
 }
 
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
@@ -906,11 +900,10 @@ const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) con
   size_t child = TopChildFor(*top, key, span);
   TreeRoot next = top->childRoots[child];
   stand(top->page, child);
-  for (size_t level = 1; level < KeptLevels; ++level) {
-    if (top->leavesBelow || !(top = TopChild(*top, child, next.ref))) break;
-    child = TopChildFor(*top, key, span);
-    next = top->childRoots[child];
-    stand(top->page, child);
+  if (const TopBranch* below = TopChild(*top, child, next.ref)) {
+    child = TopChildFor(*below, key, span);
+    next = below->childRoots[child];
+    stand(below->page, child);
   }
   const PagePtr& page = PeekNode(next.ref);
   PrefetchGuess(page, next, key, span);

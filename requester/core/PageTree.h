@@ -125,8 +125,7 @@ class PageTree {
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
   // The root when it is a branch a commit made, taken apart once per version; null otherwise.
   const TopBranch* Top() const;
-  // Child child of top (at ref) when it is a branch, taken apart once per version; null otherwise (top then knows its
-  // children are leaves).
+  // Child child of top (at ref) when it is a branch, taken apart once per version; null otherwise.
   const TopBranch* TopChild(const TopBranch& top, size_t child, PageRef ref) const;
   // The first page a descent for key reads below the kept top branches (the root when there are none), span set to
   // that page's; stand(page, child) is told each kept branch passed.

@@ -588,7 +588,7 @@ TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEac
   ExpectAKeptTreeReadsWhatCommitsChangedBeneathEachBranch(0);
 }
 
-// The same with four levels: the branches beneath the root's children are kept too.
+// The same with four levels: beneath the kept branches, a level of branches read from the file.
 TEST(PageTree, ATreeOfFourLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEachBranch) {
   ExpectAKeptTreeReadsWhatCommitsChangedBeneathEachBranch(240);
 }
