@@ -165,13 +165,13 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
 // (a page kept from before: only its commit and type), which a file cut short beneath the view fails.
 const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
-  constexpr size_t CommitAt = 8, TypeAt = 16, KindAt = PageHeaderSize, HeadBytes = KindAt + 1;
+  constexpr size_t CommitAt = 8, TypeAt = 16, HeadBytes = TypeAt + 1;
   uint8_t head[HeadBytes];
   const uint16_t slot = static_cast<uint16_t>(ref.page % InPlaceKept);
-  InPlacePage& kept = inPlaceLeaf_.ref == ref && inPlaceLeaf_.page ? inPlaceLeaf_ : inPlacePages_[slot];
+  InPlacePage& kept = inPlacePages_[slot];
   const bool again = kept.ref == ref && kept.page &&
                      io_.CopyHeld(reinterpret_cast<const char*>(kept.page->data()) + CommitAt, head + CommitAt,
-                                  TypeAt + 1 - CommitAt);
+                                  HeadBytes - CommitAt);
   std::shared_ptr<const char> bytes;
   if (!again && !(bytes = io_.HoldMapped(uint64_t{ref.page} * PageSize, PageSize, head, HeadBytes))) return nullptr;
   if (GetLittle<uint64_t>(head + CommitAt) != ref.commit || head[TypeAt] != static_cast<uint8_t>(type))
@@ -183,18 +183,14 @@ const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck ch
     if (!PageChecks(*page, ref, type) || (check && !check(*page, ref))) throw PageMismatch();
     cache_.MarkChecked(fileKey_, ref);
   }
-  // The kind as read with the header: should the page change beneath the reader, only where it is kept is wrong.
-  const bool branch = head[KindAt] & 1;
-  InPlacePage& place = branch || !inPlacePages_[slot].branch ? inPlacePages_[slot] : inPlaceLeaf_;
-  if (&place != &inPlaceLeaf_ && !place.page) inPlaceFilled_.push_back(slot);
-  place = InPlacePage{ref, std::move(page), branch};
-  return &place.page;
+  if (!kept.page) inPlaceFilled_.push_back(slot);
+  kept = InPlacePage{ref, std::move(page)};
+  return &kept.page;
 }
 
 void PageFile::LetGoOfInPlacePages() {
   for (uint16_t slot : inPlaceFilled_) inPlacePages_[slot] = InPlacePage{};
   inPlaceFilled_.clear();
-  inPlaceLeaf_ = InPlacePage{};
 }
 
 bool PageFile::InPlaceReadsHold() {

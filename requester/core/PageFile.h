@@ -152,17 +152,14 @@ class PageFile {
   PagePtr peeked_;  // the page Peek found last outside the cache
   // The pages read in place lately, by page number, for the commit in use: a later read of the same version copies
   // its header out again, which fails on a page cut away, but looks neither for its view nor among the versions
-  // found sound. The upper levels of the trees, read by every search, are found here: a leaf does not take a
-  // branch's slot, but waits in inPlaceLeaf_ until the next leaf read so.
+  // found sound. The upper levels of the trees, read by every search, are found here.
   struct InPlacePage {
     PageRef ref;
     PagePtr page;
-    bool branch = false;
   };
   static constexpr size_t InPlaceKept = 256;
   std::array<InPlacePage, InPlaceKept> inPlacePages_;
   std::vector<uint16_t> inPlaceFilled_;  // the slots of inPlacePages_ that hold a page
-  InPlacePage inPlaceLeaf_;
   // The checksums and counters of the meta pages last decoded, and what they said.
   std::string metaPrint_;
   MetaState metaState_;
