@@ -30,11 +30,12 @@ void PageCache::Detach(uint64_t file) {
   std::erase_if(files_, [file](const auto& named) { return named.second == file; });
 }
 
-// The top bits of file and page times the golden ratio: the pages of a file, numbered one after the other, take
-// slots of their own until they are more than about a third of the slots.
+// The pages of a file take slots one after the other from where the file starts (the top bits of its key times the
+// golden ratio, which sets the files first met far apart): a file's pages have slots of their own while they are no
+// more than the slots, and a search's pages, near one another in the file, lie near one another in the record.
 size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
-  const uint64_t h = ((file << 32) | page) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> (64 - std::countr_zero(checked_.size())));
+  const size_t start = static_cast<size_t>((file * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(checked_.size())));
+  return (start + page) & (checked_.size() - 1);
 }
 
 bool PageCache::Checked(uint64_t file, PageRef ref) const {

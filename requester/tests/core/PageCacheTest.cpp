@@ -74,3 +74,16 @@ TEST(PageCache, TheVersionsFoundSoundOfEveryPageOfAFileAreKept) {
   EXPECT_EQ(0u, forgotten);
   EXPECT_FALSE(cache.Checked(file, {2, 8})) << "another version of the page";
 }
+
+// Two files of 185 MiB read side by side (a report over two tables) keep the versions of all their pages.
+TEST(PageCache, TheVersionsFoundSoundOfTwoLargeFilesAreKeptSideBySide) {
+  PageCache cache;
+  const uint64_t files[] = {cache.FileKey("/data/a.dat", 1), cache.FileKey("/data/b.dat", 2)};
+  constexpr uint32_t Pages = 47400;
+  for (uint32_t page = 2; page < Pages; ++page)
+    for (uint64_t file : files) cache.MarkChecked(file, {page, 7});
+  uint32_t forgotten = 0;
+  for (uint32_t page = 2; page < Pages; ++page)
+    for (uint64_t file : files) forgotten += !cache.Checked(file, {page, 7});
+  EXPECT_EQ(0u, forgotten);
+}

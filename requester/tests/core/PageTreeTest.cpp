@@ -547,24 +547,18 @@ void ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(uint32_t count) {
   }
 }
 
-}  // namespace
-
-// A connection's tree kept while the file is written over by another of the same shape (its root at the same page,
-// by the same commit) reads the other's keys once it uses the other's meta.
-TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
-  ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(3000);
-}
-
-// A reader's tree of three levels kept while another connection commits new values beneath every branch under the
-// root, then new keys that split leaves and branches: with the new meta it reads the new values and keys.
-TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEachBranch) {
+// A reader's tree kept while another connection commits new values beneath every branch under the root, then new
+// keys that split leaves and branches: with the new meta it reads the new values and keys. Keys longer by pad bytes
+// make a tree of more levels.
+void ExpectAKeptTreeReadsWhatCommitsChangedBeneathEachBranch(size_t pad) {
   TempDir dir;
   PagedFixtureFile f(dir.File("tree.dat"));
   Model model;
+  auto key = [&](uint32_t n) { return TreeKeyOf(n) + std::string(pad, 'p'); };
   auto put = [&](uint32_t from, uint32_t step, int round) {
     f.Commit([&](PageFile& file, Meta& meta) {
       PageTree tree(file, meta.records);
-      for (uint32_t n = from; n < 40000; n += step) tree.Put(TreeKeyOf(n), model[TreeKeyOf(n)] = ValueOf(n, round));
+      for (uint32_t n = from; n < 40000; n += step) tree.Put(key(n), model[key(n)] = ValueOf(n, round));
     });
   };
   put(0, 2, 0);
@@ -577,9 +571,26 @@ TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEac
     reader->meta = reader->file->ReadMeta().meta;
     reader->file->Use(reader->meta);
     ExpectSame(tree, model);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ExpectBounds(tree, model, rng);
   }
+}
+
+}  // namespace
+
+// A connection's tree kept while the file is written over by another of the same shape (its root at the same page,
+// by the same commit) reads the other's keys once it uses the other's meta.
+TEST(PageTree, ATreeKeptAcrossAFileWrittenOverByAnotherOfTheSameShapeReadsTheNewKeys) {
+  ExpectAKeptTreeReadsTheFileWrittenOverItsOwn(3000);
+}
+
+TEST(PageTree, ATreeOfThreeLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEachBranch) {
+  ExpectAKeptTreeReadsWhatCommitsChangedBeneathEachBranch(0);
+}
+
+// The same with four levels: beneath the kept branches, a level of branches read from the file.
+TEST(PageTree, ATreeOfFourLevelsKeptAcrossCommitsReadsWhatTheyChangedBeneathEachBranch) {
+  ExpectAKeptTreeReadsWhatCommitsChangedBeneathEachBranch(240);
 }
 
 // The same with three levels: the branches beneath the root are kept too.
