@@ -131,10 +131,13 @@ int RunSideBySide(const char* name, const std::string& beside, int rounds, int b
     std::vector<std::string> builds = {ParamStr(0)};
     if (!beside.empty()) builds.push_back(beside);
     std::vector<TBatchTimes> all(builds.size());
+    // The builds take turns at going first, as the first of a batch tends to come out slower.
     for (int batch = 0; batch < batches; ++batch)
-        for (size_t b = 0; b < builds.size(); ++b)
+        for (size_t turn = 0; turn < builds.size(); ++turn) {
+            const size_t b = (static_cast<size_t>(batch) + turn) % builds.size();
             for (auto& [step, times] : RunChildBatch(builds[b], rounds))
                 all[b][step].insert(all[b][step].end(), times.begin(), times.end());
+        }
     std::printf("%-8s %-40s %8s %8s %8s %8s\n", "step", "build", "median", "fastest", "slowest", "cpu");
     for (const auto& [step, ignored] : all[0]) {
         for (size_t b = 0; b < builds.size(); ++b) {
