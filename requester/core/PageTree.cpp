@@ -207,7 +207,7 @@ struct View {
   bool Branch() const { return body[0] & 1; }
   bool Packed() const { return body[0] & PackedKind; }
   uint16_t Count() const { return static_cast<uint16_t>(std::min<size_t>(GetLittle<uint16_t>(body + 1), MostEntries)); }
-  bool IsHead(size_t i) const { return !Packed() || (GetLittle<uint16_t>(body + NodeHeader + 2 * i) & HeadFlag); }
+  bool IsHead(size_t i) const { return !Packed() || (Offset(i) & HeadFlag); }
   size_t HeadAtOrBefore(size_t i) const {
     while (i > 0 && !IsHead(i)) --i;
     return i;
@@ -216,12 +216,14 @@ struct View {
     while (i < limit && !IsHead(i)) ++i;
     return i;
   }
-  size_t EntryAt(size_t i) const {
-    return std::min<size_t>(GetLittle<uint16_t>(body + NodeHeader + 2 * i) & 0x7FFF,
-                            PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
+  uint16_t Offset(size_t i) const { return GetLittle<uint16_t>(body + NodeHeader + 2 * i); }
+  // Where an entry whose offset word is offset starts.
+  size_t EntryStart(uint16_t offset) const {
+    return std::min<size_t>(offset & 0x7FFF, PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
   }
-  Parts PackedParts(size_t i) const {
-    size_t at = EntryAt(i);
+  size_t EntryAt(size_t i) const { return EntryStart(Offset(i)); }
+  Parts PackedParts(size_t i) const { return PackedPartsAt(EntryAt(i)); }
+  Parts PackedPartsAt(size_t at) const {
     Parts p;
     p.shared = GetLength(body, at);
     size_t keyLength = GetLength(body, at), valueLength = GetLength(body, at);
@@ -975,14 +977,11 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     std::vector<size_t> ends(count);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
-    const uint8_t* offsets = v.body + NodeHeader;
     for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
-      const uint16_t offset = GetLittle<uint16_t>(offsets + 2 * i);
-      size_t from = std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader);
-      const size_t stored = GetLength(v.body, from), keyLength = GetLength(v.body, from);
-      const size_t valueLength = GetLength(v.body, from);
-      const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(stored, length);
-      const size_t keyHeld = std::min(keyLength, PageBodySize - from), held = std::min(keyHeld, MostKeyBytes - shared);
+      const uint16_t offset = v.Offset(i);
+      const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
+      const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
+      const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
       if (at + shared + held + CopyWord > room) {
         const size_t grown = 2 * (at + shared + held + CopyWord);
         std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
@@ -991,13 +990,12 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
       }
       char* key = keys.get() + at;
       CopyAhead(key, key - length, shared);
-      const char* bytes = reinterpret_cast<const char*>(v.body) + from;
-      if (from + held + CopyWord <= PageBodySize)
+      const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
+      if (p.keyAt + held + CopyWord <= PageBodySize)
         CopyAhead(key + shared, bytes, held);
       else
         std::memcpy(key + shared, bytes, held);
-      const size_t valueAt = from + keyHeld;
-      node.entries[i].second = std::string_view(bytes + keyHeld, std::min(valueLength, PageBodySize - valueAt));
+      node.entries[i].second = std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength);
       // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
       // since shares more, or a head.
       if (commons && node.packed && i > 0) {
