@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,7 @@ class FileIo {
   // Writes pieces of size bytes each, one after another from offset: a platform may gather them in one call.
   virtual bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) {
     std::vector<uint8_t> run;
-    run.reserve(pieces.size() * size);
-    for (const uint8_t* piece : pieces) run.insert(run.end(), piece, piece + size);
-    return WriteAt(offset, run.data(), run.size());
+    return WriteGathered(offset, pieces, size, run);
   }
   virtual bool Truncate(uint64_t size) = 0;
   // Cuts the file to size after letting go of this handle's views of it (those still held stay mapped). Windows
@@ -72,6 +71,15 @@ class FileIo {
   virtual void Unlock(uint64_t offset, uint64_t length = 1) = 0;
   // Waits until what was written reaches the disk.
   virtual bool Flush() = 0;
+
+ protected:
+  // Writes the pieces put together in run, one write.
+  bool WriteGathered(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size,
+                     std::vector<uint8_t>& run) {
+    run.resize(pieces.size() * size);
+    for (size_t i = 0; i < pieces.size(); ++i) std::memcpy(run.data() + i * size, pieces[i], size);
+    return WriteAt(offset, run.data(), run.size());
+  }
 };
 
 // What an open gives back: io as it is on a local folder; on a folder other machines may share (the file is remote, or

@@ -191,9 +191,7 @@ class Win32File : public FileIo {
   // put together in a buffer kept for the next, since a large block of Wine's heap costs more than the copy.
   bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) override {
     if (pieces.size() == 1) return WriteAt(offset, pieces.front(), size);
-    run_.resize(pieces.size() * size);
-    for (size_t i = 0; i < pieces.size(); ++i) std::memcpy(run_.data() + i * size, pieces[i], size);
-    return WriteAt(offset, run_.data(), run_.size());
+    return WriteGathered(offset, pieces, size, run_);
   }
 
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
