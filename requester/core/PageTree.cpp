@@ -575,6 +575,12 @@ inline void CopyAhead(char* to, const char* from, size_t count) {
 
 using Entry = std::pair<std::string_view, std::string_view>;
 
+// Points the keys of the first count entries, which lie in from, at the same bytes copied to to.
+void RebaseKeys(std::vector<Entry>& entries, size_t count, const char* from, const char* to) {
+  for (size_t i = 0; i < count; ++i)
+    entries[i].first = std::string_view(to + (entries[i].first.data() - from), entries[i].first.size());
+}
+
 // The bytes entries take in a node (with their offsets), added in order: a packed entry holds its key without the
 // bytes it shares with the one before (common: their leading bytes alike), but for heads.
 struct Sizer {
@@ -967,14 +973,12 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     for (size_t i = 0; i < v.Count(); ++i) node.entries.emplace_back(v.Key(i, nullptr), v.Value(i));
     if (commons) *commons = node.Commons();
   } else {
-    // The keys are put together one after the other in one buffer, each from the one before it there; they are
-    // named once the buffer no longer moves.
+    // The keys are put together one after the other in one buffer, each from the one before it there.
     const size_t count = v.Count();
     // Room for keys as long as the first, as most are (those of a key's index are all as long), and for the words a
     // copy writes ahead.
     size_t room = count > 0 ? count * v.PackedParts(0).keyLength + CopyWord : 0;
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
-    std::vector<size_t> ends(count);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
     for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
@@ -986,6 +990,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
         const size_t grown = 2 * (at + shared + held + CopyWord);
         std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
         std::memcpy(more.get(), keys.get(), at);
+        RebaseKeys(node.entries, i, keys.get(), more.get());
         keys = std::move(more), room = grown;
       }
       char* key = keys.get() + at;
@@ -995,7 +1000,8 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
         CopyAhead(key + shared, bytes, held);
       else
         std::memcpy(key + shared, bytes, held);
-      node.entries[i].second = std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength);
+      node.entries[i] = {std::string_view(key, shared + held),
+                         std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
       // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
       // since shares more, or a head.
       if (commons && node.packed && i > 0) {
@@ -1007,10 +1013,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
       }
       length = shared + held;
       at += length;
-      ends[i] = at;
     }
-    for (size_t i = 0, start = 0; i < count; start = ends[i++])
-      node.entries[i].first = std::string_view(keys.get() + start, ends[i] - start);
     node.keyBytes.push_back(std::move(keys));
   }
   node.pages.push_back(std::move(page));

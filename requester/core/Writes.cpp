@@ -115,11 +115,15 @@ int16_t DoInsert(Engine& engine, const Call& call) {
   }
   PutEntry put{file.TakePosition(), file.TakeSeq(), {}, data};
   for (const auto& [number, k] : state.schema.keys) put.seqs.emplace_back(number, put.version);
-  if ((status = file.CommitWrite({put})) != Status::Ok) return status;
-  std::memcpy(call.data, data.data(), state.schema.recordLength);
-  PlaceCursor(*handle, key, put.position, Record{put.version, put.seqs, data});
+  const uint32_t position = put.position;
+  const Record record{put.version, put.seqs, std::move(data)};
+  std::vector<LogEntry> entries;
+  entries.emplace_back(std::move(put));
+  if ((status = file.CommitWrite(std::move(entries))) != Status::Ok) return status;
+  std::memcpy(call.data, record.data.data(), state.schema.recordLength);
+  PlaceCursor(*handle, key, position, record);
   if (key && call.key && call.keyLen >= key->RawLength()) {
-    std::string raw = RawKey(*key, data);
+    std::string raw = RawKey(*key, record.data);
     std::memcpy(call.key, raw.data(), raw.size());
   }
   return Status::Ok;

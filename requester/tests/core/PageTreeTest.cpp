@@ -494,6 +494,90 @@ TEST(PageTree, AFullLeafMovesEntriesIntoANeighbourChangedInPlace) {
   }
 }
 
+namespace {
+
+size_t ReadLength(const uint8_t* body, size_t& at) {
+  const size_t n = body[at++];
+  return n < 0x80 ? n : ((n & 0x7F) << 8) | body[at++];
+}
+
+// A packed leaf's entry as its page holds it: its whole key, the bytes it leaves out and whether it is a head.
+struct HeldEntry {
+  std::string key;
+  size_t leftOut;
+  bool head;
+};
+
+std::vector<HeldEntry> PackedEntries(const uint8_t* body) {
+  std::vector<HeldEntry> entries;
+  for (size_t i = 0; i < GetLittle<uint16_t>(body + 1); ++i) {
+    const uint16_t offset = GetLittle<uint16_t>(body + 5 + 2 * i);
+    size_t at = offset & 0x7FFF;
+    const size_t leftOut = ReadLength(body, at), held = ReadLength(body, at);
+    ReadLength(body, at);  // the value's
+    std::string key = entries.empty() ? std::string() : entries.back().key.substr(0, leftOut);
+    key.append(reinterpret_cast<const char*>(body + at), held);
+    entries.push_back({key, leftOut, (offset & 0x8000) != 0});
+  }
+  return entries;
+}
+
+// Calls leaf with the body of each leaf beneath page, in file's bytes.
+void ForEachLeaf(const std::string& file, uint32_t page, const std::function<void(const uint8_t*)>& leaf) {
+  const uint8_t* body = reinterpret_cast<const uint8_t*>(file.data()) + page * PageSize + PageHeaderSize;
+  if (!(body[0] & 1)) return leaf(body);
+  for (size_t i = 0; i < GetLittle<uint16_t>(body + 1); ++i) {
+    const uint8_t* entry = body + GetLittle<uint16_t>(body + 5 + 2 * i);
+    ForEachLeaf(file, GetLittle<uint32_t>(entry + 4 + GetLittle<uint16_t>(entry)), leaf);
+  }
+}
+
+}  // namespace
+
+// Each entry of a packed leaf but a head leaves out all the leading bytes its key shares with the key before, and no
+// more, as read back from the file: after appends, and after an entry put into a full leaf between full neighbours
+// (it splits) or beside a neighbour with room (they share). One byte fewer would go unseen by every read: pages
+// would only grow.
+TEST(PageTree, EachPackedEntryLeavesOutExactlyTheBytesItSharesWithTheKeyBefore) {
+  const std::string value(40, 'v');
+  const int full = EntriesOfAFullLeaf(NewestPagedFormat, value);
+  const struct {
+    const char* name;
+    int roomIn;  // the leaf of the three that loses every third key first, or -1
+  } cases[] = {{"neighbours full", -1}, {"room before", 0}, {"room after", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("tree.dat");
+    PagedFixtureFile f(path);
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      for (int n = 0; n < 3 * full; ++n) tree.Put(GapKey(10 * n), value);
+      for (int n = c.roomIn * full; c.roomIn >= 0 && n < (c.roomIn + 1) * full; n += 3) tree.Erase(GapKey(10 * n));
+    });
+    f.Commit([&](PageFile& file, Meta& meta) {
+      PageTree tree(file, meta.records);
+      EXPECT_TRUE(tree.Put(GapKey(10 * (full + full / 2)) + "+", value));
+    });
+    const std::string bytes = ReadFileBytes(path);
+    size_t leaves = 0, checked = 0;
+    ForEachLeaf(bytes, f.meta.records.ref.page, [&](const uint8_t* body) {
+      ++leaves;
+      const std::vector<HeldEntry> entries = PackedEntries(body);
+      for (size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].head) continue;
+        const std::string &before = entries[i - 1].key, &key = entries[i].key;
+        size_t common = 0;
+        while (common < std::min(before.size(), key.size()) && before[common] == key[common]) ++common;
+        EXPECT_EQ(common, entries[i].leftOut) << key;
+        ++checked;
+      }
+    });
+    EXPECT_GE(leaves, 3u);
+    EXPECT_GT(checked, static_cast<size_t>(2 * full));
+  }
+}
+
 // A tree searched between its own puts in the commit being built finds each key put so far: its root branch, a page
 // of that commit, changes where it stands.
 TEST(PageTree, ATreeSearchedBetweenItsOwnPutsFindsEveryKeyPutSoFar) {
