@@ -920,19 +920,31 @@ TEST_F(UserPaths, AnAccountTypedInOneBurstIsShown)
     ASSERT_EQ(fields.size(), 4u);
     SetForegroundWindow(main_);
     Sleep(300);
-    TypeOver(fields[1], "");
-    TypeKeysAtOnce("Delgado, Ramon\t1\t");
-    EXPECT_TRUE(WaitUntil([&] {
-        return FieldsShow({"DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"}) && RowsInView() == 4;
-    }, 30000)) << RowsInView() << " rows; identifier " << WindowTextOf(fields[3]);
-    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    const struct {
+        Integer Field;  // typed over: 1 client name, 3 alternate identifier
+        const char* Burst;
+        std::vector<std::string> Shown;
+        Integer Rows;  // of the notes, in view
+    } bursts[] = {
+            {1, "Delgado, Ramon\t1\t", {"DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"}, 4},
+            {3, "ACME-GEN\t", {"ACME", "Acme Tooling Co.", "1", "ACME-GEN"}, 3},
+            {1, "Delgado, Ramon\t1\t", {"DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"}, 4},
+    };
+    for (const auto& burst : bursts) {
+        SCOPED_TRACE(burst.Burst);
+        TypeOver(fields[burst.Field], "");
+        TypeKeysAtOnce(burst.Burst);
+        EXPECT_TRUE(WaitUntil([&] { return FieldsShow(burst.Shown) && RowsInView() == burst.Rows; }, 30000))
+            << RowsInView() << " rows; identifier " << WindowTextOf(fields[3]);
+        EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    }
     SaveScreen("duntrack_paths_burst_account");
+    std::vector<std::string> expected = NoteCommentsInFile(Folder(), "DELGADO", "1");
+    expected.push_back("typed fast");
     PressAlt('A');
     const HWND adding = Shown(std::string(AddingCaption) + "DELGADO-1");
     ASSERT_TRUE(adding) << "no add dialog for DELGADO-1";
     TypeKeysAtOnce("typed fast\n");
-    std::vector<std::string> expected = NoteCommentsInFile(Folder(), "DELGADO", "1");
-    expected.push_back("typed fast");
     EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "DELGADO", "1") == expected; }, 15000))
         << ::testing::PrintToString(NoteCommentsInFile(Folder(), "DELGADO", "1"));
 }
