@@ -219,7 +219,8 @@ bool TClientCaseLookF::ValidateClientName()
     if (TypedClient() != code) {
         ClientCode->SetText(code);
         Client1->GotoCurrent(Client2);
-        Application->ProcessMessages();
+        // Painted now; keys typed after the Tab wait for the field they were typed into.
+        ClientCode->Update();
     }
     return true;
 }

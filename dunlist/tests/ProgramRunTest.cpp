@@ -875,3 +875,61 @@ TEST_F(DunlistProgram, NotesEditedInPlaceAreSavedClosedUp)
     ShownOnScreen({main});
     SaveWindowToPng(GetDesktopWindow(), ScratchFile("dunlist_edited_in_place.png"));
 }
+
+// A fast typist's bursts, each one batch of input with no pause: Select Case by its keys, the account, the note and
+// Alt+S (Alt let go before S); then a line copied after itself with Ctrl+C and Ctrl+V (Ctrl let go first), lengthened
+// and saved the same way. Every character reaches its field in order, no modifier stays down, each note is filed once.
+TEST_F(DunlistProgram, AnAccountAndItsNoteTypedInOneBurstAreSavedWhole)
+{
+    const HWND main = Start("");
+    ASSERT_TRUE(main) << "dunlist's main window did not appear";
+    ASSERT_TRUE(WaitUntil([&] { return Contains(ChildTexts(main), "acme client note"); }, 30000));
+    SetForegroundWindow(main);
+    Sleep(300);
+    // The modifier let go before the key.
+    const auto chord = [](BYTE key, BYTE modifier = VK_MENU) {
+        keybd_event(modifier, 0, 0, 0);
+        keybd_event(key, 0, 0, 0);
+        keybd_event(modifier, 0, KEYEVENTF_KEYUP, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    };
+    const auto tap = [](BYTE key) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    };
+    chord('E');
+    TypeKeysAtOnce("c");
+    TypeKeysAtOnce("BOLT\t7\ncalled back");
+    chord('S');
+    EXPECT_TRUE(WaitUntil([&] { return NoteFileTexts(folder_).size() == 5; }, 15000))
+        << ::testing::PrintToString(NoteFileTexts(folder_));
+    EXPECT_EQ(NoteFileTexts(folder_).back(), "BOLT|7|1|called back");
+    EXPECT_FALSE(ProgramBox(main)) << WindowTextOf(ProgramBox(main));
+
+    const HWND line = NoteLineOf(main, "bolt seven");
+    ASSERT_TRUE(line);
+    MouseClickWindow(line);
+    Sleep(300);
+    // The line copied and pasted after itself by Ctrl+C and Ctrl+V, then lengthened.
+    tap(VK_HOME);
+    chord(VK_END, VK_SHIFT);
+    chord('C', VK_CONTROL);
+    tap(VK_END);
+    chord('V', VK_CONTROL);
+    TypeKeysAtOnce(" Paid $1,250.00 (in full)");
+    chord('S');
+    const std::string saved = "BOLT|7|0|bolt sevenbolt seven Paid $1,250.00 (in full)";
+    EXPECT_TRUE(WaitUntil([&] { return Contains(NoteFileTexts(folder_), saved); }, 15000))
+        << ::testing::PrintToString(NoteFileTexts(folder_));
+    EXPECT_EQ(NoteFileTexts(folder_).size(), 5u);
+    EXPECT_FALSE(ProgramBox(main)) << WindowTextOf(ProgramBox(main));
+
+    // Typed on while Prior steps: the keys reach the first empty line of the account stepped to.
+    chord('P');
+    TypeKeysAtOnce("left word");
+    chord('S');
+    EXPECT_TRUE(WaitUntil([&] { return Contains(NoteFileTexts(folder_), "ACME|1|2|left word"); }, 15000))
+        << ::testing::PrintToString(NoteFileTexts(folder_));
+    EXPECT_EQ(NoteFileTexts(folder_).size(), 6u);
+    EXPECT_FALSE(ProgramBox(main)) << WindowTextOf(ProgramBox(main));
+}

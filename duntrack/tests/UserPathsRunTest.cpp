@@ -866,5 +866,88 @@ TEST_F(UserPaths, ANoteDialogClosedBySystemKeysChangesNoNoteAndAltF4EndsTheProgr
     EXPECT_EQ(tracker_->Wait(30000), 0) << "Alt+F4 ended the program";
 }
 
+// A fast typist's bursts, each sent as one batch of input with no pause: the keys that open a note dialog, the note
+// and the Enter that files it. Every character reaches the note, in order, and the note is filed once.
+TEST_F(UserPaths, NotesTypedInOneBurstAreFiledWhole)
+{
+    ASSERT_TRUE(Start(AcmeStart));
+    SetForegroundWindow(main_);
+    Sleep(300);
+    const auto altDown = [] { keybd_event(VK_MENU, 0, 0, 0); };
+    const auto altUp = [] { keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0); };
+    const auto tap = [](BYTE key) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    };
+    // Alt+A with Alt let go before A, the note, Enter.
+    altDown();
+    keybd_event('A', 0, 0, 0);
+    altUp();
+    keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+    TypeKeysAtOnce("Left A Message (2nd time)\n");
+    std::vector<std::string> expected = AcmeNotes;
+    expected.push_back("Left A Message (2nd time)");
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "ACME", "1") == expected; }, 15000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "ACME", "1"));
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+
+    // Alt+A, the note, Alt+D for the date, Enter.
+    altDown();
+    tap('A');
+    altUp();
+    TypeKeysAtOnce("called back");
+    altDown();
+    tap('D');
+    altUp();
+    TypeKeysAtOnce("\n");
+    std::vector<std::string> notes;
+    EXPECT_TRUE(WaitUntil([&] {
+        notes = NoteCommentsInFile(Folder(), "ACME", "1");
+        return notes.size() == 5 && std::regex_match(notes[4], std::regex(R"(\d\d/\d\d/\d{4} called back)"));
+    }, 15000)) << ::testing::PrintToString(notes);
+    EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    SaveScreen("duntrack_paths_burst_added");
+}
+
+// Fault mended: an account typed in one burst, the name, Tab, the case and Tab, had the case's keys handled while the
+// name's client was still being taken (pending messages were processed there): the case was never entered nor
+// validated, its alternate identifier stayed blank and the focus ended in the note grid. The case's account is shown
+// whole, and a note added at once is filed under it.
+TEST_F(UserPaths, AnAccountTypedInOneBurstIsShown)
+{
+    ASSERT_TRUE(Start(AcmeStart));
+    const std::vector<HWND> fields = LookupFields();
+    ASSERT_EQ(fields.size(), 4u);
+    SetForegroundWindow(main_);
+    Sleep(300);
+    const struct {
+        Integer Field;  // typed over: 1 client name, 3 alternate identifier
+        const char* Burst;
+        std::vector<std::string> Shown;
+        Integer Rows;  // of the notes, in view
+    } bursts[] = {
+            {1, "Delgado, Ramon\t1\t", {"DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"}, 4},
+            {3, "ACME-GEN\t", {"ACME", "Acme Tooling Co.", "1", "ACME-GEN"}, 3},
+            {1, "Delgado, Ramon\t1\t", {"DELGADO", "Delgado, Ramon", "1", "DEL-2024-17"}, 4},
+    };
+    for (const auto& burst : bursts) {
+        SCOPED_TRACE(burst.Burst);
+        TypeOver(fields[burst.Field], "");
+        TypeKeysAtOnce(burst.Burst);
+        EXPECT_TRUE(WaitUntil([&] { return FieldsShow(burst.Shown) && RowsInView() == burst.Rows; }, 30000))
+            << RowsInView() << " rows; identifier " << WindowTextOf(fields[3]);
+        EXPECT_FALSE(AnyBox(1000)) << WindowTextOf(AnyBox(0));
+    }
+    SaveScreen("duntrack_paths_burst_account");
+    std::vector<std::string> expected = NoteCommentsInFile(Folder(), "DELGADO", "1");
+    expected.push_back("typed fast");
+    PressAlt('A');
+    const HWND adding = Shown(std::string(AddingCaption) + "DELGADO-1");
+    ASSERT_TRUE(adding) << "no add dialog for DELGADO-1";
+    TypeKeysAtOnce("typed fast\n");
+    EXPECT_TRUE(WaitUntil([&] { return NoteCommentsInFile(Folder(), "DELGADO", "1") == expected; }, 15000))
+        << ::testing::PrintToString(NoteCommentsInFile(Folder(), "DELGADO", "1"));
+}
+
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "rtl/WinApi.h"
 
@@ -131,6 +132,44 @@ inline void TypeKeys(const std::string& text)
         else
             TypeCharacter(c);
     }
+}
+
+// A fast typist's keys: every press and release of the text (Tab and Enter as '\t' and '\n') in one batch of input,
+// with no pause between them; a character without a key of its own on the layout goes as Unicode input.
+inline void TypeKeysAtOnce(const std::string& text)
+{
+    std::vector<INPUT> input;
+    const auto key = [&input](WORD code, bool down) {
+        INPUT event{};
+        event.type = INPUT_KEYBOARD;
+        event.ki.wVk = code;
+        event.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        input.push_back(event);
+    };
+    const auto character = [&input](char c) {
+        wchar_t wide = 0;
+        MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1);
+        for (const DWORD flags : {DWORD(KEYEVENTF_UNICODE), DWORD(KEYEVENTF_UNICODE | KEYEVENTF_KEYUP)}) {
+            INPUT event{};
+            event.type = INPUT_KEYBOARD;
+            event.ki.wScan = WORD(wide);
+            event.ki.dwFlags = flags;
+            input.push_back(event);
+        }
+    };
+    for (char c : text) {
+        const SHORT scan = c == '\n' ? VK_RETURN : VkKeyScanA(c);
+        if (scan == -1 || (scan & 0x600)) {
+            character(c);
+            continue;
+        }
+        const bool shift = scan & 0x100;
+        if (shift) key(VK_SHIFT, true);
+        key(WORD(scan & 0xFF), true);
+        key(WORD(scan & 0xFF), false);
+        if (shift) key(VK_SHIFT, false);
+    }
+    SendInput(UINT(input.size()), input.data(), sizeof(INPUT));
 }
 
 // The file the test prefix's default printer writes its jobs to, and the pages of its finished job (-1 while none is
