@@ -95,13 +95,18 @@ void THostDataModule::OpenOnIndex(TvxBkTable* table, const std::string& tableNam
         table->CancelRange();
         return;
     }
-    if (table->Active()) {
+    const bool wasActive = table->Active();
+    if (wasActive) {
         table->Cancel();
         table->Close();
     }
     table->SetTableName(tableName);
-    // Read before the open: a file put in its place meanwhile makes the next read open the table afresh.
-    openedFiles_[table] = FileIdentity(TableFilePath(tableName));
+    // Read before the open: a file put in its place meanwhile makes the next read open the table afresh. Within an
+    // account's reads a table found closed since its last open here is one closed after each read: its file is not
+    // looked up, as no later read reuses it (should it stay open after all, the next read opens it afresh).
+    const bool closedAfterEachRead = lookingUpOnce_ && openedFiles_.contains(table) && !wasActive;
+    openedFiles_[table] = closedAfterEachRead ? THostFileIdentity{} : FileIdentity(TableFilePath(tableName));
+    if (lookingUpOnce_) openedThisRead_.insert(table);
     table->Open();
     table->SetIndexName(index);
 }
@@ -110,6 +115,8 @@ bool THostDataModule::IsKeptOpenOn(TvxBkTable* table, const std::string& tableNa
 {
     // File names are alike in any case: "Bill.qf" and "bill.qf" name one file.
     if (!table->Active() || !SameText(table->TableName(), tableName)) return false;
+    // Opened within this account's reads, it is on the file as the reads meet it.
+    if (openedThisRead_.contains(table)) return true;
     const auto opened = openedFiles_.find(table);
     return opened != openedFiles_.end() && opened->second.Found &&
            opened->second == FileIdentity(TableFilePath(tableName));
@@ -136,6 +143,7 @@ THostDataModule::TFilesLookedUpOnce::~TFilesLookedUpOnce()
     if (!outermost_) return;
     module_->lookingUpOnce_ = false;
     module_->lookedUp_.clear();
+    module_->openedThisRead_.clear();
 }
 
 // --- Close operations ------------------------------------------------------------------------------------------------

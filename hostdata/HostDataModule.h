@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,4 +151,6 @@ private:
     std::map<const TvxBkTable*, THostFileIdentity> openedFiles_;
     bool lookingUpOnce_ = false;
     std::map<std::string, THostFileIdentity> lookedUp_;
+    // The tables OpenOnIndex opened while the outermost TFilesLookedUpOnce lives.
+    std::set<const TvxBkTable*> openedThisRead_;
 };

@@ -180,8 +180,8 @@ TEST_F(AccountFigures, TheNextAccountsFiguresOpenTheHistoryBillFileOnceAndLeaveI
 }
 
 // The files kept open are looked up by name once for an account's figures, a client's with every case included: each
-// read of the account looked them up again before.
-TEST_F(AccountFigures, AnAccountsFiguresLookUpEachFileByNameOnce)
+// read of the account looked them up again before. The history bill file, closed after each read, is not looked up.
+TEST_F(AccountFigures, AnAccountsFiguresLookUpEachFileKeptOpenByNameOnce)
 {
     PositionCase("ACME", Case1);
     figures_->CaseLevel("ACME", "1", false);
@@ -192,12 +192,12 @@ TEST_F(AccountFigures, AnAccountsFiguresLookUpEachFileByNameOnce)
     {
         TFileOpenCounter opens;
         figures_->CaseLevel("BOLT", "2", false);
-        EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 0}));
     }
     EXPECT_EQ(screen_.Figures.at(F::TotalAR), "300.00");
     TFileOpenCounter opens;
     figures_->ClientLevel("BOLT", false);
-    EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(lookUps(opens), (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(screen_.Figures.at(F::CaseCount), "3 cases");
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
@@ -212,6 +212,29 @@ TEST_F(AccountFigures, ABillFileReplacedSinceTheLastAccountIsReadByTheNext)
         AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
     }
     // Moved aside, as a file open elsewhere can be, and the new one put in its place.
+    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
+    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
+    PositionCase("BOLT", Case2);
+    figures_->CaseLevel("BOLT", "2", false);
+    EXPECT_EQ(screen_.Figures.at(F::TotalAR), "700.00");
+    EXPECT_EQ(screen_.Figures.at(F::FeePayments), "0.00");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A table closed after one account's read is opened by the next without a look-up of its file: left open, it is not
+// taken for the file a later read's name leads to, a file put in its place meanwhile included.
+TEST_F(AccountFigures, ABillFileOpenedWithoutALookUpAndReplacedIsReadByTheNextAccount)
+{
+    PositionCase("ACME", Case1);
+    figures_->CaseLevel("ACME", "1", false);
+    dm_->CloseBills();
+    PositionCase("BOLT", Case2);
+    figures_->CaseLevel("BOLT", "2", false);
+    ASSERT_TRUE(dm_->Bill_->Active());
+    {
+        THostDataDir other(Path("other"));
+        AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
+    }
     ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
     ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
     PositionCase("BOLT", Case2);
