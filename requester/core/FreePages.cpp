@@ -75,15 +75,18 @@ bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t blo
   const size_t end = listed_.size();
   size_t crossing = end;  // the lowest run long enough, where none stays within a block
   for (size_t first = taken_; count > 0 && first + count <= end;) {
-    // The pages from first on that a run within a block needs.
-    const size_t need = WithinBlock(listed_[first], count, block) - listed_[first] + count;
     size_t last = first;
-    while (last + 1 - first < need && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
-    if (last + 1 - first == need) {
-      TakeListed(last + 1 - count, count, pages);
-      return true;
+    while (last + 1 - first < count && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+    if (last + 1 - first == count) {
+      // The pages from first on that a run within a block needs.
+      const size_t need = WithinBlock(listed_[first], count, block) - listed_[first] + count;
+      while (last + 1 - first < need && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+      if (last + 1 - first == need) {
+        TakeListed(last + 1 - count, count, pages);
+        return true;
+      }
+      crossing = std::min(crossing, first);
     }
-    if (last + 1 - first >= count) crossing = std::min(crossing, first);
     first = last + 1;
   }
   if (crossing == end) return false;
