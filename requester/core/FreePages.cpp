@@ -61,26 +61,51 @@ uint32_t FreePages::Allocate() {
   return fromList ? listed_[taken_++] : pageCount_++;
 }
 
-bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages) {
+namespace {
+
+// The lowest page from first on where a run of count pages crosses no aligned block of block pages.
+uint32_t WithinBlock(uint32_t first, size_t count, uint32_t block) {
+  if (count > block || first % block + count <= block) return first;
+  return first + (block - first % block);
+}
+
+}  // namespace
+
+bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t block) {
   const size_t end = listed_.size();
+  size_t crossing = end;  // the lowest run long enough, where none stays within a block
   for (size_t first = taken_; count > 0 && first + count <= end;) {
     size_t last = first;
     while (last + 1 - first < count && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
     if (last + 1 - first == count) {
-      // The pages listed before the run move up over it, the taken part growing by the run: the list's rest stays.
-      const auto begin = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
-      const auto from = listed_.begin() + static_cast<std::ptrdiff_t>(first);
-      pages.assign(from, from + static_cast<std::ptrdiff_t>(count));
-      std::move_backward(begin, from, from + static_cast<std::ptrdiff_t>(count));
-      taken_ += count;
-      return true;
+      // The pages from first on that a run within a block needs.
+      const size_t need = WithinBlock(listed_[first], count, block) - listed_[first] + count;
+      while (last + 1 - first < need && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+      if (last + 1 - first == need) {
+        TakeListed(last + 1 - count, count, pages);
+        return true;
+      }
+      crossing = std::min(crossing, first);
     }
     first = last + 1;
   }
-  return false;
+  if (crossing == end) return false;
+  TakeListed(crossing, count, pages);
+  return true;
 }
 
-void FreePages::TakeEnd(size_t count, std::vector<uint32_t>& pages) {
+void FreePages::TakeListed(size_t at, size_t count, std::vector<uint32_t>& pages) {
+  // The pages listed before the run move up over it, the taken part growing by the run: the list's rest stays.
+  const auto begin = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
+  const auto from = listed_.begin() + static_cast<std::ptrdiff_t>(at);
+  pages.assign(from, from + static_cast<std::ptrdiff_t>(count));
+  std::move_backward(begin, from, from + static_cast<std::ptrdiff_t>(count));
+  taken_ += count;
+}
+
+void FreePages::TakeEnd(size_t count, std::vector<uint32_t>& pages, uint32_t block) {
+  const uint32_t first = WithinBlock(pageCount_, count, block);
+  while (pageCount_ < first) reusable_.insert(pageCount_++);
   pages.resize(count);
   for (auto& page : pages) page = pageCount_++;
 }

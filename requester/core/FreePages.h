@@ -37,11 +37,12 @@ class FreePages {
   FreePages(FreeList list, uint32_t pageCount);
 
   uint32_t Allocate();
-  // Takes the lowest run of count listed pages that follow one another into pages; false, taking none, where the
-  // list has no such run.
-  bool TakeRun(size_t count, std::vector<uint32_t>& pages);
-  // Takes count pages at the file's end into pages.
-  void TakeEnd(size_t count, std::vector<uint32_t>& pages);
+  // Takes the lowest run of count listed pages that follow one another into pages, the lowest that stays within an
+  // aligned block of block pages where the list has one; false, taking none, where the list has no such run.
+  bool TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t block);
+  // Takes count pages at the file's end into pages, from the next aligned block of block pages on where they would
+  // cross into it: the pages passed over are free for this commit and the next.
+  void TakeEnd(size_t count, std::vector<uint32_t>& pages, uint32_t block);
   void Free(uint32_t page, bool writtenByThisCommit);
   uint32_t PageCount() const { return pageCount_; }
   // What the next commit may reuse, but the pages listed on kept pages: the pages still free now and those freed by
@@ -82,6 +83,8 @@ class FreePages {
   size_t keptCount_ = 0;   // the pages listed on kept_ from keptFirst_ on
 
   void TakeKeptPage();
+  // Takes count listed pages from listed_[at] on.
+  void TakeListed(size_t at, size_t count, std::vector<uint32_t>& pages);
   bool ListedOnKeptPage(uint32_t page) const;
 };
 

@@ -472,13 +472,13 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   auto listed = [&] { return format_ >= KeptFreeListFormat ? free_->HeadCount() : free_->Count(); };
   const size_t chainPages = ListPages(listed() + roots.size());
   std::vector<uint32_t> run;
-  if (!free_->TakeRun(roots.size() + chainPages, run)) {
+  if (!free_->TakeRun(roots.size() + chainPages, run, WriteBlockPages)) {
     if (chainPages <= 1 && free_->KeptRef().Null() && free_->PageCount() < RunAtEndFrom) {
       run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;
     }
-    free_->TakeEnd(roots.size() + chainPages, run);
+    free_->TakeEnd(roots.size() + chainPages, run, WriteBlockPages);
   }
   for (size_t i = 0; i < roots.size(); ++i) {
     auto entry = new_.extract(roots[i]->page);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace reqcore;
 
 TEST(FreePages, ListedFirstThenTheEndAndFreedPagesWaitForTheNextCommit) {
@@ -58,16 +60,49 @@ TEST(FreePages, ARunOfPagesThatFollowOneAnotherIsTakenFromTheLowestThatHoldsItOr
     FreePages free(c.listed, 16);
     EXPECT_EQ(3u, free.Allocate()) << c.what;
     std::vector<uint32_t> run;
-    EXPECT_EQ(!c.run.empty(), free.TakeRun(c.count, run)) << c.what;
+    EXPECT_EQ(!c.run.empty(), free.TakeRun(c.count, run, 16)) << c.what;
     EXPECT_EQ(c.run, run) << c.what;
     if (c.run.empty()) {  // the file's end gives them
-      free.TakeEnd(c.count, run);
+      free.TakeEnd(c.count, run, 16);
       EXPECT_EQ((std::vector<uint32_t>{16, 17}), run) << c.what;
       EXPECT_EQ(18u, free.PageCount()) << c.what;
     }
     EXPECT_EQ(c.next, free.NextList()) << c.what;
     EXPECT_EQ(c.next.size(), free.Count()) << c.what;
     EXPECT_EQ(c.next.front(), free.Allocate()) << c.what;
+  }
+}
+
+TEST(FreePages, ARunIsTakenWithinAnAlignedBlockOfPagesWhereTheListOrTheEndAllowsIt) {
+  // Blocks of 16 pages: a run that crosses into the next block is taken only where no run stays within one.
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> listed;
+    uint32_t pageCount;
+    size_t count;
+    std::vector<uint32_t> run;
+    std::vector<uint32_t> next;
+  } cases[] = {
+      {"the block after a crossing one's first pages", {2, 13, 14, 15, 16, 17, 18, 19}, 40, 4, {16, 17, 18, 19},
+       {2, 13, 14, 15}},
+      {"a higher one within a block", {13, 14, 15, 16, 33, 34, 35, 36}, 40, 4, {33, 34, 35, 36}, {13, 14, 15, 16}},
+      {"the lowest crossing one where none is within a block", {13, 14, 15, 16, 17, 29, 30, 31, 32}, 40, 4,
+       {13, 14, 15, 16}, {17, 29, 30, 31, 32}},
+      {"more than a block", {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, 40, 17,
+       {13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}, {}},
+      {"the end's next block, the pages passed over free", {5, 7}, 30, 4, {32, 33, 34, 35}, {5, 7, 30, 31}},
+      {"the end where the block holds the run", {5, 7}, 28, 4, {28, 29, 30, 31}, {5, 7}},
+  };
+  for (const Case& c : cases) {
+    FreePages free(c.listed, c.pageCount);
+    std::vector<uint32_t> run;
+    if (!free.TakeRun(c.count, run, 16)) free.TakeEnd(c.count, run, 16);
+    EXPECT_EQ(c.run, run) << c.what;
+    EXPECT_EQ(c.next, free.NextList()) << c.what;
+    EXPECT_EQ(std::max(c.pageCount, run.back() + 1), free.PageCount()) << c.what;
+    if (!c.next.empty()) {
+      EXPECT_EQ(c.next.front(), free.Allocate()) << c.what;
+    }
   }
 }
 

@@ -143,7 +143,12 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheLis
       EXPECT_EQ(records, placed[0]);
       EXPECT_EQ(key, placed[1]);
     } else {
-      EXPECT_EQ(c.place == Place::Run ? pages[6].page : end, placed[0].page) << at;
+      // The file's end gives the run, or the next block of 16 pages where the run would cross into it.
+      if (c.place == Place::Run)
+        EXPECT_EQ(pages[6].page, placed[0].page) << at;
+      else
+        EXPECT_TRUE(placed[0].page == end || (placed[0].page % 16 == 0 && placed[0].page - end < 16))
+            << at << ": " << placed[0].page << " at the end " << end;
       EXPECT_EQ(placed[0].page + 1, placed[1].page) << at;
       EXPECT_EQ(placed[1].page + 1, placed[2].page) << at;
     }
@@ -239,6 +244,38 @@ std::vector<PageRef> SpreadFreePages(PagedFixtureFile& f, size_t pages, const st
 }
 
 }  // namespace
+
+TEST(PageFile, EachCommitWritesItsRootsAndListInOneRequestWhicheverPageTheFileEndsAt) {
+  // A large file whose list has no run takes two runs at its end in turn: each stays within a block of 16 pages,
+  // which a write does not cross, so that the commit makes two writes, the run and the meta page.
+  for (size_t made = 1100; made < 1100 + 16; ++made) {
+    TempDir dir;
+    const std::string path = dir.File("pages.dat");
+    {
+      PagedFixtureFile f(path);
+      SpreadFreePages(f, made, [](size_t i) { return i % 2 == 0; });
+    }
+    FileIo::OpenResult result;
+    Requests requests;
+    CountingIo io{FileIo::OpenExisting(path, result), requests};
+    PageCache cache;
+    PageFile file{io, path, cache};
+    Meta meta = file.ReadMeta().meta;
+    for (int round = 0; round < 4; ++round) {
+      file.Begin(meta);
+      if (!meta.records.ref.Null()) file.Free(meta.records.ref);
+      if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
+      PageRef records, key;
+      PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
+      file.NewPage(PageType::Node, key);
+      meta.records = {records, 1};
+      meta.keys[0] = {key, 1};
+      requests.writes.clear();
+      ASSERT_EQ(0, file.Commit(meta));
+      EXPECT_EQ(2u, requests.writes.size()) << "file of " << made << " pages made, commit " << round;
+    }
+  }
+}
 
 // A commit that frees a page and takes one writes a free list of several pages anew in a file of format 7; a file
 // that keeps its list's pages writes only the first, the others staying as the commit before wrote them.
