@@ -219,6 +219,7 @@ void TClientCaseLookF1::ResetAccount(bool clearFields)
 void TClientCaseLookF1::ShowClientTexts()
 {
     clientTextsHideDue_ = false;
+    const TControlRedrawsHeld texts(this);
     CCA->SetVisible(true);
     Phone->SetVisible(true);
 }
@@ -226,6 +227,7 @@ void TClientCaseLookF1::ShowClientTexts()
 void TClientCaseLookF1::HideClientTexts()
 {
     clientTextsHideDue_ = false;
+    const TControlRedrawsHeld texts(this);
     CCA->SetVisible(false);
     Phone->SetVisible(false);
 }
@@ -348,6 +350,7 @@ void TClientCaseLookF1::ShowAccount()
 void TClientCaseLookF1::ShowStatusTexts(const TAccountStatusTexts& texts)
 {
     statusTextsClearDue_ = false;
+    const TControlRedrawsHeld figures(this);
     WIPFees->SetCaption(texts.WIPFees);
     WIPCosts->SetCaption(texts.WIPCosts);
     TLabel* const buckets[] = {LessThirty, ThirtyOneSixty, SixtyOneNinety, NinetyOneOneTwenty, MoreThanOneTwenty};
@@ -433,6 +436,7 @@ void TClientCaseLookF1::ClearAccountDisplayForStep(const TAccountFields& next)
 
 void TClientCaseLookF1::ClearStepsTextsDue()
 {
+    const TControlRedrawsHeld texts(this);
     if (statusTextsClearDue_) ShowStatusTexts({});
     if (clientTextsHideDue_) HideClientTexts();
 }

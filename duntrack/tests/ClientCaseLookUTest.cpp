@@ -66,14 +66,17 @@ std::vector<TNoteRow> Notes(const std::string& client, const std::string& suffix
     return rows;
 }
 
-// The windows this program's own code invalidates, and how often, while the counter lives (what the system's
-// controls invalidate of themselves is not counted).
+// The windows this program's own code invalidates (by a rectangle or a region), and how often, while the counter
+// lives (what the system's controls invalidate of themselves is not counted).
 class TInvalidations {
 public:
-    TInvalidations() : replaced_("user32.dll", "InvalidateRect", reinterpret_cast<const void*>(&Counting))
+    TInvalidations()
+        : replaced_("user32.dll", "InvalidateRect", reinterpret_cast<const void*>(&Counting)),
+          replacedRegion_("user32.dll", "InvalidateRgn", reinterpret_cast<const void*>(&CountingRegion))
     {
         counts_.clear();
         original_ = replaced_.Original<TInvalidateRect>();
+        originalRegion_ = replacedRegion_.Original<TInvalidateRgn>();
     }
     Integer Count(HWND window) const
     {
@@ -83,16 +86,68 @@ public:
 
 private:
     using TInvalidateRect = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
+    using TInvalidateRgn = BOOL(WINAPI*)(HWND, HRGN, BOOL);
 
     static BOOL WINAPI Counting(HWND window, const RECT* rect, BOOL erase)
     {
         ++counts_[window];
         return original_(window, rect, erase);
     }
+    static BOOL WINAPI CountingRegion(HWND window, HRGN region, BOOL erase)
+    {
+        ++counts_[window];
+        return originalRegion_(window, region, erase);
+    }
 
     static inline std::map<HWND, Integer> counts_;
     static inline TInvalidateRect original_ = nullptr;
-    TImportReplaced replaced_;
+    static inline TInvalidateRgn originalRegion_ = nullptr;
+    TImportReplaced replaced_, replacedRegion_;
+};
+
+// How often this program's own code reads the keyboard's state and makes a font while the counter lives: each read is
+// a request of the window system, each font is realized anew as it is selected.
+class TSystemCalls {
+public:
+    TSystemCalls()
+        : keyState_("user32.dll", "GetKeyState", reinterpret_cast<const void*>(&KeyState)),
+          keyboardState_("user32.dll", "GetKeyboardState", reinterpret_cast<const void*>(&KeyboardState)),
+          font_("gdi32.dll", "CreateFontA", reinterpret_cast<const void*>(&Font))
+    {
+        counts_.clear();
+        originalKeyState_ = keyState_.Original<decltype(originalKeyState_)>();
+        originalKeyboardState_ = keyboardState_.Original<decltype(originalKeyboardState_)>();
+        originalFont_ = font_.Original<decltype(originalFont_)>();
+    }
+    // By kind: "keyboard reads", "fonts made".
+    std::map<std::string, Integer> Counts() const { return counts_; }
+
+private:
+    static SHORT WINAPI KeyState(int key)
+    {
+        ++counts_["keyboard reads"];
+        return originalKeyState_(key);
+    }
+    static BOOL WINAPI KeyboardState(PBYTE keys)
+    {
+        ++counts_["keyboard reads"];
+        return originalKeyboardState_(keys);
+    }
+    static HFONT WINAPI Font(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                             DWORD underline, DWORD strikeOut, DWORD charset, DWORD precision, DWORD clip,
+                             DWORD quality, DWORD pitch, LPCSTR face)
+    {
+        ++counts_["fonts made"];
+        return originalFont_(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                             precision, clip, quality, pitch, face);
+    }
+
+    static inline std::map<std::string, Integer> counts_;
+    static inline SHORT(WINAPI* originalKeyState_)(int) = nullptr;
+    static inline BOOL(WINAPI* originalKeyboardState_)(PBYTE) = nullptr;
+    static inline HFONT(WINAPI* originalFont_)(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                              DWORD, DWORD, LPCSTR) = nullptr;
+    TImportReplaced keyState_, keyboardState_, font_;
 };
 
 class AccountForm : public NotesTest {
@@ -503,10 +558,83 @@ TEST_F(AccountForm, AStepLeavesTheLookupFieldsRedrawToTheirWindows)
     }
 }
 
+// A step sets its figures and shows or hides the client's texts with one request to redraw the form for each, not
+// one a label, and the figures show what a paint of the form whole shows.
+TEST_F(AccountForm, AStepAsksTheFormToRedrawItsFiguresAtOnce)
+{
+    const struct {
+        std::string Client, Suffix;
+        TBitBtn* Button;
+        std::string Reached;
+        Integer Asked;
+    } cases[] = {
+        {"ACME", "1", form_->NextBitBtn, "BIG", 7},
+        {"BIG", "", form_->PriorBitBtn, "ACME", 8},
+    };
+    // The figures in sight: each form's first showing places the form further in, past the frame's right end.
+    Frame()->SetBounds(0, 0, 1100, 600);
+    form_->SetBounds(0, 0, form_->Width(), form_->Height());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Client);
+        Browse(c.Client, c.Suffix);
+        PumpMessages();
+        Integer asked = 0;
+        {
+            TInvalidations invalidations;
+            ClickControl(c.Button);
+            PumpMessages();
+            asked = invalidations.Count(form_->Handle());
+        }
+        ASSERT_EQ(Trim(form_->ClientCode->Text()), c.Reached);
+        EXPECT_EQ(asked, c.Asked);
+        RECT figures{};
+        for (TLabel* label : {form_->WIPFees, form_->TotalAR, form_->LessThirty, form_->MoreThanOneTwenty,
+                              form_->CTDFeeDollars, form_->CTDCostPayments, form_->LabelNumCases, form_->LabelPmtAmt,
+                              form_->LabelPmtDate}) {
+            const RECT bounds = label->BoundsRect();
+            UnionRect(&figures, &figures, &bounds);
+        }
+        MapWindowPoints(form_->Handle(), nullptr, reinterpret_cast<POINT*>(&figures), 2);
+        const std::vector<TColor> stepped = TWindowImage(Frame()->Handle()).Region(figures);
+        RedrawWindow(form_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_EQ(TWindowImage(Frame()->Handle()).Region(figures), stepped);
+    }
+    EXPECT_EQ(Shown(form_->TotalAR), ::Shown("150.00"));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A step reads the keyboard's state once where one read serves and makes no font to paint its buttons: each is work of
+// the window system on every step.
+TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
+{
+    Browse("ACME", "1");
+    // The first steps make the fonts that are kept.
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->CaseSuffix->Text()), "1");
+    std::map<std::string, Integer> counted;
+    {
+        TSystemCalls calls;
+        ClickControl(form_->NextBitBtn);
+        PumpMessages();
+        ClickControl(form_->PriorBitBtn);
+        PumpMessages();
+        counted = calls.Counts();
+    }
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    EXPECT_EQ(counted, (std::map<std::string, Integer>{{"fonts made", 4}, {"keyboard reads", 29}}));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
 // A step clears the figures on its way to the next account: those that read the same for both accounts are left as
 // they were, not drawn again, and those that change are drawn.
 TEST_F(AccountForm, AStepDrawsOnlyTheFiguresWhoseTextsChange)
 {
+    // The figures in sight: each form's first showing places the form further in, past the frame's right end.
+    Frame()->SetBounds(0, 0, 1100, 600);
+    form_->SetBounds(0, 0, form_->Width(), form_->Height());
     Browse("ACME", "1");
     PumpMessages();
     std::map<TLabel*, std::pair<std::string, std::unique_ptr<TCanvasRecorder>>> labels;

@@ -185,7 +185,8 @@ void DrawButtonContent(TCanvas* canvas, TRect rect, TBitmap* glyph, Integer numG
 
 // ---- TBitBtn
 
-TBitBtn::TBitBtn(TComponent* owner) : TButton(owner), glyph_(std::make_unique<TBitmap>())
+TBitBtn::TBitBtn(TComponent* owner)
+    : TButton(owner), glyph_(std::make_unique<TBitmap>()), canvas_(std::make_unique<TCanvas>())
 {
     glyph_->OnChange = [this](TObject*) { Invalidate(); };
 }
@@ -259,9 +260,10 @@ void TBitBtn::Dispatch(TMessage& message)
     TButton::Dispatch(message);
 }
 
+// The canvas is kept, and with it its font: a paint does not make the font anew.
 void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item)
 {
-    TCanvas canvas;
+    TCanvas& canvas = *canvas_;
     canvas.SetHandle(item.hDC);
     canvas.Font()->Assign(font_.get());
     RECT rect = item.rcItem;

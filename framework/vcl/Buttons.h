@@ -51,6 +51,7 @@ private:
 
     TBitBtnKind kind_ = bkCustom;
     std::unique_ptr<TBitmap> glyph_;
+    std::unique_ptr<TCanvas> canvas_;
     Integer numGlyphs_ = 1;
     TButtonLayout layout_ = blGlyphLeft;
     Integer margin_ = -1;

@@ -54,12 +54,16 @@ TShiftState KeyDataToShiftState(LongInt keyData)
     return state;
 }
 
+// Each read is a request of the window system: the first key's read brings the thread's keys up to date, as each
+// read of one key does, and the rest are read from the whole board it leaves.
 TShiftState GetShiftState()
 {
     TShiftState state;
     if (GetKeyState(VK_SHIFT) < 0) state.Include(ssShift);
-    if (GetKeyState(VK_CONTROL) < 0) state.Include(ssCtrl);
-    if (GetKeyState(VK_MENU) < 0) state.Include(ssAlt);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    if (keys[VK_CONTROL] & 0x80) state.Include(ssCtrl);
+    if (keys[VK_MENU] & 0x80) state.Include(ssAlt);
     return state;
 }
 
@@ -688,10 +692,15 @@ void TControl::MouseMove(TShiftState shift, Integer x, Integer y)
 
 void TControl::Invalidate()
 {
-    if (parent_ && parent_->HandleAllocated()) {
-        const TRect rect = BoundsRect();
-        InvalidateRect(parent_->Handle(), &rect, TRUE);
+    if (!parent_ || !parent_->HandleAllocated()) return;
+    const TRect rect = BoundsRect();
+    if (parent_->heldRedraws_) {
+        HRGN area = CreateRectRgnIndirect(&rect);
+        CombineRgn(parent_->heldRedraws_, parent_->heldRedraws_, area, RGN_OR);
+        DeleteObject(area);
+        return;
     }
+    InvalidateRect(parent_->Handle(), &rect, TRUE);
 }
 
 void TControl::ChangeScale(Integer M, Integer D)
@@ -710,7 +719,9 @@ void TControl::ChangeScale(Integer M, Integer D)
 
 void TControl::Update()
 {
-    if (parent_ && parent_->HandleAllocated()) UpdateWindow(parent_->Handle());
+    if (!parent_ || !parent_->HandleAllocated()) return;
+    parent_->AskHeldRedraws();
+    UpdateWindow(parent_->Handle());
 }
 
 void TControl::Repaint()
@@ -963,6 +974,26 @@ bool TWinControl::Showing() const
     if (!visible_) return false;
     if (parent_) return parent_->Showing();
     return handle_ && IsWindowVisible(handle_);
+}
+
+void TWinControl::AskHeldRedraws()
+{
+    if (!heldRedraws_) return;
+    if (handle_) InvalidateRgn(handle_, heldRedraws_, TRUE);
+    SetRectRgn(heldRedraws_, 0, 0, 0, 0);
+}
+
+TControlRedrawsHeld::TControlRedrawsHeld(TWinControl* parent) : parent_(parent->heldRedraws_ ? nullptr : parent)
+{
+    if (parent_) parent_->heldRedraws_ = CreateRectRgn(0, 0, 0, 0);
+}
+
+TControlRedrawsHeld::~TControlRedrawsHeld()
+{
+    if (!parent_) return;
+    parent_->AskHeldRedraws();
+    DeleteObject(parent_->heldRedraws_);
+    parent_->heldRedraws_ = nullptr;
 }
 
 // A hidden window is painted whole as it shows: nothing to mark meanwhile.

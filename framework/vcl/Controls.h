@@ -435,7 +435,26 @@ protected:
     std::unique_ptr<TBrush> brush_;
 
 private:
+    friend class TControlRedrawsHeld;
     void RegisterWindowClass(TCreateParams& params);
+    // Asks the system to redraw what the children without windows asked while their redraws were held.
+    void AskHeldRedraws();
+
+    HRGN heldRedraws_ = nullptr;
+};
+
+// While it lives, what the controls without windows of their own (labels) ask to be redrawn of their parent is
+// gathered, and asked of the system as one region as it ends (or before the parent is updated): a form that sets many
+// labels makes one request, and what is painted is the same.
+class TControlRedrawsHeld {
+public:
+    explicit TControlRedrawsHeld(TWinControl* parent);
+    ~TControlRedrawsHeld();
+    TControlRedrawsHeld(const TControlRedrawsHeld&) = delete;
+    TControlRedrawsHeld& operator=(const TControlRedrawsHeld&) = delete;
+
+private:
+    TWinControl* parent_;  // nullptr where an outer hold of the same parent gathers
 };
 
 // A control without a window of its own: its parent paints it and passes it its mouse messages.

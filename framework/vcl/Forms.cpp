@@ -830,9 +830,15 @@ void TCustomForm::Dispatch(TMessage& message)
     switch (message.Msg) {
     case CM_DIALOGKEY: {
         const TWMKey& key = MessageAs<TWMKey>(message);
-        if (GetKeyState(VK_MENU) >= 0) {
-            if (key.CharCode == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
-                SelectNext(activeControl_, GetKeyState(VK_SHIFT) >= 0, true);
+        // A Tab asks for every shift key, read together; the other keys for Alt alone.
+        TShiftState shift;
+        if (key.CharCode == VK_TAB)
+            shift = GetShiftState();
+        else if (GetKeyState(VK_MENU) < 0)
+            shift.Include(ssAlt);
+        if (!shift.Contains(ssAlt)) {
+            if (key.CharCode == VK_TAB && !shift.Contains(ssCtrl)) {
+                SelectNext(activeControl_, !shift.Contains(ssShift), true);
                 message.Result = 1;
                 return;
             }
