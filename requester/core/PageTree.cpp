@@ -829,7 +829,9 @@ struct TopBranch {
   std::vector<uint64_t> numbers;
   std::vector<TreeRoot> childRoots;
   uint64_t low = 0, high = 0;  // the root's span
-  // The root's children taken apart as they are first passed (null: not yet), each by its own reference.
+  // False for a version passed once and not taken apart: it is taken apart when passed again.
+  bool takenApart = true;
+  // The root's children as they were passed (null: not yet), each by its own reference.
   mutable std::vector<std::shared_ptr<const TopBranch>> children;
 };
 
@@ -896,6 +898,16 @@ std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffe
   return taken;
 }
 
+// A version passed once: a commit's search passes the branches it then changes only once, so a branch is taken apart
+// only when it is passed again.
+std::shared_ptr<TopBranch> PassedOnce(PageRef ref, uint64_t file) {
+  auto passed = std::make_shared<TopBranch>();
+  passed->ref = ref;
+  passed->file = file;
+  passed->takenApart = false;
+  return passed;
+}
+
 // Gives top the children of before (the root of an earlier version of the same file) it still has: those of the
 // same reference, found by the numbers of their lowest keys, which stay as they were.
 void KeepChildren(TopBranch& top, const TopBranch& before) {
@@ -913,6 +925,10 @@ const TopBranch* PageTree::Top() const {
   const PageRef ref = root_.ref;
   if (file_.Building() && ref.commit == file_.BuildingCommit()) return nullptr;  // changed in place
   if (top_ && top_->ref == ref && top_->file == file_.FileKey()) return top_->page ? top_.get() : nullptr;
+  if (!(passedRoot_ == ref && passedRootFile_ == file_.FileKey())) {
+    passedRoot_ = ref, passedRootFile_ = file_.FileKey();
+    return nullptr;
+  }
   std::shared_ptr<TopBranch> top = TakeApart(ref, file_.FileKey(), *PeekNode(ref));
   if (top->page) {
     const Span span = OwnSpan(ViewOf(top->page));
@@ -930,7 +946,10 @@ const TopBranch* PageTree::Top() const {
 // root).
 const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
   std::shared_ptr<const TopBranch>& taken = top.children[child];
-  if (!taken) taken = TakeApart(ref, top.file, *PeekNode(ref));
+  if (!taken)
+    taken = PassedOnce(ref, top.file);
+  else if (!taken->takenApart)
+    taken = TakeApart(ref, top.file, *PeekNode(ref));
   return taken->page ? taken.get() : nullptr;
 }
 
