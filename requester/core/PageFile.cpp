@@ -140,6 +140,7 @@ PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
     auto page = ReadBack(ref, type);
     if (check && !check(*page, ref)) throw PageMismatch();
     it->second.bytes = std::move(page);
+    it->second.inFile = true;
     ++held_;
   }
   return it->second.bytes;
@@ -318,6 +319,7 @@ PageBuffer* PageFile::OwnPage(PageRef ref) {
     it->second.bytes = ReadBack(ref, it->second.type);
     ++held_;
   }
+  it->second.inFile = false;  // handed out to be changed
   return it->second.bytes.get();
 }
 
@@ -484,6 +486,7 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
     auto entry = new_.extract(roots[i]->page);
     free_->Free(roots[i]->page, true);
     entry.key() = roots[i]->page = run[i];
+    entry.mapped().inFile = false;  // its new place holds nothing of it
     new_.insert(std::move(entry));
   }
   run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(roots.size()));
@@ -496,7 +499,7 @@ bool PageFile::WritePages() {
   std::vector<uint32_t> numbers;
   numbers.reserve(new_.size());
   for (auto& [number, entry] : new_) {
-    if (!entry.bytes) continue;  // spilled: written already
+    if (!entry.bytes || entry.inFile) continue;  // spilled: written already
     SealPage(*entry.bytes, PageRef{number, building_}, entry.type);
     numbers.push_back(number);
   }

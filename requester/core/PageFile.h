@@ -99,6 +99,7 @@ class PageFile {
   struct NewPageEntry {
     PageType type;
     std::shared_ptr<PageBuffer> bytes;  // null: written to the file by Spill
+    bool inFile = false;  // bytes are those Spill wrote at its place, read back and not changed since
   };
 
   // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.

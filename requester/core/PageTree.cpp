@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <optional>
+#include <tuple>
 
 namespace reqcore {
 
@@ -277,10 +278,12 @@ struct View {
     return {Chars(at + EntryHeader + keyLength), length};
   }
   TreeRoot Child(size_t i) const {
-    // A value too short for a child's (only in a page changed beneath the reader) is read where one would fit.
-    size_t at = std::min<size_t>(Value(i).data() - reinterpret_cast<const char*>(body), PageBodySize - ChildValueSize);
-    const uint8_t* v = body + at;
-    return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
+    return ChildAt(static_cast<size_t>(Value(i).data() - reinterpret_cast<const char*>(body)));
+  }
+  // Entry i of a plain node: its key's number and the child its value names, read in one pass over the entry.
+  std::pair<uint64_t, TreeRoot> PlainNumberAndChild(size_t i) const {
+    const size_t at = EntryAt(i), keyLength = KeyLength(at);
+    return {KeyNumber({Chars(at + EntryHeader), keyLength}), ChildAt(at + EntryHeader + keyLength)};
   }
   size_t Lowest() const { return std::min<size_t>(GetLittle<uint16_t>(body + LowestAt), PageBodySize); }
   // Entries are packed from the page's end without gaps.
@@ -330,6 +333,12 @@ struct View {
 
  private:
   const char* Chars(size_t at) const { return reinterpret_cast<const char*>(body + at); }
+  // The child a value at at names. A value too short for a child's (only in a page changed beneath the reader) is
+  // read where one would fit.
+  TreeRoot ChildAt(size_t at) const {
+    const uint8_t* v = body + std::min(at, PageBodySize - ChildValueSize);
+    return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
+  }
   size_t KeyLength(size_t at) const {
     return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
   }
@@ -820,7 +829,9 @@ struct TopBranch {
   std::vector<uint64_t> numbers;
   std::vector<TreeRoot> childRoots;
   uint64_t low = 0, high = 0;  // the root's span
-  // The root's children taken apart as they are first passed (null: not yet), each by its own reference.
+  // False for a version passed once and not taken apart: it is taken apart when passed again.
+  bool takenApart = true;
+  // The root's children as they were passed (null: not yet), each by its own reference.
   mutable std::vector<std::shared_ptr<const TopBranch>> children;
 };
 
@@ -877,14 +888,24 @@ std::shared_ptr<TopBranch> TakeApart(PageRef ref, uint64_t file, const PageBuffe
   *copy = node;
   if (const View own{PageBody(*copy)}; own.Branch() && !own.Packed() && own.Count() > 0) {
     taken->page = std::move(copy);
-    taken->numbers.reserve(own.Count());
-    taken->childRoots.reserve(own.Count());
-    for (size_t i = 0; i < own.Count(); ++i) {
-      taken->numbers.push_back(i == 0 ? 0 : KeyNumber(own.Key(i, nullptr)));
-      taken->childRoots.push_back(own.Child(i));
-    }
+    const size_t count = own.Count();
+    taken->numbers.resize(count);
+    taken->childRoots.resize(count);
+    for (size_t i = 0; i < count; ++i)
+      std::tie(taken->numbers[i], taken->childRoots[i]) = own.PlainNumberAndChild(i);
+    taken->numbers[0] = 0;
   }
   return taken;
+}
+
+// A version passed once: a commit's search passes the branches it then changes only once, so a branch is taken apart
+// only when it is passed again.
+std::shared_ptr<TopBranch> PassedOnce(PageRef ref, uint64_t file) {
+  auto passed = std::make_shared<TopBranch>();
+  passed->ref = ref;
+  passed->file = file;
+  passed->takenApart = false;
+  return passed;
 }
 
 // Gives top the children of before (the root of an earlier version of the same file) it still has: those of the
@@ -904,6 +925,10 @@ const TopBranch* PageTree::Top() const {
   const PageRef ref = root_.ref;
   if (file_.Building() && ref.commit == file_.BuildingCommit()) return nullptr;  // changed in place
   if (top_ && top_->ref == ref && top_->file == file_.FileKey()) return top_->page ? top_.get() : nullptr;
+  if (!(passedRoot_ == ref && passedRootFile_ == file_.FileKey())) {
+    passedRoot_ = ref, passedRootFile_ = file_.FileKey();
+    return nullptr;
+  }
   std::shared_ptr<TopBranch> top = TakeApart(ref, file_.FileKey(), *PeekNode(ref));
   if (top->page) {
     const Span span = OwnSpan(ViewOf(top->page));
@@ -921,7 +946,10 @@ const TopBranch* PageTree::Top() const {
 // root).
 const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
   std::shared_ptr<const TopBranch>& taken = top.children[child];
-  if (!taken) taken = TakeApart(ref, top.file, *PeekNode(ref));
+  if (!taken)
+    taken = PassedOnce(ref, top.file);
+  else if (!taken->takenApart)
+    taken = TakeApart(ref, top.file, *PeekNode(ref));
   return taken->page ? taken.get() : nullptr;
 }
 

@@ -123,9 +123,11 @@ class PageTree {
   bool Packing() const { return file_.Format() >= PackedFormat; }
   // The numbers of the lowest and highest key the root page spans, reckoned once per root page.
   std::pair<uint64_t, uint64_t> RootSpan(const PagePtr& root) const;
-  // The root when it is a branch a commit made, taken apart once per version; null otherwise.
+  // The root when it is a branch a commit made, taken apart once per version from its second pass on; null
+  // otherwise.
   const TopBranch* Top() const;
-  // Child child of top (at ref) when it is a branch, taken apart once per version; null otherwise.
+  // Child child of top (at ref) when it is a branch, taken apart once per version from its second pass on; null
+  // otherwise.
   const TopBranch* TopChild(const TopBranch& top, size_t child, PageRef ref) const;
   // The first page a descent for key reads below the kept top branches (the root when there are none), span set to
   // that page's; stand(page, child) is told each kept branch passed.
@@ -168,6 +170,9 @@ class PageTree {
   mutable PageRef spanOf_;  // the root page whose span is kept
   mutable std::pair<uint64_t, uint64_t> rootSpan_;
   mutable std::shared_ptr<const TopBranch> top_;
+  // The root version passed last while not taken apart.
+  mutable PageRef passedRoot_;
+  mutable uint64_t passedRootFile_ = 0;
 };
 
 }  // namespace reqcore

@@ -382,6 +382,56 @@ TEST(PageFile, PagesOfALongCommitWaitInTheFileAndAreReadBackAndChangedThere) {
   EXPECT_EQ(0x77, PageBody(*reader->file->Read(pages[5], PageType::Node))[1]);
 }
 
+// A page a long commit let wait in the file and read back unchanged is in the file as the commit leaves it: the
+// commit does not write it again. One changed after its read is written.
+TEST(PageFile, PagesOfALongCommitReadBackUnchangedAreNotWrittenAgain) {
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+  file.Begin(meta);
+  std::vector<PageRef> pages(4);
+  for (size_t i = 0; i < pages.size(); ++i)
+    PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
+  file.Spill(0);
+  for (const PageRef& ref : pages) file.Read(ref, PageType::Node);
+  PageBody(*file.OwnPage(pages[2]))[1] = 0x77;
+  requests.writes.clear();
+  ASSERT_EQ(0, file.Commit(meta));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const uint64_t at = uint64_t{pages[i].page} * PageSize;
+    const bool written = std::any_of(requests.writes.begin(), requests.writes.end(), [&](const Write& write) {
+      return write.offset <= at && at < write.offset + write.count;
+    });
+    EXPECT_EQ(i == 2, written) << "page " << i;
+  }
+  auto reader = f.OpenReader();
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(i, PageBody(*reader->file->Read(pages[i], PageType::Node))[0]) << i;
+  EXPECT_EQ(0x77, PageBody(*reader->file->Read(pages[2], PageType::Node))[1]);
+}
+
+TEST(PageFile, APageALongCommitLetWaitInTheFileIsRefusedWhenReadBackDamaged) {
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  f.File().Begin(f.meta);
+  PageRef ref;
+  PageBody(f.File().NewPage(PageType::Node, ref))[0] = 1;
+  f.File().Spill(0);
+  std::string bytes = ReadFileBytes(path);
+  bytes[ref.page * PageSize + PageSize - 1] ^= 0x10;
+  WriteFileBytes(path, bytes);
+  EXPECT_THROW(f.File().Read(ref, PageType::Node), PageMismatch);
+  EXPECT_THROW(f.File().OwnPage(ref), PageMismatch);
+  f.File().Drop();
+}
+
 namespace {
 
 // A node page of the commit being built whose body starts with tag.
