@@ -44,7 +44,7 @@ std::pair<uint64_t, size_t> GetVersion(std::string_view bytes, bool shortVersion
 }
 
 // A place equal to the version is left out: it is what SeqOf gives for a key without one.
-std::string Encode(const Record& record, bool shortVersion) {
+std::string Encode(const RecordParts& record, bool shortVersion) {
   size_t places = 0;
   for (const auto& [key, seq] : record.seqs) places += seq != record.version;
   std::string bytes(1, static_cast<char>(shortVersion ? InlineShortVersion : Inline));
@@ -57,7 +57,8 @@ std::string Encode(const Record& record, bool shortVersion) {
     bytes.resize(bytes.size() + 8);
     PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), seq);
   }
-  return bytes.append(record.data);
+  bytes.append(record.data);
+  return bytes;
 }
 
 PageRef ChainOf(std::string_view value) {
@@ -73,7 +74,7 @@ std::pair<uint8_t, uint64_t> PlaceAt(std::string_view seqs, size_t at) {
 
 }  // namespace
 
-uint64_t Record::SeqOf(uint8_t key) const {
+uint64_t RecordParts::SeqOf(uint8_t key) const {
   for (const auto& [k, seq] : seqs)
     if (k == key) return seq;
   return version;
@@ -165,7 +166,7 @@ void RecordStore::FreeChainIn(std::string_view stored) {
   if (!stored.empty() && stored[0] == Chained) file_->FreeChain(ChainOf(stored));
 }
 
-std::string RecordStore::Stored(const Record& record, size_t limit) {
+std::string RecordStore::Stored(const RecordParts& record, size_t limit) {
   std::string value = Encode(record, file_->Format() >= PackedFormat);
   if (value.size() <= limit) return value;
   PageRef chain = file_->WriteChain(value);
@@ -177,7 +178,7 @@ std::string RecordStore::Stored(const Record& record, size_t limit) {
   return value;
 }
 
-void RecordStore::Put(uint32_t position, const Record& record, std::string_view homeKey) {
+void RecordStore::Put(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   // A record whose home entry changes moves; otherwise its entries are written over.
   PageTree::Match entry = tree_.Find(KeyOf(position));
   if (home_ && entry.page && entry.value != homeKey) {
@@ -185,17 +186,19 @@ void RecordStore::Put(uint32_t position, const Record& record, std::string_view 
   } else if (entry.page) {
     FreeChainIn(home_ ? HomeEntry(entry.value, position).value : entry.value);
   }
-  Insert(position, record, homeKey);
+  Write(position, record, homeKey);
 }
 
-void RecordStore::Insert(uint32_t position, const Record& record, std::string_view homeKey) {
+void RecordStore::Insert(uint32_t position, const RecordParts& record, std::string_view homeKey) {
+  // A record where none should stand is damage.
+  if (!Write(position, record, homeKey)) throw PageMismatch();
+}
+
+bool RecordStore::Write(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   const std::string key = KeyOf(position);
-  if (!home_) {
-    tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
-    return;
-  }
+  if (!home_) return tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
   home_->Put(homeKey, KeyIndex::EntryValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
-  tree_.Put(key, homeKey);
+  return tree_.Put(key, homeKey);
 }
 
 void RecordStore::Erase(uint32_t position) {
