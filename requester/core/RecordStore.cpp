@@ -43,12 +43,12 @@ std::pair<uint64_t, size_t> GetVersion(std::string_view bytes, bool shortVersion
   return {0, 0};
 }
 
-// A place equal to the version is left out: it is what SeqOf gives for a key without one.
-std::string Encode(const RecordParts& record, bool shortVersion) {
+// Appended to bytes. A place equal to the version is left out: it is what SeqOf gives for a key without one.
+void Encode(const RecordParts& record, bool shortVersion, std::string& bytes) {
   size_t places = 0;
   for (const auto& [key, seq] : record.seqs) places += seq != record.version;
-  std::string bytes(1, static_cast<char>(shortVersion ? InlineShortVersion : Inline));
-  bytes.reserve(1 + 8 + 1 + 9 * places + record.data.size());
+  bytes.reserve(bytes.size() + 1 + 8 + 1 + 9 * places + record.data.size());
+  bytes.push_back(static_cast<char>(shortVersion ? InlineShortVersion : Inline));
   PutVersion(bytes, record.version, shortVersion);
   bytes.push_back(static_cast<char>(places));
   for (const auto& [key, seq] : record.seqs) {
@@ -58,7 +58,6 @@ std::string Encode(const RecordParts& record, bool shortVersion) {
     PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), seq);
   }
   bytes.append(record.data);
-  return bytes;
 }
 
 PageRef ChainOf(std::string_view value) {
@@ -166,16 +165,16 @@ void RecordStore::FreeChainIn(std::string_view stored) {
   if (!stored.empty() && stored[0] == Chained) file_->FreeChain(ChainOf(stored));
 }
 
-std::string RecordStore::Stored(const RecordParts& record, size_t limit) {
-  std::string value = Encode(record, file_->Format() >= PackedFormat);
-  if (value.size() <= limit) return value;
-  PageRef chain = file_->WriteChain(value);
-  value.assign(ChainedSize, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(value.data());
+void RecordStore::AppendStored(const RecordParts& record, size_t limit, std::string& value) {
+  const size_t start = value.size();
+  Encode(record, file_->Format() >= PackedFormat, value);
+  if (value.size() - start <= limit) return;
+  PageRef chain = file_->WriteChain(std::string_view(value).substr(start));
+  value.resize(start + ChainedSize);
+  auto* at = reinterpret_cast<uint8_t*>(value.data() + start);
   at[0] = Chained;
   PutLittle(at + 1, chain.page);
   PutLittle(at + 5, chain.commit);
-  return value;
 }
 
 void RecordStore::Put(uint32_t position, const RecordParts& record, std::string_view homeKey) {
@@ -196,8 +195,14 @@ void RecordStore::Insert(uint32_t position, const RecordParts& record, std::stri
 
 bool RecordStore::Write(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   const std::string key = KeyOf(position);
-  if (!home_) return tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
-  home_->Put(homeKey, KeyIndex::EntryValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
+  if (!home_) {
+    std::string value;
+    AppendStored(record, PageTree::MaxEntryBytes - key.size(), value);
+    return tree_.Put(key, value);
+  }
+  std::string value = KeyIndex::EntryValue(position, {});
+  AppendStored(record, PageTree::MaxEntryBytes - homeKey.size() - value.size(), value);
+  home_->Put(homeKey, value);
   return tree_.Put(key, homeKey);
 }
 

@@ -96,8 +96,8 @@ class RecordStore {
  private:
   static uint32_t PositionOf(const PageTree::Cursor& at);
   void Decode(std::string_view value, RecordView& view) const;
-  // The stored form of a record, in a chain when it is longer than limit.
-  std::string Stored(const RecordParts& record, size_t limit);
+  // Appends the stored form of a record to value: in a chain when it is longer than limit.
+  void AppendStored(const RecordParts& record, size_t limit, std::string& value);
   // The stored form of the record at position in its home entry (homeKey), checked to be that record's.
   PageTree::Match HomeEntry(std::string_view homeKey, uint32_t position) const;
   void FreeChainIn(std::string_view stored);
