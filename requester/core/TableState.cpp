@@ -192,6 +192,7 @@ std::string TableState::HomeKeyOf(uint32_t position, const RecordParts& record) 
 
 uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const {
   const KeyIndex& index = Index(key.number);
+  // Without places a value has one entry at most: one search finds it.
   if (!index.HasPlaces()) {
     const uint32_t holder = index.PositionOf(norm);
     return holder != position ? holder : 0;
