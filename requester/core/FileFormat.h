@@ -33,6 +33,8 @@ struct PutEntry {
   uint64_t version;
   std::vector<std::pair<uint8_t, uint64_t>> seqs;  // per key number: the place among duplicates
   std::string data;
+  // Set by an insert, not kept in an entry's bytes: the position is one no record took before, so none stands there.
+  bool added = false;
 };
 struct DeleteEntry {
   uint32_t position;

@@ -183,7 +183,7 @@ int16_t DoCreateIndex(Engine& engine, const Call& call) {
   uint64_t baseSeq = file.State().nextSeq;
   file.State().nextSeq += file.State().records.Size();
   entries.push_back(KeyAddEntry{key, baseSeq});
-  return file.CommitWrite(std::move(entries));
+  return file.CommitWrite(entries);
 }
 
 int16_t DoDropIndex(Engine& engine, const Call& call) {
@@ -199,7 +199,7 @@ int16_t DoDropIndex(Engine& engine, const Call& call) {
   }
   if (handle->cursor.kind == Cursor::Kind::Keyed && handle->cursor.keyNum == number)
     handle->cursor.kind = Cursor::Kind::Physical;
-  return file.CommitWrite({KeyDropEntry{number}});
+  return file.CommitWrite(KeyDropEntry{number});
 }
 
 }  // namespace reqcore

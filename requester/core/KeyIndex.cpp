@@ -23,9 +23,12 @@ void KeyIndex::MakeEntryKey(std::string& norm, uint64_t seq) const {
 }
 
 std::string KeyIndex::EntryValue(uint32_t position, std::string_view referent) {
-  std::string value(4, '\0');
+  std::string value;
+  value.reserve(4 + referent.size());
+  value.resize(4);
   PutLittle(reinterpret_cast<uint8_t*>(value.data()), position);
-  return value.append(referent);
+  value.append(referent);
+  return value;
 }
 
 uint32_t KeyIndex::PositionIn(std::string_view value) {
@@ -41,6 +44,11 @@ void KeyIndex::Insert(std::string_view key, uint32_t position, std::string_view 
 void KeyIndex::Erase(std::string_view key) {
   tree_.Erase(key);
   ++StateStamp();
+}
+
+uint32_t KeyIndex::PositionOf(std::string_view key) const {
+  const PageTree::Match match = tree_.Find(key);
+  return match.page ? PositionIn(match.value) : 0;
 }
 
 KeyIndex::Pos KeyIndex::Next(Pos p) const {

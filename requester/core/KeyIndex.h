@@ -29,6 +29,8 @@ class KeyIndex {
   static std::string EntryValue(uint32_t position, std::string_view referent);
   static uint32_t PositionIn(std::string_view value);
   size_t NormLength() const { return normLength_; }
+  // Whether entries carry the place among duplicates after the normalized value.
+  bool HasPlaces() const { return placeLength_ != 0; }
   size_t Size() const { return static_cast<size_t>(tree_.Size()); }
   bool Empty() const { return tree_.Size() == 0; }
 
@@ -64,6 +66,8 @@ class KeyIndex {
   };
   Entry EntryAt(const Pos& p) const;
   uint32_t Position(const Pos& p) const { return EntryAt(p).position; }
+  // The position of the entry whose key is key; 0 when there is none.
+  uint32_t PositionOf(std::string_view key) const;
   size_t Rank(const Pos& p) const { return static_cast<size_t>(tree_.Rank(p)); }
   Pos AtRank(size_t rank) const { return tree_.AtRank(rank); }
 

@@ -1227,6 +1227,8 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<size_t> starts;  // each part's first entry
   std::vector<size_t> partBytes;  // and the bytes it takes
+  starts.reserve(pieces + 2);
+  partBytes.reserve(pieces + 1);
   Sizer sizer{node.packed};
   for (size_t i = 0; i < node.entries.size(); ++i) {
     size_t bytes = sizer.Bytes(node.entries[i], layout[i]);
@@ -1244,6 +1246,7 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   }
   starts.push_back(node.entries.size());
   std::vector<Piece> out;
+  out.reserve(starts.size() - 1);
   for (size_t p = 0; p + 1 < starts.size(); ++p) {
     const size_t first = starts[p], end = starts[p + 1];
     Piece piece{std::string(node.entries[first].first), {}, partBytes[p]};

@@ -43,12 +43,12 @@ std::pair<uint64_t, size_t> GetVersion(std::string_view bytes, bool shortVersion
   return {0, 0};
 }
 
-// A place equal to the version is left out: it is what SeqOf gives for a key without one.
-std::string Encode(const Record& record, bool shortVersion) {
+// Appended to bytes. A place equal to the version is left out: it is what SeqOf gives for a key without one.
+void Encode(const RecordParts& record, bool shortVersion, std::string& bytes) {
   size_t places = 0;
   for (const auto& [key, seq] : record.seqs) places += seq != record.version;
-  std::string bytes(1, static_cast<char>(shortVersion ? InlineShortVersion : Inline));
-  bytes.reserve(1 + 8 + 1 + 9 * places + record.data.size());
+  bytes.reserve(bytes.size() + 1 + 8 + 1 + 9 * places + record.data.size());
+  bytes.push_back(static_cast<char>(shortVersion ? InlineShortVersion : Inline));
   PutVersion(bytes, record.version, shortVersion);
   bytes.push_back(static_cast<char>(places));
   for (const auto& [key, seq] : record.seqs) {
@@ -57,7 +57,7 @@ std::string Encode(const Record& record, bool shortVersion) {
     bytes.resize(bytes.size() + 8);
     PutLittle(reinterpret_cast<uint8_t*>(bytes.data() + bytes.size() - 8), seq);
   }
-  return bytes.append(record.data);
+  bytes.append(record.data);
 }
 
 PageRef ChainOf(std::string_view value) {
@@ -73,7 +73,7 @@ std::pair<uint8_t, uint64_t> PlaceAt(std::string_view seqs, size_t at) {
 
 }  // namespace
 
-uint64_t Record::SeqOf(uint8_t key) const {
+uint64_t RecordParts::SeqOf(uint8_t key) const {
   for (const auto& [k, seq] : seqs)
     if (k == key) return seq;
   return version;
@@ -165,19 +165,19 @@ void RecordStore::FreeChainIn(std::string_view stored) {
   if (!stored.empty() && stored[0] == Chained) file_->FreeChain(ChainOf(stored));
 }
 
-std::string RecordStore::Stored(const Record& record, size_t limit) {
-  std::string value = Encode(record, file_->Format() >= PackedFormat);
-  if (value.size() <= limit) return value;
-  PageRef chain = file_->WriteChain(value);
-  value.assign(ChainedSize, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(value.data());
+void RecordStore::AppendStored(const RecordParts& record, size_t limit, std::string& value) {
+  const size_t start = value.size();
+  Encode(record, file_->Format() >= PackedFormat, value);
+  if (value.size() - start <= limit) return;
+  PageRef chain = file_->WriteChain(std::string_view(value).substr(start));
+  value.resize(start + ChainedSize);
+  auto* at = reinterpret_cast<uint8_t*>(value.data() + start);
   at[0] = Chained;
   PutLittle(at + 1, chain.page);
   PutLittle(at + 5, chain.commit);
-  return value;
 }
 
-void RecordStore::Put(uint32_t position, const Record& record, std::string_view homeKey) {
+void RecordStore::Put(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   // A record whose home entry changes moves; otherwise its entries are written over.
   PageTree::Match entry = tree_.Find(KeyOf(position));
   if (home_ && entry.page && entry.value != homeKey) {
@@ -185,17 +185,25 @@ void RecordStore::Put(uint32_t position, const Record& record, std::string_view 
   } else if (entry.page) {
     FreeChainIn(home_ ? HomeEntry(entry.value, position).value : entry.value);
   }
-  Insert(position, record, homeKey);
+  Write(position, record, homeKey);
 }
 
-void RecordStore::Insert(uint32_t position, const Record& record, std::string_view homeKey) {
+void RecordStore::Insert(uint32_t position, const RecordParts& record, std::string_view homeKey) {
+  // A record where none should stand is damage.
+  if (!Write(position, record, homeKey)) throw PageMismatch();
+}
+
+bool RecordStore::Write(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   const std::string key = KeyOf(position);
   if (!home_) {
-    tree_.Put(key, Stored(record, PageTree::MaxEntryBytes - key.size()));
-    return;
+    std::string value;
+    AppendStored(record, PageTree::MaxEntryBytes - key.size(), value);
+    return tree_.Put(key, value);
   }
-  home_->Put(homeKey, KeyIndex::EntryValue(position, Stored(record, PageTree::MaxEntryBytes - homeKey.size() - 4)));
-  tree_.Put(key, homeKey);
+  std::string value = KeyIndex::EntryValue(position, {});
+  AppendStored(record, PageTree::MaxEntryBytes - homeKey.size() - value.size(), value);
+  home_->Put(homeKey, value);
+  return tree_.Put(key, homeKey);
 }
 
 void RecordStore::Erase(uint32_t position) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,12 +16,22 @@
 
 namespace reqcore {
 
+// A record's parts where another object holds them.
+struct RecordParts {
+  uint64_t version = 0;
+  std::span<const std::pair<uint8_t, uint64_t>> seqs;
+  std::string_view data;
+
+  uint64_t SeqOf(uint8_t key) const;
+};
+
 struct Record {
   uint64_t version = 0;  // sequence number of the write that made this form of the record
   std::vector<std::pair<uint8_t, uint64_t>> seqs;  // per key number: the place among duplicates
   std::string data;
 
-  uint64_t SeqOf(uint8_t key) const;
+  uint64_t SeqOf(uint8_t key) const { return RecordParts(*this).SeqOf(key); }
+  operator RecordParts() const { return {version, seqs, data}; }
 };
 
 // A record as its page holds it, read without copying: views into the page it holds (or, for a record kept in a
@@ -56,8 +67,9 @@ class RecordStore {
   // Fills view with the record whose home entry is homeKey, which must be the record at position.
   void LookHome(std::string_view homeKey, uint32_t position, RecordView& view) const;
   // homeKey: the record's entry in the home tree (unused without one).
-  void Put(uint32_t position, const Record& record, std::string_view homeKey = {});
-  void Insert(uint32_t position, const Record& record, std::string_view homeKey = {});  // where there is no record
+  void Put(uint32_t position, const RecordParts& record, std::string_view homeKey = {});
+  // Where there is no record: one there is damage.
+  void Insert(uint32_t position, const RecordParts& record, std::string_view homeKey = {});
   void Erase(uint32_t position);
   size_t Size() const { return static_cast<size_t>(tree_.Size()); }
 
@@ -84,11 +96,13 @@ class RecordStore {
  private:
   static uint32_t PositionOf(const PageTree::Cursor& at);
   void Decode(std::string_view value, RecordView& view) const;
-  // The stored form of a record, in a chain when it is longer than limit.
-  std::string Stored(const Record& record, size_t limit);
+  // Appends the stored form of a record to value: in a chain when it is longer than limit.
+  void AppendStored(const RecordParts& record, size_t limit, std::string& value);
   // The stored form of the record at position in its home entry (homeKey), checked to be that record's.
   PageTree::Match HomeEntry(std::string_view homeKey, uint32_t position) const;
   void FreeChainIn(std::string_view stored);
+  // Puts the record's entries in; true when the position had none.
+  bool Write(uint32_t position, const RecordParts& record, std::string_view homeKey);
 
   PageFile* file_;
   PageTree tree_;

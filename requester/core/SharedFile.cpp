@@ -333,7 +333,7 @@ void SharedFile::CancelWrite() {
   writing_ = false;
 }
 
-int16_t SharedFile::CommitWrite(std::vector<LogEntry> entries) {
+int16_t SharedFile::CommitWrite(std::span<const LogEntry> entries) {
   for (const auto& entry : entries) state_.Apply(entry);
   if (writeInTransaction_) {
     // A transaction's pages beyond the cache's bound wait in the file.

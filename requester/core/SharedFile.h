@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,8 @@ class SharedFile {
   // wrote the file); inside a transaction it takes the transaction lock instead and the commit lasts until its end.
   int16_t BeginWrite(bool inTransaction);
   // Applies the entries to the view and commits them (or keeps them for the transaction); ends the write.
-  int16_t CommitWrite(std::vector<LogEntry> entries);
+  int16_t CommitWrite(std::span<const LogEntry> entries);
+  int16_t CommitWrite(const LogEntry& entry) { return CommitWrite({&entry, 1}); }
   void CancelWrite();
 
   int16_t EndTransaction();

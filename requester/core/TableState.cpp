@@ -161,15 +161,20 @@ std::string TableState::Normalize(const KeyDef& key, std::string_view rawKey) co
 }
 
 IndexEntry TableState::EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const {
+  std::string entry;
+  EntryKeyOf(key, data, seq, entry);
+  return IndexEntry{std::move(entry), position};
+}
+
+void TableState::EntryKeyOf(const KeyDef& key, std::string_view data, uint64_t seq, std::string& entry) const {
   // Every record holds the record length: one read in place that is shorter was rewritten beneath the reader by a
   // later commit (or is damage), as a page that does not check.
   if (data.size() < schema.recordLength) throw PageMismatch();
   const KeyIndex& index = Index(key.number);
-  std::string room, entry;
+  std::string room;
   entry.reserve(index.NormLength() + sizeof seq);
   NormalizeKey(schema, key, RawKeyIn(key, data, room), entry);
   index.MakeEntryKey(entry, seq);
-  return IndexEntry{std::move(entry), position};
 }
 
 bool TableState::RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const {
@@ -181,12 +186,17 @@ bool TableState::RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView&
   return true;
 }
 
-std::string TableState::HomeKeyOf(uint32_t position, const Record& record) const {
+std::string TableState::HomeKeyOf(uint32_t position, const RecordParts& record) const {
   return meta_.home == NoHome ? std::string() : EntryOf(schema.keys.at(meta_.home), position, record).key;
 }
 
 uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const {
   const KeyIndex& index = Index(key.number);
+  // Without places a value has one entry at most: one search finds it.
+  if (!index.HasPlaces()) {
+    const uint32_t holder = index.PositionOf(norm);
+    return holder != position ? holder : 0;
+  }
   for (auto p = index.LowerBound(index.EntryKey(norm, 0)); !index.IsEnd(p) && index.Norm(p) == norm;
        p = index.Next(p))
     if (index.Position(p) != position) return index.Position(p);
@@ -194,12 +204,16 @@ uint32_t TableState::FindDuplicate(const KeyDef& key, const std::string& norm, u
 }
 
 // The home key's entries come and go with the records themselves.
-void TableState::AddEntries(uint32_t position, const Record& record, std::string_view homeKey) {
-  for (const auto& [number, key] : schema.keys)
-    if (number != meta_.home) indexes_.at(number).Insert(EntryOf(key, position, record).key, position, homeKey);
+void TableState::AddEntries(uint32_t position, const RecordParts& record, std::string_view homeKey) {
+  std::string entry;
+  for (const auto& [number, key] : schema.keys) {
+    if (number == meta_.home) continue;
+    EntryKeyOf(key, record.data, record.SeqOf(number), entry);
+    indexes_.at(number).Insert(entry, position, homeKey);
+  }
 }
 
-void TableState::RemoveEntries(uint32_t position, const Record& record) {
+void TableState::RemoveEntries(uint32_t position, const RecordParts& record) {
   for (const auto& [number, key] : schema.keys)
     if (number != meta_.home) indexes_.at(number).Erase(EntryOf(key, position, record).key);
 }
@@ -244,9 +258,9 @@ void TableState::DropKey(uint8_t number) {
 }
 
 void TableState::Put(const PutEntry& entry) {
-  std::optional<Record> old = records.Find(entry.position);
+  std::optional<Record> old = entry.added ? std::nullopt : records.Find(entry.position);
   if (old) RemoveEntries(entry.position, *old);
-  Record record{entry.version, entry.seqs, entry.data};
+  const RecordParts record{entry.version, entry.seqs, entry.data};
   const std::string homeKey = HomeKeyOf(entry.position, record);
   if (old)
     records.Put(entry.position, record, homeKey);

@@ -50,10 +50,12 @@ class TableState {
   bool RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const;
   std::string Normalize(const KeyDef& key, std::string_view rawKey) const;
   // The index entry of a record in key.
-  IndexEntry EntryOf(const KeyDef& key, uint32_t position, const Record& record) const {
+  IndexEntry EntryOf(const KeyDef& key, uint32_t position, const RecordParts& record) const {
     return EntryOf(key, position, record.data, record.SeqOf(key.number));
   }
   IndexEntry EntryOf(const KeyDef& key, uint32_t position, std::string_view data, uint64_t seq) const;
+  // The key of that entry, made in entry (its room reused).
+  void EntryKeyOf(const KeyDef& key, std::string_view data, uint64_t seq, std::string& entry) const;
   // A record other than position whose value of key normalizes to norm; 0 when none.
   uint32_t FindDuplicate(const KeyDef& key, const std::string& norm, uint32_t position) const;
 
@@ -68,10 +70,10 @@ class TableState {
   void Bind();
   void TakeCounters(const Meta& meta);
   // The record's entry in the home key; empty without one.
-  std::string HomeKeyOf(uint32_t position, const Record& record) const;
+  std::string HomeKeyOf(uint32_t position, const RecordParts& record) const;
   // homeKey: the record's entry in the home key (empty without one).
-  void AddEntries(uint32_t position, const Record& record, std::string_view homeKey);
-  void RemoveEntries(uint32_t position, const Record& record);
+  void AddEntries(uint32_t position, const RecordParts& record, std::string_view homeKey);
+  void RemoveEntries(uint32_t position, const RecordParts& record);
   void AddKey(const KeyAddEntry& entry);
   void DropKey(uint8_t number);
   void Put(const PutEntry& entry);

@@ -58,7 +58,7 @@ int16_t CheckUnique(const TableState& state, const std::string& data, uint32_t p
 }
 
 // The cursor after a write stands on the written record on its key (or in physical order).
-void PlaceCursor(Handle& handle, const KeyDef* key, uint32_t position, const Record& record) {
+void PlaceCursor(Handle& handle, const KeyDef* key, uint32_t position, const RecordParts& record) {
   Cursor& cursor = handle.cursor;
   if (key) {
     cursor.kind = Cursor::Kind::Keyed;
@@ -113,17 +113,15 @@ int16_t DoInsert(Engine& engine, const Call& call) {
     file.CancelWrite();
     return status;
   }
-  PutEntry put{file.TakePosition(), file.TakeSeq(), {}, data};
+  LogEntry entry{PutEntry{file.TakePosition(), file.TakeSeq(), {}, std::move(data), true}};
+  PutEntry& put = std::get<PutEntry>(entry);
+  put.seqs.reserve(state.schema.keys.size());
   for (const auto& [number, k] : state.schema.keys) put.seqs.emplace_back(number, put.version);
-  const uint32_t position = put.position;
-  const Record record{put.version, put.seqs, std::move(data)};
-  std::vector<LogEntry> entries;
-  entries.emplace_back(std::move(put));
-  if ((status = file.CommitWrite(std::move(entries))) != Status::Ok) return status;
-  std::memcpy(call.data, record.data.data(), state.schema.recordLength);
-  PlaceCursor(*handle, key, position, record);
+  if ((status = file.CommitWrite(entry)) != Status::Ok) return status;
+  std::memcpy(call.data, put.data.data(), state.schema.recordLength);
+  PlaceCursor(*handle, key, put.position, RecordParts{put.version, put.seqs, put.data});
   if (key && call.key && call.keyLen >= key->RawLength()) {
-    std::string raw = RawKey(*key, record.data);
+    std::string raw = RawKey(*key, put.data);
     std::memcpy(call.key, raw.data(), raw.size());
   }
   return Status::Ok;
@@ -149,9 +147,9 @@ int16_t DoUpdate(Engine& engine, const Call& call) {
   }
   put.version = file.TakeSeq();
   put.data = data;
-  if ((status = file.CommitWrite({put})) != Status::Ok) return status;
+  if ((status = file.CommitWrite(put)) != Status::Ok) return status;
   const KeyDef* key = handle->cursor.kind == Cursor::Kind::Keyed ? state.schema.Key(handle->cursor.keyNum) : nullptr;
-  PlaceCursor(*handle, key, put.position, Record{put.version, put.seqs, put.data});
+  PlaceCursor(*handle, key, put.position, RecordParts{put.version, put.seqs, put.data});
   engine.ReleaseRecordLock(*handle, put.position);
   return Status::Ok;
 }
@@ -168,7 +166,7 @@ int16_t DoDelete(Engine& engine, const Call& call) {
     return status;
   }
   uint32_t position = handle->cursor.position;
-  if ((status = handle->file->CommitWrite({DeleteEntry{position}})) != Status::Ok) return status;
+  if ((status = handle->file->CommitWrite(DeleteEntry{position})) != Status::Ok) return status;
   handle->cursor.current = false;
   engine.ReleaseRecordLock(*handle, position);
   return Status::Ok;

@@ -216,6 +216,31 @@ TEST_F(Damage, OpenReadsTheMetaPagesAndNothingElse) {
   EXPECT_EQ(Status::IoError, f.Read(Op::GetFirst, 0));
 }
 
+TEST_F(Damage, AnInsertAtAPositionARecordHoldsIsRefused) {
+  // A meta page whose next position is that of the last record: the insert meets that record and overwrites
+  // nothing.
+  {
+    FileIo::OpenResult result;
+    auto io = FileIo::OpenExisting(path, result);
+    ASSERT_TRUE(io);
+    PageCache cache(0);
+    PageFile file(*io, path, cache);
+    Meta meta = file.ReadMeta().meta;
+    file.Begin(meta);
+    meta.nextPosition -= 1;
+    ASSERT_EQ(0, file.Commit(meta));
+  }
+  {
+    TestFile f;
+    ASSERT_EQ(0, f.Open(path));
+    EXPECT_EQ(Status::IoError, f.Insert(IdGroupRecord(1000, 1, 'n')));
+  }
+  CoreStop();
+  TestFile f;
+  ASSERT_EQ(0, f.Open(path));
+  EXPECT_EQ(expected, Everything(f));
+}
+
 TEST_F(Damage, FilesOfTheEarlierFormatsAreRefused) {
   for (const char* magic : {"DUNREC01", "DUNREC02", "DUNREC03", "DUNREC04"}) {
     std::string bytes = original;
