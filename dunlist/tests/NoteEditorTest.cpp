@@ -14,6 +14,7 @@
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/SteppingTicks.h"
+#include "hostdata/tests/ThrownExceptions.h"
 #include "vcl/tests/MessageCounter.h"
 
 namespace {
@@ -113,6 +114,27 @@ TEST_F(NoteEditor, AStepSetsEachNoteLinesTextOnce)
         ASSERT_EQ(Lines(), lines);
         EXPECT_EQ(textsSet.Count(), 1) << button->Name();
     }
+}
+
+// A step reads the note file up to the end of the range it sets, and each account's notes and figures to the ends
+// of their ranges: the engine answers a range's end without throwing an exception, as each throw is costly to
+// unwind. The throws left are the record manager's statuses of the fixture's empty files and of seeks past their
+// data.
+TEST_F(NoteEditor, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
+{
+    if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
+    Next();
+    Prior();
+    ASSERT_EQ(Account(), "ACME/");
+    std::map<std::string, Integer> thrown;
+    for (const auto& [button, reached] : {std::pair{frame_->NextBitBtn, "ACME/1"}, {frame_->PriorBitBtn, "ACME/"}}) {
+        TThrownExceptions exceptions;
+        Click(button);
+        ASSERT_EQ(Account(), reached);
+        thrown[button->Name()] = exceptions.Count();
+    }
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 69}, {"PriorBitBtn", 134}}));
+    EXPECT_TRUE(ShownTexts().empty());
 }
 
 // A step to a client's account shows the client's figures alone: no case's identifier goes into the field on the way.

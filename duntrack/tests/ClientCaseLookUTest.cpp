@@ -15,6 +15,7 @@
 #include "hostdata/tests/FileOpenCounter.h"
 #include "hostdata/tests/ImportReplaced.h"
 #include "hostdata/tests/SecondProcess.h"
+#include "hostdata/tests/ThrownExceptions.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
@@ -625,6 +626,31 @@ TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
     }
     ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
     EXPECT_EQ(counted, (std::map<std::string, Integer>{{"fonts made", 4}, {"keyboard reads", 29}}));
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// A step reads each file of the account it reaches to the end of the account's range: the engine answers a range's
+// end without throwing an exception, as each throw is costly to unwind. The throws left are the record manager's
+// statuses of the fixture's empty files and of seeks past their data.
+TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
+{
+    if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
+    Browse("ACME", "1");
+    // The first steps open the tables that are kept.
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->CaseSuffix->Text()), "1");
+    std::map<std::string, Integer> thrown;
+    for (const auto& [button, reached] : {std::pair{form_->NextBitBtn, "BIG"}, {form_->PriorBitBtn, "ACME"}}) {
+        TThrownExceptions exceptions;
+        ClickControl(button);
+        PumpMessages();
+        ASSERT_EQ(Trim(form_->ClientCode->Text()), reached);
+        thrown[button->Name()] = exceptions.Count();
+    }
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 22}, {"PriorBitBtn", 31}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 

@@ -54,6 +54,11 @@ public:
     // unless they are included.
     virtual void ReadNextEntry(TFileDDFRecord& entry);
     void GetNextRecord(Integer lock, Byte* record, RECProps* properties) override;
+    // Its own GetNextRecord steps forward.
+    Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward) override
+    {
+        return TBaseTable::StepToRecord(lock, record, properties, forward);
+    }
     Word GetRecordLength() override;
 
 private:
@@ -76,6 +81,11 @@ public:
     virtual void ReadNextEntry(TFieldDDFRecord& entry);
     // The next field's descriptor, numbered from 1 again after a rewind.
     void GetNextRecord(Integer lock, Byte* record, RECProps* properties) override;
+    // Its own GetNextRecord steps forward.
+    Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward) override
+    {
+        return TBaseTable::StepToRecord(lock, record, properties, forward);
+    }
     Word GetRecordLength() override { return sizeof(FLDDesc); }
     void CheckSeekResult(Word operation, Word fieldCount, const Byte* key, Word length) override {}
     void GetRecordCount(Integer& count) override;

@@ -41,6 +41,10 @@ public:
     void MoveLast() override;
     void MoveNext() override;
     void MovePrior() override;
+    Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward) override
+    {
+        return StepOrEnd(lock, record, properties, forward);
+    }
     Integer CompareValues(Word logicalType, TFieldCacheItem* item, const void* value1, const void* value2,
                           bool caseInsensitive, Word length) override;
     void Open() override;

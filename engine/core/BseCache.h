@@ -23,10 +23,10 @@ constexpr Integer DelayedPrepare = 3;
 // The operations of the abstract cursor that the cache cursor passes to the wrapped cursor unchanged:
 // X(result, name, (parameters), (arguments)). The operations it changes are declared in the class; every other
 // operation of the abstract cursor runs the base code on the cache cursor itself: GetDriverBlockSize,
-// GetRecordBuffer, SetRecordBuffer, GetLastInitRecord, SetLastInitRecord, CheckRange, GetRecordBufferSize,
+// GetRecordBuffer, SetRecordBuffer, GetLastInitRecord, SetLastInitRecord, RangeEnd, GetRecordBufferSize,
 // ConvertToLogical, ConvertToNative, CompareValues, HasFieldStates, CopyPositionTo, BookmarkKey,
 // GetRelativeRecord (through the changed moves), UnlockRecords, GetRecordPosition, IndexNumberFromName,
-// EmptyRecords, UpdateFiltersActive.
+// EmptyRecords, UpdateFiltersActive, StepToRecord (through the changed moves).
 #define DUN_CACHE_FORWARDED(X)                                                                                       \
     X(void, CheckProp, (Cardinal property, bool flag), (property, flag))                                            \
     X(std::string, GetTableName, (), ())                                                                           \

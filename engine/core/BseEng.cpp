@@ -108,6 +108,21 @@ Word TVirtEng::OnCursor(TBaseTable* cursor, Action action)
     });
 }
 
+Word TVirtEng::StepOnCursor(TBaseTable* cursor, Integer lock, Byte* record, RECProps* properties, bool forward)
+{
+    Word end = DBIERR_NONE;
+    const Word result = OnCursor(cursor, [&](TBaseTable* target) {
+        end = target->StepToRecord(lock, record, properties, forward);
+    });
+    if (end == DBIERR_NONE) return result;
+    errorStack_->Clear();
+    if (end == DBIERR_EOF)
+        errorStack_->PushException(EBoreaEOFError());
+    else
+        errorStack_->PushException(EBoreaBOFError());
+    return end;
+}
+
 template <class Action>
 Word TVirtEng::OnDatabase(TBaseDatabase* database, Action action)
 {
@@ -463,13 +478,12 @@ Word TVirtEng::GetRecord(TBaseTable* cursor, Integer lock, Byte* record, RECProp
 
 Word TVirtEng::GetNextRecord(TBaseTable* cursor, Integer lock, Byte* record, RECProps* properties)
 {
-    return OnCursor(cursor, [&](TBaseTable* target) { target->GetNextRecord(lock, record, properties); });
+    return StepOnCursor(cursor, lock, record, properties, true);
 }
 
 Word TVirtEng::GetPriorRecord(TBaseTable* cursor, Integer lock, Byte* record, RECProps* properties)
 {
-    const Word result =
-            OnCursor(cursor, [&](TBaseTable* target) { target->GetPriorRecord(lock, record, properties); });
+    const Word result = StepOnCursor(cursor, lock, record, properties, false);
     return result == DBIERR_EOF ? DBIERR_BOF : result;
 }
 

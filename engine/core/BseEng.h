@@ -178,6 +178,8 @@ private:
     Word Run(Action action);
     template <class Action>
     Word OnCursor(TBaseTable* cursor, Action action);
+    // The step of the cursor's StepToRecord; an end of data it answers is recorded as if raised.
+    Word StepOnCursor(TBaseTable* cursor, Integer lock, Byte* record, RECProps* properties, bool forward);
     template <class Action>
     Word OnDatabase(TBaseDatabase* database, Action action);
     template <class Action>

@@ -37,6 +37,13 @@ std::string Cut(const std::string& text, size_t length)
     return text.substr(0, length);
 }
 
+// Raises the end of data that code names; nothing for DBIERR_NONE.
+void RaiseAtEnd(Word code)
+{
+    if (code == DBIERR_EOF) RaiseEOF();
+    if (code == DBIERR_BOF) RaiseBOF();
+}
+
 }  // namespace
 
 TBaseTable::TBaseTable(TBapiListItem* owner, TBoreaCollection* collection, const std::string& tableName,
@@ -115,19 +122,20 @@ Integer TBaseTable::CompareWithRangeEnd(const Byte* record, const TRangeEnd& end
     return result;
 }
 
-void TBaseTable::CheckRange(const Byte* record)
+Word TBaseTable::RangeEnd(const Byte* record)
 {
-    if (!lowRange_.Active && !highRange_.Active) return;
+    if (!lowRange_.Active && !highRange_.Active) return DBIERR_NONE;
     Byte key[MaxKeyLength] = {};
     if (lowRange_.Active) {
         const Integer c = CompareWithRangeEnd(record, lowRange_, key, false);
-        if (c < 0 || (c == 0 && !lowRange_.Inclusive)) RaiseBOF();
+        if (c < 0 || (c == 0 && !lowRange_.Inclusive)) return DBIERR_BOF;
     }
     if (highRange_.Active) {
         const bool keyBuilt = lowRange_.Active && sameKeyRange_;
         const Integer c = CompareWithRangeEnd(record, highRange_, key, keyBuilt);
-        if (c > 0 || (c == 0 && !highRange_.Inclusive)) RaiseEOF();
+        if (c > 0 || (c == 0 && !highRange_.Inclusive)) return DBIERR_EOF;
     }
+    return DBIERR_NONE;
 }
 
 bool TBaseTable::RecordPassesFilters(Byte* record)
@@ -141,18 +149,24 @@ bool TBaseTable::RecordPassesFilters(Byte* record)
 
 void TBaseTable::Accept(const std::function<void()>& afterStep)
 {
+    RaiseAtEnd(AcceptOrEnd(afterStep));
+}
+
+Word TBaseTable::AcceptOrEnd(const std::function<void()>& afterStep)
+{
     Byte* record = recordBuffer_;
-    if (!record) return;
-    CheckRange(record);
-    while (filtersActive_ && !RecordPassesFilters(record)) {
+    if (!record) return DBIERR_NONE;
+    Word end = RangeEnd(record);
+    while (end == DBIERR_NONE && filtersActive_ && !RecordPassesFilters(record)) {
         SetRecordBuffer(record);
         if (direction_ == DirectionBackward)
             MovePrior();
         else
             MoveNext();
         if (afterStep) afterStep();
-        CheckRange(record);
+        end = RangeEnd(record);
     }
+    return end;
 }
 
 // ---- navigation
@@ -188,38 +202,45 @@ Byte* TBaseTable::ReadBuffer(Byte* record, std::vector<Byte>& scratch)
     return scratch.data();
 }
 
-void TBaseTable::MoveAndAccept(Integer lock, Byte* record, RECProps* properties, bool forward)
+Word TBaseTable::StepOrEnd(Integer lock, Byte* record, RECProps* properties, bool forward)
 {
     direction_ = forward ? DirectionForward : DirectionBackward;
     std::vector<Byte> scratch;
     Byte* buffer = ReadBuffer(record, scratch);
     TRecordBufferLoan loan(this, buffer);
     const TCursorState fromStart = forward ? curAtBegin : curAtEnd;
-    if (state_ == curNone || state_ == fromStart) {
+    if (state_ == curNone || state_ == fromStart)
         forward ? GoFirst() : GoLast();
-    } else if (state_ == curOnRecord || state_ == curCrack) {
+    else if (state_ == curOnRecord || state_ == curCrack)
         forward ? MoveNext() : MovePrior();
-    } else if (forward) {
-        RaiseEOF();
-    } else {
-        RaiseBOF();
-    }
-    Accept();
+    else
+        return forward ? DBIERR_EOF : DBIERR_BOF;
+    if (const Word end = AcceptOrEnd()) return end;
     state_ = curOnRecord;
     if (lock != dbiNOLOCK)
         GetRecord(lock, buffer, properties);
     else
         GetRecordProps(properties);
+    return DBIERR_NONE;
 }
 
 void TBaseTable::GetNextRecord(Integer lock, Byte* record, RECProps* properties)
 {
-    MoveAndAccept(lock, record, properties, true);
+    RaiseAtEnd(StepOrEnd(lock, record, properties, true));
 }
 
 void TBaseTable::GetPriorRecord(Integer lock, Byte* record, RECProps* properties)
 {
-    MoveAndAccept(lock, record, properties, false);
+    RaiseAtEnd(StepOrEnd(lock, record, properties, false));
+}
+
+Word TBaseTable::StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward)
+{
+    if (forward)
+        GetNextRecord(lock, record, properties);
+    else
+        GetPriorRecord(lock, record, properties);
+    return DBIERR_NONE;
 }
 
 void TBaseTable::RereadCurrent(Integer lock, Byte* record)

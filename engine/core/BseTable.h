@@ -114,8 +114,8 @@ public:
     virtual void SetTableName(const std::string& name);
     virtual std::string GetPhysicalName() { return physicalName_; }
     virtual void SetPhysicalName(const std::string& name);
-    // Raises the beginning- or end-of-data error when record lies outside the active range.
-    virtual void CheckRange(const Byte* record);
+    // DBIERR_BOF when record lies below the active range, DBIERR_EOF when past it, else DBIERR_NONE.
+    virtual Word RangeEnd(const Byte* record);
     virtual Word GetRecordLength() { return Word(RecordSize); }
     virtual Word GetRecordBufferSize();
     virtual Word GetBookmarkSize() { return 256; }
@@ -164,6 +164,10 @@ public:
     virtual void GetRecordProps(RECProps* properties) {}
     virtual void GetNextRecord(Integer lock, Byte* record, RECProps* properties);
     virtual void GetPriorRecord(Integer lock, Byte* record, RECProps* properties);
+    // GetNextRecord (forward) or GetPriorRecord, for the facade: DBIERR_NONE, or the code of the end of data the
+    // step ran off where the cursor tells it without raising (the base raises it). A cursor that steps with the
+    // base's moves overrides it with StepOrEnd; one that overrides GetNextRecord or GetPriorRecord keeps the base's.
+    virtual Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward);
     virtual void RereadCurrent(Integer lock, Byte* record);
     virtual void GetRecord(Integer lock, Byte* record, RECProps* properties);
     virtual void GetRelativeRecord(Integer offset, Integer lock, Byte* record, RECProps* properties);
@@ -268,6 +272,11 @@ protected:
     // Range and filter checks after a move; the driver's own moves (SetToBookMark ...) use it too. afterStep, when
     // given, is called after each step past a rejected record and may end the search by raising.
     void Accept(const std::function<void()>& afterStep = nullptr);
+    // Accept, with leaving the range answered by its end's code (RangeEnd) instead of raised.
+    Word AcceptOrEnd(const std::function<void()>& afterStep = nullptr);
+    // The base's step of GetNextRecord or GetPriorRecord, with the range's end and the ends of a cursor already
+    // past its data answered by their codes instead of raised; the position stays as it was at such an end.
+    Word StepOrEnd(Integer lock, Byte* record, RECProps* properties, bool forward);
     // 1 forward, 2 backward: the way Accept steps past rejected records.
     void SetDirection(Byte direction) { direction_ = direction; }
     bool RecordPassesFilters(Byte* record);
@@ -281,7 +290,6 @@ private:
     Integer CompareWithRangeEnd(const Byte* record, const TRangeEnd& end, Byte* key, bool keyBuilt);
     void SeekRangeEnd(const TRangeEnd& end, bool lowEnd);
     Byte* ReadBuffer(Byte* record, std::vector<Byte>& scratch);
-    void MoveAndAccept(Integer lock, Byte* record, RECProps* properties, bool forward);
     void RecoverFromCrack(Integer lock, Byte* record, RECProps* properties);
     Integer CompareKeyField(Word keyIndex, TFieldCacheItem* item, const Byte* key1, const Byte* key2, Word size,
                             bool ownType);

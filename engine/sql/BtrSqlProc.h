@@ -31,6 +31,11 @@ public:
     // Both read the next entry; with a record, its description.
     void GetRecord(Integer lock, Byte* record, RECProps* properties) override;
     void GetNextRecord(Integer lock, Byte* record, RECProps* properties) override;
+    // Its own GetNextRecord steps forward.
+    Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward) override
+    {
+        return TBaseTable::StepToRecord(lock, record, properties, forward);
+    }
 
 private:
     void ReadNextEntry(Byte* record);
