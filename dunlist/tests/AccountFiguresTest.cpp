@@ -96,6 +96,20 @@ protected:
         ASSERT_TRUE(dm_->Case1_->FindKey({client, suffix}));
     }
 
+    // Moves bill.qf aside, as a file open elsewhere can be, puts a new one with BOLT/2's bill of 700 in its place, and
+    // reads BOLT/2's figures.
+    void ReplaceBillFileAndReadBolt2()
+    {
+        {
+            THostDataDir other(Path("other"));
+            AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
+        }
+        ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
+        ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
+        PositionCase("BOLT", Case2);
+        figures_->CaseLevel("BOLT", "2", false);
+    }
+
     TRecordingTarget screen_, print_;
     std::unique_ptr<TAccountFigures> figures_;
 };
@@ -207,15 +221,7 @@ TEST_F(AccountFigures, ABillFileReplacedSinceTheLastAccountIsReadByTheNext)
 {
     PositionCase("ACME", Case1);
     figures_->CaseLevel("ACME", "1", false);
-    {
-        THostDataDir other(Path("other"));
-        AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
-    }
-    // Moved aside, as a file open elsewhere can be, and the new one put in its place.
-    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
-    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
-    PositionCase("BOLT", Case2);
-    figures_->CaseLevel("BOLT", "2", false);
+    ReplaceBillFileAndReadBolt2();
     EXPECT_EQ(screen_.Figures.at(F::TotalAR), "700.00");
     EXPECT_EQ(screen_.Figures.at(F::FeePayments), "0.00");
     EXPECT_TRUE(dialogs_->Shown.empty());
@@ -231,14 +237,7 @@ TEST_F(AccountFigures, ABillFileOpenedWithoutALookUpAndReplacedIsReadByTheNextAc
     PositionCase("BOLT", Case2);
     figures_->CaseLevel("BOLT", "2", false);
     ASSERT_TRUE(dm_->Bill_->Active());
-    {
-        THostDataDir other(Path("other"));
-        AddBills(other, "bill.qf", {{"BOLT", Case2, "B", Ago(100), "", "00000021", {700}}});
-    }
-    ASSERT_TRUE(MoveFileExA(Path("bill.qf").c_str(), Path("bill.old").c_str(), 0)) << GetLastError();
-    ASSERT_TRUE(MoveFileExA(Path("other\\bill.qf").c_str(), Path("bill.qf").c_str(), 0)) << GetLastError();
-    PositionCase("BOLT", Case2);
-    figures_->CaseLevel("BOLT", "2", false);
+    ReplaceBillFileAndReadBolt2();
     EXPECT_EQ(screen_.Figures.at(F::TotalAR), "700.00");
     EXPECT_EQ(screen_.Figures.at(F::FeePayments), "0.00");
     EXPECT_TRUE(dialogs_->Shown.empty());

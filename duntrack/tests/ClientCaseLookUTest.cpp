@@ -237,6 +237,15 @@ protected:
         if (!suffix.empty()) TypeCase(suffix);
     }
 
+    // Clicks Next, then Prior, each with its messages handled.
+    void StepNextAndBack()
+    {
+        ClickControl(form_->NextBitBtn);
+        PumpMessages();
+        ClickControl(form_->PriorBitBtn);
+        PumpMessages();
+    }
+
     // Types a case of the client into the case suffix and leaves it with Tab.
     void TypeCase(const std::string& suffix)
     {
@@ -610,18 +619,12 @@ TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
 {
     Browse("ACME", "1");
     // The first steps make the fonts that are kept.
-    ClickControl(form_->NextBitBtn);
-    PumpMessages();
-    ClickControl(form_->PriorBitBtn);
-    PumpMessages();
+    StepNextAndBack();
     ASSERT_EQ(Trim(form_->CaseSuffix->Text()), "1");
     std::map<std::string, Integer> counted;
     {
         TSystemCalls calls;
-        ClickControl(form_->NextBitBtn);
-        PumpMessages();
-        ClickControl(form_->PriorBitBtn);
-        PumpMessages();
+        StepNextAndBack();
         counted = calls.Counts();
     }
     ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
@@ -637,10 +640,7 @@ TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
     if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
     Browse("ACME", "1");
     // The first steps open the tables that are kept.
-    ClickControl(form_->NextBitBtn);
-    PumpMessages();
-    ClickControl(form_->PriorBitBtn);
-    PumpMessages();
+    StepNextAndBack();
     ASSERT_EQ(Trim(form_->CaseSuffix->Text()), "1");
     std::map<std::string, Integer> thrown;
     for (const auto& [button, reached] : {std::pair{form_->NextBitBtn, "BIG"}, {form_->PriorBitBtn, "ACME"}}) {

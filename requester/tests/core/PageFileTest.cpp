@@ -189,19 +189,29 @@ TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFi
   EXPECT_EQ(7, PageBody(*reader->file->Read(reader->meta.records.ref, PageType::Node))[0]);
 }
 
-TEST(PageFile, ACommitGathersConsecutivePagesInWritesThatCrossNoBlockOfSixteenPages) {
-  // The system caches a file in pieces as large as the writes that made them: a later write of one page pays for
-  // the whole piece.
+namespace {
+
+// A fixture file opened with its requests counted, a commit begun on it.
+class CountedCommit : public ::testing::Test {
+ protected:
+  void SetUp() override { file.Begin(meta); }
+
   TempDir dir;
   const std::string path = dir.File("pages.dat");
-  PagedFixtureFile f(path);
+  PagedFixtureFile f{path};
   FileIo::OpenResult result;
   Requests requests;
   CountingIo io{FileIo::OpenExisting(path, result), requests};
   PageCache cache;
   PageFile file{io, path, cache};
   Meta meta = file.ReadMeta().meta;
-  file.Begin(meta);
+};
+
+}  // namespace
+
+TEST_F(CountedCommit, ACommitGathersConsecutivePagesInWritesThatCrossNoBlockOfSixteenPages) {
+  // The system caches a file in pieces as large as the writes that made them: a later write of one page pays for
+  // the whole piece.
   std::vector<PageRef> pages(40);
   for (size_t i = 0; i < pages.size(); ++i)
     PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
@@ -384,17 +394,7 @@ TEST(PageFile, PagesOfALongCommitWaitInTheFileAndAreReadBackAndChangedThere) {
 
 // A page a long commit let wait in the file and read back unchanged is in the file as the commit leaves it: the
 // commit does not write it again. One changed after its read is written.
-TEST(PageFile, PagesOfALongCommitReadBackUnchangedAreNotWrittenAgain) {
-  TempDir dir;
-  const std::string path = dir.File("pages.dat");
-  PagedFixtureFile f(path);
-  FileIo::OpenResult result;
-  Requests requests;
-  CountingIo io{FileIo::OpenExisting(path, result), requests};
-  PageCache cache;
-  PageFile file{io, path, cache};
-  Meta meta = file.ReadMeta().meta;
-  file.Begin(meta);
+TEST_F(CountedCommit, PagesOfALongCommitReadBackUnchangedAreNotWrittenAgain) {
   std::vector<PageRef> pages(4);
   for (size_t i = 0; i < pages.size(); ++i)
     PageBody(file.NewPage(PageType::Node, pages[i]))[0] = static_cast<uint8_t>(i);
