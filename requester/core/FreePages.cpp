@@ -76,23 +76,20 @@ bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t blo
   size_t crossing = end;  // the lowest run long enough, where none stays within a block
   for (size_t first = taken_; count > 0 && first + count <= end;) {
     // The list ascends without repeats: count pages from first follow one another only when the last of them is
-    // count - 1 above the first. The first place that passes starts a run of pages that follow one another.
+    // count - 1 above the first.
     if (listed_[first + count - 1] - listed_[first] != count - 1) {
       ++first;
       continue;
     }
-    size_t last = first;
-    while (last + 1 - first < count && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
-    if (last + 1 - first == count) {
-      // The pages from first on that a run within a block needs.
-      const size_t need = WithinBlock(listed_[first], count, block) - listed_[first] + count;
-      while (last + 1 - first < need && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
-      if (last + 1 - first == need) {
-        TakeListed(last + 1 - count, count, pages);
-        return true;
-      }
-      crossing = std::min(crossing, first);
+    size_t last = first + count - 1;
+    // The pages from first on that a run within a block needs.
+    const size_t need = WithinBlock(listed_[first], count, block) - listed_[first] + count;
+    while (last + 1 - first < need && last + 1 < end && listed_[last + 1] == listed_[last] + 1) ++last;
+    if (last + 1 - first == need) {
+      TakeListed(last + 1 - count, count, pages);
+      return true;
     }
+    crossing = std::min(crossing, first);
     first = last + 1;
   }
   if (crossing == end) return false;
