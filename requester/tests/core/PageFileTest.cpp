@@ -159,6 +159,21 @@ TEST(PageFile, ACommitPutsTheRootsItBuiltAndTheFreeListInOneRunOfPagesFromTheLis
   }
 }
 
+namespace {
+
+// Frees the records' and key 0's roots, where there are any, and builds new ones; the records' root holds round.
+void ReplaceRoots(PageFile& file, Meta& meta, int round) {
+  if (!meta.records.ref.Null()) file.Free(meta.records.ref);
+  if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
+  PageRef records, key;
+  PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
+  file.NewPage(PageType::Node, key);
+  meta.records = {records, 1};
+  meta.keys[0] = {key, 1};
+}
+
+}  // namespace
+
 TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFileGrowsByTwoRunsOnly) {
   // Pages freed one in two leave no run; the commits after take two runs at the end in turn.
   TempDir dir;
@@ -172,15 +187,7 @@ TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFi
   });
   const uint32_t end = f.meta.pageCount;
   for (int round = 0; round < 8; ++round) {
-    f.Commit([&](PageFile& file, Meta& meta) {
-      if (!meta.records.ref.Null()) file.Free(meta.records.ref);
-      if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
-      PageRef records, key;
-      PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
-      file.NewPage(PageType::Node, key);
-      meta.records = {records, 1};
-      meta.keys[0] = {key, 1};
-    });
+    f.Commit([&](PageFile& file, Meta& meta) { ReplaceRoots(file, meta, round); });
     EXPECT_EQ(f.meta.records.ref.page + 1, f.meta.keys[0].ref.page) << round;
     EXPECT_EQ(f.meta.keys[0].ref.page + 1, f.meta.freeList.page) << round;
   }
@@ -273,13 +280,7 @@ TEST(PageFile, EachCommitWritesItsRootsAndListInOneRequestWhicheverPageTheFileEn
     Meta meta = file.ReadMeta().meta;
     for (int round = 0; round < 4; ++round) {
       file.Begin(meta);
-      if (!meta.records.ref.Null()) file.Free(meta.records.ref);
-      if (!meta.keys[0].ref.Null()) file.Free(meta.keys[0].ref);
-      PageRef records, key;
-      PageBody(file.NewPage(PageType::Node, records))[0] = static_cast<uint8_t>(round);
-      file.NewPage(PageType::Node, key);
-      meta.records = {records, 1};
-      meta.keys[0] = {key, 1};
+      ReplaceRoots(file, meta, round);
       requests.writes.clear();
       ASSERT_EQ(0, file.Commit(meta));
       EXPECT_EQ(2u, requests.writes.size()) << "file of " << made << " pages made, commit " << round;
