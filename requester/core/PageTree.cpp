@@ -302,8 +302,8 @@ struct View {
     size_t valueAt = 0, valueLength = 0;  // where the entry's value lies
   };
   // First entry whose key is above key (above) or not below it; equal, when given, tells whether it is key.
-  size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
-                Assembled* assembled = nullptr) const {
+  [[gnu::always_inline]] size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
+                                       Assembled* assembled = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
     return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal, assembled)
                     : SearchFrom(key, above, 0, Count(), guess, equal);
@@ -720,7 +720,7 @@ std::array<char, PageTree::MaxEntryBytes>& PageTree::Cursor::RoomBytes() const {
   return *room_.bytes;
 }
 
-void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
+[[gnu::always_inline]] inline void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
   if (depth == path_.size()) {
     path_.push_back({page, static_cast<uint16_t>(slot)});
     return;
@@ -730,7 +730,7 @@ void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
   step.slot = static_cast<uint16_t>(slot);
 }
 
-void PageTree::Cursor::StandOnly(size_t depth) {
+[[gnu::always_inline]] inline void PageTree::Cursor::StandOnly(size_t depth) {
   path_.erase(path_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, path_.size())), path_.end());
 }
 
