@@ -106,7 +106,8 @@ class PosixFile : public FileIo {
 
   std::shared_ptr<const char> HoldMapped(uint64_t offset, size_t count, void* head, size_t headBytes) override {
     std::shared_ptr<const char> held = views_.Hold(offset, count);
-    return held && CopyFromMapping(head, held.get(), headBytes) ? held : nullptr;
+    if (held && !CopyFromMapping(head, held.get(), headBytes)) held.reset();
+    return held;
   }
 
   bool CopyHeld(const char* held, void* to, size_t count) override { return CopyFromMapping(to, held, count); }

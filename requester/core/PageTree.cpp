@@ -128,7 +128,7 @@ uint8_t* PutLength(uint8_t* at, size_t n) {
 }
 
 // The length at body[at] (at most two bytes), at moved past it.
-size_t GetLength(const uint8_t* body, size_t& at) {
+[[gnu::always_inline]] inline size_t GetLength(const uint8_t* body, size_t& at) {
   size_t n = body[at++];
   return n < 0x80 ? n : ((n & 0x7F) << 8) | body[at++];
 }
@@ -223,8 +223,9 @@ struct View {
     return std::min<size_t>(offset & 0x7FFF, PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
   }
   size_t EntryAt(size_t i) const { return EntryStart(Offset(i)); }
-  Parts PackedParts(size_t i) const { return PackedPartsAt(EntryAt(i)); }
-  Parts PackedPartsAt(size_t at) const {
+  // Read by every step of a search's walk: kept inline, so that the parts a caller leaves unused are not read.
+  [[gnu::always_inline]] Parts PackedParts(size_t i) const { return PackedPartsAt(EntryAt(i)); }
+  [[gnu::always_inline]] Parts PackedPartsAt(size_t at) const {
     Parts p;
     p.shared = GetLength(body, at);
     size_t keyLength = GetLength(body, at), valueLength = GetLength(body, at);
@@ -233,6 +234,11 @@ struct View {
     p.valueAt = at + p.keyLength;
     p.valueLength = std::min(valueLength, PageBodySize - p.valueAt);
     return p;
+  }
+  // The key of entry i of a plain node.
+  std::string_view PlainKey(size_t i) const {
+    size_t at = EntryAt(i);
+    return {Chars(at + EntryHeader), KeyLength(at)};
   }
   // The key of entry i: in the page, or put together in room (needed only for a packed entry not a head).
   std::string_view Key(size_t i, KeyRoom* room) const {
@@ -296,8 +302,8 @@ struct View {
     size_t valueAt = 0, valueLength = 0;  // where the entry's value lies
   };
   // First entry whose key is above key (above) or not below it; equal, when given, tells whether it is key.
-  size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
-                Assembled* assembled = nullptr) const {
+  [[gnu::always_inline]] size_t Search(const Sought& key, bool above, Span span = {}, bool* equal = nullptr,
+                                       Assembled* assembled = nullptr) const {
     std::optional<size_t> guess = span.Guess(key.number, Count());
     return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal, assembled)
                     : SearchFrom(key, above, 0, Count(), guess, equal);
@@ -342,16 +348,12 @@ struct View {
   size_t KeyLength(size_t at) const {
     return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
   }
-  std::string_view PlainKey(size_t i) const {
-    size_t at = EntryAt(i);
-    return {Chars(at + EntryHeader), KeyLength(at)};
-  }
   std::string_view HeadKey(size_t head) const {
     Parts p = PackedParts(head);
     return {Chars(p.keyAt), std::min(p.keyLength, MostKeyBytes)};
   }
   // Puts the whole key of head into room and gives its length.
-  size_t HeadInto(KeyRoom& room, size_t head) const {
+  [[gnu::always_inline]] size_t HeadInto(KeyRoom& room, size_t head) const {
     const Parts p = PackedParts(head);
     const size_t length = std::min(p.keyLength, MostKeyBytes);
     CopyKeyBytes(room, 0, p.keyAt, length);
@@ -718,7 +720,7 @@ std::array<char, PageTree::MaxEntryBytes>& PageTree::Cursor::RoomBytes() const {
   return *room_.bytes;
 }
 
-void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
+[[gnu::always_inline]] inline void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
   if (depth == path_.size()) {
     path_.push_back({page, static_cast<uint16_t>(slot)});
     return;
@@ -728,7 +730,7 @@ void PageTree::Cursor::Stand(size_t depth, const PagePtr& page, size_t slot) {
   step.slot = static_cast<uint16_t>(slot);
 }
 
-void PageTree::Cursor::StandOnly(size_t depth) {
+[[gnu::always_inline]] inline void PageTree::Cursor::StandOnly(size_t depth) {
   path_.erase(path_.begin() + static_cast<std::ptrdiff_t>(std::min(depth, path_.size())), path_.end());
 }
 
@@ -861,15 +863,16 @@ const uint64_t* FirstAbove(const uint64_t* first, const uint64_t* end, uint64_t 
 }
 
 // The child of top whose keys may include key, as View::ChildFor finds it: the numbers decide, and the keys among
-// children whose lowest keys have key's number. span, top's, becomes the child's.
-size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
+// children whose lowest keys have key's number. span, top's, becomes the child's. Inline: every descent takes it
+// twice.
+[[gnu::always_inline]] inline size_t TopChildFor(const TopBranch& top, const Sought& key, Span& span) {
   const uint64_t* numbers = top.numbers.data();
   const uint64_t *first = numbers + 1, *end = numbers + top.numbers.size();
   const uint64_t* above = FirstAbove(first, end, key.number, span);
   if (above != first && above[-1] == key.number) {
     const View v = ViewOf(top.page);
     above = std::partition_point(std::lower_bound(first, above, key.number), above, [&](const uint64_t& number) {
-      return CompareKeys(v.Key(static_cast<size_t>(&number - numbers), nullptr), key.key) <= 0;
+      return CompareKeys(v.PlainKey(static_cast<size_t>(&number - numbers)), key.key) <= 0;  // taken apart: plain
     });
   }
   const size_t child = static_cast<size_t>(above - numbers) - 1;

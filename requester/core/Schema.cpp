@@ -53,7 +53,10 @@ void AppendBigEndian(std::string& out, std::string_view v, bool flipSign) {
   if (v.size() == 4 || v.size() == 8) {
     // The usual integer widths in one swap (of a little-endian host's word).
     uint64_t word = 0;
-    std::memcpy(&word, v.data(), v.size());
+    if (v.size() == 4)
+      std::memcpy(&word, v.data(), 4);
+    else
+      std::memcpy(&word, v.data(), 8);
     word = __builtin_bswap64(word) >> (64 - 8 * v.size());
     if (flipSign) word ^= 0x80;  // the first byte out
     out.append(reinterpret_cast<const char*>(&word), v.size());
