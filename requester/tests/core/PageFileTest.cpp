@@ -2,6 +2,7 @@
 #include "CountingIo.h"
 #include "PagedTestSupport.h"
 #include "requester/core/ByteOrder.h"
+#include "requester/core/PageTree.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,58 @@ TEST(PageFile, EachCommitWritesItsRootsAndListInOneRequestWhicheverPageTheFileEn
       EXPECT_EQ(2u, requests.writes.size()) << "file of " << made << " pages made, commit " << round;
     }
   }
+}
+
+namespace {
+
+std::string AppendedKey(uint32_t n) {
+  std::string key(4, '\0');
+  PutBig(reinterpret_cast<uint8_t*>(key.data()), n);
+  return key;
+}
+
+}  // namespace
+
+TEST(PageFile, EachCommitThatAppendsAKeyWritesItsLeafAndBranchesWithTheRootAndListInOneRequest) {
+  // A large file whose list has no run, a tree of three levels over it; then one key appended a commit: the leaf
+  // and the branch on its way, written anew by every such commit, lie in the run of the root and the list.
+  constexpr uint32_t Loaded = 8000, Appends = 16;
+  const std::string value(100, 'v');
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  SpreadFreePages(f, 1100, [](size_t i) { return i % 2 == 0; });
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (uint32_t n = 0; n < Loaded; ++n) tree.Put(AppendedKey(n), value);
+  });
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+  const uint32_t pagesBefore = meta.pageCount;
+  uint32_t inOneRequest = 0;
+  for (uint32_t n = Loaded; n < Loaded + Appends; ++n) {
+    file.Begin(meta);
+    PageTree(file, meta.records).Put(AppendedKey(n), value);
+    requests.writes.clear();
+    ASSERT_EQ(0, file.Commit(meta));
+    size_t pages = 0;
+    for (const Write& write : requests.writes) pages += write.count / PageSize;
+    // Leaf, branch, root, list and meta page; a commit that splits the leaf writes more.
+    if (pages == 5 && requests.writes.size() == 2) ++inOneRequest;
+  }
+  EXPECT_GE(inOneRequest, Appends - 3);
+  // The runs taken at the file's end come back free whole: the file grows by a few of them only.
+  EXPECT_LE(meta.pageCount, pagesBefore + 3 * 16);
+  auto reader = f.OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  ASSERT_EQ(Loaded + Appends, tree.Size());
+  uint32_t n = 0;
+  for (auto at = tree.First(); !at.AtEnd(); tree.Next(at), ++n) ASSERT_EQ(AppendedKey(n), at.Key());
+  EXPECT_EQ(Loaded + Appends, n);
 }
 
 // A commit that frees a page and takes one writes a free list of several pages anew in a file of format 7; a file
