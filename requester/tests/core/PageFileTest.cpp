@@ -199,6 +199,19 @@ TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFi
 
 namespace {
 
+// A connection to the file at path whose requests are counted, and the meta it found.
+struct CountedConnection {
+  explicit CountedConnection(const std::string& path) : path(path) {}
+
+  std::string path;
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+};
+
 // A fixture file opened with its requests counted, a commit begun on it.
 class CountedCommit : public ::testing::Test {
  protected:
@@ -207,12 +220,10 @@ class CountedCommit : public ::testing::Test {
   TempDir dir;
   const std::string path = dir.File("pages.dat");
   PagedFixtureFile f{path};
-  FileIo::OpenResult result;
-  Requests requests;
-  CountingIo io{FileIo::OpenExisting(path, result), requests};
-  PageCache cache;
-  PageFile file{io, path, cache};
-  Meta meta = file.ReadMeta().meta;
+  CountedConnection counted{path};
+  Requests& requests = counted.requests;
+  PageFile& file = counted.file;
+  Meta& meta = counted.meta;
 };
 
 }  // namespace
@@ -273,18 +284,13 @@ TEST(PageFile, EachCommitWritesItsRootsAndListInOneRequestWhicheverPageTheFileEn
       PagedFixtureFile f(path);
       SpreadFreePages(f, made, [](size_t i) { return i % 2 == 0; });
     }
-    FileIo::OpenResult result;
-    Requests requests;
-    CountingIo io{FileIo::OpenExisting(path, result), requests};
-    PageCache cache;
-    PageFile file{io, path, cache};
-    Meta meta = file.ReadMeta().meta;
+    CountedConnection c(path);
     for (int round = 0; round < 4; ++round) {
-      file.Begin(meta);
-      ReplaceRoots(file, meta, round);
-      requests.writes.clear();
-      ASSERT_EQ(0, file.Commit(meta));
-      EXPECT_EQ(2u, requests.writes.size()) << "file of " << made << " pages made, commit " << round;
+      c.file.Begin(c.meta);
+      ReplaceRoots(c.file, c.meta, round);
+      c.requests.writes.clear();
+      ASSERT_EQ(0, c.file.Commit(c.meta));
+      EXPECT_EQ(2u, c.requests.writes.size()) << "file of " << made << " pages made, commit " << round;
     }
   }
 }
@@ -312,27 +318,22 @@ TEST(PageFile, EachCommitThatAppendsAKeyWritesItsLeafAndBranchesWithTheRootAndLi
     PageTree tree(file, meta.records);
     for (uint32_t n = 0; n < Loaded; ++n) tree.Put(AppendedKey(n), value);
   });
-  FileIo::OpenResult result;
-  Requests requests;
-  CountingIo io{FileIo::OpenExisting(path, result), requests};
-  PageCache cache;
-  PageFile file{io, path, cache};
-  Meta meta = file.ReadMeta().meta;
-  const uint32_t pagesBefore = meta.pageCount;
+  CountedConnection c(path);
+  const uint32_t pagesBefore = c.meta.pageCount;
   uint32_t inOneRequest = 0;
   for (uint32_t n = Loaded; n < Loaded + Appends; ++n) {
-    file.Begin(meta);
-    PageTree(file, meta.records).Put(AppendedKey(n), value);
-    requests.writes.clear();
-    ASSERT_EQ(0, file.Commit(meta));
+    c.file.Begin(c.meta);
+    PageTree(c.file, c.meta.records).Put(AppendedKey(n), value);
+    c.requests.writes.clear();
+    ASSERT_EQ(0, c.file.Commit(c.meta));
     size_t pages = 0;
-    for (const Write& write : requests.writes) pages += write.count / PageSize;
+    for (const Write& write : c.requests.writes) pages += write.count / PageSize;
     // Leaf, branch, root, list and meta page; a commit that splits the leaf writes more.
-    if (pages == 5 && requests.writes.size() == 2) ++inOneRequest;
+    if (pages == 5 && c.requests.writes.size() == 2) ++inOneRequest;
   }
   EXPECT_GE(inOneRequest, Appends - 3);
   // The runs taken at the file's end come back free whole: the file grows by a few of them only.
-  EXPECT_LE(meta.pageCount, pagesBefore + 3 * 16);
+  EXPECT_LE(c.meta.pageCount, pagesBefore + 3 * 16);
   auto reader = f.OpenReader();
   PageTree tree(*reader->file, reader->meta.records);
   ASSERT_EQ(Loaded + Appends, tree.Size());
