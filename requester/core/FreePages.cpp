@@ -76,9 +76,11 @@ bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t blo
   size_t crossing = end;  // the lowest run long enough, where none stays within a block
   for (size_t first = taken_; count > 0 && first + count <= end;) {
     // The list ascends without repeats: count pages from first follow one another only when the last of them is
-    // count - 1 above the first.
+    // count - 1 above the first. Where they do not, no run starts before the last gap among them.
     if (listed_[first + count - 1] - listed_[first] != count - 1) {
-      ++first;
+      size_t gap = first + count - 1;
+      while (listed_[gap] == listed_[gap - 1] + 1) --gap;
+      first = gap;
       continue;
     }
     size_t last = first + count - 1;

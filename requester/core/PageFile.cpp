@@ -281,6 +281,8 @@ void PageFile::Begin(const Meta& base) {
   building_ = base.counter + 1;
   format_ = base.format;
   free_.emplace(std::move(listed), base.pageCount);
+  ahead_.clear();
+  aheadAsked_ = 0;
   ForgetNewPages();
   held_ = 0;
 }
@@ -303,8 +305,8 @@ PageBuffer& PageFile::NewPage(PageType type, PageRef& ref) {
   return page;
 }
 
-PageBuffer& PageFile::NewPageToFill(PageType type, PageRef& ref) {
-  ref = PageRef{free_->Allocate(), building_};
+PageBuffer& PageFile::NewPageToFill(PageType type, PageRef& ref, bool rewrittenNext) {
+  ref = PageRef{rewrittenNext ? AllocateAhead() : free_->Allocate(), building_};
   auto bytes = NewPageBuffer();
   PageBuffer& page = *bytes;
   Hold(ref.page, type, std::move(bytes));
@@ -458,7 +460,8 @@ int16_t PageFile::Commit(Meta& meta) {
 
 // A commit rewrites the free list and the root of every tree it changed, and the next commit frees them all again:
 // they take one run of pages that follow one another, so that they are written in one request and come back free
-// together as a run the commit after takes. The roots built here move there from the pages they were given. A list
+// together as a run the commit after takes. The roots built here move there from the pages they were given, after
+// the nodes where keys are appended, which the commit took at the run's head when it took the run ahead. A list
 // of more than one page (kept pages count), or a file of RunAtEndFrom pages or more, that has no such run (pages
 // freed one by one, as by a load) takes one at the file's end: two such runs, taken in turn, then serve every commit.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
@@ -473,14 +476,23 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   // head is written.
   auto listed = [&] { return format_ >= KeptFreeListFormat ? free_->HeadCount() : free_->Count(); };
   const size_t chainPages = ListPages(listed() + roots.size());
+  const size_t need = roots.size() + chainPages;
+  lastRunPages_ = aheadAsked_ + need;
+  // The pages rewrittenNext took lie at the head of the run taken ahead: the rest goes on from them where it is
+  // long enough.
+  const size_t ahead = std::min(aheadAsked_, ahead_.size());
   std::vector<uint32_t> run;
-  if (!free_->TakeRun(roots.size() + chainPages, run, WriteBlockPages)) {
-    if (chainPages <= 1 && free_->KeptRef().Null() && free_->PageCount() < RunAtEndFrom) {
+  if (ahead > 0 && ahead_.size() - ahead >= need) {
+    run.assign(ahead_.begin() + static_cast<std::ptrdiff_t>(ahead),
+               ahead_.begin() + static_cast<std::ptrdiff_t>(ahead + need));
+    GiveBackAhead(ahead + need);
+  } else {
+    GiveBackAhead(ahead);
+    if (!TakeRunOf(need, run, chainPages > 1)) {
       run.resize(ListPages(listed()));
       for (auto& page : run) page = free_->Allocate();
       return run;
     }
-    free_->TakeEnd(roots.size() + chainPages, run, WriteBlockPages);
   }
   for (size_t i = 0; i < roots.size(); ++i) {
     auto entry = new_.extract(roots[i]->page);
@@ -491,6 +503,27 @@ std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   }
   run.erase(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(roots.size()));
   return run;
+}
+
+bool PageFile::TakeRunOf(size_t count, std::vector<uint32_t>& run, bool longList) {
+  if (free_->TakeRun(count, run, WriteBlockPages)) return true;
+  if (!longList && free_->KeptRef().Null() && free_->PageCount() < RunAtEndFrom) return false;
+  free_->TakeEnd(count, run, WriteBlockPages);
+  return true;
+}
+
+// A commit where keys are appended writes the nodes on their way anew, and the next commit those again: taken at
+// the head of the run, they come back free with it. The run is as long as the last commit's was, where that fits
+// one write (a first one is not placed ahead).
+uint32_t PageFile::AllocateAhead() {
+  if (aheadAsked_++ == 0 && lastRunPages_ > 0 && lastRunPages_ <= WriteBlockPages)
+    TakeRunOf(lastRunPages_, ahead_, false);
+  return aheadAsked_ <= ahead_.size() ? ahead_[aheadAsked_ - 1] : free_->Allocate();
+}
+
+void PageFile::GiveBackAhead(size_t from) {
+  for (size_t i = from; i < ahead_.size(); ++i) free_->Free(ahead_[i], true);
+  ahead_.resize(std::min(from, ahead_.size()));
 }
 
 bool PageFile::WritePages() {
@@ -534,6 +567,8 @@ void PageFile::Drop() {
   confirmed_ = false;
   knownSize_ = 0;
   free_.reset();
+  ahead_.clear();
+  aheadAsked_ = 0;
   ForgetNewPages();
   held_ = 0;
   building_ = 0;

@@ -66,7 +66,10 @@ class PageFile {
   // A new page of the commit being built, zeroed, of the type.
   PageBuffer& NewPage(PageType type, PageRef& ref);
   // The same with its bytes not set, for a caller that writes the whole body (the header is set at commit).
-  PageBuffer& NewPageToFill(PageType type, PageRef& ref);
+  // rewrittenNext: the next commit is bound to write the page's node anew as well (it lies where keys are
+  // appended): it goes at the head of the run the commit's roots and free list take, which the commit after
+  // next finds free whole again.
+  PageBuffer& NewPageToFill(PageType type, PageRef& ref, bool rewrittenNext = false);
   // The page ref names, writable, when this commit wrote it (nullptr otherwise).
   PageBuffer* OwnPage(PageRef ref);
   void Free(PageRef ref);
@@ -129,6 +132,14 @@ class PageFile {
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
   // The pages of the new free list, and the roots of the meta moved beside them.
   std::vector<uint32_t> PlaceListAndRoots(Meta& meta);
+  // Takes count pages that follow one another from the list, or at the file's end where the list has none and
+  // the file is large, or its list long (longList) or kept on pages; false, taking none, otherwise.
+  bool TakeRunOf(size_t count, std::vector<uint32_t>& run, bool longList);
+  // A page for one rewrittenNext: the next of the run taken at the first of them, as long as the run the commit
+  // before took.
+  uint32_t AllocateAhead();
+  // Gives back the pages of the run taken ahead from the first one unused on.
+  void GiveBackAhead(size_t from);
   bool WritePages();
   bool Extend();
   // Empties new_ without zeroing the buckets a long transaction left it.
@@ -148,6 +159,11 @@ class PageFile {
   // The free list the last commit built here wrote, and where: the next commit built on that commit takes it as it
   // is instead of reading it back. Forgotten whenever a commit is dropped (and so whenever the view is lost).
   FreeList ownFreeList_;
+  // The run of the commit being built taken at its first rewrittenNext page, and how many of them it asked for:
+  // their pages lie at its head. The length of the last commit's run tells how long the next one takes.
+  std::vector<uint32_t> ahead_;
+  size_t aheadAsked_ = 0;
+  size_t lastRunPages_ = 0;
   PageRef ownFreeListRef_;
   uint64_t ownFreeListFile_ = 0;
   PagePtr peeked_;  // the page Peek found last outside the cache

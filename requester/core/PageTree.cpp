@@ -1293,14 +1293,18 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
   return true;
 }
 
-PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
+PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page, bool rewrittenNext) {
   if (PageBuffer* own = file_.OwnPage(ref)) return *own;
   PageRef copy;
-  PageBuffer& copied = file_.NewPageToFill(PageType::Node, copy);
+  PageBuffer& copied = file_.NewPageToFill(PageType::Node, copy, rewrittenNext);
   std::memcpy(PageBody(copied), PageBody(*page), PageBodySize);
   file_.Free(ref);
   ref = copy;
   return copied;
+}
+
+bool PageTree::RewrittenNext(const TreeRoot& at, bool rightmost) const {
+  return rightmost && &at != &root_ && at.ref.commit + 1 == file_.BuildingCommit();
 }
 
 // A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
@@ -1342,7 +1346,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   View v = ViewOf(page);
   if (!v.Branch() && value) {
     // Copied as it is into the commit being built, then the entry put in where it fits.
-    PageBuffer& own = OwnCopy(ref, page);
+    PageBuffer& own = OwnCopy(ref, page, RewrittenNext(at, rightmost));
     if (PutInPlace(own, key, *value, added)) {
       changed = true;
       View put{PageBody(own)};
@@ -1402,7 +1406,8 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     // appended keys grows from one).
     const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
     Piece stored{};
-    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
+    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored, RewrittenNext(at, rightmost)))
+      return Changed::InOne(std::move(stored));
     node = Load(ref, page);
     ReplaceChildren(node, first, count, cut);
     if (shrank) Rebalance(node, i);
@@ -1596,7 +1601,7 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
 // page: their references, counts and fences change, and a piece more is put in after them. False, with nothing
 // changed, when a fence would change its length or the piece more finds no room.
 bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                             std::span<const Piece> pieces, Piece& stored) {
+                             std::span<const Piece> pieces, Piece& stored, bool rewrittenNext) {
   const View branch = ViewOf(page);
   if (branch.Packed() || pieces.size() < count || pieces.size() > count + 1) return false;
   const size_t need = EntryHeader + pieces.back().low.size() + ChildValueSize;
@@ -1608,7 +1613,7 @@ bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t fir
     entries += pieces[p].root.count;
   }
   PageRef ref = at.ref;
-  PageBuffer& own = OwnCopy(ref, page);
+  PageBuffer& own = OwnCopy(ref, page, rewrittenNext);
   const View put{PageBody(own)};
   for (size_t p = 0; p < count; ++p) {
     if (p > 0) {

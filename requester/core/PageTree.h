@@ -146,7 +146,11 @@ class PageTree {
                            size_t knownBytes = 0);
   // The page of ref (read as page) in the commit being built, writable: itself when the commit wrote it, otherwise
   // a copy, ref then naming the copy (the old page freed).
-  PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page);
+  // rewrittenNext: see PageFile::NewPageToFill.
+  PageBuffer& OwnCopy(PageRef& ref, const PagePtr& page, bool rewrittenNext = false);
+  // Whether the node at, on the way of appended keys (rightmost) and below the root, is bound to be written anew by
+  // the next commit as well: the commit before wrote it.
+  bool RewrittenNext(const TreeRoot& at, bool rightmost) const;
   bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added);
   // rightmost: at is the tree's last node at its depth, where appended keys go.
   Changed Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost, bool& changed,
@@ -157,7 +161,7 @@ class PageTree {
   std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
   bool MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split, std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
-                     std::span<const Piece> pieces, Piece& stored);
+                     std::span<const Piece> pieces, Piece& stored, bool rewrittenNext = false);
   void ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces);
   void SetRoot(std::vector<Piece> pieces);
   void FreeBeneath(const TreeRoot& at);

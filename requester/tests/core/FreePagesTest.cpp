@@ -54,6 +54,7 @@ TEST(FreePages, ARunOfPagesThatFollowOneAnotherIsTakenFromTheLowestThatHoldsItOr
       {"the lowest long enough", {3, 4, 5, 7, 8, 9, 10, 12}, 3, {7, 8, 9}, {4, 5, 10, 12}},
       {"a longer one's first pages", {3, 5, 6, 7, 8, 12}, 2, {5, 6}, {7, 8, 12}},
       {"none long enough", {3, 5, 7, 9}, 2, {}, {5, 7, 9}},
+      {"one after a gap among the pages looked at first", {3, 5, 6, 8, 9, 10, 11}, 4, {8, 9, 10, 11}, {5, 6}},
       {"the one that ends the file", {3, 5, 6, 13, 14, 15}, 3, {13, 14, 15}, {5, 6}},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "CountingIo.h"
 #include "PagedTestSupport.h"
 #include "requester/core/ByteOrder.h"
+#include "requester/core/PageTree.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,19 @@ TEST(PageFile, InAFileOfManyPagesEachCommitWritesItsRootsAndListInOneRunAndTheFi
 
 namespace {
 
+// A connection to the file at path whose requests are counted, and the meta it found.
+struct CountedConnection {
+  explicit CountedConnection(const std::string& path) : path(path) {}
+
+  std::string path;
+  FileIo::OpenResult result;
+  Requests requests;
+  CountingIo io{FileIo::OpenExisting(path, result), requests};
+  PageCache cache;
+  PageFile file{io, path, cache};
+  Meta meta = file.ReadMeta().meta;
+};
+
 // A fixture file opened with its requests counted, a commit begun on it.
 class CountedCommit : public ::testing::Test {
  protected:
@@ -206,12 +220,10 @@ class CountedCommit : public ::testing::Test {
   TempDir dir;
   const std::string path = dir.File("pages.dat");
   PagedFixtureFile f{path};
-  FileIo::OpenResult result;
-  Requests requests;
-  CountingIo io{FileIo::OpenExisting(path, result), requests};
-  PageCache cache;
-  PageFile file{io, path, cache};
-  Meta meta = file.ReadMeta().meta;
+  CountedConnection counted{path};
+  Requests& requests = counted.requests;
+  PageFile& file = counted.file;
+  Meta& meta = counted.meta;
 };
 
 }  // namespace
@@ -272,20 +284,62 @@ TEST(PageFile, EachCommitWritesItsRootsAndListInOneRequestWhicheverPageTheFileEn
       PagedFixtureFile f(path);
       SpreadFreePages(f, made, [](size_t i) { return i % 2 == 0; });
     }
-    FileIo::OpenResult result;
-    Requests requests;
-    CountingIo io{FileIo::OpenExisting(path, result), requests};
-    PageCache cache;
-    PageFile file{io, path, cache};
-    Meta meta = file.ReadMeta().meta;
+    CountedConnection c(path);
     for (int round = 0; round < 4; ++round) {
-      file.Begin(meta);
-      ReplaceRoots(file, meta, round);
-      requests.writes.clear();
-      ASSERT_EQ(0, file.Commit(meta));
-      EXPECT_EQ(2u, requests.writes.size()) << "file of " << made << " pages made, commit " << round;
+      c.file.Begin(c.meta);
+      ReplaceRoots(c.file, c.meta, round);
+      c.requests.writes.clear();
+      ASSERT_EQ(0, c.file.Commit(c.meta));
+      EXPECT_EQ(2u, c.requests.writes.size()) << "file of " << made << " pages made, commit " << round;
     }
   }
+}
+
+namespace {
+
+std::string AppendedKey(uint32_t n) {
+  std::string key(4, '\0');
+  PutBig(reinterpret_cast<uint8_t*>(key.data()), n);
+  return key;
+}
+
+}  // namespace
+
+TEST(PageFile, EachCommitThatAppendsAKeyWritesItsLeafAndBranchesWithTheRootAndListInOneRequest) {
+  // A large file whose list has no run, a tree of three levels over it; then one key appended a commit: the leaf
+  // and the branch on its way, written anew by every such commit, lie in the run of the root and the list.
+  constexpr uint32_t Loaded = 8000, Appends = 16;
+  const std::string value(100, 'v');
+  TempDir dir;
+  const std::string path = dir.File("pages.dat");
+  PagedFixtureFile f(path);
+  SpreadFreePages(f, 1100, [](size_t i) { return i % 2 == 0; });
+  f.Commit([&](PageFile& file, Meta& meta) {
+    PageTree tree(file, meta.records);
+    for (uint32_t n = 0; n < Loaded; ++n) tree.Put(AppendedKey(n), value);
+  });
+  CountedConnection c(path);
+  const uint32_t pagesBefore = c.meta.pageCount;
+  uint32_t inOneRequest = 0;
+  for (uint32_t n = Loaded; n < Loaded + Appends; ++n) {
+    c.file.Begin(c.meta);
+    PageTree(c.file, c.meta.records).Put(AppendedKey(n), value);
+    c.requests.writes.clear();
+    ASSERT_EQ(0, c.file.Commit(c.meta));
+    size_t pages = 0;
+    for (const Write& write : c.requests.writes) pages += write.count / PageSize;
+    // Leaf, branch, root, list and meta page; a commit that splits the leaf writes more.
+    if (pages == 5 && c.requests.writes.size() == 2) ++inOneRequest;
+  }
+  EXPECT_GE(inOneRequest, Appends - 3);
+  // The runs taken at the file's end come back free whole: the file grows by a few of them only.
+  EXPECT_LE(c.meta.pageCount, pagesBefore + 3 * 16);
+  auto reader = f.OpenReader();
+  PageTree tree(*reader->file, reader->meta.records);
+  ASSERT_EQ(Loaded + Appends, tree.Size());
+  uint32_t n = 0;
+  for (auto at = tree.First(); !at.AtEnd(); tree.Next(at), ++n) ASSERT_EQ(AppendedKey(n), at.Key());
+  EXPECT_EQ(Loaded + Appends, n);
 }
 
 // A commit that frees a page and takes one writes a free list of several pages anew in a file of format 7; a file
