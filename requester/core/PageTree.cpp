@@ -140,10 +140,19 @@ size_t EntrySize(bool packed, size_t shared, size_t keyLength, size_t valueLengt
   return LengthSize(shared) + LengthSize(held) + LengthSize(valueLength) + held + valueLength;
 }
 
-// Copies count bytes to to, writing none past them: up to 16 in two words that may overlap rather than by a call
-// to the library, as the keys and values of indexes are short.
+// Copies count bytes to to, writing none past them, in words that may overlap rather than by a call to the
+// library, as keys and values are short: up to 16 in two words, more in words of 16 and a last one that ends with
+// them.
 inline void CopyShort(uint8_t* to, const char* from, size_t count) {
-  if (count >= 8 && count <= 16) {
+  if (count > 16) {
+    uint64_t words[2];
+    for (size_t i = 0; i + 16 < count; i += 16) {
+      std::memcpy(words, from + i, 16);
+      std::memcpy(to + i, words, 16);
+    }
+    std::memcpy(words, from + count - 16, 16);
+    std::memcpy(to + count - 16, words, 16);
+  } else if (count >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
     std::memcpy(&tail, from + count - 8, 8);
@@ -155,10 +164,8 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
     std::memcpy(&tail, from + count - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + count - 4, &tail, 4);
-  } else if (count < 4) {
-    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
   } else {
-    std::memcpy(to, from, count);
+    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
   }
 }
 
@@ -1347,15 +1354,13 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
       return Changed::InOne(Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()});
     }
   }
-  Node node;
-  bool atEnd = false;
-  std::vector<uint16_t> commons;  // of a leaf an entry is put into
   if (!v.Branch()) {
-    node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
+    std::vector<uint16_t> commons;  // of a leaf an entry is put into
+    Node node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
-    atEnd = rightmost && it == node.entries.end();
+    const bool atEnd = rightmost && it == node.entries.end();
     if (value && found) {
       it->second = *value;
     } else if (value) {
@@ -1372,42 +1377,43 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     } else {
       return {};
     }
-  } else {
-    size_t i = v.ChildFor(Sought(key));
-    TreeRoot child = v.Child(i);
-    Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
-    if (!changed) return {};
-    // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
-    if (below.node && added) {
-      if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
-      below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
-    }
-    const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
-                       below.bytes <= 2 * (PageBodySize - NodeHeader);
-    // The pieces that take the place of the children [first, first + count).
-    size_t first = i, count = 1;
-    std::vector<Piece> pieces;
-    std::span<const Piece> cut;
-    atEnd = rightmost && i + 1 == v.Count();
-    if (split && !atEnd && Share(page, i, below, first, count, pieces))
-      cut = pieces;
-    else if (below.piece)
-      cut = {&*below.piece, 1};
-    else
-      cut = pieces = Stored(std::move(below));
-    // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
-    // appended keys grows from one).
-    const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
-    Piece stored{};
-    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
-    node = Load(ref, page);
-    ReplaceChildren(node, first, count, cut);
-    if (shrank) Rebalance(node, i);
+    changed = true;
+    Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
+    taken.commons = std::move(commons);
+    return taken;
   }
+  size_t i = v.ChildFor(Sought(key));
+  TreeRoot child = v.Child(i);
+  Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
+  if (!changed) return {};
+  // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
+  if (below.node && added) {
+    if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
+    below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
+  }
+  const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
+                     below.bytes <= 2 * (PageBodySize - NodeHeader);
+  // The pieces that take the place of the children [first, first + count).
+  size_t first = i, count = 1;
+  std::vector<Piece> pieces;
+  std::span<const Piece> cut;
+  const bool atEnd = rightmost && i + 1 == v.Count();
+  if (split && !atEnd && Share(page, i, below, first, count, pieces))
+    cut = pieces;
+  else if (below.piece)
+    cut = {&*below.piece, 1};
+  else
+    cut = pieces = Stored(std::move(below));
+  // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
+  // appended keys grows from one).
+  const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
+  Piece stored{};
+  if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
+  Node node = Load(ref, page);
+  ReplaceChildren(node, first, count, cut);
+  if (shrank) Rebalance(node, i);
   changed = true;
-  Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
-  taken.commons = std::move(commons);
-  return taken;
+  return Changed::TakenApart(std::move(node), ref, atEnd && value);
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
