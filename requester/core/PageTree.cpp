@@ -137,6 +137,7 @@ size_t GetLength(const uint8_t* body, size_t& at) {
 size_t EntrySize(bool packed, size_t shared, size_t keyLength, size_t valueLength) {
   if (!packed) return EntryHeader + keyLength + valueLength;
   const size_t held = keyLength - shared;
+  if ((keyLength | valueLength) < 0x80) return 3 + held + valueLength;  // most keys and values: each length in a byte
   return LengthSize(shared) + LengthSize(held) + LengthSize(valueLength) + held + valueLength;
 }
 
