@@ -1017,39 +1017,48 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
-    for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
-      const uint16_t offset = v.Offset(i);
-      const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
-      const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
-      const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
-      if (at + shared + held + CopyWord > room) {
-        const size_t grown = 2 * (at + shared + held + CopyWord);
-        std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
-        std::memcpy(more.get(), keys.get(), at);
-        RebaseKeys(node.entries, i, keys.get(), more.get());
-        keys = std::move(more), room = grown;
+    // Once with the commons asked for and once without, so that the loop asks no more.
+    auto takeApart = [&](auto withCommons) {
+      for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
+        const uint16_t offset = v.Offset(i);
+        const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
+        const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
+        const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
+        if (at + shared + held + CopyWord > room) {
+          const size_t grown = 2 * (at + shared + held + CopyWord);
+          std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
+          std::memcpy(more.get(), keys.get(), at);
+          RebaseKeys(node.entries, i, keys.get(), more.get());
+          keys = std::move(more), room = grown;
+        }
+        char* key = keys.get() + at;
+        CopyAhead(key, key - length, shared);
+        const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
+        if (p.keyAt + held + CopyWord <= PageBodySize)
+          CopyAhead(key + shared, bytes, held);
+        else
+          std::memcpy(key + shared, bytes, held);
+        node.entries[i] = {std::string_view(key, shared + held),
+                           std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
+        // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before
+        // it since shares more, or a head.
+        if constexpr (withCommons) {
+          if (i > 0) {
+            size_t common = shared;
+            const char* before = key - length;
+            if (common < std::min(length, shared + held) && before[common] == key[common])
+              common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
+            (*commons)[i] = static_cast<uint16_t>(common);
+          }
+        }
+        length = shared + held;
+        at += length;
       }
-      char* key = keys.get() + at;
-      CopyAhead(key, key - length, shared);
-      const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
-      if (p.keyAt + held + CopyWord <= PageBodySize)
-        CopyAhead(key + shared, bytes, held);
-      else
-        std::memcpy(key + shared, bytes, held);
-      node.entries[i] = {std::string_view(key, shared + held),
-                         std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
-      // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
-      // since shares more, or a head.
-      if (commons && node.packed && i > 0) {
-        size_t common = shared;
-        const char* before = key - length;
-        if (common < std::min(length, shared + held) && before[common] == key[common])
-          common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
-        (*commons)[i] = static_cast<uint16_t>(common);
-      }
-      length = shared + held;
-      at += length;
-    }
+    };
+    if (commons && node.packed)
+      takeApart(std::true_type{});
+    else
+      takeApart(std::false_type{});
     node.keyBytes.push_back(std::move(keys));
   }
   node.pages.push_back(std::move(page));
