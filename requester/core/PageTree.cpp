@@ -171,7 +171,7 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
 }
 
 // Writes an entry at at, in the layout.
-void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
     at = PutLength(PutLength(PutLength(at, shared), held), value.size());
@@ -673,25 +673,39 @@ struct PageTree::Node {
     for (size_t i = first; i < end; ++i) count += ChildOf(entries[i].second).count;
     return count;
   }
-  // Writes entries [first, end) as a node of their own; layout holds the bytes each shares with the key before it,
-  // HeadFlag added for a head.
-  void Encode(PageBuffer& page, const std::vector<uint16_t>& layout, size_t first, size_t end) const {
-    uint8_t* body = PageBody(page);
-    const size_t count = end - first;
-    body[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
-    PutLittle(body + 1, static_cast<uint16_t>(count));
-    size_t at = PageBodySize;
-    for (size_t i = first; i < end; ++i) {
-      const Entry e = Held(first, i);
-      const size_t shared = layout[i] & ~HeadFlag;
-      at -= EntrySize(packed, shared, e.first.size(), e.second.size());
-      WriteEntry(body + at, packed, shared, e.first, e.second);
-      PutLittle(body + NodeHeader + 2 * (i - first), static_cast<uint16_t>(at | (layout[i] & HeadFlag)));
-    }
-    PutLittle(body + LowestAt, static_cast<uint16_t>(at));
-    std::memset(body + NodeHeader + 2 * count, 0, at - NodeHeader - 2 * count);
-  }
 };
+
+namespace {
+
+// Writes a node into a page entry by entry, in key order: each entry below the one before, from the page's end down,
+// and its offset after the one before.
+class NodeWriter {
+ public:
+  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), packed_(packed) {
+    body_[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
+  }
+  // e leaving out shared bytes of its key, a head or not. The page's bytes are written after the writer's own are
+  // read, which they could otherwise change.
+  void Add(const Entry& e, size_t shared, bool head) {
+    uint8_t* body = body_;
+    const size_t count = count_, at = at_ - EntrySize(packed_, shared, e.first.size(), e.second.size());
+    at_ = at, count_ = count + 1;
+    WriteEntry(body + at, packed_, shared, e.first, e.second);
+    PutLittle(body + NodeHeader + 2 * count, static_cast<uint16_t>(at | (head ? HeadFlag : 0)));
+  }
+  void Finish() {
+    PutLittle(body_ + 1, static_cast<uint16_t>(count_));
+    PutLittle(body_ + LowestAt, static_cast<uint16_t>(at_));
+    std::memset(body_ + NodeHeader + 2 * count_, 0, at_ - NodeHeader - 2 * count_);
+  }
+
+ private:
+  uint8_t* body_;
+  bool packed_;
+  size_t count_ = 0, at_ = PageBodySize;
+};
+
+}  // namespace
 
 // A node as stored: its lowest key (its fence in the parent) and where it lies.
 struct PageTree::Piece {
@@ -1235,45 +1249,39 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
 std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons,
                                              size_t knownBytes) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
-  // about even.
-  // Each entry's common bytes with the key before, made its layout in the pieces as they are cut.
-  const bool known = commons.size() == node.entries.size();
-  std::vector<uint16_t> layout = known ? std::move(commons) : node.Commons();
-  const size_t total = known && knownBytes != 0 ? knownBytes : node.Bytes(layout, 0, node.entries.size());
+  // about even. Each entry is written as the cut reaches it.
+  if (commons.size() != node.entries.size()) commons = node.Commons();
+  const size_t total = knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
-  std::vector<size_t> starts;  // each part's first entry
-  std::vector<size_t> partBytes;  // and the bytes it takes
-  starts.reserve(pieces + 2);
-  partBytes.reserve(pieces + 1);
+  std::vector<Piece> out;
+  out.reserve(pieces + 1);
+  std::optional<NodeWriter> writer;
+  size_t first = 0, partBytes = 0;
+  auto finish = [&](size_t end) {
+    writer->Finish();
+    out.back().root.count = node.Count(first, end);
+    out.back().bytes = partBytes;
+  };
   Sizer sizer{node.packed};
   for (size_t i = 0; i < node.entries.size(); ++i) {
-    size_t bytes = sizer.Bytes(node.entries[i], layout[i]);
+    size_t bytes = sizer.Bytes(node.entries[i], commons[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (starts.empty() || partBytes.back() + bytes > PageBodySize ||
-        (starts.size() < pieces && partBytes.back() + bytes > target)) {
-      starts.push_back(i);
-      partBytes.push_back(NodeHeader);
+    if (out.empty() || partBytes + bytes > PageBodySize || (out.size() < pieces && partBytes + bytes > target)) {
+      if (!out.empty()) finish(i);
+      Piece& piece = out.emplace_back(Piece{std::string(node.entries[i].first), {old, 0}, NodeHeader});
+      PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
+      if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
+      writer.emplace(*page, node.branch, node.packed);
+      first = i, partBytes = NodeHeader;
       sizer = Sizer{node.packed};
-      bytes = sizer.Bytes(node.entries[i], layout[i]);
+      bytes = sizer.Bytes(node.entries[i], commons[i]);
     }
-    partBytes.back() += bytes;
-    layout[i] = static_cast<uint16_t>(sizer.Shared(layout[i]) | (node.packed && sizer.Head() ? HeadFlag : 0));
+    partBytes += bytes;
+    writer->Add(node.Held(first, i), sizer.Shared(commons[i]), node.packed && sizer.Head());
     sizer.Take(bytes);
   }
-  starts.push_back(node.entries.size());
-  std::vector<Piece> out;
-  out.reserve(starts.size() - 1);
-  for (size_t p = 0; p + 1 < starts.size(); ++p) {
-    const size_t first = starts[p], end = starts[p + 1];
-    Piece piece{std::string(node.entries[first].first), {}, partBytes[p]};
-    PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
-    piece.root.ref = old;
-    if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-    node.Encode(*page, layout, first, end);
-    piece.root.count = node.Count(first, end);
-    out.push_back(std::move(piece));
-  }
+  if (!out.empty()) finish(node.entries.size());
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
   return out;
 }
