@@ -1328,9 +1328,12 @@ PageBuffer& PageTree::OwnCopy(PageRef& ref, const PagePtr& page) {
 // A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
 // may first put it together with neighbours.
 struct PageTree::Changed {
-  static Changed InOne(Piece piece) {
+  // Stored in one piece at root, of bytes: its lowest key is never used, as its parent keeps the fence it had.
+  static Changed InOne(TreeRoot root, size_t bytes) {
     Changed changed;
-    changed.piece = std::move(piece);
+    changed.piece.emplace();
+    changed.piece->root = root;
+    changed.piece->bytes = bytes;
     return changed;
   }
   static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
@@ -1368,8 +1371,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (PutInPlace(own, key, *value, added)) {
       changed = true;
       View put{PageBody(own)};
-      // The first piece's lowest key is never used: its parent keeps the fence it had.
-      return Changed::InOne(Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()});
+      return Changed::InOne(TreeRoot{ref, put.Count()}, put.Used());
     }
   }
   if (!v.Branch()) {
@@ -1426,7 +1428,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   // appended keys grows from one).
   const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
   Piece stored{};
-  if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(std::move(stored));
+  if (!shrank && ReplaceInPage(at, page, first, count, cut, stored)) return Changed::InOne(stored.root, stored.bytes);
   Node node = Load(ref, page);
   ReplaceChildren(node, first, count, cut);
   if (shrank) Rebalance(node, i);
@@ -1640,7 +1642,8 @@ bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t fir
   }
   if (pieces.size() > count)
     InsertEntry(PageBody(own), first + count, need, false, false, 0, pieces.back().low, ChildValue(pieces.back().root));
-  stored = Piece{std::string(), TreeRoot{ref, entries}, put.Used()};
+  stored.root = TreeRoot{ref, entries};
+  stored.bytes = put.Used();
   return true;
 }
 
