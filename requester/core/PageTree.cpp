@@ -630,15 +630,20 @@ struct PageTree::Node {
   bool branch = false;
   bool packed = false;  // written in the packed layout
   std::vector<Entry> entries;
+  // The page it was read from and the keys put together from it, when packed; those of the nodes it took over.
+  PagePtr page;
+  std::unique_ptr<char[]> keys;
   std::vector<PagePtr> pages;
   std::list<std::string> kept;
-  std::vector<std::unique_ptr<char[]>> keyBytes;  // keys put together from packed pages
+  std::vector<std::unique_ptr<char[]>> keyBytes;
 
   std::string_view Keep(std::string bytes) { return kept.emplace_back(std::move(bytes)); }
   // Takes over the bytes other's entries lie in.
   void Adopt(Node& other) {
+    if (other.page) pages.push_back(std::move(other.page));
     pages.insert(pages.end(), other.pages.begin(), other.pages.end());
     kept.splice(kept.end(), other.kept);
+    if (other.keys) keyBytes.push_back(std::move(other.keys));
     for (auto& bytes : other.keyBytes) keyBytes.push_back(std::move(bytes));
     other.keyBytes.clear();
   }
@@ -1073,9 +1078,9 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
       takeApart(std::true_type{});
     else
       takeApart(std::false_type{});
-    node.keyBytes.push_back(std::move(keys));
+    node.keys = std::move(keys);
   }
-  node.pages.push_back(std::move(page));
+  node.page = std::move(page);
   return node;
 }
 
