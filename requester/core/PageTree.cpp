@@ -1595,9 +1595,16 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
                                              Changed& split) {
   const View branch = ViewOf(page);
   Node merged;
+  merged.pages.reserve(count + 1);
+  merged.keyBytes.reserve(count);
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
+  refs.reserve(count);
+  // Room for about as many entries in each child as the split one holds.
   std::vector<uint16_t> commons, childCommons;
+  const size_t room = count * (split.node->entries.size() + 1);
+  merged.entries.reserve(room);
+  commons.reserve(room);
   for (size_t k = first; k < first + count; ++k) {
     const PageRef ref = k == i ? split.ref : branch.Child(k).ref;
     Node child = k == i ? std::move(*split.node) : Load(ref, &childCommons);
