@@ -1485,7 +1485,7 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
     bool known = false;
     size_t bytes = 0, fence = 0;
   };
-  std::vector<Measure> measures(to - from);
+  std::array<Measure, 2 * MaxShared - 3> measures;  // [from, to)
   KeyRoom room;
   auto measured = [&](size_t k) -> const Measure& {
     Measure& m = measures[k - from];
