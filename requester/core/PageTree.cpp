@@ -1268,25 +1268,30 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
     out.back().root.count = node.Count(first, end);
     out.back().bytes = partBytes;
   };
-  Sizer sizer{node.packed};
-  for (size_t i = 0; i < node.entries.size(); ++i) {
-    size_t bytes = sizer.Bytes(node.entries[i], commons[i]);
+  // Read through copies the writes into pages cannot change.
+  const Entry* entries = node.entries.data();
+  const uint16_t* common = commons.data();
+  const size_t count = node.entries.size();
+  const bool packed = node.packed;
+  Sizer sizer{packed};
+  for (size_t i = 0; i < count; ++i) {
+    size_t bytes = sizer.Bytes(entries[i], common[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
     if (out.empty() || partBytes + bytes > PageBodySize || (out.size() < pieces && partBytes + bytes > target)) {
       if (!out.empty()) finish(i);
-      Piece& piece = out.emplace_back(Piece{std::string(node.entries[i].first), {old, 0}, NodeHeader});
+      Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
       PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
       if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-      writer.emplace(*page, node.branch, node.packed);
+      writer.emplace(*page, node.branch, packed);
       first = i, partBytes = NodeHeader;
-      sizer = Sizer{node.packed};
-      bytes = sizer.Bytes(node.entries[i], commons[i]);
+      sizer = Sizer{packed};
+      bytes = sizer.Bytes(entries[i], common[i]);
     }
     partBytes += bytes;
-    writer->Add(node.Held(first, i), sizer.Shared(commons[i]), node.packed && sizer.Head());
+    writer->Add(node.Held(first, i), sizer.Shared(common[i]), packed && sizer.Head());
     sizer.Take(bytes);
   }
-  if (!out.empty()) finish(node.entries.size());
+  if (!out.empty()) finish(count);
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
   return out;
 }
