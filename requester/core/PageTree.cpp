@@ -10,6 +10,7 @@
 #include <list>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 
 namespace reqcore {
 
@@ -171,7 +172,8 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
 }
 
 // Writes an entry at at, in the layout.
-[[gnu::always_inline]] inline void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key,
+                                              std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
     at = PutLength(PutLength(PutLength(at, shared), held), value.size());
@@ -1386,7 +1388,8 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   }
   if (!v.Branch()) {
     std::vector<uint16_t> commons;  // of a leaf an entry is put into
-    Node node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
+    // As the copy in the commit holds it, when one was made.
+    Node node = Load(at.ref, page, value ? &commons : nullptr);
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
