@@ -10,6 +10,7 @@
 #include <list>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 
 namespace reqcore {
 
@@ -137,13 +138,23 @@ uint8_t* PutLength(uint8_t* at, size_t n) {
 size_t EntrySize(bool packed, size_t shared, size_t keyLength, size_t valueLength) {
   if (!packed) return EntryHeader + keyLength + valueLength;
   const size_t held = keyLength - shared;
+  if ((keyLength | valueLength) < 0x80) return 3 + held + valueLength;  // most keys and values: each length in a byte
   return LengthSize(shared) + LengthSize(held) + LengthSize(valueLength) + held + valueLength;
 }
 
-// Copies count bytes to to, writing none past them: up to 16 in two words that may overlap rather than by a call
-// to the library, as the keys and values of indexes are short.
+// Copies count bytes to to, writing none past them, in words that may overlap rather than by a call to the
+// library, as keys and values are short: up to 16 in two words, more in words of 16 and a last one that ends with
+// them.
 inline void CopyShort(uint8_t* to, const char* from, size_t count) {
-  if (count >= 8 && count <= 16) {
+  if (count > 16) {
+    uint64_t words[2];
+    for (size_t i = 0; i + 16 < count; i += 16) {
+      std::memcpy(words, from + i, 16);
+      std::memcpy(to + i, words, 16);
+    }
+    std::memcpy(words, from + count - 16, 16);
+    std::memcpy(to + count - 16, words, 16);
+  } else if (count >= 8) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
     std::memcpy(&tail, from + count - 8, 8);
@@ -155,15 +166,14 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
     std::memcpy(&tail, from + count - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + count - 4, &tail, 4);
-  } else if (count < 4) {
-    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
   } else {
-    std::memcpy(to, from, count);
+    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
   }
 }
 
 // Writes an entry at at, in the layout.
-void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void WriteEntry(uint8_t* at, bool packed, size_t shared, std::string_view key,
+                                              std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
     at = PutLength(PutLength(PutLength(at, shared), held), value.size());
@@ -624,15 +634,20 @@ struct PageTree::Node {
   bool branch = false;
   bool packed = false;  // written in the packed layout
   std::vector<Entry> entries;
+  // The page it was read from and the keys put together from it, when packed; those of the nodes it took over.
+  PagePtr page;
+  std::unique_ptr<char[]> keys;
   std::vector<PagePtr> pages;
   std::list<std::string> kept;
-  std::vector<std::unique_ptr<char[]>> keyBytes;  // keys put together from packed pages
+  std::vector<std::unique_ptr<char[]>> keyBytes;
 
   std::string_view Keep(std::string bytes) { return kept.emplace_back(std::move(bytes)); }
   // Takes over the bytes other's entries lie in.
   void Adopt(Node& other) {
+    if (other.page) pages.push_back(std::move(other.page));
     pages.insert(pages.end(), other.pages.begin(), other.pages.end());
     kept.splice(kept.end(), other.kept);
+    if (other.keys) keyBytes.push_back(std::move(other.keys));
     for (auto& bytes : other.keyBytes) keyBytes.push_back(std::move(bytes));
     other.keyBytes.clear();
   }
@@ -667,25 +682,39 @@ struct PageTree::Node {
     for (size_t i = first; i < end; ++i) count += ChildOf(entries[i].second).count;
     return count;
   }
-  // Writes entries [first, end) as a node of their own; layout holds the bytes each shares with the key before it,
-  // HeadFlag added for a head.
-  void Encode(PageBuffer& page, const std::vector<uint16_t>& layout, size_t first, size_t end) const {
-    uint8_t* body = PageBody(page);
-    const size_t count = end - first;
-    body[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
-    PutLittle(body + 1, static_cast<uint16_t>(count));
-    size_t at = PageBodySize;
-    for (size_t i = first; i < end; ++i) {
-      const Entry e = Held(first, i);
-      const size_t shared = layout[i] & ~HeadFlag;
-      at -= EntrySize(packed, shared, e.first.size(), e.second.size());
-      WriteEntry(body + at, packed, shared, e.first, e.second);
-      PutLittle(body + NodeHeader + 2 * (i - first), static_cast<uint16_t>(at | (layout[i] & HeadFlag)));
-    }
-    PutLittle(body + LowestAt, static_cast<uint16_t>(at));
-    std::memset(body + NodeHeader + 2 * count, 0, at - NodeHeader - 2 * count);
-  }
 };
+
+namespace {
+
+// Writes a node into a page entry by entry, in key order: each entry below the one before, from the page's end down,
+// and its offset after the one before.
+class NodeWriter {
+ public:
+  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), packed_(packed) {
+    body_[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
+  }
+  // e leaving out shared bytes of its key, a head or not. The page's bytes are written after the writer's own are
+  // read, which they could otherwise change.
+  void Add(const Entry& e, size_t shared, bool head) {
+    uint8_t* body = body_;
+    const size_t count = count_, at = at_ - EntrySize(packed_, shared, e.first.size(), e.second.size());
+    at_ = at, count_ = count + 1;
+    WriteEntry(body + at, packed_, shared, e.first, e.second);
+    PutLittle(body + NodeHeader + 2 * count, static_cast<uint16_t>(at | (head ? HeadFlag : 0)));
+  }
+  void Finish() {
+    PutLittle(body_ + 1, static_cast<uint16_t>(count_));
+    PutLittle(body_ + LowestAt, static_cast<uint16_t>(at_));
+    std::memset(body_ + NodeHeader + 2 * count_, 0, at_ - NodeHeader - 2 * count_);
+  }
+
+ private:
+  uint8_t* body_;
+  bool packed_;
+  size_t count_ = 0, at_ = PageBodySize;
+};
+
+}  // namespace
 
 // A node as stored: its lowest key (its fence in the parent) and where it lies.
 struct PageTree::Piece {
@@ -1012,42 +1041,51 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
-    for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
-      const uint16_t offset = v.Offset(i);
-      const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
-      const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
-      const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
-      if (at + shared + held + CopyWord > room) {
-        const size_t grown = 2 * (at + shared + held + CopyWord);
-        std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
-        std::memcpy(more.get(), keys.get(), at);
-        RebaseKeys(node.entries, i, keys.get(), more.get());
-        keys = std::move(more), room = grown;
+    // Once with the commons asked for and once without, so that the loop asks no more.
+    auto takeApart = [&](auto withCommons) {
+      for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
+        const uint16_t offset = v.Offset(i);
+        const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
+        const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
+        const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
+        if (at + shared + held + CopyWord > room) {
+          const size_t grown = 2 * (at + shared + held + CopyWord);
+          std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
+          std::memcpy(more.get(), keys.get(), at);
+          RebaseKeys(node.entries, i, keys.get(), more.get());
+          keys = std::move(more), room = grown;
+        }
+        char* key = keys.get() + at;
+        CopyAhead(key, key - length, shared);
+        const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
+        if (p.keyAt + held + CopyWord <= PageBodySize)
+          CopyAhead(key + shared, bytes, held);
+        else
+          std::memcpy(key + shared, bytes, held);
+        node.entries[i] = {std::string_view(key, shared + held),
+                           std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
+        // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before
+        // it since shares more, or a head.
+        if constexpr (withCommons) {
+          if (i > 0) {
+            size_t common = shared;
+            const char* before = key - length;
+            if (common < std::min(length, shared + held) && before[common] == key[common])
+              common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
+            (*commons)[i] = static_cast<uint16_t>(common);
+          }
+        }
+        length = shared + held;
+        at += length;
       }
-      char* key = keys.get() + at;
-      CopyAhead(key, key - length, shared);
-      const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
-      if (p.keyAt + held + CopyWord <= PageBodySize)
-        CopyAhead(key + shared, bytes, held);
-      else
-        std::memcpy(key + shared, bytes, held);
-      node.entries[i] = {std::string_view(key, shared + held),
-                         std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
-      // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before it
-      // since shares more, or a head.
-      if (commons && node.packed && i > 0) {
-        size_t common = shared;
-        const char* before = key - length;
-        if (common < std::min(length, shared + held) && before[common] == key[common])
-          common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
-        (*commons)[i] = static_cast<uint16_t>(common);
-      }
-      length = shared + held;
-      at += length;
-    }
-    node.keyBytes.push_back(std::move(keys));
+    };
+    if (commons && node.packed)
+      takeApart(std::true_type{});
+    else
+      takeApart(std::false_type{});
+    node.keys = std::move(keys);
   }
-  node.pages.push_back(std::move(page));
+  node.page = std::move(page);
   return node;
 }
 
@@ -1221,45 +1259,44 @@ PageTree::Cursor PageTree::AtRank(uint64_t rank) const {
 std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillLeft, std::vector<uint16_t> commons,
                                              size_t knownBytes) {
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
-  // about even.
-  // Each entry's common bytes with the key before, made its layout in the pieces as they are cut.
-  const bool known = commons.size() == node.entries.size();
-  std::vector<uint16_t> layout = known ? std::move(commons) : node.Commons();
-  const size_t total = known && knownBytes != 0 ? knownBytes : node.Bytes(layout, 0, node.entries.size());
+  // about even. Each entry is written as the cut reaches it.
+  if (commons.size() != node.entries.size()) commons = node.Commons();
+  const size_t total = knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
   size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
   size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
-  std::vector<size_t> starts;  // each part's first entry
-  std::vector<size_t> partBytes;  // and the bytes it takes
-  starts.reserve(pieces + 2);
-  partBytes.reserve(pieces + 1);
-  Sizer sizer{node.packed};
-  for (size_t i = 0; i < node.entries.size(); ++i) {
-    size_t bytes = sizer.Bytes(node.entries[i], layout[i]);
+  std::vector<Piece> out;
+  out.reserve(pieces + 1);
+  std::optional<NodeWriter> writer;
+  size_t first = 0, partBytes = 0;
+  auto finish = [&](size_t end) {
+    writer->Finish();
+    out.back().root.count = node.Count(first, end);
+    out.back().bytes = partBytes;
+  };
+  // Read through copies the writes into pages cannot change.
+  const Entry* entries = node.entries.data();
+  const uint16_t* common = commons.data();
+  const size_t count = node.entries.size();
+  const bool packed = node.packed;
+  Sizer sizer{packed};
+  for (size_t i = 0; i < count; ++i) {
+    size_t bytes = sizer.Bytes(entries[i], common[i]);
     // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (starts.empty() || partBytes.back() + bytes > PageBodySize ||
-        (starts.size() < pieces && partBytes.back() + bytes > target)) {
-      starts.push_back(i);
-      partBytes.push_back(NodeHeader);
-      sizer = Sizer{node.packed};
-      bytes = sizer.Bytes(node.entries[i], layout[i]);
+    if (out.empty() || partBytes + bytes > PageBodySize || (out.size() < pieces && partBytes + bytes > target)) {
+      if (!out.empty()) finish(i);
+      Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
+      PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
+      if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
+      writer.emplace(*page, node.branch, packed);
+      first = i, partBytes = NodeHeader;
+      sizer = Sizer{packed};
+      bytes = sizer.Bytes(entries[i], common[i]);
     }
-    partBytes.back() += bytes;
-    layout[i] = static_cast<uint16_t>(sizer.Shared(layout[i]) | (node.packed && sizer.Head() ? HeadFlag : 0));
+    partBytes += bytes;
+    writer->Add(node.Held(first, i), sizer.Shared(common[i]), packed && sizer.Head());
     sizer.Take(bytes);
   }
-  starts.push_back(node.entries.size());
-  std::vector<Piece> out;
-  out.reserve(starts.size() - 1);
-  for (size_t p = 0; p + 1 < starts.size(); ++p) {
-    const size_t first = starts[p], end = starts[p + 1];
-    Piece piece{std::string(node.entries[first].first), {}, partBytes[p]};
-    PageBuffer* page = p == 0 ? file_.OwnPage(old) : nullptr;
-    piece.root.ref = old;
-    if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-    node.Encode(*page, layout, first, end);
-    piece.root.count = node.Count(first, end);
-    out.push_back(std::move(piece));
-  }
+  if (!out.empty()) finish(count);
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
   return out;
 }
@@ -1310,9 +1347,12 @@ bool PageTree::RewrittenNext(const TreeRoot& at, bool rightmost) const {
 // A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
 // may first put it together with neighbours.
 struct PageTree::Changed {
-  static Changed InOne(Piece piece) {
+  // Stored in one piece at root, of bytes: its lowest key is never used, as its parent keeps the fence it had.
+  static Changed InOne(TreeRoot root, size_t bytes) {
     Changed changed;
-    changed.piece = std::move(piece);
+    changed.piece.emplace();
+    changed.piece->root = root;
+    changed.piece->bytes = bytes;
     return changed;
   }
   static Changed TakenApart(Node node, PageRef ref, bool fillLeft) {
@@ -1350,19 +1390,17 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (PutInPlace(own, key, *value, added)) {
       changed = true;
       View put{PageBody(own)};
-      // The first piece's lowest key is never used: its parent keeps the fence it had.
-      return Changed::InOne(Piece{std::string(), TreeRoot{ref, put.Count()}, put.Used()});
+      return Changed::InOne(TreeRoot{ref, put.Count()}, put.Used());
     }
   }
-  Node node;
-  bool atEnd = false;
-  std::vector<uint16_t> commons;  // of a leaf an entry is put into
   if (!v.Branch()) {
-    node = Load(at.ref, page, value ? &commons : nullptr);  // as the copy in the commit holds it, when one was made
+    std::vector<uint16_t> commons;  // of a leaf an entry is put into
+    // As the copy in the commit holds it, when one was made.
+    Node node = Load(at.ref, page, value ? &commons : nullptr);
     auto it = std::lower_bound(node.entries.begin(), node.entries.end(), key,
                                [](const auto& e, std::string_view k) { return e.first < k; });
     bool found = it != node.entries.end() && it->first == key;
-    atEnd = rightmost && it == node.entries.end();
+    const bool atEnd = rightmost && it == node.entries.end();
     if (value && found) {
       it->second = *value;
     } else if (value) {
@@ -1379,43 +1417,44 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     } else {
       return {};
     }
-  } else {
-    size_t i = v.ChildFor(Sought(key));
-    TreeRoot child = v.Child(i);
-    Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
-    if (!changed) return {};
-    // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
-    if (below.node && added) {
-      if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
-      below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
-    }
-    const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
-                       below.bytes <= 2 * (PageBodySize - NodeHeader);
-    // The pieces that take the place of the children [first, first + count).
-    size_t first = i, count = 1;
-    std::vector<Piece> pieces;
-    std::span<const Piece> cut;
-    atEnd = rightmost && i + 1 == v.Count();
-    if (split && !atEnd && Share(page, i, below, first, count, pieces))
-      cut = pieces;
-    else if (below.piece)
-      cut = {&*below.piece, 1};
-    else
-      cut = pieces = Stored(std::move(below));
-    // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
-    // appended keys grows from one).
-    const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
-    Piece stored{};
-    if (!shrank && ReplaceInPage(at, page, first, count, cut, stored, RewrittenNext(at, rightmost)))
-      return Changed::InOne(std::move(stored));
-    node = Load(ref, page);
-    ReplaceChildren(node, first, count, cut);
-    if (shrank) Rebalance(node, i);
+    changed = true;
+    Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
+    taken.commons = std::move(commons);
+    return taken;
   }
+  size_t i = v.ChildFor(Sought(key));
+  TreeRoot child = v.Child(i);
+  Changed below = Change(child, key, value, rightmost && i + 1 == v.Count(), changed, added);
+  if (!changed) return {};
+  // A child that grew past its page into two is cut with its neighbours (Share); any other is stored now.
+  if (below.node && added) {
+    if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
+    below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
+  }
+  const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
+                     below.bytes <= 2 * (PageBodySize - NodeHeader);
+  // The pieces that take the place of the children [first, first + count).
+  size_t first = i, count = 1;
+  std::vector<Piece> pieces;
+  std::span<const Piece> cut;
+  const bool atEnd = rightmost && i + 1 == v.Count();
+  if (split && !atEnd && Share(page, i, below, first, count, pieces))
+    cut = pieces;
+  else if (below.piece)
+    cut = {&*below.piece, 1};
+  else
+    cut = pieces = Stored(std::move(below));
+  // A small child merges with a neighbour when it shrank, not when an entry was added to it (the last leaf of
+  // appended keys grows from one).
+  const bool shrank = cut.size() == 1 && cut[0].bytes < PageBodySize / 4 && !added;
+  Piece stored{};
+  if (!shrank && ReplaceInPage(at, page, first, count, cut, stored, RewrittenNext(at, rightmost)))
+    return Changed::InOne(stored.root, stored.bytes);
+  Node node = Load(ref, page);
+  ReplaceChildren(node, first, count, cut);
+  if (shrank) Rebalance(node, i);
   changed = true;
-  Changed taken = Changed::TakenApart(std::move(node), ref, atEnd && value);
-  taken.commons = std::move(commons);
-  return taken;
+  return Changed::TakenApart(std::move(node), ref, atEnd && value);
 }
 
 // Merges the small child i of branch with a neighbour, cut again into pieces that fit.
@@ -1462,7 +1501,7 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
     bool known = false;
     size_t bytes = 0, fence = 0;
   };
-  std::vector<Measure> measures(to - from);
+  std::array<Measure, 2 * MaxShared - 3> measures;  // [from, to)
   KeyRoom room;
   auto measured = [&](size_t k) -> const Measure& {
     Measure& m = measures[k - from];
@@ -1572,9 +1611,16 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
                                              Changed& split) {
   const View branch = ViewOf(page);
   Node merged;
+  merged.pages.reserve(count + 1);
+  merged.keyBytes.reserve(count);
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
+  refs.reserve(count);
+  // Room for about as many entries in each child as the split one holds.
   std::vector<uint16_t> commons, childCommons;
+  const size_t room = count * (split.node->entries.size() + 1);
+  merged.entries.reserve(room);
+  commons.reserve(room);
   for (size_t k = first; k < first + count; ++k) {
     const PageRef ref = k == i ? split.ref : branch.Child(k).ref;
     Node child = k == i ? std::move(*split.node) : Load(ref, &childCommons);
@@ -1624,7 +1670,8 @@ bool PageTree::ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t fir
   }
   if (pieces.size() > count)
     InsertEntry(PageBody(own), first + count, need, false, false, 0, pieces.back().low, ChildValue(pieces.back().root));
-  stored = Piece{std::string(), TreeRoot{ref, entries}, put.Used()};
+  stored.root = TreeRoot{ref, entries};
+  stored.bytes = put.Used();
   return true;
 }
 

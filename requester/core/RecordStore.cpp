@@ -195,12 +195,13 @@ void RecordStore::Insert(uint32_t position, const RecordParts& record, std::stri
 
 bool RecordStore::Write(uint32_t position, const RecordParts& record, std::string_view homeKey) {
   const std::string key = KeyOf(position);
+  std::string& value = written_;
   if (!home_) {
-    std::string value;
+    value.clear();
     AppendStored(record, PageTree::MaxEntryBytes - key.size(), value);
     return tree_.Put(key, value);
   }
-  std::string value = KeyIndex::EntryValue(position, {});
+  value.assign(KeyIndex::EntryValue(position, {}));
   AppendStored(record, PageTree::MaxEntryBytes - homeKey.size() - value.size(), value);
   home_->Put(homeKey, value);
   return tree_.Put(key, homeKey);

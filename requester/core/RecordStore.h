@@ -107,6 +107,7 @@ class RecordStore {
   PageFile* file_;
   PageTree tree_;
   std::optional<PageTree> home_;
+  std::string written_;  // the value a write stores, its room kept for the next
 };
 
 }  // namespace reqcore
