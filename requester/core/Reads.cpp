@@ -196,7 +196,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   }
   std::memcpy(call.data, data.data(), data.size());
   call.Returned(static_cast<uint16_t>(data.size()));
-  if (found.key) CopyRawKey(*found.key->def, data, call.key);
+  if (found.key) found.key->CopyRaw(data, call.key);
   Cursor& cursor = handle.cursor;
   cursor.kind = physical || !found.key ? Cursor::Kind::Physical : Cursor::Kind::Keyed;
   if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->def->number);

@@ -120,7 +120,7 @@ void TableState::Bind() {
     const KeyIndex& index = indexes_.emplace(number, KeyIndex(file_, meta_.keys[number], normLength,
                                                                EntriesHavePlaces(meta_.format, key.Duplicates())))
                                 .first->second;
-    if (number < KeyNumberLimit) bound_[number] = BoundKey{&key, &index, key.RawLength()};
+    if (number < KeyNumberLimit) bound_[number] = BoundKey{&key, &index, key.RawLength(), key.segments.size() == 1};
   }
   records.SetHome(meta_.home == NoHome ? nullptr : &meta_.keys.at(meta_.home));
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,16 @@ class TableState {
     const KeyDef* def = nullptr;
     const KeyIndex* index = nullptr;
     uint16_t rawLength = 0;
+    bool oneSegment = false;
+
+    // The key's value in record written to out (room for rawLength); one segment the record holds whole is copied
+    // without a walk over the segments.
+    void CopyRaw(std::string_view record, uint8_t* out) const {
+      if (oneSegment && record.size() >= size_t{def->segments.front().offset} + rawLength)
+        std::memcpy(out, record.data() + def->segments.front().offset, rawLength);
+      else
+        CopyRawKey(*def, record, out);
+    }
   };
 
   explicit TableState(PageFile& file) : file_(file), records(file, meta_.records) {}
