@@ -71,10 +71,19 @@ ClientKey ClientKey::FromId(const void* clientId) {
   return key;
 }
 
-Engine& Engine::Instance() {
-  // The page cache is made before the engine, so that it outlives the engine's open files when the process ends.
+namespace {
+
+// The page cache is made before the engine, so that it outlives the engine's open files when the process ends.
+Engine& EngineAfterPageCache() {
   PageCache::Shared();
   static Engine engine;
+  return engine;
+}
+
+}  // namespace
+
+Engine& Engine::Instance() {
+  static Engine& engine = EngineAfterPageCache();
   return engine;
 }
 

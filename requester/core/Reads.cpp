@@ -14,11 +14,13 @@ namespace {
 constexpr uint64_t MaxSeq = std::numeric_limits<uint64_t>::max();
 
 // Filled in place: the record is read as its page holds it.
+using BoundKey = TableState::BoundKey;
+
 struct Found {
   uint32_t position = 0;
   bool hasRecord = false;
   RecordView record;
-  const KeyDef* key = nullptr;  // null for physical order
+  const BoundKey* key = nullptr;  // null for physical order
   std::string_view entryKey;    // the record's entry in key (in the page the cursor's hint holds, or in entryBytes)
   std::string entryBytes;
   uint64_t stamp = 0;  // of the key's index, when found there (at the handle's cursor's hint); otherwise 0
@@ -30,20 +32,20 @@ bool ReadUint32(const Call& call, uint32_t& value) {
   return true;
 }
 
-int16_t KeyFromBuffer(const TableState& state, const KeyDef& key, const Call& call, std::string& norm) {
-  const uint16_t length = key.RawLength();
+int16_t KeyFromBuffer(const TableState& state, const BoundKey& key, const Call& call, std::string& norm) {
+  const uint16_t length = key.rawLength;
   if (!call.key || call.keyLen < length) return Status::KeyBufferTooShort;
-  NormalizeKey(state.schema, key, std::string_view(reinterpret_cast<const char*>(call.key), length), norm);
+  NormalizeKey(state.schema, *key.def, std::string_view(reinterpret_cast<const char*>(call.key), length), norm);
   return Status::Ok;
 }
 
 // The record an index entry names: its absence is damage.
-void FromIndex(const TableState& state, const KeyIndex& index, const KeyDef& key, const KeyIndex::Pos& p,
-               Found& found) {
+void FromIndex(const TableState& state, const BoundKey& key, const KeyIndex::Pos& p, Found& found) {
+  const KeyIndex& index = *key.index;
   const KeyIndex::Entry entry = index.EntryAt(p);
   found.position = entry.position;
   found.entryKey = entry.key;
-  found.hasRecord = state.RecordAt(key.number, entry, found.record);
+  found.hasRecord = state.RecordAt(key.def->number, entry, found.record);
   if (!found.hasRecord) throw PageMismatch();
   found.key = &key;
   found.stamp = index.Stamp();
@@ -71,8 +73,9 @@ int16_t Anchor(const TableState& state, const Handle& handle, const KeyDef& key,
 // The entry is found at the cursor's hint, moved in its own memory: once moved, it no longer stands where the
 // cursor's entry is until the read is delivered. Should the call fail, the cursor's entry is still there to search
 // from.
-int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, const KeyDef& key, Found& found) {
-  const KeyIndex& index = state.Index(key.number);
+int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, const BoundKey& key, Found& found) {
+  const KeyIndex& index = *key.index;
+  const int number = key.def->number;
   Cursor& cursor = handle.cursor;
   KeyIndex::Pos& p = cursor.hint;
   int16_t status = Status::Ok;
@@ -87,13 +90,13 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
       break;
     case Op::GetNext:
     case Op::GetPrevious: {
-      if (cursor.kind == Cursor::Kind::Keyed && cursor.keyNum == key.number && cursor.hintStamp == index.Stamp()) {
+      if (cursor.kind == Cursor::Kind::Keyed && cursor.keyNum == number && cursor.hintStamp == index.Stamp()) {
         cursor.hintStamp = 0;
         call.op == Op::GetNext ? index.ToNext(p) : index.ToPrev(p);
         break;
       }
       std::string anchor;
-      if ((status = Anchor(state, handle, key, anchor)) != Status::Ok) return status;
+      if ((status = Anchor(state, handle, *key.def, anchor)) != Status::Ok) return status;
       cursor.hintStamp = 0;
       index.Seek(anchor, call.op == Op::GetNext, p);
       if (call.op == Op::GetPrevious) index.ToPrev(p);
@@ -114,7 +117,7 @@ int16_t FindKeyed(const TableState& state, Handle& handle, const Call& call, con
     }
   }
   if (index.IsEnd(p)) return Status::EndOfFile;
-  FromIndex(state, index, key, p, found);
+  FromIndex(state, key, p, found);
   return Status::Ok;
 }
 
@@ -134,34 +137,35 @@ int16_t FindPhysical(const TableState& state, const Handle& handle, const Call& 
   return Status::Ok;
 }
 
-int16_t FindByPercentage(const TableState& state, Handle& handle, const Call& call, const KeyDef* key, Found& found) {
+int16_t FindByPercentage(const TableState& state, Handle& handle, const Call& call, const BoundKey* key,
+                         Found& found) {
   uint32_t percentage;
   if (!ReadUint32(call, percentage)) return Status::DataBufferTooShort;
   if (percentage > 10000) return Status::InvalidOperation;
-  size_t count = key ? state.Index(key->number).Size() : state.records.Size();
+  size_t count = key ? key->index->Size() : state.records.Size();
   if (count == 0) return Status::EndOfFile;
   // The record whose place it is: ceil(percentage / 10000 x count) - 1, the inverse of find percentage.
   size_t rank = static_cast<size_t>((uint64_t(percentage) * count + 9999) / 10000);
   rank = rank == 0 ? 0 : rank - 1;
   if (key) {
-    const KeyIndex& index = state.Index(key->number);
     handle.cursor.hintStamp = 0;
-    handle.cursor.hint = index.AtRank(rank);
-    FromIndex(state, index, *key, handle.cursor.hint, found);
+    handle.cursor.hint = key->index->AtRank(rank);
+    FromIndex(state, *key, handle.cursor.hint, found);
   } else {
     FromPosition(state, state.records.AtRank(rank), found);
   }
   return Status::Ok;
 }
 
-int16_t FindDirect(const TableState& state, const Call& call, const KeyDef* key, Found& found) {
+int16_t FindDirect(const TableState& state, const Call& call, const BoundKey* key, Found& found) {
   uint32_t position;
   if (!ReadUint32(call, position)) return Status::DataBufferTooShort;
   FromPosition(state, position, found);
   if (!found.hasRecord) return Status::InvalidPosition;
   found.key = key;
   if (key) {
-    found.entryBytes = state.EntryOf(*key, position, found.record.data, found.record.SeqOf(key->number)).key;
+    const KeyDef& def = *key->def;
+    found.entryBytes = state.EntryOf(def, position, found.record.data, found.record.SeqOf(def.number)).key;
     found.entryKey = found.entryBytes;
   }
   return Status::Ok;
@@ -182,7 +186,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   handle.readEntry.assign(found.entryKey);
   handle.file->CheckPagesRead();
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
-  if (found.key && (!call.key || call.keyLen < found.key->RawLength())) return Status::KeyBufferTooShort;
+  if (found.key && (!call.key || call.keyLen < found.key->rawLength)) return Status::KeyBufferTooShort;
   if (call.lock) {
     if (handle.lockedPosition != found.position) {
       if (!handle.file->LockRecord(found.position)) return Status::RecordLocked;
@@ -192,10 +196,10 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   }
   std::memcpy(call.data, data.data(), data.size());
   call.Returned(static_cast<uint16_t>(data.size()));
-  if (found.key) CopyRawKey(*found.key, data, call.key);
+  if (found.key) found.key->CopyRaw(data, call.key);
   Cursor& cursor = handle.cursor;
   cursor.kind = physical || !found.key ? Cursor::Kind::Physical : Cursor::Kind::Keyed;
-  if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->number);
+  if (found.key) cursor.keyNum = static_cast<int8_t>(found.key->def->number);
   cursor.entry.key.swap(handle.readEntry);
   cursor.entry.position = found.position;
   cursor.position = found.position;
@@ -214,13 +218,13 @@ int16_t GetPosition(const Handle& handle, const Call& call) {
   return Status::Ok;
 }
 
-int16_t FindPercentage(const TableState& state, const Call& call, const KeyDef* key) {
+int16_t FindPercentage(const TableState& state, const Call& call, const BoundKey* key) {
   if (!call.data || call.Offered() < 4) return Status::DataBufferTooShort;
   size_t rank, count;
   if (key) {
     std::string norm;
     if (int16_t status = KeyFromBuffer(state, *key, call, norm); status != Status::Ok) return status;
-    const KeyIndex& index = state.Index(key->number);
+    const KeyIndex& index = *key->index;
     count = index.Size();
     rank = index.Rank(index.LowerBound(index.EntryKey(norm, 0)));
   } else {
@@ -257,7 +261,7 @@ int16_t DoRead(Engine& engine, const Call& call) {
     int16_t status = FindPhysical(state, *handle, call, found);
     return status == Status::Ok ? Deliver(*handle, call, found, true) : Checked(*handle, status);
   }
-  const KeyDef* key = state.schema.Key(call.keyNum);
+  const BoundKey* key = state.Key(call.keyNum);
   bool physicalAllowed = call.op == Op::GetDirect || call.op == Op::GetByPercentage || call.op == Op::FindPercentage;
   if (!key && !(physicalAllowed && (call.keyNum < 0 || state.schema.keys.empty())))
     return Checked(*handle, Status::InvalidKeyNumber);

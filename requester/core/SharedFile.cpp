@@ -83,10 +83,6 @@ bool SharedFile::MovedOnAfterMismatch() {
   return false;
 }
 
-void SharedFile::CheckPagesRead() {
-  if (!pages_.InPlaceReadsHold()) throw PageMismatch();
-}
-
 bool SharedFile::HoldOffWriters() {
   if (writeLocked_ || pages_.Building()) return false;
   return WaitForWriteRegion(false);

@@ -41,7 +41,9 @@ class SharedFile {
   bool MovedOnAfterMismatch();
   // Throws PageMismatch when a page this call read in place may have changed beneath it (the file moved on): what
   // the call copied out of its pages counts only after this.
-  void CheckPagesRead();
+  void CheckPagesRead() {
+    if (!pages_.InPlaceReadsHold()) throw PageMismatch();
+  }
   // For a reader that lost to other clients' commits call after call: keeps writers out until LetWritersOn, so that
   // the call reads one commit. False when this client writes itself or the lock cannot be had.
   bool HoldOffWriters();

@@ -78,11 +78,15 @@ void TableState::Load(const Meta& meta, bool withDefinition) {
     TakeCounters(meta);
     definitionPending_ = true;
     ++KeyIndex::StateStamp();
+    Unbind();
     indexes_.clear();
     records.SetHome(nullptr);
     return;
   }
-  if (reread) schema = DecodeDefinition(file_.ReadChain(meta.definition));
+  if (reread) {
+    Unbind();
+    schema = DecodeDefinition(file_.ReadChain(meta.definition));
+  }
   // Every key has a tree, and each tree one entry per record.
   if (meta.keys.size() != schema.keys.size() || (meta.home != NoHome && !schema.keys.count(meta.home)))
     throw PageMismatch();
@@ -109,14 +113,19 @@ void TableState::Clear() {
 
 void TableState::Bind() {
   ++KeyIndex::StateStamp();
+  Unbind();
   indexes_.clear();
   for (const auto& [number, key] : schema.keys) {
     size_t normLength = Normalize(key, std::string(key.RawLength(), '\0')).size();
-    indexes_.emplace(number,
-                     KeyIndex(file_, meta_.keys[number], normLength, EntriesHavePlaces(meta_.format, key.Duplicates())));
+    const KeyIndex& index = indexes_.emplace(number, KeyIndex(file_, meta_.keys[number], normLength,
+                                                               EntriesHavePlaces(meta_.format, key.Duplicates())))
+                                .first->second;
+    if (number < KeyNumberLimit) bound_[number] = BoundKey{&key, &index, key.RawLength(), key.segments.size() == 1};
   }
   records.SetHome(meta_.home == NoHome ? nullptr : &meta_.keys.at(meta_.home));
 }
+
+void TableState::Unbind() { bound_.fill(BoundKey{}); }
 
 Meta TableState::Changed() {
   if (definitionChanged_) {

@@ -5,8 +5,11 @@
 #include "requester/core/KeyIndex.h"
 #include "requester/core/RecordStore.h"
 #include "requester/core/Schema.h"
+#include "requester/core/SpecLayout.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +27,23 @@ std::string EncodeDefinition(const Schema& schema);
 
 class TableState {
  public:
+  // A key of the definition with its index and raw length, found by number without a search.
+  struct BoundKey {
+    const KeyDef* def = nullptr;
+    const KeyIndex* index = nullptr;
+    uint16_t rawLength = 0;
+    bool oneSegment = false;
+
+    // The key's value in record written to out (room for rawLength); one segment the record holds whole is copied
+    // without a walk over the segments.
+    void CopyRaw(std::string_view record, uint8_t* out) const {
+      if (oneSegment && record.size() >= size_t{def->segments.front().offset} + rawLength)
+        std::memcpy(out, record.data() + def->segments.front().offset, rawLength);
+      else
+        CopyRawKey(*def, record, out);
+    }
+  };
+
   explicit TableState(PageFile& file) : file_(file), records(file, meta_.records) {}
   TableState(const TableState&) = delete;
 
@@ -46,6 +66,11 @@ class TableState {
   // A record an index names: its absence is damage.
   Record Get(uint32_t position) const;
   const KeyIndex& Index(uint8_t key) const { return indexes_.at(key); }
+  // Null when the definition in use has no key of that number (or is not read yet).
+  const BoundKey* Key(int number) const {
+    if (number < 0 || number >= KeyNumberLimit || !bound_[number].def) return nullptr;
+    return &bound_[number];
+  }
   // Fills view with the record an entry of key's index names; false when there is none.
   bool RecordAt(uint8_t key, const KeyIndex::Entry& entry, RecordView& view) const;
   std::string Normalize(const KeyDef& key, std::string_view rawKey) const;
@@ -68,6 +93,8 @@ class TableState {
 
  private:
   void Bind();
+  // Forgets the keys bound, before the definition or the indexes they point into go.
+  void Unbind();
   void TakeCounters(const Meta& meta);
   // The record's entry in the home key; empty without one.
   std::string HomeKeyOf(uint32_t position, const RecordParts& record) const;
@@ -80,6 +107,7 @@ class TableState {
   void Delete(uint32_t position);
 
   std::map<uint8_t, KeyIndex> indexes_;
+  std::array<BoundKey, KeyNumberLimit> bound_{};
   bool definitionChanged_ = false;
   bool definitionPending_ = false;
 };

@@ -93,6 +93,35 @@ TEST_F(Layouts, SupplementalIndexOverExistingRecordsAndDrop) {
   EXPECT_EQ(Status::OperationNotAllowed, g.Call(Op::DropIndex, 5));
 }
 
+// A key dropped and made anew under its number by another client is read as made anew at the next call, and a
+// position block opened on another file reads that file's keys.
+TEST_F(Layouts, KeysRedefinedByAnotherClientAreReadAsRedefined) {
+  const std::string path = dir.File("redefined.dat"), other = dir.File("other.dat");
+  TestFile maker;
+  ASSERT_EQ(0, maker.Create(path, CreateSpec(16, {{{1, 4, 0, KeyType::Integer}}})));
+  ASSERT_EQ(0, maker.Create(other, CreateSpec(16, {{{5, 12}}})));
+  TestFile f{Client(1)}, g{Client(2)};
+  ASSERT_EQ(0, f.Open(path));
+  ASSERT_EQ(0, g.Open(path));
+  for (auto [id, name] : std::vector<std::pair<int, std::string>>{{2, "a"}, {1, "b"}, {3, "c"}})
+    ASSERT_EQ(0, f.Insert(Rec(id, name)));
+  const auto makeKeyOne = [&](const SegmentSpec& segment) {
+    f.data = SegmentSpecs({segment});
+    return f.Call(Op::CreateIndex, static_cast<int8_t>(ExactKeyNumber | 1));
+  };
+  ASSERT_EQ(0, makeKeyOne({5, 12}));
+  EXPECT_EQ((std::vector<int32_t>{2, 1, 3}), Walk(g, 1));
+  ASSERT_EQ(0, f.Call(Op::DropIndex, 1));
+  EXPECT_EQ(Status::InvalidKeyNumber, g.Read(Op::GetFirst, 1));
+  ASSERT_EQ(0, makeKeyOne({1, 4, KeyFlag::Descending, KeyType::Integer}));
+  EXPECT_EQ((std::vector<int32_t>{3, 2, 1}), Walk(g, 1));
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), Walk(g, 0));
+  ASSERT_EQ(0, g.Close());
+  ASSERT_EQ(0, g.Open(other));
+  EXPECT_EQ(Status::InvalidKeyNumber, g.Read(Op::GetFirst, 1));
+  EXPECT_EQ(Status::EndOfFile, g.Read(Op::GetFirst, 0));
+}
+
 // The records live in the first key's tree; dropping that key moves them, long ones included, without loss.
 TEST_F(Layouts, DroppingTheFirstKeyKeepsEveryRecord) {
   TestFile f;
