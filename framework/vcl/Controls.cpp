@@ -1656,6 +1656,10 @@ HDC controlsPaintDc = nullptr;
 // clipped to its bounds with its top left as the origin; the DC is as it was once all have painted.
 void TWinControl::PaintControls(HDC dc)
 {
+    const bool anyToPaint = std::any_of(controls_.begin(), controls_.end(), [](TControl* control) {
+        return !dynamic_cast<TWinControl*>(control) && control->Visible();
+    });
+    if (!anyToPaint) return;
     const bool ownPaint = WindowFromDC(dc) == handle_;
     const int saved = SaveDC(dc);
     POINT origin{};
