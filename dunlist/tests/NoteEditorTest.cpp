@@ -12,6 +12,7 @@
 #include "dunlist/tests/NoteViewerFixture.h"
 #include "engine/btrieve/BtrWObj.h"
 #include "hostdata/AccountNoteMerge.h"
+#include "hostdata/tests/FontSelections.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/SteppingTicks.h"
 #include "hostdata/tests/ThrownExceptions.h"
@@ -135,6 +136,31 @@ TEST_F(NoteEditor, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
     }
     EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 69}, {"PriorBitBtn", 134}}));
     EXPECT_TRUE(ShownTexts().empty());
+}
+
+// A step selects a font into a window's DC only where the DC does not hold it yet (labels of one font painted in
+// turn take it once; a button draws in the font its window holds), and what it paints is what a paint of the whole
+// frame shows.
+TEST_F(NoteEditor, AStepSelectsNoFontIntoAWindowThatHoldsItAlready)
+{
+    std::map<std::string, Integer> selected;
+    for (const auto& [button, reached] : {std::pair{frame_->NextBitBtn, "ACME/1"}, {frame_->PriorBitBtn, "ACME/"}}) {
+        PumpMessages();
+        {
+            TFontSelections selections;
+            Click(button);
+            selected[button->Name()] = selections.Count();
+        }
+        ASSERT_EQ(Account(), reached);
+        // The caret blinks in the focused line.
+        HideCaret(nullptr);
+        const RECT frame = ScreenClientRect(frame_->Handle());
+        const std::vector<TColor> stepped = TWindowImage(frame_->Handle()).Region(frame);
+        RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(TWindowImage(frame_->Handle()).Region(frame), stepped) << button->Name();
+        ShowCaret(nullptr);
+    }
+    EXPECT_EQ(selected, (std::map<std::string, Integer>{{"NextBitBtn", 0}, {"PriorBitBtn", 1}}));
 }
 
 // A step to a client's account shows the client's figures alone: no case's identifier goes into the field on the way.

@@ -613,8 +613,8 @@ TEST_F(AccountForm, AStepAsksTheFormToRedrawItsFiguresAtOnce)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
-// A step reads the keyboard's state once where one read serves and makes no font to paint its buttons: each is work of
-// the window system on every step.
+// A step reads the keyboard's state once where one read serves and makes no font to paint its buttons and labels (a
+// font alike is shared): each is work of the window system on every step.
 TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
 {
     Browse("ACME", "1");
@@ -628,7 +628,7 @@ TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
         counted = calls.Counts();
     }
     ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
-    EXPECT_EQ(counted, (std::map<std::string, Integer>{{"fonts made", 4}, {"keyboard reads", 29}}));
+    EXPECT_EQ(counted, (std::map<std::string, Integer>{{"keyboard reads", 29}})) << "no font made";
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 

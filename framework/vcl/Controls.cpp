@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include "classes/Filer.h"
 #include "vcl/Forms.h"
@@ -1643,25 +1644,50 @@ void TWinControl::PaintHandler(TMessage& message)
     if (!message.WParam) EndPaint(handle_, &paint);
 }
 
-// Each graphic control; in a paint of the window itself, only those that lie (partly) in what it paints.
+namespace {
+
+// The DC in which graphic controls paint in turn (PaintControls): their canvases leave their tools in it, and
+// the DC's own objects are put back once all have painted, so that controls of one font select it once.
+HDC controlsPaintDc = nullptr;
+
+}  // namespace
+
+// Each graphic control; in a paint of the window itself, only those that lie (partly) in what it paints. Each paints
+// clipped to its bounds with its top left as the origin; the DC is as it was once all have painted.
 void TWinControl::PaintControls(HDC dc)
 {
+    const bool anyToPaint = std::any_of(controls_.begin(), controls_.end(), [](TControl* control) {
+        return !dynamic_cast<TWinControl*>(control) && control->Visible();
+    });
+    if (!anyToPaint) return;
     const bool ownPaint = WindowFromDC(dc) == handle_;
-    for (TControl* control : controls_) {
-        if (dynamic_cast<TWinControl*>(control) || !control->Visible()) continue;
-        const TRect bounds = control->BoundsRect();
-        if (ownPaint && !RectVisible(dc, &bounds)) continue;
-        const int saved = SaveDC(dc);
-        IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
-        SetWindowOrgEx(dc, -bounds.left, -bounds.top, nullptr);
-        try {
-            control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
-        } catch (...) {
-            RestoreDC(dc, saved);
-            throw;
-        }
+    const int saved = SaveDC(dc);
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const bool clipped = GetClipRgn(dc, clip) == 1;
+    HDC outerPaintDc = std::exchange(controlsPaintDc, dc);
+    auto restore = [&] {
+        controlsPaintDc = outerPaintDc;
         RestoreDC(dc, saved);
+        DeleteObject(clip);
+    };
+    try {
+        for (TControl* control : controls_) {
+            if (dynamic_cast<TWinControl*>(control) || !control->Visible()) continue;
+            const TRect bounds = control->BoundsRect();
+            if (ownPaint && !RectVisible(dc, &bounds)) continue;
+            IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+            SetWindowOrgEx(dc, -bounds.left, -bounds.top, nullptr);
+            control->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc));
+            SetWindowOrgEx(dc, origin.x, origin.y, nullptr);
+            SelectClipRgn(dc, clipped ? clip : nullptr);
+        }
+    } catch (...) {
+        restore();
+        throw;
     }
+    restore();
 }
 
 // ---- graphic and custom controls
@@ -1681,7 +1707,10 @@ void TGraphicControl::Dispatch(TMessage& message)
             canvas_->SetHandle(nullptr);
             throw;
         }
-        canvas_->SetHandle(nullptr);
+        if (reinterpret_cast<HDC>(message.WParam) == controlsPaintDc)
+            canvas_->LeaveHandle();
+        else
+            canvas_->SetHandle(nullptr);
         return;
     }
     TControl::Dispatch(message);

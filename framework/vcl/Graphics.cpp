@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -113,21 +114,88 @@ TGraphicsObject::~TGraphicsObject() { DeleteHandle(); }
 
 void TGraphicsObject::Changed()
 {
-    // Listeners that ask for the handle (a window taking its font) get a new one; the old one is deleted once they
+    // Listeners that ask for the handle (a window taking its font) get a new one; the old one is freed once they
     // have let go of it (a canvas deselects it).
     HGDIOBJ old = handle_;
     handle_ = nullptr;
     if (OnChange) OnChange(this);
-    if (old) DeleteObject(old);
+    if (old) FreeHandle(old);
+}
+
+void TGraphicsObject::ChangedKeepingHandle()
+{
+    if (OnChange) OnChange(this);
 }
 
 void TGraphicsObject::DeleteHandle()
 {
-    if (handle_) DeleteObject(handle_);
+    if (handle_) FreeHandle(handle_);
     handle_ = nullptr;
 }
 
+void TGraphicsObject::FreeHandle(HGDIOBJ handle) { DeleteObject(handle); }
+
+// ---- fonts
+
+namespace {
+
+// What a font handle is made of.
+using TFontKey = std::tuple<std::string, Integer, bool, bool, bool, bool, Byte, TFontPitch>;
+
+// The font handles in use, one for each distinct font however many fonts ask for it: the system realizes a font
+// afresh at each selection into a window DC, and a DC that holds a font already is not given it again (labels of
+// one font painted in turn, a button drawn in the font its window was given).
+class TSharedFonts {
+public:
+    HFONT Acquire(const TFontKey& key)
+    {
+        auto found = byKey_.find(key);
+        if (found == byKey_.end()) {
+            const auto& [name, height, bold, italic, underline, strikeOut, charset, pitch] = key;
+            static const BYTE pitches[] = {DEFAULT_PITCH, VARIABLE_PITCH, FIXED_PITCH};
+            HFONT font = CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, strikeOut, charset,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitches[pitch],
+                                     name.c_str());
+            found = byKey_.emplace(key, TUse{font, 0}).first;
+            keyOf_[font] = key;
+        }
+        ++found->second.Count;
+        return found->second.Font;
+    }
+
+    void Release(HGDIOBJ font)
+    {
+        const auto key = keyOf_.find(font);
+        if (key == keyOf_.end()) return;
+        const auto use = byKey_.find(key->second);
+        if (--use->second.Count > 0) return;
+        byKey_.erase(use);
+        keyOf_.erase(key);
+        DeleteObject(font);
+    }
+
+private:
+    struct TUse {
+        HFONT Font;
+        Integer Count;
+    };
+    std::map<TFontKey, TUse> byKey_;
+    std::map<HGDIOBJ, TFontKey> keyOf_;
+};
+
+TSharedFonts& SharedFonts()
+{
+    static TSharedFonts* fonts = new TSharedFonts;  // never freed: fonts of static objects outlive any other static
+    return *fonts;
+}
+
+}  // namespace
+
 TFont::TFont() = default;
+
+TFont::~TFont() { DeleteHandle(); }
+
+void TFont::FreeHandle(HGDIOBJ handle) { SharedFonts().Release(handle); }
 
 void TFont::Assign(TPersistent* source)
 {
@@ -162,13 +230,9 @@ void TFont::Publish(TPublisher<TFont>& p)
 
 HFONT TFont::Handle()
 {
-    if (!handle_) {
-        static const BYTE pitches[] = {DEFAULT_PITCH, VARIABLE_PITCH, FIXED_PITCH};
-        handle_ = CreateFontA(height_, 0, 0, 0, style_.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
-                              style_.Contains(fsItalic), style_.Contains(fsUnderline), style_.Contains(fsStrikeOut),
-                              charset_, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitches[pitch_],
-                              name_.c_str());
-    }
+    if (!handle_)
+        handle_ = SharedFonts().Acquire({name_, height_, style_.Contains(fsBold), style_.Contains(fsItalic),
+                                        style_.Contains(fsUnderline), style_.Contains(fsStrikeOut), charset_, pitch_});
     return static_cast<HFONT>(handle_);
 }
 
@@ -206,11 +270,12 @@ Integer TFont::Size() const { return -MulDiv(height_, 72, pixelsPerInch_); }
 
 void TFont::SetSize(Integer points) { SetHeight(-MulDiv(points, pixelsPerInch_, 72)); }
 
+// The colour is the canvas's text colour, not part of the font's handle.
 void TFont::SetColor(TColor color)
 {
     if (color == color_) return;
     color_ = color;
-    Changed();
+    ChangedKeepingHandle();
 }
 
 void TFont::SetStyle(TFontStyles style)
@@ -358,14 +423,15 @@ HDC TCanvas::Handle()
 void TCanvas::SetHandle(HDC dc)
 {
     if (dc == dc_) return;
-    if (dc_ && toolsSelected_) {
-        SelectObject(dc_, oldFont_);
-        SelectObject(dc_, oldBrush_);
-        SelectObject(dc_, oldPen_);
-    }
-    toolsSelected_ = false;
+    if (dc_) PutBackTools();
     dc_ = dc;
     if (dc_) penPos_ = TPoint{0, 0};
+}
+
+void TCanvas::LeaveHandle()
+{
+    dc_ = nullptr;
+    for (TToolInDc* place : {&fontInDc_, &brushInDc_, &penInDc_}) place->Held = place->Displaced = nullptr;
 }
 
 void TCanvas::RequireHandle()
@@ -375,21 +441,13 @@ void TCanvas::RequireHandle()
     SelectTools();
 }
 
-// Selects the current font, brush and pen into the DC; a tool that changes is deselected first (ToolChanged). Once
-// selected, a tool is selected again only when other code put another object into the DC: the system realizes a
-// font afresh at every selection.
+// Selects the current font, brush and pen into the DC, each only where the DC does not hold it already: the system
+// realizes a font afresh at every selection.
 void TCanvas::SelectTools()
 {
-    if (!toolsSelected_) {
-        oldFont_ = SelectObject(dc_, font_->Handle());
-        oldBrush_ = SelectObject(dc_, brush_->Handle());
-        oldPen_ = SelectObject(dc_, pen_->Handle());
-        toolsSelected_ = true;
-    } else {
-        for (auto [tool, kind] : {std::pair<HGDIOBJ, UINT>{font_->Handle(), OBJ_FONT}, {brush_->Handle(), OBJ_BRUSH},
-                                  {pen_->Handle(), OBJ_PEN}})
-            if (GetCurrentObject(dc_, kind) != tool) SelectObject(dc_, tool);
-    }
+    SelectTool(font_->Handle(), fontInDc_);
+    SelectTool(brush_->Handle(), brushInDc_);
+    SelectTool(pen_->Handle(), penInDc_);
     static const int rop2[] = {R2_BLACK, R2_WHITE, R2_NOP, R2_NOT, R2_COPYPEN, R2_NOTCOPYPEN, R2_MERGEPENNOT,
                                R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
                                R2_MASKPEN, R2_NOTMASKPEN, R2_XORPEN, R2_NOTXORPEN};
@@ -399,17 +457,38 @@ void TCanvas::SelectTools()
     SetBkMode(dc_, brush_->Style() == bsSolid ? OPAQUE : TRANSPARENT);
 }
 
-// Only the tool that changed leaves the DC, before its handle is deleted; SelectTools selects its new one. The others
-// stay selected: a brush change (a label's paint makes two) does not have the font realized again.
+// The first object the tool displaces is the DC's own, put back when the canvas lets go of the DC.
+void TCanvas::SelectTool(HGDIOBJ tool, TToolInDc& place)
+{
+    place.Held = tool;
+    if (GetCurrentObject(dc_, place.Kind) == tool) return;
+    HGDIOBJ previous = SelectObject(dc_, tool);
+    if (!place.Displaced) place.Displaced = previous;
+}
+
+void TCanvas::PutBackTools()
+{
+    for (TToolInDc* place : {&fontInDc_, &brushInDc_, &penInDc_}) {
+        if (place->Displaced) SelectObject(dc_, place->Displaced);
+        place->Held = place->Displaced = nullptr;
+    }
+}
+
+// A tool whose handle goes leaves the DC before it is freed; SelectTools selects its new one. The others stay
+// selected: a brush change (a label's paint makes two) does not have the font realized again, nor does a change of
+// the font's colour, which keeps its handle.
 void TCanvas::ToolChanged(TObject* sender)
 {
-    if (!dc_ || !toolsSelected_) return;
-    if (sender == font_.get())
-        SelectObject(dc_, oldFont_);
-    else if (sender == brush_.get())
-        SelectObject(dc_, oldBrush_);
-    else if (sender == pen_.get())
-        SelectObject(dc_, oldPen_);
+    auto* tool = static_cast<TGraphicsObject*>(sender);
+    TToolInDc& place = sender == font_.get() ? fontInDc_ : sender == brush_.get() ? brushInDc_ : penInDc_;
+    if (!dc_ || tool->HandleAllocated() || !place.Held) return;
+    if (GetCurrentObject(dc_, place.Kind) == place.Held) {
+        // A tool the DC held before this canvas came has no object of the DC's own to give way to.
+        const int stock = place.Kind == OBJ_FONT ? SYSTEM_FONT : place.Kind == OBJ_BRUSH ? WHITE_BRUSH : BLACK_PEN;
+        SelectObject(dc_, place.Displaced ? place.Displaced : GetStockObject(stock));
+        place.Displaced = nullptr;
+    }
+    place.Held = nullptr;
 }
 
 void TCanvas::Changed()

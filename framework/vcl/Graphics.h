@@ -82,9 +82,15 @@ public:
     ~TGraphicsObject() override;
     TNotifyEvent OnChange;
 
+    bool HandleAllocated() const { return handle_ != nullptr; }
+
 protected:
+    // A change of what the handle draws: the handle goes, and is made anew when next asked for.
     void Changed();
+    // A change the handle does not hold (a font's colour): the listeners hear of it, the handle stays.
+    void ChangedKeepingHandle();
     void DeleteHandle();
+    virtual void FreeHandle(HGDIOBJ handle);
     HGDIOBJ handle_ = nullptr;
 };
 
@@ -92,6 +98,7 @@ class TFont : public TGraphicsObject {
     DUN_CLASS(TFont, TGraphicsObject)
 public:
     TFont();
+    ~TFont() override;
     void Assign(TPersistent* source) override;
 
     HFONT Handle();
@@ -116,6 +123,9 @@ public:
     void SetCharset(Byte charset);
 
     static void Publish(TPublisher<TFont>& p);
+
+protected:
+    void FreeHandle(HGDIOBJ handle) override;
 
 private:
     std::string name_ = "MS Sans Serif";
@@ -221,6 +231,9 @@ public:
 
     HDC Handle();
     void SetHandle(HDC dc);
+    // Lets go of the DC and leaves the tools in it, for a caller that puts the DC's own objects back itself (the
+    // next canvas drawing there with the same font need not select it again).
+    void LeaveHandle();
     bool HandleAllocated() const { return dc_ != nullptr; }
     TFont* Font() const { return font_.get(); }
     void SetFont(TFont* font) { font_->Assign(font); }
@@ -279,6 +292,15 @@ protected:
 private:
     void RequireHandle();
     void SelectTools();
+    // A tool's place in the DC: the handle the DC holds of it, and the DC's own object it displaced (none where the DC
+    // held the tool before the canvas came).
+    struct TToolInDc {
+        UINT Kind;
+        HGDIOBJ Held = nullptr;
+        HGDIOBJ Displaced = nullptr;
+    };
+    void SelectTool(HGDIOBJ tool, TToolInDc& place);
+    void PutBackTools();
     void ToolChanged(TObject*);
     void Tell(const TCanvasDrawing& drawing);
     void Shape(const char* kind, const TRect& rect, UINT type = 0, UINT flags = 0);
@@ -294,8 +316,7 @@ private:
     std::unique_ptr<TPen> pen_;
     TPoint penPos_{0, 0};
     TCopyMode copyMode_ = SRCCOPY;
-    HGDIOBJ oldFont_ = nullptr, oldBrush_ = nullptr, oldPen_ = nullptr;
-    bool toolsSelected_ = false;
+    TToolInDc fontInDc_{OBJ_FONT}, brushInDc_{OBJ_BRUSH}, penInDc_{OBJ_PEN};
     TCanvasListener* listener_ = nullptr;
 };
 

@@ -114,6 +114,40 @@ TEST(Canvas, ABrushOrPenChangeLeavesTheFontInTheDc)
     DeleteDC(dc);
 }
 
+// Fonts alike share one handle, which a colour change keeps; a canvas selects its font only into a DC that does not
+// hold it, and puts back only the DC's own font that it displaced.
+TEST(Canvas, AFontTheDcHoldsAlreadyIsNotSelectedAgain)
+{
+    TFont first, alike;
+    alike.Assign(&first);
+    ASSERT_EQ(alike.Handle(), first.Handle());
+    alike.SetColor(clRed);
+    EXPECT_EQ(alike.Handle(), first.Handle());
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ own = GetCurrentObject(dc, OBJ_FONT);
+    {
+        TCanvas leaving, following;
+        leaving.Font()->Assign(&first);
+        following.Font()->Assign(&alike);
+        leaving.SetHandle(dc);
+        leaving.TextWidth("x");
+        leaving.LeaveHandle();
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), first.Handle()) << "left in the DC";
+        following.SetHandle(dc);
+        following.TextWidth("x");
+        following.SetHandle(nullptr);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), first.Handle()) << "the font was the DC's before the canvas came";
+        SelectObject(dc, own);
+        following.SetHandle(dc);
+        following.Font()->SetStyle({fsBold});
+        following.TextWidth("x");
+        EXPECT_NE(GetCurrentObject(dc, OBJ_FONT), first.Handle());
+        following.SetHandle(nullptr);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), own);
+    }
+    DeleteDC(dc);
+}
+
 TEST(Bitmap, CanvasDrawsIntoItsPixelsAndCopies)
 {
     TBitmap bitmap;
