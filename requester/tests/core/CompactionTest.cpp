@@ -168,11 +168,9 @@ TEST_F(Shrink, ADamagedFileIsLeftAsItIs) {
   ASSERT_EQ(0, f.Close());
   EXPECT_EQ(bytes, ReadFileBytes(path));
 
-  FileIo::OpenResult result;
-  auto io = FileIo::OpenExisting(path, result);
-  ASSERT_TRUE(io);
-  PageCache cache(0);
-  PageFile file(*io, path, cache);
+  PagedConnection connection(path, 0);
+  ASSERT_TRUE(connection.file);
+  PageFile& file = *connection.file;
   Meta meta = file.ReadMeta().meta;
   EXPECT_EQ(Status::IoError, Compact(file, meta));
   EXPECT_EQ(bytes, ReadFileBytes(path));

@@ -220,11 +220,9 @@ TEST_F(Damage, AnInsertAtAPositionARecordHoldsIsRefused) {
   // A meta page whose next position is that of the last record: the insert meets that record and overwrites
   // nothing.
   {
-    FileIo::OpenResult result;
-    auto io = FileIo::OpenExisting(path, result);
-    ASSERT_TRUE(io);
-    PageCache cache(0);
-    PageFile file(*io, path, cache);
+    PagedConnection connection(path, 0);
+    ASSERT_TRUE(connection.file);
+    PageFile& file = *connection.file;
     Meta meta = file.ReadMeta().meta;
     file.Begin(meta);
     meta.nextPosition -= 1;

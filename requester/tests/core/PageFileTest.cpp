@@ -513,13 +513,13 @@ std::pair<PageRef, PageRef> CommitTwoPages(PagedFixtureFile& f) {
 }
 
 // A reader whose cache holds one page: each read of another page comes from the file's view.
-std::unique_ptr<PagedFixtureFile::Reader> OpenOnePageReader(const PagedFixtureFile& f) {
+std::unique_ptr<PagedConnection> OpenOnePageReader(const PagedFixtureFile& f) {
   auto reader = f.OpenReader();
   reader->cache.SetBudget(PageSize);
   return reader;
 }
 
-void ReadThroughView(PagedFixtureFile::Reader& reader, const std::vector<PageRef>& refs) {
+void ReadThroughView(PagedConnection& reader, const std::vector<PageRef>& refs) {
   for (const PageRef& ref : refs) reader.file->Read(ref, PageType::Node, CountedCheck);
 }
 

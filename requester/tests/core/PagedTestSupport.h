@@ -1,6 +1,7 @@
 #pragma once
 // A paged file on disk for the page units' tests, of the newest format or one before: an empty first commit, and
-// commits made with a callback; its bytes read and written over as another program would.
+// commits made with a callback; its bytes read and written over as another program would; connections to it that read
+// what the disk holds.
 #include "CoreTestSupport.h"
 #include "requester/core/PageFile.h"
 
@@ -12,6 +13,21 @@
 #include <memory>
 
 namespace reqtest {
+
+// A connection to the paged file at path, with a cache of its own: it reads what the disk holds. No file where the
+// path opens none.
+struct PagedConnection {
+  explicit PagedConnection(const std::string& path, size_t cacheBytes = PageCache::DefaultBytes) : cache(cacheBytes) {
+    FileIo::OpenResult result;
+    io = FileIo::OpenExisting(path, result);
+    if (io) file = std::make_unique<PageFile>(*io, path, cache);
+  }
+
+  std::unique_ptr<FileIo> io;
+  PageCache cache;
+  std::unique_ptr<PageFile> file;
+  Meta meta;
+};
 
 class PagedFixtureFile {
  public:
@@ -35,18 +51,9 @@ class PagedFixtureFile {
     meta = next;
   }
 
-  // Another connection to the file, with a cache of its own: it reads what the disk holds.
-  struct Reader {
-    std::unique_ptr<FileIo> io;
-    PageCache cache;
-    std::unique_ptr<PageFile> file;
-    Meta meta;
-  };
-  std::unique_ptr<Reader> OpenReader() const {
-    auto reader = std::make_unique<Reader>();
-    FileIo::OpenResult result;
-    reader->io = FileIo::OpenExisting(path_, result);
-    reader->file = std::make_unique<PageFile>(*reader->io, path_, reader->cache);
+  // Another connection to the file, its meta read and in use.
+  std::unique_ptr<PagedConnection> OpenReader() const {
+    auto reader = std::make_unique<PagedConnection>(path_);
     MetaState state = reader->file->ReadMeta();
     EXPECT_EQ(MetaState::Kind::Good, state.kind);
     reader->meta = state.meta;
