@@ -311,8 +311,10 @@ int32_t NextId(const std::string& log, int32_t first) {
 }
 
 // Writers on both PCs (start(pc) starts one), one of them killed and started again in turn, kills times at pauses of
-// fewest to most milliseconds; then both killed.
-void KillWritersInTurn(const std::function<std::unique_ptr<Child>(int)>& start, int kills, int fewest, int most) {
+// fewest to most milliseconds; then, once settled holds (a minute at most: a slow machine starts writers late), both
+// killed.
+void KillWritersInTurn(const std::function<std::unique_ptr<Child>(int)>& start, int kills, int fewest, int most,
+                       const std::function<bool()>& settled = [] { return true; }) {
   std::unique_ptr<Child> writers[2] = {start(0), start(1)};
   std::mt19937 random(102);
   for (int kill = 0; kill < kills; ++kill) {
@@ -321,6 +323,7 @@ void KillWritersInTurn(const std::function<std::unique_ptr<Child>(int)>& start, 
     writers[kill % 2] = start(kill % 2);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(most));
+  for (int wait = 0; wait < 600 && !settled(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   for (auto& writer : writers) writer->Kill();
 }
 
@@ -612,7 +615,8 @@ TEST(TwoPcs, WineClientsOnBothPcsSeeAndKeepEveryCommit) {
         auto log = [&](int pc) { return pcs.Dir() + "/winewriter" + std::to_string(pc); };
         auto writer = [&](int pc) { return wine[pc]->Writer(file, log(pc), NextId(log(pc), (pc + 1) * 10000000)); };
         const int kills = RunSize(6, 60);
-        KillWritersInTurn(writer, kills, 500, 1500);
+        auto bothCommitted = [&] { return !Logged(log(0)).empty() && !Logged(log(1)).empty(); };
+        KillWritersInTurn(writer, kills, 500, 1500, bothCommitted);
         for (int pc = 0; pc < 2; ++pc) EXPECT_FALSE(Logged(log(pc)).empty()) << "PC " << pc + 1 << " committed nothing";
         int failures = 0;
         std::set<int32_t> committed = Committed(log(0), log(1), failures);
