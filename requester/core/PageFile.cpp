@@ -206,7 +206,9 @@ bool PageFile::InPlaceReadsHold() {
 // written (a commit writes only pages its own base does not reach). The next commit's meta page tells: the file
 // moves on from the commit in use only by writing it, and the one after that only once it is written.
 bool PageFile::MetaStillUsed() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);  // the meta pages are read after the pages
+  // The meta pages are read after the pages: an order of loads alone, which a fence for acquire keeps (on x86 no
+  // instruction at all, where a full fence stalls the call).
+  std::atomic_thread_fence(std::memory_order_acquire);
   static_assert(sizeof usedPrint_ == MetaPrintSize);
   char print[24];
   if (MetaPageOf(usedCounter_ + 1) == 0)

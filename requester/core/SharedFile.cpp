@@ -92,7 +92,7 @@ void SharedFile::LetWritersOn() { io_->Unlock(WriteRegion); }
 bool SharedFile::CutShort(const Meta& meta) {
   // The size costs a call to the system: it is read before every write and every new commit, and for reads
   // at most every SizeCheckInterval.
-  auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseClock::now();
   if (!writeLocked_ && meta.counter == known_.counter && now - sizeCheckedAt_ < SizeCheckInterval) return false;
   sizeCheckedAt_ = now;
   uint64_t size = io_->Size();

@@ -4,6 +4,7 @@
 // locks it holds, and the commit its write or open transaction builds. Every call first reads the meta pages and
 // takes a newer commit; a damaged or cut-short file gives status 2 (not a record file: 30) and leaves the view
 // empty, so nothing is answered from it.
+#include "requester/core/CoarseClock.h"
 #include "requester/core/FileIo.h"
 #include "requester/core/PageFile.h"
 #include "requester/core/TableState.h"
@@ -122,7 +123,7 @@ class SharedFile {
   bool everSynced_ = false;  // a file that was a record file and no longer is, is damaged
   bool unflushed_ = false;
   std::chrono::steady_clock::time_point lastFlush_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point sizeCheckedAt_;
+  CoarseClock::time_point sizeCheckedAt_;  // read at every call: a coarse clock serves
   bool writeInTransaction_ = false;
   bool holdsTransaction_ = false;
 };

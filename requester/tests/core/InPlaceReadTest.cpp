@@ -4,6 +4,7 @@
 #include "PagedTestSupport.h"
 #include "ProcessSupport.h"
 #include "requester/core/ByteOrder.h"
+#include "requester/core/FileIo.h"
 #include "requester/core/KeyIndex.h"
 #include "requester/core/Page.h"
 #include "requester/core/Statuses.h"
@@ -441,6 +442,32 @@ TEST(InPlaceEntryReads, TheHomeEntryOfAnEntryWhoseValueShrinksBeneathTheReaderIs
   EXPECT_EQ("", failure);
   EXPECT_GT(named, 0);
   EXPECT_GT(mismatches, 0);
+}
+
+// Copies of several lengths out of a view, across the end of a file cut short beneath it: a copy that reaches past
+// the end fails, one before it is whole.
+TEST(InPlaceCopies, ACopyOutOfAViewOfAFileCutShortFailsPastTheEndAndIsWholeBeforeIt) {
+  TempDir dir;
+  const std::string path = dir.File("view.dat");
+  std::string bytes(2 * PageSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  FileIo::OpenResult result;
+  std::unique_ptr<FileIo> io = FileIo::OpenExisting(path, result);
+  ASSERT_TRUE(io);
+  const std::shared_ptr<const char> held = io->HoldMapped(0, 2 * PageSize, nullptr, 0);
+  ASSERT_TRUE(held);
+  ASSERT_EQ(0, ::truncate(path.c_str(), PageSize));
+  for (size_t count : {1, 5, 8, 9, 16, 17, 24, 63, 64, 100}) {
+    for (size_t from : {PageSize - count - 3, PageSize - count, PageSize - count + 1, PageSize - 1}) {
+      std::string copy(count, '\0');
+      const bool whole = from + count <= PageSize;
+      EXPECT_EQ(whole, io->CopyHeld(held.get() + from, copy.data(), count)) << count << " from " << from;
+      if (whole) {
+        EXPECT_EQ(bytes.substr(from, count), copy) << count << " from " << from;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #ifdef _WIN32
@@ -66,6 +67,7 @@ TEST_F(Sharing, RecordLockBlocksOtherClientsLockingReadsAndWrites) {
   b.SetKey(SharedKeyOf(2).data(), 4);
   b.data.assign(64, 0);
   EXPECT_EQ(Status::RecordLocked, b.Call(Op::GetEqual + Op::LockBias));
+  EXPECT_EQ(std::string(64, '\0'), std::string(b.data.begin(), b.data.end())) << "a refused lock hands back no record";
   EXPECT_EQ(Status::RecordLocked, b.Update(SharedRec(2, 'b')));
   EXPECT_EQ(Status::RecordLocked, b.Call(Op::Delete));
   // The lock holder's own plain read keeps the lock; its update releases it.
