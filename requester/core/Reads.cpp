@@ -177,28 +177,14 @@ int16_t Checked(Handle& handle, int16_t status) {
   return status;
 }
 
-// Whether the record can go straight into the caller's buffer before its pages are known to have held: a call run
-// again then writes it anew. Not for a call that reads its data buffer (a run again reads it), asks a lock (the
-// buffer stays as it was when the lock is refused), or meets a buffer too short.
-bool DeliversInPlace(const Call& call, const Found& found) {
-  return !call.lock && call.op != Op::GetDirect && call.op != Op::GetByPercentage && call.data &&
-         call.Offered() >= found.record.data.size() && (!found.key || (call.key && call.keyLen >= found.key->rawLength));
-}
-
 // Hands the record over, takes the lock asked for and moves the cursor to found; on failure only its hint has moved
-// (and no longer counts). The record (unless delivered in place) and its entry are copied out of their pages before
-// the pages are known to have held.
+// (and no longer counts). The record and its entry are copied out of their pages before the pages are known to have
+// held: a call that fails when run again leaves the caller's buffers as they were.
 int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
   if (!found.hasRecord) throw PageMismatch();  // an index naming a position without a record
-  const bool inPlace = DeliversInPlace(call, found);
-  std::string_view data = found.record.data;
-  if (inPlace)
-    std::memcpy(call.data, data.data(), data.size());
-  else
-    data = handle.readRecord.assign(data);
+  const std::string& data = handle.readRecord.assign(found.record.data);
   handle.readEntry.assign(found.entryKey);
   handle.file->CheckPagesRead();
-  if (inPlace) data = {reinterpret_cast<const char*>(call.data), data.size()};
   if (!call.data || call.Offered() < data.size()) return Status::DataBufferTooShort;
   if (found.key && (!call.key || call.keyLen < found.key->rawLength)) return Status::KeyBufferTooShort;
   if (call.lock) {
@@ -208,7 +194,7 @@ int16_t Deliver(Handle& handle, const Call& call, Found& found, bool physical) {
       handle.lockedPosition = found.position;
     }
   }
-  if (!inPlace) std::memcpy(call.data, data.data(), data.size());
+  std::memcpy(call.data, data.data(), data.size());
   call.Returned(static_cast<uint16_t>(data.size()));
   if (found.key) found.key->CopyRaw(data, call.key);
   Cursor& cursor = handle.cursor;
