@@ -660,10 +660,6 @@ struct PageTree::Node {
         commons[i] = static_cast<uint16_t>(SharedPrefix(entries[i - 1].first, entries[i].first));
     return commons;
   }
-  // The entry i as a node of entries from first on holds it: a branch's first key is not held.
-  Entry Held(size_t first, size_t i) const {
-    return branch && i == first ? Entry{std::string_view(), entries[i].second} : entries[i];
-  }
   size_t Bytes() const { return Bytes(Commons(), 0, entries.size()); }
   // The bytes of entries [first, end) in a node of their own, each key as it stands.
   size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end) const {
@@ -693,11 +689,11 @@ class NodeWriter {
   NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), packed_(packed) {
     body_[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
   }
-  // e leaving out shared bytes of its key, a head or not. The page's bytes are written after the writer's own are
-  // read, which they could otherwise change.
-  void Add(const Entry& e, size_t shared, bool head) {
+  // e leaving out shared bytes of its key, a head or not, taking size bytes (its offset aside). The page's bytes
+  // are written after the writer's own are read, which they could otherwise change.
+  void Add(const Entry& e, size_t shared, bool head, size_t size) {
     uint8_t* body = body_;
-    const size_t count = count_, at = at_ - EntrySize(packed_, shared, e.first.size(), e.second.size());
+    const size_t count = count_, at = at_ - size;
     at_ = at, count_ = count + 1;
     WriteEntry(body + at, packed_, shared, e.first, e.second);
     PutLittle(body + NodeHeader + 2 * count, static_cast<uint16_t>(at | (head ? HeadFlag : 0)));
@@ -1261,9 +1257,11 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even. Each entry is written as the cut reaches it.
   if (commons.size() != node.entries.size()) commons = node.Commons();
-  const size_t total = knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
-  size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
-  size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
+  // Filled from the left, a piece takes what fits: the total is not needed.
+  const size_t total = fillLeft ? 0 : knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
+  const size_t pieces = fillLeft ? 1 : (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
+  const size_t target =
+      fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<Piece> out;
   out.reserve(pieces + 1);
   std::optional<NodeWriter> writer;
@@ -1279,21 +1277,30 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   const size_t count = node.entries.size();
   const bool packed = node.packed;
   Sizer sizer{packed};
+  // The bytes the piece being written may take: none before the first. The last piece takes what is left, so that
+  // no sliver of a few entries is cut off after it.
+  size_t limit = 0;
   for (size_t i = 0; i < count; ++i) {
     size_t bytes = sizer.Bytes(entries[i], common[i]);
-    // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (out.empty() || partBytes + bytes > PageBodySize || (out.size() < pieces && partBytes + bytes > target)) {
+    if (partBytes + bytes > limit) {
       if (!out.empty()) finish(i);
       Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
       PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
       if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
       writer.emplace(*page, node.branch, packed);
       first = i, partBytes = NodeHeader;
+      limit = out.size() < pieces ? target : PageBodySize;
       sizer = Sizer{packed};
       bytes = sizer.Bytes(entries[i], common[i]);
     }
     partBytes += bytes;
-    writer->Add(node.Held(first, i), sizer.Shared(common[i]), packed && sizer.Head());
+    const size_t shared = sizer.Shared(common[i]);
+    if (node.branch && i == first) {  // a branch's first key is not held
+      const std::string_view value = entries[i].second;
+      writer->Add({std::string_view(), value}, 0, false, EntrySize(false, 0, 0, value.size()));
+    } else {
+      writer->Add(entries[i], shared, packed && sizer.Head(), bytes - 2);
+    }
     sizer.Take(bytes);
   }
   if (!out.empty()) finish(count);
