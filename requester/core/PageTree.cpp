@@ -1037,38 +1037,43 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
-    // Once with the commons asked for and once without, so that the loop asks no more.
+    // Once with the commons asked for and once without, so that the loop asks no more. What the loop reads is held
+    // in locals: the bytes it writes could otherwise change them.
     auto takeApart = [&](auto withCommons) {
+      const uint8_t* body = v.body;
+      Entry* entries = node.entries.data();
+      uint16_t* common = withCommons ? commons->data() : nullptr;
+      char* base = keys.get();
       for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
-        const uint16_t offset = v.Offset(i);
-        const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
+        const uint16_t offset = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
+        const View::Parts p = v.PackedPartsAt(std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader));
         const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
         const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
         if (at + shared + held + CopyWord > room) {
           const size_t grown = 2 * (at + shared + held + CopyWord);
           std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
-          std::memcpy(more.get(), keys.get(), at);
-          RebaseKeys(node.entries, i, keys.get(), more.get());
-          keys = std::move(more), room = grown;
+          std::memcpy(more.get(), base, at);
+          RebaseKeys(node.entries, i, base, more.get());
+          keys = std::move(more), room = grown, base = keys.get();
         }
-        char* key = keys.get() + at;
+        char* key = base + at;
         CopyAhead(key, key - length, shared);
-        const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
+        const char* bytes = reinterpret_cast<const char*>(body) + p.keyAt;
         if (p.keyAt + held + CopyWord <= PageBodySize)
           CopyAhead(key + shared, bytes, held);
         else
           std::memcpy(key + shared, bytes, held);
-        node.entries[i] = {std::string_view(key, shared + held),
-                           std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
+        entries[i] = {std::string_view(key, shared + held),
+                      std::string_view(reinterpret_cast<const char*>(body) + p.valueAt, p.valueLength)};
         // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before
         // it since shares more, or a head.
         if constexpr (withCommons) {
           if (i > 0) {
-            size_t common = shared;
+            size_t same = shared;
             const char* before = key - length;
-            if (common < std::min(length, shared + held) && before[common] == key[common])
-              common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
-            (*commons)[i] = static_cast<uint16_t>(common);
+            if (same < std::min(length, shared + held) && before[same] == key[same])
+              same += SharedPrefix({before + same, length - same}, {key + same, shared + held - same});
+            common[i] = static_cast<uint16_t>(same);
           }
         }
         length = shared + held;
