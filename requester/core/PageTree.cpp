@@ -686,18 +686,17 @@ namespace {
 // and its offset after the one before.
 class NodeWriter {
  public:
-  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), packed_(packed) {
+  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), branch_(branch), packed_(packed) {
     body_[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
   }
-  // e leaving out shared bytes of its key, a head or not, taking size bytes (its offset aside). The page's bytes
-  // are written after the writer's own are read, which they could otherwise change.
-  void Add(const Entry& e, size_t shared, bool head, size_t size) {
-    uint8_t* body = body_;
-    const size_t count = count_, at = at_ - size;
-    at_ = at, count_ = count + 1;
-    WriteEntry(body + at, packed_, shared, e.first, e.second);
-    PutLittle(body + NodeHeader + 2 * count, static_cast<uint16_t>(at | (head ? HeadFlag : 0)));
+  // Writes entries from first on (common: the leading bytes each shares with the key before it) while the node
+  // takes no more than limit bytes, the first entry whatever it takes, and gives the end. Heads and shared bytes
+  // are reckoned anew from first; a branch's first key is not held, though counted.
+  size_t Fill(const Entry* entries, const uint16_t* common, size_t first, size_t count, size_t limit) {
+    return packed_ ? FillAs<true>(entries, common, first, count, limit)
+                   : FillAs<false>(entries, common, first, count, limit);
   }
+  size_t Bytes() const { return bytes_; }
   void Finish() {
     PutLittle(body_ + 1, static_cast<uint16_t>(count_));
     PutLittle(body_ + LowestAt, static_cast<uint16_t>(at_));
@@ -705,9 +704,42 @@ class NodeWriter {
   }
 
  private:
+  // The loop keeps its state in locals: the page's bytes it writes could otherwise change them.
+  template <bool Packed>
+  size_t FillAs(const Entry* entries, const uint16_t* common, size_t first, size_t count, size_t limit) {
+    uint8_t* const body = body_;
+    size_t at = PageBodySize, n = 0, bytes = NodeHeader, run = 0, runBytes = 0, i = first;
+    bool head = true;
+    if (branch_ && i < count) {  // its first key left out
+      const std::string_view value = entries[i].second;
+      const size_t size = EntrySize(false, 0, entries[i].first.size(), value.size());
+      bytes += 2 + size;
+      at -= EntrySize(false, 0, 0, value.size());
+      WriteEntry(body + at, false, 0, {}, value);
+      PutLittle(body + NodeHeader + 2 * n++, static_cast<uint16_t>(at));
+      ++i;
+    }
+    for (; i < count; ++i) {
+      const std::string_view key = entries[i].first, value = entries[i].second;
+      const size_t shared = Packed && !head ? common[i] : 0;
+      const size_t size = EntrySize(Packed, shared, key.size(), value.size());
+      if (i > first && bytes + 2 + size > limit) break;
+      bytes += 2 + size;
+      at -= size;
+      WriteEntry(body + at, Packed, shared, key, value);
+      PutLittle(body + NodeHeader + 2 * n++, static_cast<uint16_t>(at | (Packed && head ? HeadFlag : 0)));
+      if (head) run = 0, runBytes = 0;
+      ++run;
+      runBytes += 2 + size;
+      head = run >= HeadEvery || runBytes >= HeadBytes;
+    }
+    at_ = at, count_ = n, bytes_ = bytes;
+    return i;
+  }
+
   uint8_t* body_;
-  bool packed_;
-  size_t count_ = 0, at_ = PageBodySize;
+  bool branch_, packed_;
+  size_t count_ = 0, at_ = PageBodySize, bytes_ = NodeHeader;
 };
 
 }  // namespace
@@ -1269,46 +1301,21 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
       fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<Piece> out;
   out.reserve(pieces + 1);
-  std::optional<NodeWriter> writer;
-  size_t first = 0, partBytes = 0;
-  auto finish = [&](size_t end) {
-    writer->Finish();
-    out.back().root.count = node.Count(first, end);
-    out.back().bytes = partBytes;
-  };
-  // Read through copies the writes into pages cannot change.
+  // Read through copies the writes into pages cannot change. The last piece takes what is left, so that no sliver
+  // of a few entries is cut off after it.
   const Entry* entries = node.entries.data();
-  const uint16_t* common = commons.data();
   const size_t count = node.entries.size();
-  const bool packed = node.packed;
-  Sizer sizer{packed};
-  // The bytes the piece being written may take: none before the first. The last piece takes what is left, so that
-  // no sliver of a few entries is cut off after it.
-  size_t limit = 0;
-  for (size_t i = 0; i < count; ++i) {
-    size_t bytes = sizer.Bytes(entries[i], common[i]);
-    if (partBytes + bytes > limit) {
-      if (!out.empty()) finish(i);
-      Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
-      PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
-      if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-      writer.emplace(*page, node.branch, packed);
-      first = i, partBytes = NodeHeader;
-      limit = out.size() < pieces ? target : PageBodySize;
-      sizer = Sizer{packed};
-      bytes = sizer.Bytes(entries[i], common[i]);
-    }
-    partBytes += bytes;
-    const size_t shared = sizer.Shared(common[i]);
-    if (node.branch && i == first) {  // a branch's first key is not held
-      const std::string_view value = entries[i].second;
-      writer->Add({std::string_view(), value}, 0, false, EntrySize(false, 0, 0, value.size()));
-    } else {
-      writer->Add(entries[i], shared, packed && sizer.Head(), bytes - 2);
-    }
-    sizer.Take(bytes);
+  for (size_t i = 0; i < count;) {
+    Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
+    PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
+    if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
+    NodeWriter writer(*page, node.branch, node.packed);
+    const size_t end = writer.Fill(entries, commons.data(), i, count, out.size() < pieces ? target : PageBodySize);
+    writer.Finish();
+    piece.root.count = node.Count(i, end);
+    piece.bytes = writer.Bytes();
+    i = end;
   }
-  if (!out.empty()) finish(count);
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
   return out;
 }
