@@ -583,15 +583,18 @@ TreeRoot ChildOf(std::string_view value) {
   return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
 }
 
-// Copies count bytes in words of CopyWord bytes, reading and writing up to a word past count (from reaches that far,
-// to has room and holds nothing there yet): short keys move without a call to the library.
+// Copies count bytes in words of CopyWord bytes, at least one, reading and writing up to a word past count (from
+// reaches that far, to has room and holds nothing there yet): short keys move without a call to the library, and
+// most in one word without a test.
 constexpr size_t CopyWord = 16;
 inline void CopyAhead(char* to, const char* from, size_t count) {
-  for (size_t i = 0; i < count; i += CopyWord) {
+  size_t i = 0;
+  do {
     uint64_t words[2];
     std::memcpy(words, from + i, CopyWord);
     std::memcpy(to + i, words, CopyWord);
-  }
+    i += CopyWord;
+  } while (i < count);
 }
 
 using Entry = std::pair<std::string_view, std::string_view>;
