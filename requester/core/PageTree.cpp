@@ -176,7 +176,13 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
                                               std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
-    at = PutLength(PutLength(PutLength(at, shared), held), value.size());
+    if ((key.size() | value.size()) < 0x80) {  // most entries: each length in a byte
+      at[0] = static_cast<uint8_t>(shared), at[1] = static_cast<uint8_t>(held);
+      at[2] = static_cast<uint8_t>(value.size());
+      at += 3;
+    } else {
+      at = PutLength(PutLength(PutLength(at, shared), held), value.size());
+    }
     CopyShort(at, key.data() + shared, held);
     CopyShort(at + held, value.data(), value.size());
     return;
