@@ -251,6 +251,14 @@ struct View {
     p.valueLength = std::min(valueLength, PageBodySize - p.valueAt);
     return p;
   }
+  // The same where most entries' lengths take a byte each, as those of a leaf taken apart: one test for the three.
+  [[gnu::always_inline]] Parts PackedPartsOfShort(size_t at) const {
+    const uint8_t lengths[3] = {body[at], body[at + 1], body[at + 2]};
+    if ((lengths[0] | lengths[1] | lengths[2]) & 0x80) return PackedPartsAt(at);
+    const size_t keyAt = at + 3, keyLength = std::min<size_t>(lengths[1], PageBodySize - keyAt);
+    return Parts{lengths[0], keyAt, keyLength, keyAt + keyLength,
+                 std::min<size_t>(lengths[2], PageBodySize - keyAt - keyLength)};
+  }
   // The key of entry i of a plain node.
   std::string_view PlainKey(size_t i) const {
     size_t at = EntryAt(i);
@@ -1087,7 +1095,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
       char* base = keys.get();
       for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
         const uint16_t offset = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
-        const View::Parts p = v.PackedPartsAt(std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader));
+        const View::Parts p = v.PackedPartsOfShort(std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader));
         const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
         const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
         if (at + shared + held + CopyWord > room) {
