@@ -176,7 +176,13 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
                                               std::string_view value) {
   if (packed) {
     const size_t held = key.size() - shared;
-    at = PutLength(PutLength(PutLength(at, shared), held), value.size());
+    if ((key.size() | value.size()) < 0x80) {  // most entries: each length in a byte
+      at[0] = static_cast<uint8_t>(shared), at[1] = static_cast<uint8_t>(held);
+      at[2] = static_cast<uint8_t>(value.size());
+      at += 3;
+    } else {
+      at = PutLength(PutLength(PutLength(at, shared), held), value.size());
+    }
     CopyShort(at, key.data() + shared, held);
     CopyShort(at + held, value.data(), value.size());
     return;
@@ -244,6 +250,14 @@ struct View {
     p.valueAt = at + p.keyLength;
     p.valueLength = std::min(valueLength, PageBodySize - p.valueAt);
     return p;
+  }
+  // The same where most entries' lengths take a byte each, as those of a leaf taken apart: one test for the three.
+  [[gnu::always_inline]] Parts PackedPartsOfShort(size_t at) const {
+    const uint8_t lengths[3] = {body[at], body[at + 1], body[at + 2]};
+    if ((lengths[0] | lengths[1] | lengths[2]) & 0x80) return PackedPartsAt(at);
+    const size_t keyAt = at + 3, keyLength = std::min<size_t>(lengths[1], PageBodySize - keyAt);
+    return Parts{lengths[0], keyAt, keyLength, keyAt + keyLength,
+                 std::min<size_t>(lengths[2], PageBodySize - keyAt - keyLength)};
   }
   // The key of entry i of a plain node.
   std::string_view PlainKey(size_t i) const {
@@ -583,15 +597,18 @@ TreeRoot ChildOf(std::string_view value) {
   return TreeRoot{PageRef{GetLittle<uint32_t>(v), GetLittle<uint64_t>(v + 4)}, GetLittle<uint64_t>(v + 12)};
 }
 
-// Copies count bytes in words of CopyWord bytes, reading and writing up to a word past count (from reaches that far,
-// to has room and holds nothing there yet): short keys move without a call to the library.
+// Copies count bytes in words of CopyWord bytes, at least one, reading and writing up to a word past count (from
+// reaches that far, to has room and holds nothing there yet): short keys move without a call to the library, and
+// most in one word without a test.
 constexpr size_t CopyWord = 16;
 inline void CopyAhead(char* to, const char* from, size_t count) {
-  for (size_t i = 0; i < count; i += CopyWord) {
+  size_t i = 0;
+  do {
     uint64_t words[2];
     std::memcpy(words, from + i, CopyWord);
     std::memcpy(to + i, words, CopyWord);
-  }
+    i += CopyWord;
+  } while (i < count);
 }
 
 using Entry = std::pair<std::string_view, std::string_view>;
@@ -660,10 +677,6 @@ struct PageTree::Node {
         commons[i] = static_cast<uint16_t>(SharedPrefix(entries[i - 1].first, entries[i].first));
     return commons;
   }
-  // The entry i as a node of entries from first on holds it: a branch's first key is not held.
-  Entry Held(size_t first, size_t i) const {
-    return branch && i == first ? Entry{std::string_view(), entries[i].second} : entries[i];
-  }
   size_t Bytes() const { return Bytes(Commons(), 0, entries.size()); }
   // The bytes of entries [first, end) in a node of their own, each key as it stands.
   size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end) const {
@@ -690,18 +703,17 @@ namespace {
 // and its offset after the one before.
 class NodeWriter {
  public:
-  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), packed_(packed) {
+  NodeWriter(PageBuffer& page, bool branch, bool packed) : body_(PageBody(page)), branch_(branch), packed_(packed) {
     body_[0] = static_cast<uint8_t>((branch ? 1 : 0) | (packed ? PackedKind : 0));
   }
-  // e leaving out shared bytes of its key, a head or not. The page's bytes are written after the writer's own are
-  // read, which they could otherwise change.
-  void Add(const Entry& e, size_t shared, bool head) {
-    uint8_t* body = body_;
-    const size_t count = count_, at = at_ - EntrySize(packed_, shared, e.first.size(), e.second.size());
-    at_ = at, count_ = count + 1;
-    WriteEntry(body + at, packed_, shared, e.first, e.second);
-    PutLittle(body + NodeHeader + 2 * count, static_cast<uint16_t>(at | (head ? HeadFlag : 0)));
+  // Writes entries from first on (common: the leading bytes each shares with the key before it) while the node
+  // takes no more than limit bytes, the first entry whatever it takes, and gives the end. Heads and shared bytes
+  // are reckoned anew from first; a branch's first key is not held, though counted.
+  size_t Fill(const Entry* entries, const uint16_t* common, size_t first, size_t count, size_t limit) {
+    return packed_ ? FillAs<true>(entries, common, first, count, limit)
+                   : FillAs<false>(entries, common, first, count, limit);
   }
+  size_t Bytes() const { return bytes_; }
   void Finish() {
     PutLittle(body_ + 1, static_cast<uint16_t>(count_));
     PutLittle(body_ + LowestAt, static_cast<uint16_t>(at_));
@@ -709,9 +721,42 @@ class NodeWriter {
   }
 
  private:
+  // The loop keeps its state in locals: the page's bytes it writes could otherwise change them.
+  template <bool Packed>
+  size_t FillAs(const Entry* entries, const uint16_t* common, size_t first, size_t count, size_t limit) {
+    uint8_t* const body = body_;
+    size_t at = PageBodySize, n = 0, bytes = NodeHeader, run = 0, runBytes = 0, i = first;
+    bool head = true;
+    if (branch_ && i < count) {  // its first key left out
+      const std::string_view value = entries[i].second;
+      const size_t size = EntrySize(false, 0, entries[i].first.size(), value.size());
+      bytes += 2 + size;
+      at -= EntrySize(false, 0, 0, value.size());
+      WriteEntry(body + at, false, 0, {}, value);
+      PutLittle(body + NodeHeader + 2 * n++, static_cast<uint16_t>(at));
+      ++i;
+    }
+    for (; i < count; ++i) {
+      const std::string_view key = entries[i].first, value = entries[i].second;
+      const size_t shared = Packed && !head ? common[i] : 0;
+      const size_t size = EntrySize(Packed, shared, key.size(), value.size());
+      if (i > first && bytes + 2 + size > limit) break;
+      bytes += 2 + size;
+      at -= size;
+      WriteEntry(body + at, Packed, shared, key, value);
+      PutLittle(body + NodeHeader + 2 * n++, static_cast<uint16_t>(at | (Packed && head ? HeadFlag : 0)));
+      if (head) run = 0, runBytes = 0;
+      ++run;
+      runBytes += 2 + size;
+      head = run >= HeadEvery || runBytes >= HeadBytes;
+    }
+    at_ = at, count_ = n, bytes_ = bytes;
+    return i;
+  }
+
   uint8_t* body_;
-  bool packed_;
-  size_t count_ = 0, at_ = PageBodySize;
+  bool branch_, packed_;
+  size_t count_ = 0, at_ = PageBodySize, bytes_ = NodeHeader;
 };
 
 }  // namespace
@@ -1041,38 +1086,43 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
     std::unique_ptr<char[]> keys = std::make_unique_for_overwrite<char[]>(room);
     node.entries.resize(count);
     if (commons) commons->assign(count, 0);
-    // Once with the commons asked for and once without, so that the loop asks no more.
+    // Once with the commons asked for and once without, so that the loop asks no more. What the loop reads is held
+    // in locals: the bytes it writes could otherwise change them.
     auto takeApart = [&](auto withCommons) {
+      const uint8_t* body = v.body;
+      Entry* entries = node.entries.data();
+      uint16_t* common = withCommons ? commons->data() : nullptr;
+      char* base = keys.get();
       for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
-        const uint16_t offset = v.Offset(i);
-        const View::Parts p = v.PackedPartsAt(v.EntryStart(offset));
+        const uint16_t offset = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
+        const View::Parts p = v.PackedPartsOfShort(std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader));
         const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
         const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
         if (at + shared + held + CopyWord > room) {
           const size_t grown = 2 * (at + shared + held + CopyWord);
           std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(grown);
-          std::memcpy(more.get(), keys.get(), at);
-          RebaseKeys(node.entries, i, keys.get(), more.get());
-          keys = std::move(more), room = grown;
+          std::memcpy(more.get(), base, at);
+          RebaseKeys(node.entries, i, base, more.get());
+          keys = std::move(more), room = grown, base = keys.get();
         }
-        char* key = keys.get() + at;
+        char* key = base + at;
         CopyAhead(key, key - length, shared);
-        const char* bytes = reinterpret_cast<const char*>(v.body) + p.keyAt;
+        const char* bytes = reinterpret_cast<const char*>(body) + p.keyAt;
         if (p.keyAt + held + CopyWord <= PageBodySize)
           CopyAhead(key + shared, bytes, held);
         else
           std::memcpy(key + shared, bytes, held);
-        node.entries[i] = {std::string_view(key, shared + held),
-                           std::string_view(reinterpret_cast<const char*>(v.body) + p.valueAt, p.valueLength)};
+        entries[i] = {std::string_view(key, shared + held),
+                      std::string_view(reinterpret_cast<const char*>(body) + p.valueAt, p.valueLength)};
         // A key shares with the one before at least the bytes it leaves out; more only when an entry put in before
         // it since shares more, or a head.
         if constexpr (withCommons) {
           if (i > 0) {
-            size_t common = shared;
+            size_t same = shared;
             const char* before = key - length;
-            if (common < std::min(length, shared + held) && before[common] == key[common])
-              common += SharedPrefix({before + common, length - common}, {key + common, shared + held - common});
-            (*commons)[i] = static_cast<uint16_t>(common);
+            if (same < std::min(length, shared + held) && before[same] == key[same])
+              same += SharedPrefix({before + same, length - same}, {key + same, shared + held - same});
+            common[i] = static_cast<uint16_t>(same);
           }
         }
         length = shared + held;
@@ -1261,42 +1311,28 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   // Cut into pieces that fit a page: as full as possible on the left when entries are being appended, otherwise
   // about even. Each entry is written as the cut reaches it.
   if (commons.size() != node.entries.size()) commons = node.Commons();
-  const size_t total = knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
-  size_t pieces = (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
-  size_t target = fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
+  // Filled from the left, a piece takes what fits: the total is not needed.
+  const size_t total = fillLeft ? 0 : knownBytes != 0 ? knownBytes : node.Bytes(commons, 0, node.entries.size());
+  const size_t pieces = fillLeft ? 1 : (total + PageBodySize - NodeHeader - 1) / (PageBodySize - NodeHeader);
+  const size_t target =
+      fillLeft ? PageBodySize : NodeHeader + (total - NodeHeader + pieces - 1) / std::max<size_t>(pieces, 1);
   std::vector<Piece> out;
   out.reserve(pieces + 1);
-  std::optional<NodeWriter> writer;
-  size_t first = 0, partBytes = 0;
-  auto finish = [&](size_t end) {
-    writer->Finish();
-    out.back().root.count = node.Count(first, end);
-    out.back().bytes = partBytes;
-  };
-  // Read through copies the writes into pages cannot change.
+  // Read through copies the writes into pages cannot change. The last piece takes what is left, so that no sliver
+  // of a few entries is cut off after it.
   const Entry* entries = node.entries.data();
-  const uint16_t* common = commons.data();
   const size_t count = node.entries.size();
-  const bool packed = node.packed;
-  Sizer sizer{packed};
-  for (size_t i = 0; i < count; ++i) {
-    size_t bytes = sizer.Bytes(entries[i], common[i]);
-    // The last piece takes what is left, so that no sliver of a few entries is cut off after it.
-    if (out.empty() || partBytes + bytes > PageBodySize || (out.size() < pieces && partBytes + bytes > target)) {
-      if (!out.empty()) finish(i);
-      Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
-      PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
-      if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
-      writer.emplace(*page, node.branch, packed);
-      first = i, partBytes = NodeHeader;
-      sizer = Sizer{packed};
-      bytes = sizer.Bytes(entries[i], common[i]);
-    }
-    partBytes += bytes;
-    writer->Add(node.Held(first, i), sizer.Shared(common[i]), packed && sizer.Head());
-    sizer.Take(bytes);
+  for (size_t i = 0; i < count;) {
+    Piece& piece = out.emplace_back(Piece{std::string(entries[i].first), {old, 0}, NodeHeader});
+    PageBuffer* page = out.size() == 1 ? file_.OwnPage(old) : nullptr;
+    if (!page) page = &file_.NewPageToFill(PageType::Node, piece.root.ref);
+    NodeWriter writer(*page, node.branch, node.packed);
+    const size_t end = writer.Fill(entries, commons.data(), i, count, out.size() < pieces ? target : PageBodySize);
+    writer.Finish();
+    piece.root.count = node.Count(i, end);
+    piece.bytes = writer.Bytes();
+    i = end;
   }
-  if (!out.empty()) finish(count);
   if (!old.Null() && (out.empty() || !(out.front().root.ref == old))) file_.Free(old);
   return out;
 }
