@@ -383,17 +383,19 @@ size_t PageFile::ListPages(size_t entries) const {
   return (entries * 4 + ListPageBytes() - 1) / ListPageBytes();
 }
 
-FreeList PageFile::OwnList(const std::vector<uint32_t>& listPages, const std::vector<uint32_t>& list) {
+FreeList PageFile::OwnList(const std::vector<uint32_t>& listPages, std::vector<uint32_t> list) {
   FreeList own;
   if (format_ < KeptFreeListFormat) {
-    own.head = list;
+    own.head = std::move(list);
     return own;
   }
   for (size_t i = 0; i < listPages.size(); ++i) {
     const auto [at, bytes] = ChainSlice(i, listPages.size(), list.size() * 4, ListPageBytes(), true);
     const auto from = list.begin() + static_cast<std::ptrdiff_t>(at / 4);
     const auto to = from + static_cast<std::ptrdiff_t>(bytes / 4);
-    if (i == 0)
+    if (listPages.size() == 1)  // the page holds the whole list
+      own.head = std::move(list);
+    else if (i == 0)
       own.head.assign(from, to);
     else
       own.kept.push_back(KeptListPage{PageRef{listPages[i], building_}, std::vector<uint32_t>(from, to)});
@@ -448,7 +450,7 @@ int16_t PageFile::Commit(Meta& meta) {
       if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
     }
   // A list that holds a page twice is damage the next commit reads and refuses.
-  FreeList own = written && distinct ? OwnList(listPages, list) : FreeList{};
+  FreeList own = written && distinct ? OwnList(listPages, std::move(list)) : FreeList{};
   Drop();
   if (written && distinct) {
     ownFreeList_ = std::move(own);
@@ -529,22 +531,22 @@ void PageFile::GiveBackAhead(size_t from) {
 bool PageFile::WritePages() {
   // In page order, consecutive pages in one write, but none across a block of WriteBlockPages: the system caches a
   // file in pieces as large as the writes that made them, and every later write of a page pays for the whole piece.
-  std::vector<uint32_t> numbers;
-  numbers.reserve(new_.size());
+  sealed_.clear();
   for (auto& [number, entry] : new_) {
     if (!entry.bytes || entry.inFile) continue;  // spilled: written already
     SealPage(*entry.bytes, PageRef{number, building_}, entry.type);
-    numbers.push_back(number);
+    sealed_.push_back({number, entry.bytes->data()});
   }
-  std::sort(numbers.begin(), numbers.end());
-  std::vector<const uint8_t*> run;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    run.push_back(new_.at(numbers[i]).bytes->data());
-    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1 || numbers[i + 1] % WriteBlockPages == 0) {
-      uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
-      if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
-      knownSize_ = std::max(knownSize_, uint64_t{numbers[i] + 1} * PageSize);
-      run.clear();
+  std::sort(sealed_.begin(), sealed_.end());
+  run_.clear();
+  for (size_t i = 0; i < sealed_.size(); ++i) {
+    const uint32_t number = sealed_[i].first;
+    run_.push_back(sealed_[i].second);
+    if (i + 1 == sealed_.size() || sealed_[i + 1].first != number + 1 || (number + 1) % WriteBlockPages == 0) {
+      const uint32_t runStart = number + 1 - static_cast<uint32_t>(run_.size());
+      if (!io_.WriteRun(uint64_t{runStart} * PageSize, run_, PageSize)) return false;
+      knownSize_ = std::max(knownSize_, uint64_t{number + 1} * PageSize);
+      run_.clear();
     }
   }
   return true;
