@@ -9,12 +9,27 @@
 
 namespace reqcore {
 
+namespace {
+
+// The pages a commit of one record frees, of its own and of the commit before: room for them is made at once.
+constexpr size_t FewFreed = 32;
+
+}  // namespace
+
 FreePages::FreePages(std::vector<uint32_t> listed, uint32_t pageCount)
-    : listed_(std::move(listed)), pageCount_(pageCount) {}
+    : listed_(std::move(listed)), pageCount_(pageCount) {
+  MakeRoomForFew();
+}
 
 FreePages::FreePages(FreeList list, uint32_t pageCount)
     : listed_(std::move(list.head)), pageCount_(pageCount), kept_(std::move(list.kept)) {
   for (const KeptListPage& page : kept_) keptCount_ += page.pages.size();
+  MakeRoomForFew();
+}
+
+void FreePages::MakeRoomForFew() {
+  reusable_.reserve(FewFreed);
+  freed_.reserve(FewFreed);
 }
 
 // The first kept page's list joins the head; the page itself belongs to the commit before.
@@ -130,7 +145,9 @@ void FreePages::AddReusable(uint32_t page) {
 
 // The few pages freed go into the list where they belong, the runs of listed pages between them copied whole.
 std::vector<uint32_t> FreePages::NextList(bool* distinct) const {
-  std::vector<uint32_t> freed(freed_.begin(), freed_.end());
+  std::vector<uint32_t> freed;
+  freed.reserve(freed_.size() + reusable_.size());
+  freed.assign(freed_.begin(), freed_.end());
   freed.insert(freed.end(), reusable_.rbegin(), reusable_.rend());
   std::sort(freed.begin(), freed.end());
   std::vector<uint32_t> pages;

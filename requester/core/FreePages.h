@@ -88,6 +88,7 @@ class FreePages {
   void TakeListed(size_t at, size_t count, std::vector<uint32_t>& pages);
   bool ListedOnKeptPage(uint32_t page) const;
   void AddReusable(uint32_t page);
+  void MakeRoomForFew();
 };
 
 }  // namespace reqcore

@@ -288,8 +288,26 @@ void PageFile::Begin(const Meta& base) {
 }
 
 void PageFile::Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes) {
-  new_[number] = NewPageEntry{type, std::move(bytes)};
+  NewPageEntry entry{type, std::move(bytes)};
   ++held_;
+  if (spareEntries_.empty()) {
+    new_[number] = std::move(entry);
+    return;
+  }
+  NewPages::node_type node = std::move(spareEntries_.back());
+  spareEntries_.pop_back();
+  node.key() = number;
+  node.mapped() = std::move(entry);
+  auto placed = new_.insert(std::move(node));
+  if (placed.inserted) return;
+  placed.position->second = std::move(placed.node.mapped());
+  Recycle(std::move(placed.node));
+}
+
+void PageFile::Recycle(NewPages::node_type entry) {
+  if (spareEntries_.size() >= SpareEntries) return;
+  entry.mapped().bytes.reset();
+  spareEntries_.push_back(std::move(entry));
 }
 
 std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
@@ -330,7 +348,7 @@ void PageFile::Free(PageRef ref) {
   if (own) {
     auto it = new_.find(ref.page);
     if (it != new_.end() && it->second.bytes) --held_;
-    if (it != new_.end()) new_.erase(it);
+    if (it != new_.end()) Recycle(new_.extract(it));
   }
   free_->Free(ref.page, own);
 }
@@ -468,6 +486,7 @@ int16_t PageFile::Commit(Meta& meta) {
 // freed one by one, as by a load) takes one at the file's end: two such runs, taken in turn, then serve every commit.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
+  roots.reserve(meta.keys.size() + 1);
   auto movable = [&](PageRef& ref) {
     auto it = ref.commit == building_ ? new_.find(ref.page) : new_.end();
     if (it != new_.end() && it->second.bytes) roots.push_back(&ref);
@@ -579,6 +598,7 @@ void PageFile::Drop() {
 }
 
 void PageFile::ForgetNewPages() {
+  while (!new_.empty() && spareEntries_.size() < SpareEntries) Recycle(new_.extract(new_.begin()));
   // Clearing zeroes every bucket: a table grown by a long transaction is let go instead.
   constexpr size_t SmallTable = 64;
   if (new_.bucket_count() > SmallTable)
