@@ -125,7 +125,7 @@ class PosixFile : public FileIo {
 
   // Gathered from the pieces in place, IOV_MAX at a time; a write cut short goes on from where it stopped.
   bool WriteRun(uint64_t offset, const std::vector<const uint8_t*>& pieces, size_t size) override {
-    std::vector<iovec> parts;
+    std::vector<iovec>& parts = parts_;
     for (size_t first = 0; first < pieces.size();) {
       parts.clear();
       for (size_t i = first; i < pieces.size() && parts.size() < IOV_MAX; ++i)
@@ -204,6 +204,7 @@ class PosixFile : public FileIo {
   FileIoViews views_;
   void* map_ = nullptr;
   size_t mapSize_ = 0;
+  std::vector<iovec> parts_;  // WriteRun's pieces, kept for the next run
 };
 
 FileIo::OpenResult ResultOf(int error) {

@@ -5,15 +5,31 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 
 namespace reqcore {
 
+namespace {
+
+// The pages a commit of one record frees, of its own and of the commit before: room for them is made at once.
+constexpr size_t FewFreed = 32;
+
+}  // namespace
+
 FreePages::FreePages(std::vector<uint32_t> listed, uint32_t pageCount)
-    : listed_(std::move(listed)), pageCount_(pageCount) {}
+    : listed_(std::move(listed)), pageCount_(pageCount) {
+  MakeRoomForFew();
+}
 
 FreePages::FreePages(FreeList list, uint32_t pageCount)
     : listed_(std::move(list.head)), pageCount_(pageCount), kept_(std::move(list.kept)) {
   for (const KeptListPage& page : kept_) keptCount_ += page.pages.size();
+  MakeRoomForFew();
+}
+
+void FreePages::MakeRoomForFew() {
+  reusable_.reserve(FewFreed);
+  freed_.reserve(FewFreed);
 }
 
 // The first kept page's list joins the head; the page itself belongs to the commit before.
@@ -53,9 +69,9 @@ bool FreePages::ListedOnKeptPage(uint32_t page) const {
 uint32_t FreePages::Allocate() {
   EnsureHead(1);
   bool fromList = taken_ < listed_.size();
-  if (!reusable_.empty() && (!fromList || *reusable_.begin() < listed_[taken_])) {
-    uint32_t page = *reusable_.begin();
-    reusable_.erase(reusable_.begin());
+  if (!reusable_.empty() && (!fromList || reusable_.back() < listed_[taken_])) {
+    uint32_t page = reusable_.back();
+    reusable_.pop_back();
     return page;
   }
   return fromList ? listed_[taken_++] : pageCount_++;
@@ -110,22 +126,29 @@ void FreePages::TakeListed(size_t at, size_t count, std::vector<uint32_t>& pages
 
 void FreePages::TakeEnd(size_t count, std::vector<uint32_t>& pages, uint32_t block) {
   const uint32_t first = WithinBlock(pageCount_, count, block);
-  while (pageCount_ < first) reusable_.insert(pageCount_++);
+  while (pageCount_ < first) AddReusable(pageCount_++);
   pages.resize(count);
   for (auto& page : pages) page = pageCount_++;
 }
 
 void FreePages::Free(uint32_t page, bool writtenByThisCommit) {
   if (writtenByThisCommit)
-    reusable_.insert(page);
+    AddReusable(page);
   else
     freed_.push_back(page);
 }
 
+void FreePages::AddReusable(uint32_t page) {
+  const auto at = std::lower_bound(reusable_.begin(), reusable_.end(), page, std::greater<>());
+  if (at == reusable_.end() || *at != page) reusable_.insert(at, page);
+}
+
 // The few pages freed go into the list where they belong, the runs of listed pages between them copied whole.
 std::vector<uint32_t> FreePages::NextList(bool* distinct) const {
-  std::vector<uint32_t> freed(freed_.begin(), freed_.end());
-  freed.insert(freed.end(), reusable_.begin(), reusable_.end());
+  std::vector<uint32_t> freed;
+  freed.reserve(freed_.size() + reusable_.size());
+  freed.assign(freed_.begin(), freed_.end());
+  freed.insert(freed.end(), reusable_.rbegin(), reusable_.rend());
   std::sort(freed.begin(), freed.end());
   std::vector<uint32_t> pages;
   pages.reserve(Count());
@@ -149,7 +172,7 @@ void FreePages::CutEnd() {
   for (auto page = free.rbegin(); page != free.rend() && *page + 1 == end; ++page) --end;
   listed_.erase(std::lower_bound(listed_.begin() + static_cast<std::ptrdiff_t>(taken_), listed_.end(), end),
                 listed_.end());
-  reusable_.erase(reusable_.lower_bound(end), reusable_.end());
+  std::erase_if(reusable_, [end](uint32_t page) { return page >= end; });
   std::erase_if(freed_, [end](uint32_t page) { return page >= end; });
   pageCount_ = end;
 }

@@ -9,7 +9,6 @@
 #include "requester/core/Page.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +74,9 @@ class FreePages {
   // its front, and is merged with the few pages freed when the next list is made.
   std::vector<uint32_t> listed_;
   size_t taken_ = 0;             // listed_ before it are allocated
-  std::set<uint32_t> reusable_;  // written by this commit and freed again
+  // Written by this commit and freed again, descending without repeats: the lowest is taken from the back. A commit
+  // frees few of its own pages, so a sorted vector costs less than a tree of nodes.
+  std::vector<uint32_t> reusable_;
   std::vector<uint32_t> freed_;
   uint32_t pageCount_;
   std::vector<KeptListPage> kept_;
@@ -86,6 +87,8 @@ class FreePages {
   // Takes count listed pages from listed_[at] on.
   void TakeListed(size_t at, size_t count, std::vector<uint32_t>& pages);
   bool ListedOnKeptPage(uint32_t page) const;
+  void AddReusable(uint32_t page);
+  void MakeRoomForFew();
 };
 
 }  // namespace reqcore

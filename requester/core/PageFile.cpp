@@ -290,8 +290,26 @@ void PageFile::Begin(const Meta& base) {
 }
 
 void PageFile::Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes) {
-  new_[number] = NewPageEntry{type, std::move(bytes)};
+  NewPageEntry entry{type, std::move(bytes)};
   ++held_;
+  if (spareEntries_.empty()) {
+    new_[number] = std::move(entry);
+    return;
+  }
+  NewPages::node_type node = std::move(spareEntries_.back());
+  spareEntries_.pop_back();
+  node.key() = number;
+  node.mapped() = std::move(entry);
+  auto placed = new_.insert(std::move(node));
+  if (placed.inserted) return;
+  placed.position->second = std::move(placed.node.mapped());
+  Recycle(std::move(placed.node));
+}
+
+void PageFile::Recycle(NewPages::node_type entry) {
+  if (spareEntries_.size() >= SpareEntries) return;
+  entry.mapped().bytes.reset();
+  spareEntries_.push_back(std::move(entry));
 }
 
 std::shared_ptr<PageBuffer> PageFile::ReadBack(PageRef ref, PageType type) {
@@ -332,7 +350,7 @@ void PageFile::Free(PageRef ref) {
   if (own) {
     auto it = new_.find(ref.page);
     if (it != new_.end() && it->second.bytes) --held_;
-    if (it != new_.end()) new_.erase(it);
+    if (it != new_.end()) Recycle(new_.extract(it));
   }
   free_->Free(ref.page, own);
 }
@@ -385,17 +403,19 @@ size_t PageFile::ListPages(size_t entries) const {
   return (entries * 4 + ListPageBytes() - 1) / ListPageBytes();
 }
 
-FreeList PageFile::OwnList(const std::vector<uint32_t>& listPages, const std::vector<uint32_t>& list) {
+FreeList PageFile::OwnList(const std::vector<uint32_t>& listPages, std::vector<uint32_t> list) {
   FreeList own;
   if (format_ < KeptFreeListFormat) {
-    own.head = list;
+    own.head = std::move(list);
     return own;
   }
   for (size_t i = 0; i < listPages.size(); ++i) {
     const auto [at, bytes] = ChainSlice(i, listPages.size(), list.size() * 4, ListPageBytes(), true);
     const auto from = list.begin() + static_cast<std::ptrdiff_t>(at / 4);
     const auto to = from + static_cast<std::ptrdiff_t>(bytes / 4);
-    if (i == 0)
+    if (listPages.size() == 1)  // the page holds the whole list
+      own.head = std::move(list);
+    else if (i == 0)
       own.head.assign(from, to);
     else
       own.kept.push_back(KeptListPage{PageRef{listPages[i], building_}, std::vector<uint32_t>(from, to)});
@@ -450,7 +470,7 @@ int16_t PageFile::Commit(Meta& meta) {
       if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
     }
   // A list that holds a page twice is damage the next commit reads and refuses.
-  FreeList own = written && distinct ? OwnList(listPages, list) : FreeList{};
+  FreeList own = written && distinct ? OwnList(listPages, std::move(list)) : FreeList{};
   Drop();
   if (written && distinct) {
     ownFreeList_ = std::move(own);
@@ -468,6 +488,7 @@ int16_t PageFile::Commit(Meta& meta) {
 // freed one by one, as by a load) takes one at the file's end: two such runs, taken in turn, then serve every commit.
 std::vector<uint32_t> PageFile::PlaceListAndRoots(Meta& meta) {
   std::vector<PageRef*> roots;
+  roots.reserve(meta.keys.size() + 1);
   auto movable = [&](PageRef& ref) {
     auto it = ref.commit == building_ ? new_.find(ref.page) : new_.end();
     if (it != new_.end() && it->second.bytes) roots.push_back(&ref);
@@ -531,22 +552,22 @@ void PageFile::GiveBackAhead(size_t from) {
 bool PageFile::WritePages() {
   // In page order, consecutive pages in one write, but none across a block of WriteBlockPages: the system caches a
   // file in pieces as large as the writes that made them, and every later write of a page pays for the whole piece.
-  std::vector<uint32_t> numbers;
-  numbers.reserve(new_.size());
+  sealed_.clear();
   for (auto& [number, entry] : new_) {
     if (!entry.bytes || entry.inFile) continue;  // spilled: written already
     SealPage(*entry.bytes, PageRef{number, building_}, entry.type);
-    numbers.push_back(number);
+    sealed_.push_back({number, entry.bytes->data()});
   }
-  std::sort(numbers.begin(), numbers.end());
-  std::vector<const uint8_t*> run;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    run.push_back(new_.at(numbers[i]).bytes->data());
-    if (i + 1 == numbers.size() || numbers[i + 1] != numbers[i] + 1 || numbers[i + 1] % WriteBlockPages == 0) {
-      uint32_t runStart = numbers[i] + 1 - static_cast<uint32_t>(run.size());
-      if (!io_.WriteRun(uint64_t{runStart} * PageSize, run, PageSize)) return false;
-      knownSize_ = std::max(knownSize_, uint64_t{numbers[i] + 1} * PageSize);
-      run.clear();
+  std::sort(sealed_.begin(), sealed_.end());
+  run_.clear();
+  for (size_t i = 0; i < sealed_.size(); ++i) {
+    const uint32_t number = sealed_[i].first;
+    run_.push_back(sealed_[i].second);
+    if (i + 1 == sealed_.size() || sealed_[i + 1].first != number + 1 || (number + 1) % WriteBlockPages == 0) {
+      const uint32_t runStart = number + 1 - static_cast<uint32_t>(run_.size());
+      if (!io_.WriteRun(uint64_t{runStart} * PageSize, run_, PageSize)) return false;
+      knownSize_ = std::max(knownSize_, uint64_t{number + 1} * PageSize);
+      run_.clear();
     }
   }
   return true;
@@ -579,6 +600,7 @@ void PageFile::Drop() {
 }
 
 void PageFile::ForgetNewPages() {
+  while (!new_.empty() && spareEntries_.size() < SpareEntries) Recycle(new_.extract(new_.begin()));
   // Clearing zeroes every bucket: a table grown by a long transaction is let go instead.
   constexpr size_t SmallTable = 64;
   if (new_.bucket_count() > SmallTable)

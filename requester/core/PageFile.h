@@ -127,8 +127,13 @@ class PageFile {
   size_t ListPages(size_t entries) const;
   // The list's pages as the next commit finds them: its first page's pages at the head, the others kept. Pages
   // after the first are full, so that the head the next commit writes is short.
-  FreeList OwnList(const std::vector<uint32_t>& listPages, const std::vector<uint32_t>& list);
+  FreeList OwnList(const std::vector<uint32_t>& listPages, std::vector<uint32_t> list);
+  using NewPages = std::unordered_map<uint32_t, NewPageEntry>;
   void Hold(uint32_t number, PageType type, std::shared_ptr<PageBuffer> bytes);
+  // Keeps an entry taken out of new_ for a later page, its bytes let go, up to SpareEntries of them: a commit of a
+  // few pages then allocates none.
+  static constexpr size_t SpareEntries = 64;
+  void Recycle(NewPages::node_type entry);
   std::shared_ptr<PageBuffer> ReadBack(PageRef ref, PageType type);
   // The pages of the new free list, and the roots of the meta moved beside them.
   std::vector<uint32_t> PlaceListAndRoots(Meta& meta);
@@ -153,7 +158,8 @@ class PageFile {
   uint64_t building_ = 0;
   uint8_t format_ = NewestPagedFormat;
   std::optional<FreePages> free_;
-  std::unordered_map<uint32_t, NewPageEntry> new_;
+  NewPages new_;
+  std::vector<NewPages::node_type> spareEntries_;
   size_t held_ = 0;  // entries of new_ in memory
   uint64_t knownSize_ = 0;  // what the file reaches at least: its size read under the write lock, or its writes
   // The free list the last commit built here wrote, and where: the next commit built on that commit takes it as it
@@ -167,6 +173,9 @@ class PageFile {
   PageRef ownFreeListRef_;
   uint64_t ownFreeListFile_ = 0;
   PagePtr peeked_;  // the page Peek found last outside the cache
+  // WritePages' pages in page order and the run it writes next, kept so that a commit allocates neither.
+  std::vector<std::pair<uint32_t, const uint8_t*>> sealed_;
+  std::vector<const uint8_t*> run_;
   // The pages read in place lately, by page number, for the commit in use: a later read of the same version copies
   // its header out again, which fails on a page cut away, but looks neither for its view nor among the versions
   // found sound. The upper levels of the trees, read by every search, are found here.

@@ -22,6 +22,15 @@ TEST(FreePages, ListedFirstThenTheEndAndFreedPagesWaitForTheNextCommit) {
   EXPECT_EQ((std::vector<uint32_t>{3, 13}), free.NextList());
 }
 
+TEST(FreePages, PagesWrittenAndFreedByTheCommitComeBackLowestFirstAmongTheListedAndOnceEach) {
+  FreePages free({6, 20}, 32);
+  for (uint32_t page : {31u, 15u, 3u, 15u, 25u}) free.Free(page, true);  // 15 freed twice
+  EXPECT_EQ((std::vector<uint32_t>{3, 6, 15, 20, 25, 31}), free.NextList());
+  std::vector<uint32_t> taken;
+  for (int i = 0; i < 7; ++i) taken.push_back(free.Allocate());
+  EXPECT_EQ((std::vector<uint32_t>{3, 6, 15, 20, 25, 31, 32}), taken);
+}
+
 TEST(FreePages, TheNextListTellsAPageFreedWhileListedOrFreedTwice) {
   struct Case {
     const char* what;
