@@ -283,12 +283,8 @@ void TClientCaseLookF1::ShowAccount()
         }
     }
     ClientCode->SetText(clientKey);
-    const bool clientOnFile = ShowClient(clientKey);
-    if (!ShowCase(clientKey, caseKey)) return;
-    if (Trim(caseKey).empty())
-        ClientLevel(clientKey, false);
-    else
-        CaseLevel(clientKey, caseKey, false);
+    bool clientOnFile = false;
+    if (!ShowClientAndFigures(clientKey, caseKey, clientOnFile)) return;
     if (!ReadNotes(clientKey, caseKey)) return;
     if (!clientOnFile && NoteTable->IsEmpty()) {
         RefuseUnknownClient(clientKey);
@@ -316,6 +312,21 @@ void TClientCaseLookF1::RefuseUnknownClient(const std::string& clientKey)
     CheckClientFileAnswers(clientKey);
     MessageDlg("No such client.", mtInformation, {mbOK}, 0);
     StartAccountChoice();
+}
+
+// The client's texts and the account's figures: the labels set ask the form and each panel for one redraw, not one a
+// label. False when the case cannot be read.
+bool TClientCaseLookF1::ShowClientAndFigures(const std::string& clientKey, const std::string& caseKey,
+                                             bool& clientOnFile)
+{
+    const TControlRedrawsHeld form(this), ctd(CTDPanel), lastPay(LastPayPanel), wip(WIPPanel), ar(ARPanel);
+    clientOnFile = ShowClient(clientKey);
+    if (!ShowCase(clientKey, caseKey)) return false;
+    if (Trim(caseKey).empty())
+        ClientLevel(clientKey, false);
+    else
+        CaseLevel(clientKey, caseKey, false);
+    return true;
 }
 
 // The client's name, CCA and phone, shown only when the client is on file.

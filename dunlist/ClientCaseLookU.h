@@ -133,6 +133,8 @@ private:
     std::vector<std::string> DeleteEveryNote();
     // Appends the notes numbered from "0"; the copies take them.
     void WriteNotes(const std::vector<std::string>& notes);
+    // clientOnFile: the client file holds the client.
+    bool ShowClientAndFigures(const std::string& clientKey, const std::string& caseKey, bool& clientOnFile);
     bool ShowClient(const std::string& clientKey);
     void RefuseUnknownClient(const std::string& clientKey);
     // No account shown, the lookup fields open to choose one.

@@ -13,6 +13,7 @@
 #include "engine/btrieve/BtrWObj.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/FontSelections.h"
+#include "hostdata/tests/Invalidations.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/SteppingTicks.h"
 #include "hostdata/tests/ThrownExceptions.h"
@@ -35,6 +36,16 @@ protected:
     void Next() { Click(frame_->NextBitBtn); }
     void Prior() { Click(frame_->PriorBitBtn); }
     std::string Account() const { return ShownClient() + "/" + ShownCase(); }
+    // The frame shows what a paint of it whole shows (the caret, which blinks in the focused line, hidden).
+    void ExpectFrameAsPaintedWhole(const std::string& step)
+    {
+        HideCaret(nullptr);
+        const RECT frame = ScreenClientRect(frame_->Handle());
+        const std::vector<TColor> shown = TWindowImage(frame_->Handle()).Region(frame);
+        RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(TWindowImage(frame_->Handle()).Region(frame), shown) << step;
+        ShowCaret(nullptr);
+    }
 };
 
 }  // namespace
@@ -152,13 +163,7 @@ TEST_F(NoteEditor, AStepSelectsNoFontIntoAWindowThatHoldsItAlready)
             selected[button->Name()] = selections.Count();
         }
         ASSERT_EQ(Account(), reached);
-        // The caret blinks in the focused line.
-        HideCaret(nullptr);
-        const RECT frame = ScreenClientRect(frame_->Handle());
-        const std::vector<TColor> stepped = TWindowImage(frame_->Handle()).Region(frame);
-        RedrawWindow(frame_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        EXPECT_EQ(TWindowImage(frame_->Handle()).Region(frame), stepped) << button->Name();
-        ShowCaret(nullptr);
+        ExpectFrameAsPaintedWhole(button->Name());
     }
     EXPECT_EQ(selected, (std::map<std::string, Integer>{{"NextBitBtn", 0}, {"PriorBitBtn", 1}}));
 }
@@ -441,6 +446,52 @@ TEST_F(NoteEditorOnClientsOfWiderFigures, AStepThatWidensALabelDrawsOnlyWhereItW
     const std::vector<TColor> stepped = TWindowImage(account_->Handle()).Region(client);
     RedrawWindow(account_->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     EXPECT_EQ(TWindowImage(account_->Handle()).Region(client), stepped);
+}
+
+// BOLT/7 has case-to-date figures of its own, ACME's cases none.
+class NoteEditorOnCasesOfTheirOwnFigures : public NoteEditor {
+protected:
+    std::vector<TFixtureCase> Cases() const override
+    {
+        std::vector<TFixtureCase> cases = DefaultCases();
+        cases[2].CtdFees = 1200, cases[2].CtdCosts = 80, cases[2].CtdFeeBillings = 950;
+        return cases;
+    }
+};
+
+// A step asks each window for one redraw at most: the labels set in a panel or on the form ask it once together, an
+// edit given a text and the clicked button redraw themselves, and the default button, whose frame the focus took on
+// its way through the clicked one, once. What is painted is what a paint of the whole frame shows.
+TEST_F(NoteEditorOnCasesOfTheirOwnFigures, AStepAsksEachWindowForOneRedrawAtMost)
+{
+    std::vector<TWinControl*> windows = {account_,           account_->CTDPanel,  account_->LastPayPanel,
+                                         account_->WIPPanel, account_->ARPanel,   frame_->NextBitBtn,
+                                         frame_->PriorBitBtn, frame_->ExitBitBtn};
+    windows.insert(windows.end(), account_->NoteEdits.begin(), account_->NoteEdits.end());
+    using TAsked = std::map<std::string, Integer>;
+    const struct {
+        TBitBtn* Button;
+        std::string Reached;
+        TAsked Asked;
+    } steps[] = {
+        {frame_->NextBitBtn, "ACME/1", {{"ClientCaseLookF1", 1}, {"ExitBitBtn", 1}}},
+        {frame_->NextBitBtn, "BOLT/7", {{"ClientCaseLookF1", 1}, {"CTDPanel", 1}, {"ExitBitBtn", 1}}},
+        {frame_->PriorBitBtn, "ACME/1", {{"ClientCaseLookF1", 1}, {"CTDPanel", 1}, {"ExitBitBtn", 1}}},
+        {frame_->PriorBitBtn, "ACME/", {{"ClientCaseLookF1", 1}, {"ExitBitBtn", 1}}},
+    };
+    for (const auto& [button, reached, expected] : steps) {
+        PumpMessages();
+        TAsked asked;
+        {
+            TInvalidations invalidations;
+            Click(button);
+            for (TWinControl* window : windows)
+                if (const Integer count = invalidations.Count(window->Handle())) asked[window->Name()] = count;
+        }
+        ASSERT_EQ(Account(), reached);
+        EXPECT_EQ(asked, expected) << button->Name();
+        ExpectFrameAsPaintedWhole(button->Name());
+    }
 }
 
 class NoteEditorOnManyNotes : public NoteEditor {

@@ -89,6 +89,8 @@ void MakeNoteViewerFiles(THostDataDir& dir, const std::vector<TFixtureClient>& c
         record.Set("Client Code", row.Client).Set("Case Suffix", Suffix(row.Suffix));
         record.Set("LeftJustCaseSuffix", left).Set("CaseClient", left + client);
         record.Set("RJCaseClient", Suffix(row.Suffix) + client).Set("Alternate ID", row.AlternateID);
+        record.SetDecimal("CTD act fees", row.CtdFees).SetDecimal("CTD dir cost", row.CtdCosts);
+        record.SetDecimal("CTD fee billings", row.CtdFeeBillings);
     });
     AddRows(dir, "note.qf", notes, [](THostRecord& record, const TNoteRow& row) {
         record.Set("ClientCode", row.Client).Set("CaseSuffix", row.Case);

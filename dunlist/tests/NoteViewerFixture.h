@@ -28,6 +28,7 @@ struct TFixtureClient {
 
 struct TFixtureCase {
     std::string Client, Suffix, AlternateID;
+    double CtdFees = 0, CtdCosts = 0, CtdFeeBillings = 0;  // case-to-date
 };
 
 // The default fixture rows: three clients, three cases, notes of three accounts.

@@ -14,6 +14,7 @@
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/FileOpenCounter.h"
 #include "hostdata/tests/ImportReplaced.h"
+#include "hostdata/tests/Invalidations.h"
 #include "hostdata/tests/SecondProcess.h"
 #include "hostdata/tests/ThrownExceptions.h"
 #include "rtl/CommandLine.h"
@@ -66,45 +67,6 @@ std::vector<TNoteRow> Notes(const std::string& client, const std::string& suffix
         rows.push_back({client, suffix, NoteSequence[size_t(i)], client + " note " + IntToStr(i + 1)});
     return rows;
 }
-
-// The windows this program's own code invalidates (by a rectangle or a region), and how often, while the counter
-// lives (what the system's controls invalidate of themselves is not counted).
-class TInvalidations {
-public:
-    TInvalidations()
-        : replaced_("user32.dll", "InvalidateRect", reinterpret_cast<const void*>(&Counting)),
-          replacedRegion_("user32.dll", "InvalidateRgn", reinterpret_cast<const void*>(&CountingRegion))
-    {
-        counts_.clear();
-        original_ = replaced_.Original<TInvalidateRect>();
-        originalRegion_ = replacedRegion_.Original<TInvalidateRgn>();
-    }
-    Integer Count(HWND window) const
-    {
-        const auto found = counts_.find(window);
-        return found == counts_.end() ? 0 : found->second;
-    }
-
-private:
-    using TInvalidateRect = BOOL(WINAPI*)(HWND, const RECT*, BOOL);
-    using TInvalidateRgn = BOOL(WINAPI*)(HWND, HRGN, BOOL);
-
-    static BOOL WINAPI Counting(HWND window, const RECT* rect, BOOL erase)
-    {
-        ++counts_[window];
-        return original_(window, rect, erase);
-    }
-    static BOOL WINAPI CountingRegion(HWND window, HRGN region, BOOL erase)
-    {
-        ++counts_[window];
-        return originalRegion_(window, region, erase);
-    }
-
-    static inline std::map<HWND, Integer> counts_;
-    static inline TInvalidateRect original_ = nullptr;
-    static inline TInvalidateRgn originalRegion_ = nullptr;
-    TImportReplaced replaced_, replacedRegion_;
-};
 
 // How often this program's own code reads the keyboard's state and makes a font while the counter lives: each read is
 // a request of the window system, each font is realized anew as it is selected.
@@ -568,8 +530,9 @@ TEST_F(AccountForm, AStepLeavesTheLookupFieldsRedrawToTheirWindows)
     }
 }
 
-// A step sets its figures and shows or hides the client's texts with one request to redraw the form for each, not
-// one a label, and the figures show what a paint of the form whole shows.
+// A step sets its figures and shows or hides the client's texts with one request to redraw the form for each set
+// that changes a label (none for a set that changes none), not one a label, and the figures show what a paint of the
+// form whole shows.
 TEST_F(AccountForm, AStepAsksTheFormToRedrawItsFiguresAtOnce)
 {
     const struct {
@@ -578,8 +541,8 @@ TEST_F(AccountForm, AStepAsksTheFormToRedrawItsFiguresAtOnce)
         std::string Reached;
         Integer Asked;
     } cases[] = {
-        {"ACME", "1", form_->NextBitBtn, "BIG", 7},
-        {"BIG", "", form_->PriorBitBtn, "ACME", 8},
+        {"ACME", "1", form_->NextBitBtn, "BIG", 3},
+        {"BIG", "", form_->PriorBitBtn, "ACME", 3},
     };
     // The figures in sight: each form's first showing places the form further in, past the frame's right end.
     Frame()->SetBounds(0, 0, 1100, 600);

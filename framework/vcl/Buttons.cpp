@@ -239,10 +239,20 @@ void TBitBtn::CreateParams(TCreateParams& params)
     params.Style = (params.Style & ~(BS_DEFPUSHBUTTON | BS_PUSHBUTTON)) | BS_OWNERDRAW;
 }
 
-// Owner-drawn: the default frame is drawn from active_, so a style change is only a repaint.
+// Owner-drawn: the default frame is drawn from active_, so a style change is a repaint where the frame drawn
+// changes. A focused button shows the frame whatever its role (its focus is drawn as it comes).
 void TBitBtn::SetButtonStyle(bool)
 {
+    if (frameDrawn_ == active_ || (active_ && handle_ && GetFocus() == handle_)) return;
     Invalidate();
+}
+
+bool TBitBtn::ActiveOnceFocusMovesTo(HWND window) const
+{
+    const TWinControl* next = FindControl(window);
+    if (!next) return active_;
+    const bool buttonOfThisForm = dynamic_cast<const TButton*>(next) && GetParentForm(next) == GetParentForm(this);
+    return buttonOfThisForm ? false : Default();
 }
 
 void TBitBtn::Dispatch(TMessage& message)
@@ -257,6 +267,14 @@ void TBitBtn::Dispatch(TMessage& message)
         Invalidate();
         return;
     }
+    if (message.Msg == WM_KILLFOCUS) {
+        // The face the system draws as the focus leaves shows the frame the button keeps after the move, so the
+        // form's word of the move draws nothing again.
+        frameAsFocusLeaves_ = ActiveOnceFocusMovesTo(reinterpret_cast<HWND>(message.WParam));
+        TButton::Dispatch(message);
+        frameAsFocusLeaves_.reset();
+        return;
+    }
     TButton::Dispatch(message);
 }
 
@@ -269,7 +287,8 @@ void TBitBtn::DrawItem(const DRAWITEMSTRUCT& item)
     RECT rect = item.rcItem;
     const bool down = item.itemState & ODS_SELECTED;
     const bool focused = item.itemState & ODS_FOCUS;
-    if (active_ || focused) {
+    frameDrawn_ = focused || frameAsFocusLeaves_.value_or(active_);
+    if (frameDrawn_) {
         FrameRect(item.hDC, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&rect, -1, -1);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "vcl/StdCtrls.h"
 
@@ -48,8 +49,12 @@ protected:
 
 private:
     void DrawItem(const DRAWITEMSTRUCT& item);
+    // Whether the button is Enter's once the focus has moved from it to the window (as the form will tell it).
+    bool ActiveOnceFocusMovesTo(HWND window) const;
 
     TBitBtnKind kind_ = bkCustom;
+    bool frameDrawn_ = false;                 // the default frame as last drawn
+    std::optional<bool> frameAsFocusLeaves_;  // while the face is drawn as the focus leaves
     std::unique_ptr<TBitmap> glyph_;
     std::unique_ptr<TCanvas> canvas_;
     Integer numGlyphs_ = 1;

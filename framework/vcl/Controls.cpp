@@ -980,7 +980,10 @@ bool TWinControl::Showing() const
 void TWinControl::AskHeldRedraws()
 {
     if (!heldRedraws_) return;
-    if (handle_) InvalidateRgn(handle_, heldRedraws_, TRUE);
+    // Nothing gathered asks nothing.
+    RECT box;
+    if (!handle_ || GetRgnBox(heldRedraws_, &box) == NULLREGION) return;
+    InvalidateRgn(handle_, heldRedraws_, TRUE);
     SetRectRgn(heldRedraws_, 0, 0, 0, 0);
 }
 

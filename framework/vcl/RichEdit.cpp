@@ -938,6 +938,9 @@ void TCustomRichEdit::Dispatch(TMessage& message)
     case CN_NOTIFY:
         Notify(message);
         return;
+    case CM_TEXTCHANGED:  // a text streamed in while redraws were held is redrawn whole
+        Invalidate();
+        return;
     case WM_KEYDOWN:
         if (IsPasteKey(message)) CheckClipboardRichText();
         TCustomEdit::Dispatch(message);

@@ -289,6 +289,8 @@ void TCustomEdit::Dispatch(TMessage& message)
     }
     // The state outlives the window (a new one takes it over).
     if (message.Msg == WM_DESTROY) modified_ = Modified();
+    // The edit window redraws the text it was given: a face painted here asks for its redraw itself.
+    if (message.Msg == CM_TEXTCHANGED) return;
     TWinControl::Dispatch(message);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,13 +48,74 @@ std::string LoadText()
     return load.empty() ? "not known" : load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
 }
 
-int RunBatch(const std::function<TSteppedProgram()>& start, int rounds)
+// The paints of each window while the counter lives: WM_PAINT taken from the queue or sent by an update, and
+// WM_NCPAINT, by the window's control name (or window class where no control owns it).
+class TPaintCounter {
+public:
+    TPaintCounter()
+    {
+        counts_.clear();
+        taken_ = SetWindowsHookExA(WH_GETMESSAGE, Taken, nullptr, GetCurrentThreadId());
+        sent_ = SetWindowsHookExA(WH_CALLWNDPROC, Sent, nullptr, GetCurrentThreadId());
+    }
+    ~TPaintCounter()
+    {
+        UnhookWindowsHookEx(taken_);
+        UnhookWindowsHookEx(sent_);
+    }
+    // "name:count" a window, "+frame" added for its frame's paints; the total of WM_PAINT first.
+    std::string Text() const
+    {
+        int total = 0;
+        std::string text;
+        for (const auto& [window, count] : counts_) {
+            total += count.first;
+            text += " " + WindowName(window) + ":" + std::to_string(count.first);
+            if (count.second) text += "+frame" + std::to_string(count.second);
+        }
+        return std::to_string(total) + text;
+    }
+
+private:
+    static std::string WindowName(HWND window)
+    {
+        if (TWinControl* control = FindControl(window))
+            if (!control->Name().empty()) return control->Name();
+        char name[64] = "";
+        GetClassNameA(window, name, sizeof name);
+        return name;
+    }
+    static void Count(HWND window, UINT message)
+    {
+        if (message == WM_PAINT) ++counts_[window].first;
+        if (message == WM_NCPAINT) ++counts_[window].second;
+    }
+    static LRESULT CALLBACK Taken(int code, WPARAM removed, LPARAM lParam)
+    {
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && removed == PM_REMOVE) Count(msg->hwnd, msg->message);
+        return CallNextHookEx(nullptr, code, removed, lParam);
+    }
+    static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION) Count(call->hwnd, call->message);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline std::map<HWND, std::pair<int, int>> counts_;
+    HHOOK taken_, sent_;
+};
+
+int RunBatch(const std::function<TSteppedProgram()>& start, int rounds, bool paints)
 {
     const TSteppedProgram program = start();
     for (int round = 0; round < rounds; ++round)
         for (const std::string& step : program.Steps) {
+            std::unique_ptr<TPaintCounter> counter = paints ? std::make_unique<TPaintCounter>() : nullptr;
             const TStepTime time = program.Step(step);
             std::printf("step %s %.2f %.2f\n", step.c_str(), time.WallMs, time.CpuMs);
+            if (counter) std::printf("paints %s %s\n", step.c_str(), counter->Text().c_str());
         }
     std::fflush(stdout);
     program.Stop();
@@ -187,7 +249,8 @@ int RunStepBench(const char* name, const std::function<TSteppedProgram()>& start
         int rounds = DefaultRounds, batches = DefaultBatches;
         for (Integer i = 1; i <= ParamCount(); ++i) {
             const std::string argument = ParamStr(i);
-            if (argument == "--batch" && i < ParamCount()) return RunBatch(start, std::stoi(ParamStr(i + 1)));
+            if (argument == "--batch" && i < ParamCount())
+                return RunBatch(start, std::stoi(ParamStr(i + 1)), ParamStr(i + 2) == "--paints");
             if (argument == "--beside" && i < ParamCount())
                 beside = ParamStr(++i);
             else if (argument == "--rounds" && i < ParamCount())
@@ -196,7 +259,7 @@ int RunStepBench(const char* name, const std::function<TSteppedProgram()>& start
                 batches = std::stoi(ParamStr(++i));
             else
                 throw std::runtime_error("usage: " + std::string(name) +
-                                         " [--beside OTHER.exe] [--rounds N] [--batches B] | --batch N");
+                                         " [--beside OTHER.exe] [--rounds N] [--batches B] | --batch N [--paints]");
         }
         return RunSideBySide(name, beside, rounds, batches);
     } catch (const std::exception& e) {

@@ -27,7 +27,8 @@ struct TSteppedProgram {
     std::function<void()> Stop;
 };
 
-// The benchmark's main. "--batch N": start the program (start), take N rounds of its steps and print each step's
-// time. Otherwise "[--beside OTHER.exe] [--rounds N] [--batches B]": run B batches of this program and of the other
-// build's, alternately, each in a fresh process, and print both builds' figures with the cores and the load.
+// The benchmark's main. "--batch N [--paints]": start the program (start), take N rounds of its steps and print each
+// step's time (with --paints also the windows each step painted, and how often). Otherwise "[--beside OTHER.exe]
+// [--rounds N] [--batches B]": run B batches of this program and of the other build's, alternately, each in a fresh
+// process, and print both builds' figures with the cores and the load.
 int RunStepBench(const char* name, const std::function<TSteppedProgram()>& start);

@@ -455,6 +455,9 @@ void TvxDBCustomDateTimePicker::Dispatch(TMessage& message)
     case WM_PAINT:
         WMPaint(message);
         return;
+    case CM_TEXTCHANGED:  // the face is mostly painted here
+        Invalidate();
+        return;
     case WM_SIZE:
         TCustomEdit::Dispatch(message);
         UpdateButtonLayout();

@@ -910,6 +910,10 @@ void TvxDBCustomEdit::Dispatch(TMessage& message)
     case WM_PAINT:
         WMPaint(message);
         return;
+    case CM_TEXTCHANGED:
+        // The edit window redraws the text it was given; only a face painted here is painted anew.
+        if (PaintsItself()) Invalidate();
+        return;
     case CN_KEYDOWN:
         CNKeyDown(message);
         return;

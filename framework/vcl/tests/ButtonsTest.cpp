@@ -108,8 +108,9 @@ private:
     HHOOK hook_;
 };
 
-// Every button hears of every move of the focus: only the ones it enters or leaves, and the default one as its
-// frame comes or goes, are drawn again. The default button is framed unless another button has the focus.
+// Every button hears of every move of the focus: only the one it leaves, and the default one as its frame comes or
+// goes, are drawn whole again; the one it enters shows its frame with its focus, drawn as the focus comes. The
+// default button is framed unless another button has the focus.
 TEST(BitBtn, AMoveOfTheFocusRedrawsOnlyTheButtonsItConcerns)
 {
     std::unique_ptr<TForm> form(CreateObject<TForm>(nullptr));
@@ -142,8 +143,8 @@ TEST(BitBtn, AMoveOfTheFocusRedrawsOnlyTheButtonsItConcerns)
         bool AbortDrawn, OkDrawn, AbortFramed, OkFramed;
     } cases[] = {
         {"from an edit to an edit", second, false, false, false, true},
-        {"from an edit to a button", abort, true, true, true, false},
-        {"from a button to the default one", ok, true, true, false, true},
+        {"from an edit to a button", abort, false, true, true, false},
+        {"from a button to the default one", ok, true, false, false, true},
         {"from the default button to an edit", first, false, true, false, true},
     };
     for (const auto& c : cases) {
