@@ -119,7 +119,7 @@ constexpr size_t MostKeyBytes = PageTree::MaxEntryBytes;
 constexpr size_t LengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
 
 // The leading bytes a and b share, eight at a time.
-size_t SharedPrefix(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline size_t SharedPrefix(std::string_view a, std::string_view b) {
   const size_t common = std::min(a.size(), b.size());
   size_t i = 0;
   for (; i + 8 <= common; i += 8) {
@@ -364,19 +364,28 @@ struct View {
   // Halves among the heads, then walks the run after the last head below key without putting keys together: an
   // entry that shares more with the key before than key does lies below key still; any other has the bytes it holds
   // compared with key's past those it shares (which may be fewer than the keys have in common).
-  Place PackedPlace(const Sought& key) const {
+  // In the last leaf of a tree (last), where keys above all it holds mostly go, the last head is probed first.
+  Place PackedPlace(const Sought& key, bool last) const {
     const size_t count = Count();
     if (count == 0) return {};
     size_t l = 0, r = count;
     bool lKnown = false;
+    // Narrows [l, r) to the side of head where key lies; true when head is key.
+    auto probe = [&](size_t head) {
+      const int c = key.CompareWith(HeadKey(head));
+      (c < 0 ? l : r) = head;
+      lKnown |= c < 0;
+      return c == 0;
+    };
+    if (last) {
+      const size_t head = HeadAtOrBefore(count - 1);
+      if (head > 0 && probe(head)) return {head, true, 0, head, head};
+    }
     for (;;) {
       size_t mid = l + (r - l) / 2, head = HeadAtOrBefore(mid);
       if (head <= l) head = HeadAfter(mid + 1, r);
       if (head >= r) break;
-      const int c = key.CompareWith(HeadKey(head));
-      if (c == 0) return {head, true, 0, head, head};
-      (c < 0 ? l : r) = head;
-      lKnown |= c < 0;
+      if (probe(head)) return {head, true, 0, head, head};
     }
     if (!lKnown) {
       const int c = key.CompareWith(HeadKey(0));
@@ -437,7 +446,7 @@ struct View {
   size_t KeyLength(size_t at) const {
     return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
   }
-  std::string_view HeadKey(size_t head) const {
+  [[gnu::always_inline]] std::string_view HeadKey(size_t head) const {
     Parts p = PackedParts(head);
     return {Chars(p.keyAt), std::min(p.keyLength, MostKeyBytes)};
   }
@@ -1381,13 +1390,14 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   return out;
 }
 
-// Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size.
-bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added) {
+// Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size. last:
+// the leaf is the tree's last.
+bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added) {
   uint8_t* body = PageBody(own);
   View v{body};
   View::Place place;
   if (v.Packed())
-    place = v.PackedPlace(Sought(key));
+    place = v.PackedPlace(Sought(key), last);
   else
     place.at = v.Search(Sought(key), false, {}, &place.found);
   const size_t i = place.at;
@@ -1470,7 +1480,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   if (!v.Branch() && value) {
     // Copied as it is into the commit being built, then the entry put in where it fits.
     PageBuffer& own = OwnCopy(ref, page, RewrittenNext(at, rightmost));
-    if (PutInPlace(own, key, *value, added)) {
+    if (PutInPlace(own, key, *value, rightmost, added)) {
       changed = true;
       View put{PageBody(own)};
       return Changed::InOne(TreeRoot{ref, put.Count()}, put.Used());
