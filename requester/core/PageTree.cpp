@@ -118,6 +118,27 @@ constexpr size_t MostKeyBytes = PageTree::MaxEntryBytes;
 
 constexpr size_t LengthSize(size_t n) { return n < 0x80 ? 1 : 2; }
 
+// The leading bytes a and b share, eight at a time.
+[[gnu::always_inline]] inline size_t SharedPrefix(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a.data() + i, 8);
+    std::memcpy(&v, b.data() + i, 8);
+    if (u != v) return i + (static_cast<size_t>(__builtin_ctzll(u ^ v)) >> 3);  // the first byte is the lowest
+  }
+  if (i + 4 <= common) {
+    uint32_t u, v;
+    std::memcpy(&u, a.data() + i, 4);
+    std::memcpy(&v, b.data() + i, 4);
+    if (u != v) return i + (static_cast<size_t>(__builtin_ctz(u ^ v)) >> 3);
+    i += 4;
+  }
+  while (i < common && a[i] == b[i]) ++i;
+  return i;
+}
+
 uint8_t* PutLength(uint8_t* at, size_t n) {
   if (n < 0x80) {
     *at = static_cast<uint8_t>(n);
@@ -332,6 +353,59 @@ struct View {
     return Packed() ? SearchPacked(key, above, 0, Count(), guess, equal, assembled)
                     : SearchFrom(key, above, 0, Count(), guess, equal);
   }
+  // Where key goes in a packed node: the first entry not below it, whether that entry is key, the bytes key shares
+  // with the entry before it, and the heads around that entry (head at or before the entry before, next after).
+  struct Place {
+    size_t at = 0;
+    bool found = false;
+    size_t shared = 0;
+    size_t head = 0, next = 0;
+  };
+  // Halves among the heads, then walks the run after the last head below key without putting keys together: an
+  // entry that shares more with the key before than key does lies below key still; any other has the bytes it holds
+  // compared with key's past those it shares (which may be fewer than the keys have in common).
+  // In the last leaf of a tree (last), where keys above all it holds mostly go, the last head is probed first.
+  Place PackedPlace(const Sought& key, bool last) const {
+    const size_t count = Count();
+    if (count == 0) return {};
+    size_t l = 0, r = count;
+    bool lKnown = false;
+    // Narrows [l, r) to the side of head where key lies; true when head is key.
+    auto probe = [&](size_t head) {
+      const int c = key.CompareWith(HeadKey(head));
+      (c < 0 ? l : r) = head;
+      lKnown |= c < 0;
+      return c == 0;
+    };
+    if (last) {
+      const size_t head = HeadAtOrBefore(count - 1);
+      if (head > 0 && probe(head)) return {head, true, 0, head, head};
+    }
+    for (;;) {
+      size_t mid = l + (r - l) / 2, head = HeadAtOrBefore(mid);
+      if (head <= l) head = HeadAfter(mid + 1, r);
+      if (head >= r) break;
+      if (probe(head)) return {head, true, 0, head, head};
+    }
+    if (!lKnown) {
+      const int c = key.CompareWith(HeadKey(0));
+      if (c >= 0) return {0, c == 0, 0, 0, r};
+    }
+    const std::string_view first = HeadKey(l);
+    size_t matched = SharedPrefix(first, key.key), length = first.size();
+    for (size_t i = l + 1; i < r; ++i) {
+      const Parts p = PackedParts(i);
+      const size_t shared = std::min(p.shared, length), held = std::min(p.keyLength, MostKeyBytes - shared);
+      length = shared + held;
+      if (shared > matched) continue;
+      const std::string_view own{Chars(p.keyAt), held}, rest = key.key.substr(shared);
+      const size_t same = SharedPrefix(own, rest);
+      if (same == rest.size() || (same < held && uint8_t(own[same]) > uint8_t(rest[same])))
+        return {i, same == rest.size() && same == held, matched, l, r};
+      matched = shared + same;
+    }
+    return {r, false, matched, l, r};
+  }
   // The numbers of the keys of the entries a search compared nearest to where it ends, on either side.
   struct Probed {
     struct Near {
@@ -372,7 +446,7 @@ struct View {
   size_t KeyLength(size_t at) const {
     return std::min<size_t>(GetLittle<uint16_t>(body + at), PageBodySize - at - EntryHeader);
   }
-  std::string_view HeadKey(size_t head) const {
+  [[gnu::always_inline]] std::string_view HeadKey(size_t head) const {
     Parts p = PackedParts(head);
     return {Chars(p.keyAt), std::min(p.keyLength, MostKeyBytes)};
   }
@@ -557,27 +631,6 @@ void PrefetchGuess(const PagePtr& page, const TreeRoot& child, const Sought& key
   constexpr size_t MaxEntries = (PageBodySize - NodeHeader) / (2 + EntryHeader);
   if (std::optional<size_t> guess = span.Guess(key.number, child.count); guess && *guess < MaxEntries)
     __builtin_prefetch(PageBody(*page) + NodeHeader + 2 * *guess);
-}
-
-// The leading bytes a and b share, eight at a time.
-size_t SharedPrefix(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  size_t i = 0;
-  for (; i + 8 <= common; i += 8) {
-    uint64_t u, v;
-    std::memcpy(&u, a.data() + i, 8);
-    std::memcpy(&v, b.data() + i, 8);
-    if (u != v) return i + (static_cast<size_t>(__builtin_ctzll(u ^ v)) >> 3);  // the first byte is the lowest
-  }
-  if (i + 4 <= common) {
-    uint32_t u, v;
-    std::memcpy(&u, a.data() + i, 4);
-    std::memcpy(&v, b.data() + i, 4);
-    if (u != v) return i + (static_cast<size_t>(__builtin_ctz(u ^ v)) >> 3);
-    i += 4;
-  }
-  while (i < common && a[i] == b[i]) ++i;
-  return i;
 }
 
 void PutChild(uint8_t* at, const TreeRoot& child) {
@@ -1337,13 +1390,18 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
   return out;
 }
 
-// Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size.
-bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added) {
+// Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size. last:
+// the leaf is the tree's last.
+bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added) {
   uint8_t* body = PageBody(own);
   View v{body};
-  bool found = false;
-  size_t i = v.Search(Sought(key), false, {}, &found);
-  if (found) {
+  View::Place place;
+  if (v.Packed())
+    place = v.PackedPlace(Sought(key), last);
+  else
+    place.at = v.Search(Sought(key), false, {}, &place.found);
+  const size_t i = place.at;
+  if (place.found) {
     if (v.Value(i).size() != value.size()) return false;
     std::memcpy(const_cast<char*>(v.Value(i).data()), value.data(), value.size());
     return true;
@@ -1354,10 +1412,9 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
   size_t count = v.Count(), shared = 0;
   bool head = true;
   if (v.Packed() && i > 0) {
-    const size_t run = v.HeadAfter(i, count) - v.HeadAtOrBefore(i - 1);
+    const size_t run = place.next - place.head;
     head = run >= HeadEvery || (run + 1) * (key.size() + value.size()) >= HeadBytes;
-    KeyRoom room;
-    if (!head) shared = SharedPrefix(v.Key(i - 1, &room), key);
+    if (!head) shared = place.shared;
   }
   const size_t lowest = v.Lowest(), need = EntrySize(v.Packed(), shared, key.size(), value.size());
   if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
@@ -1423,7 +1480,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   if (!v.Branch() && value) {
     // Copied as it is into the commit being built, then the entry put in where it fits.
     PageBuffer& own = OwnCopy(ref, page, RewrittenNext(at, rightmost));
-    if (PutInPlace(own, key, *value, added)) {
+    if (PutInPlace(own, key, *value, rightmost, added)) {
       changed = true;
       View put{PageBody(own)};
       return Changed::InOne(TreeRoot{ref, put.Count()}, put.Used());

@@ -151,7 +151,7 @@ class PageTree {
   // Whether the node at, on the way of appended keys (rightmost) and below the root, is bound to be written anew by
   // the next commit as well: the commit before wrote it.
   bool RewrittenNext(const TreeRoot& at, bool rightmost) const;
-  bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool& added);
+  bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added);
   // rightmost: at is the tree's last node at its depth, where appended keys go.
   Changed Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost, bool& changed,
                  bool& added);
