@@ -77,13 +77,23 @@ double StoreMiB(const std::filesystem::path& path) {
   return static_cast<double>(bytes) / (1 << 20);
 }
 
+// A count of at least least, or a failure naming what it counts.
+int CountOf(const char* text, int least, const char* what) {
+  char* end = nullptr;
+  const long count = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || count < least || count > 100000000)
+    throw std::invalid_argument(std::string("not a count of ") + what + ": \"" + text + "\"");
+  return static_cast<int>(count);
+}
+
 Settings ReadSettings(int argc, char** argv) {
   Settings settings;
+  if (argc > 1 && argv[1][0] == '-') throw std::invalid_argument(std::string("unknown option or arguments: ") + argv[1]);
   if (argc > 1) settings.folder = argv[1];
-  if (argc > 2) settings.records = std::atoi(argv[2]);
-  if (argc > 3) settings.reads = std::atoi(argv[3]);
-  if (argc > 4) settings.scans = std::atoi(argv[4]);
-  if (argc > 5) settings.singles = std::atoi(argv[5]);
+  if (argc > 2) settings.records = CountOf(argv[2], 1, "records");
+  if (argc > 3) settings.reads = CountOf(argv[3], 0, "reads");
+  if (argc > 4) settings.scans = CountOf(argv[4], 0, "scans");
+  if (argc > 5) settings.singles = CountOf(argv[5], 0, "single commits");
   return settings;
 }
 
