@@ -159,13 +159,9 @@ bool TAccountStatusReader::AddOpenRetainers(TAccountStatus& status)
 void TAccountStatusReader::RangeCases()
 {
     TvxBkTable* cases = dm_->Case2_;
-    if (cases->Active()) {
-        cases->CancelRange();
-        cases->Close();
-    }
-    cases->SetTableName(dataDirectory_ + "\\ycase.qf;RES:YCASE");
-    cases->Open();
-    cases->SetIndexName("1");
+    // Kept open from one account to the next: the alternate-identifier list shows this table, and a close empties
+    // the field. A case file deleted or replaced since is opened afresh.
+    dm_->OpenOnIndex(cases, dataDirectory_ + "\\ycase.qf;RES:YCASE", "1");
     if (suffix_.empty())
         cases->SetRange({client_, ""}, {client_, "ZZZZZZZ"});
     else

@@ -54,7 +54,8 @@ TAccountStatusTexts AccountStatusTexts(const TAccountStatus& status, bool caseGi
 
 // Reads the figures through the data module's fee and bill files and its second case table, which is left on the
 // account's cases by index "1" (the lookup form's alternate-ID range is then set). A bill file stays open from one
-// part of the read to the next on the same name; the fee and bill files are closed at the read's end.
+// part of the read to the next on the same name; the fee and bill files are closed at the read's end, the case table
+// stays open for the next read while its name leads to the file it has open.
 class TAccountStatusReader {
 public:
     TAccountStatusReader(TDM* dataModule, const std::string& dataDirectory);

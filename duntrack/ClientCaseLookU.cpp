@@ -338,7 +338,8 @@ void TClientCaseLookF1::ShowAccount()
     }
     const std::string alternateID = AlternateID->Text();
     const TAccountStatus status = TAccountStatusReader(DM, dataDirectory_).Read(client, suffix);
-    // The read leaves the second case table on a range of the account's cases.
+    // The read leaves the second case table on a range of the account's cases; a case file it opened afresh emptied
+    // the alternate identifier, whose list shows that table.
     AltIDRangeSet = DM->Case2_->Active();
     AlternateID->SetText(alternateID);
     ShowStatusTexts(AccountStatusTexts(status, !Trim(suffix).empty()));
@@ -418,8 +419,11 @@ void TClientCaseLookF1::ClearAccountDisplay()
 
 void TClientCaseLookF1::ClearFieldsAndNotes(const TAccountFields& setNext)
 {
-    if (setNext.ClientCode.empty()) ClientCode->SetText("");
-    ClientName->SetText("");
+    // The client's check gives the next client's name, or clears it for a client it does not find.
+    if (setNext.ClientCode.empty()) {
+        ClientCode->SetText("");
+        ClientName->SetText("");
+    }
     if (setNext.CaseSuffix.empty()) CaseSuffix->SetText("");
     AlternateID->SetText("");
     browsedAccountKey_.clear();

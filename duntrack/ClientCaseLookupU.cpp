@@ -193,6 +193,7 @@ bool TClientCaseLookF::FindTypedClient(const std::string& code, bool& found)
         return true;
     }
     if (!sameCode) {
+        ClientName->SetText("");
         CheckClientFileAnswers(code);
         InformAtCombo(ClientCode, "No such client.", 20, 30);
         return false;

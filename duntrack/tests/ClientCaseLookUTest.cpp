@@ -11,6 +11,7 @@
 #include "duntrack/AddNoteU.h"
 #include "duntrack/ClientCaseLookU.h"
 #include "duntrack/EdtNoteU.h"
+#include "engine/btrieve/BtrWObj.h"
 #include "hostdata/AccountNoteMerge.h"
 #include "hostdata/tests/FileOpenCounter.h"
 #include "hostdata/tests/ImportReplaced.h"
@@ -502,6 +503,64 @@ TEST_F(AccountForm, AStepSetsTheClientCodeOnce)
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
+// A step gives the client's name and the alternate identifier the account's texts at once: neither is cleared on the
+// way, nor emptied while the figures are read from the case file that the identifier's list shows.
+TEST_F(AccountForm, AStepSetsTheClientNameAndTheAlternateIdentifierOnce)
+{
+    const struct {
+        std::string Client, Suffix;
+        TBitBtn* Button;
+        std::string Name, AlternateID;
+    } cases[] = {
+        {"ACME", "1", form_->NextBitBtn, "Big, Bea", ""},
+        {"BIG", "", form_->PriorBitBtn, "Acme, Ann", "ACME-GEN"},
+    };
+    for (TvxDBLookupCombo* field : {form_->ClientName, form_->AlternateID})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(field->Name() + " from " + c.Client);
+            Browse(c.Client, c.Suffix);
+            TMessageCounter texts(field->Handle(), WM_SETTEXT);
+            ClickControl(c.Button);
+            PumpMessages();
+            EXPECT_EQ(texts.Count(), 1);
+            EXPECT_EQ(Trim(form_->ClientName->Text()), c.Name);
+            EXPECT_EQ(Trim(form_->AlternateID->Text()), c.AlternateID);
+        }
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
+// The case file stays open from one step to the next: a case the host changed between the steps shows its new
+// figures and alternate identifier.
+TEST_F(AccountForm, ACaseTheHostChangedBetweenStepsShowsItsNewValues)
+{
+    Browse("ACME", "1");
+    ClickControl(form_->NextBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "BIG");
+    {
+        THostDataDir host(folder_);
+        THostRecord changed = host.NewRecord("ycase.qf");
+        changed.Set("Client Code", "ACME").Set("Case Suffix", Suffix("1")).Set("LeftJustCaseSuffix", "1");
+        changed.Set("Alternate ID", "ACME-NEW").SetDecimal("CTD act fees", 2000);
+        std::string bytes = changed.Bytes();
+        bytes.replace(0, 4, std::string("\1\0\0\0", 4));  // its AutoIncrement: the first case put in the file
+        const char hostClient[TWinBtr::ClientIdSize] = "host";  // a client of its own, as the host is
+        TWinBtr cases(hostClient);
+        cases.Open(Path("ycase.qf"), nullptr, 0);
+        cases.SetBufferSize(Word(bytes.size()));
+        const std::string key = "ACME   " + Suffix("1");  // key 1: the client code and the case suffix
+        cases.GetEqual(key.data(), Byte(key.size()), 1);
+        cases.ExecuteOnBuffer(3, bytes.data(), Word(bytes.size()));  // the record manager's update
+        cases.Close();
+    }
+    ClickControl(form_->PriorBitBtn);
+    PumpMessages();
+    ASSERT_EQ(Trim(form_->ClientCode->Text()), "ACME");
+    EXPECT_EQ(Shown(form_->CTDFeeDollars), ::Shown("2,000.00"));
+    EXPECT_EQ(Trim(form_->AlternateID->Text()), "ACME-NEW");
+    EXPECT_TRUE(dialogs_->Shown.empty());
+}
+
 // The lookup fields' windows redraw the texts a step gives them themselves: the form asks no redraw of them on top,
 // and each shows what a paint of it whole shows.
 TEST_F(AccountForm, AStepLeavesTheLookupFieldsRedrawToTheirWindows)
@@ -613,7 +672,7 @@ TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
         ASSERT_EQ(Trim(form_->ClientCode->Text()), reached);
         thrown[button->Name()] = exceptions.Count();
     }
-    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 22}, {"PriorBitBtn", 31}}));
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 19}, {"PriorBitBtn", 28}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
