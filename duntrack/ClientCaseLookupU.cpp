@@ -170,6 +170,7 @@ bool TClientCaseLookF::ValidateClientCode()
     try {
         accepted = FindTypedClient(ClientCode->Text(), found);
     } catch (...) {
+        ClientName->SetText("");  // no name beside a code that could not be checked
         if (liftFilter) Client1->SetFiltered(true);
         throw;
     }
