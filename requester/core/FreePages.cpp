@@ -85,6 +85,18 @@ uint32_t WithinBlock(uint32_t first, size_t count, uint32_t block) {
   return first + (block - first % block);
 }
 
+// The first page of [from, end) not below page, looked for near from first: the pages one commit frees lie mostly
+// few listed pages apart.
+std::vector<uint32_t>::const_iterator FirstNotBelow(std::vector<uint32_t>::const_iterator from,
+                                                    std::vector<uint32_t>::const_iterator end, uint32_t page) {
+  std::ptrdiff_t step = 1;
+  while (step <= end - from && *(from + step - 1) < page) {
+    from += step;
+    step *= 2;
+  }
+  return std::lower_bound(from, from + std::min(step, end - from), page);
+}
+
 }  // namespace
 
 bool FreePages::TakeRun(size_t count, std::vector<uint32_t>& pages, uint32_t block) {
@@ -144,24 +156,26 @@ void FreePages::AddReusable(uint32_t page) {
 }
 
 // The few pages freed go into the list where they belong, the runs of listed pages between them copied whole.
-std::vector<uint32_t> FreePages::NextList(bool* distinct) const {
-  std::vector<uint32_t> freed;
-  freed.reserve(freed_.size() + reusable_.size());
-  freed.assign(freed_.begin(), freed_.end());
-  freed.insert(freed.end(), reusable_.rbegin(), reusable_.rend());
-  std::sort(freed.begin(), freed.end());
+std::vector<uint32_t> FreePages::NextList(bool* distinct) {
+  std::sort(freed_.begin(), freed_.end());
   std::vector<uint32_t> pages;
   pages.reserve(Count());
-  auto from = listed_.begin() + static_cast<std::ptrdiff_t>(taken_);
-  bool unique = std::adjacent_find(freed.begin(), freed.end()) == freed.end();
-  for (uint32_t page : freed) {
-    auto at = std::lower_bound(from, listed_.end(), page);
-    unique = unique && (at == listed_.end() || *at != page) && !ListedOnKeptPage(page);
+  auto from = listed_.cbegin() + static_cast<std::ptrdiff_t>(taken_);
+  auto freed = freed_.begin();
+  auto reused = reusable_.rbegin();  // ascending
+  bool unique = true;
+  uint64_t last = 0;  // the page freed before, plus one
+  while (freed != freed_.end() || reused != reusable_.rend()) {
+    const bool fromFreed = reused == reusable_.rend() || (freed != freed_.end() && *freed < *reused);
+    const uint32_t page = fromFreed ? *freed++ : *reused++;
+    auto at = FirstNotBelow(from, listed_.cend(), page);
+    unique = unique && last != uint64_t{page} + 1 && (at == listed_.cend() || *at != page) && !ListedOnKeptPage(page);
     pages.insert(pages.end(), from, at);
     pages.push_back(page);
     from = at;
+    last = uint64_t{page} + 1;
   }
-  pages.insert(pages.end(), from, listed_.end());
+  pages.insert(pages.end(), from, listed_.cend());
   if (distinct) *distinct = unique;
   return pages;
 }

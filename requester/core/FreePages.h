@@ -47,7 +47,7 @@ class FreePages {
   // What the next commit may reuse, but the pages listed on kept pages: the pages still free now and those freed by
   // this commit, in ascending order. distinct, when given, tells whether no page is in it or a kept page twice (a
   // page freed while listed, or freed twice, is damage that the list then shows).
-  std::vector<uint32_t> NextList(bool* distinct = nullptr) const;
+  std::vector<uint32_t> NextList(bool* distinct = nullptr);
   size_t Count() const { return HeadCount() + keptCount_; }
   // The pages NextList holds.
   size_t HeadCount() const { return listed_.size() - taken_ + reusable_.size() + freed_.size(); }
@@ -77,7 +77,7 @@ class FreePages {
   // Written by this commit and freed again, descending without repeats: the lowest is taken from the back. A commit
   // frees few of its own pages, so a sorted vector costs less than a tree of nodes.
   std::vector<uint32_t> reusable_;
-  std::vector<uint32_t> freed_;
+  std::vector<uint32_t> freed_;  // in the order freed, but ascending after NextList
   uint32_t pageCount_;
   std::vector<KeptListPage> kept_;
   size_t keptFirst_ = 0;   // kept_ before it were taken into the head

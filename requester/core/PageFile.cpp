@@ -463,12 +463,10 @@ int16_t PageFile::Commit(Meta& meta) {
   bool written = WritePages() && Extend() &&
                  io_.WriteAt(uint64_t{MetaPageOf(meta.counter)} * PageSize, metaPage.data(), PageSize);
   if (written) TakeOwnMeta(metaPage, meta);
-  // Built here, those held and those that waited in the file alike: the file's copy of each is that page.
+  // Built here, those held and those that waited in the file alike: the file's copy of each is that page. The
+  // commit's pages go to the cache, which holds them from now on.
   if (written)
-    for (auto& [number, entry] : new_) {
-      cache_.MarkChecked(fileKey_, PageRef{number, building_});
-      if (entry.bytes) cache_.Put(fileKey_, PageRef{number, building_}, entry.bytes);
-    }
+    for (auto& [number, entry] : new_) cache_.PutWritten(fileKey_, PageRef{number, building_}, std::move(entry.bytes));
   // A list that holds a page twice is damage the next commit reads and refuses.
   FreeList own = written && distinct ? OwnList(listPages, std::move(list)) : FreeList{};
   Drop();

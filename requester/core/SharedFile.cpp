@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace reqcore {
 
@@ -278,8 +279,8 @@ int16_t SharedFile::FinishCommit() {
     Restore();
     return status;
   }
-  known_ = meta;
-  state_.Load(meta);
+  const Meta base = std::exchange(known_, meta);
+  state_.TakeOwnCommit(std::move(meta), base);
   return Status::Ok;
 }
 

@@ -87,14 +87,39 @@ void TableState::Load(const Meta& meta, bool withDefinition) {
     Unbind();
     schema = DecodeDefinition(file_.ReadChain(meta.definition));
   }
-  // Every key has a tree, and each tree one entry per record.
+  CheckTrees(meta);
+  TakeCounters(meta);
+  definitionPending_ = false;
+  Bind();
+}
+
+void TableState::CheckTrees(const Meta& meta) const {
   if (meta.keys.size() != schema.keys.size() || (meta.home != NoHome && !schema.keys.count(meta.home)))
     throw PageMismatch();
   for (const auto& [number, root] : meta.keys)
     if (!schema.keys.count(number) || root.count != meta.records.count) throw PageMismatch();
-  TakeCounters(meta);
-  definitionPending_ = false;
-  Bind();
+}
+
+bool TableState::SameTrees(const Meta& meta) const {
+  if (meta.home != meta_.home || meta.keys.size() != meta_.keys.size()) return false;
+  return std::equal(meta.keys.begin(), meta.keys.end(), meta_.keys.begin(),
+                    [](const auto& a, const auto& b) { return a.first == b.first; });
+}
+
+void TableState::TakeOwnCommit(Meta meta, const Meta& base) {
+  if (schema.recordLength == 0 || definitionPending_ || !(meta.definition == base.definition) || !SameTrees(meta))
+    return Load(meta);
+  CheckTrees(meta);
+  file_.Use(meta);
+  ++KeyIndex::StateStamp();
+  // The indexes and the home tree point into the roots of meta_.keys: those stay, given the commit's roots.
+  auto root = meta_.keys.begin();
+  for (const auto& [number, taken] : meta.keys) (root++)->second = taken;
+  std::map<uint8_t, TreeRoot> bound = std::move(meta_.keys);
+  meta_ = std::move(meta);
+  meta_.keys = std::move(bound);
+  nextPosition = meta_.nextPosition;
+  nextSeq = meta_.nextSeq;
 }
 
 void TableState::TakeCounters(const Meta& meta) {

@@ -55,6 +55,10 @@ class TableState {
   // that read waits for the next Load with it, and nothing but the meta is to be used meanwhile. Throws
   // PageMismatch.
   void Load(const Meta& meta, bool withDefinition = true);
+  // Takes the commit this client built on base and wrote (meta as Changed gave it, set by the commit): the trees
+  // bound stay, their roots where the commit put them, unless the commit changed the definition or the keys (then
+  // as Load). Throws PageMismatch.
+  void TakeOwnCommit(Meta meta, const Meta& base);
   bool DefinitionPending() const { return definitionPending_; }
   void Clear();
   // In a commit being built (every read throws PageMismatch on a page that does not check).
@@ -93,6 +97,10 @@ class TableState {
 
  private:
   void Bind();
+  // Throws PageMismatch unless meta has a tree for every key of the definition, each with one entry per record.
+  void CheckTrees(const Meta& meta) const;
+  // Whether meta has the trees of the keys bound now, and the same home.
+  bool SameTrees(const Meta& meta) const;
   // Forgets the keys bound, before the definition or the indexes they point into go.
   void Unbind();
   void TakeCounters(const Meta& meta);

@@ -52,6 +52,38 @@ TEST(FreePages, TheNextListTellsAPageFreedWhileListedOrFreedTwice) {
   }
 }
 
+// Pages freed in any order, of the commit before and its own, near listed pages and far from them in a long list:
+// the next list is every page in its place; a page freed twice (once of each kind) or while listed is told.
+TEST(FreePages, TheNextListOfALongListHoldsEveryPageFreedInItsPlace) {
+  std::vector<uint32_t> listed;
+  for (uint32_t page = 10; page < 5000; page += 2) listed.push_back(page);
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> alsoFreed;  // of the commit before
+    bool distinct;
+  } cases[] = {
+      {"each once", {}, true},
+      {"freed twice", {3333}, false},
+      {"listed next to a page freed", {12}, false},
+      {"listed far from the pages freed", {2500}, false},
+  };
+  for (const Case& c : cases) {
+    FreePages free(listed, 6000);
+    EXPECT_EQ(10u, free.Allocate());
+    std::vector<uint32_t> expected(listed.begin() + 1, listed.end());
+    const std::vector<uint32_t> before{4999, 11, 13, 2501, 3, 17, 4001, 5500}, own{15, 3333, 10, 5999};
+    for (uint32_t page : before) free.Free(page, false);
+    for (uint32_t page : own) free.Free(page, true);
+    for (uint32_t page : c.alsoFreed) free.Free(page, false);
+    for (const auto* pages : {&before, &own, &c.alsoFreed})
+      expected.insert(expected.end(), pages->begin(), pages->end());
+    std::sort(expected.begin(), expected.end());
+    bool distinct = !c.distinct;
+    EXPECT_EQ(expected, free.NextList(&distinct)) << c.what;
+    EXPECT_EQ(c.distinct, distinct) << c.what;
+  }
+}
+
 TEST(FreePages, ARunOfPagesThatFollowOneAnotherIsTakenFromTheLowestThatHoldsItOrFromTheEnd) {
   struct Case {
     const char* what;

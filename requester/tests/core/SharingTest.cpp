@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -204,6 +205,64 @@ TEST_F(Sharing, NextAfterOtherClientDeletesOrRekeysCurrent) {
   EXPECT_EQ(4, SharedIdOf(r.Record()));
   ASSERT_EQ(0, r.Read(Op::GetPrevious, 0));
   EXPECT_EQ(1, SharedIdOf(r.Record()));
+}
+
+// A writer keeps what it built for its next commit: each step between two of its commits (another client's commit, a
+// key added, a transaction aborted) must show in what both clients, and a fresh connection, find by either key. The
+// file is large enough that every commit moves the roots it wrote beside its free list.
+TEST_F(Sharing, AWritersCommitsStayWholeWithOthersCommitsAKeyAddedAndAnAbortBetween) {
+  const std::string big = dir.File("big.dat");
+  TestFile x{Client(7)}, y{Client(8)};
+  ASSERT_EQ(0, x.Create(big, CreateSpec(1000, {{{1, 4, 0, KeyType::Integer}}})));
+  ASSERT_EQ(0, x.Open(big));
+  ASSERT_EQ(0, y.Open(big));
+  std::vector<int32_t> ids;
+  auto insert = [&](TestFile& f, int32_t from, int32_t to) {
+    // Tags in descending order: the second key's entries go in at its front while the first key's are appended.
+    for (int32_t id = from; id < to; ++id) {
+      std::string record(1000, static_cast<char>('z' - id % 26));
+      std::memcpy(record.data(), &id, 4);
+      ASSERT_EQ(0, f.Insert(record)) << id;
+      ids.push_back(id);
+    }
+  };
+  bool secondKey = false;
+  auto walk = [](TestFile& f, int8_t key) {
+    std::vector<int32_t> found;
+    for (int16_t s = f.Read(Op::GetFirst, key, 1000); s == 0; s = f.Read(Op::GetNext, key, 1000))
+      found.push_back(SharedIdOf(f.Record()));
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  auto expectWhole = [&](TestFile& f, const char* who) {
+    EXPECT_EQ(ids, walk(f, 0)) << who;
+    if (secondKey) EXPECT_EQ(ids, walk(f, 1)) << who;
+  };
+  ASSERT_EQ(0, x.Call(Op::BeginTransaction));
+  insert(x, 0, 4500);
+  ASSERT_EQ(0, x.Call(Op::EndTransaction));
+  for (int32_t round = 0; round < 4; ++round) {
+    insert(y, 4500 + 20 * round, 4510 + 20 * round);
+    insert(x, 4510 + 20 * round, 4520 + 20 * round);
+    expectWhole(x, "after the other's commit");
+  }
+  x.data = std::vector<uint8_t>(16, 0);
+  x.data[0] = 5, x.data[2] = 4, x.data[4] = KeyFlag::Duplicates;
+  ASSERT_EQ(0, x.Call(Op::CreateIndex, 0));
+  secondKey = true;
+  insert(x, 4600, 4650);
+  expectWhole(x, "after the key added");
+  ASSERT_EQ(0, x.Call(Op::BeginTransaction));
+  insert(x, 9000, 9001);
+  ids.pop_back();
+  ASSERT_EQ(0, x.Call(Op::AbortTransaction));
+  insert(x, 4700, 4750);
+  expectWhole(x, "writer");
+  expectWhole(y, "other client");
+  CoreStop();
+  TestFile fresh;
+  ASSERT_EQ(0, fresh.Open(big));
+  expectWhole(fresh, "fresh connection");
 }
 
 // A client keeps the write lock after its commit (here for as long as it is not asked for): another client of the
