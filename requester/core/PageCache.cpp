@@ -144,11 +144,6 @@ void PageCache::Put(uint64_t file, PageRef ref, PagePtr page) {
   cell->used = false;
 }
 
-void PageCache::PutWritten(uint64_t file, PageRef ref, PagePtr page) {
-  MarkChecked(file, ref);
-  Put(file, ref, std::move(page));
-}
-
 void PageCache::SetBudget(size_t bytes) {
   budget_ = bytes;
   Rebuild(budget_ / PageSize);

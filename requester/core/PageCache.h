@@ -36,8 +36,6 @@ class PageCache {
   // version pushed out of it is checked again when read).
   bool Checked(uint64_t file, PageRef ref) const;
   void MarkChecked(uint64_t file, PageRef ref);
-  // A page this process wrote: found sound, and held (page null: only found sound).
-  void PutWritten(uint64_t file, PageRef ref, PagePtr page);
   void SetBudget(size_t bytes);
   size_t Budget() const { return budget_; }
   size_t Bytes() const { return used_ * PageSize; }

@@ -466,7 +466,10 @@ int16_t PageFile::Commit(Meta& meta) {
   // Built here, those held and those that waited in the file alike: the file's copy of each is that page. The
   // commit's pages go to the cache, which holds them from now on.
   if (written)
-    for (auto& [number, entry] : new_) cache_.PutWritten(fileKey_, PageRef{number, building_}, std::move(entry.bytes));
+    for (auto& [number, entry] : new_) {
+      cache_.MarkChecked(fileKey_, PageRef{number, building_});
+      cache_.Put(fileKey_, PageRef{number, building_}, std::move(entry.bytes));
+    }
   // A list that holds a page twice is damage the next commit reads and refuses.
   FreeList own = written && distinct ? OwnList(listPages, std::move(list)) : FreeList{};
   Drop();
