@@ -982,8 +982,7 @@ void TWinControl::AskHeldRedraws()
     if (!heldRedraws_) return;
     // Nothing gathered asks nothing.
     RECT box;
-    if (!handle_ || GetRgnBox(heldRedraws_, &box) == NULLREGION) return;
-    InvalidateRgn(handle_, heldRedraws_, TRUE);
+    if (handle_ && GetRgnBox(heldRedraws_, &box) != NULLREGION) InvalidateRgn(handle_, heldRedraws_, TRUE);
     SetRectRgn(heldRedraws_, 0, 0, 0, 0);
 }
 
