@@ -295,6 +295,8 @@ void TBaseTable::GetRecord(Integer lock, Byte* record, RECProps* properties)
         GetNextRecord(lock, record, properties);
         return;
     }
+    // The reread asked for is done: a later read of a record that no longer passes is an error, not a new start.
+    rereadPending_ = false;
     GetRecordProps(properties);
 }
 

@@ -236,6 +236,21 @@ TEST(CursorFilter, RereadOfARecordThatNoLongerPassesStartsAgainFromTheFirst)
     EXPECT_FALSE(table->RereadPending());
 }
 
+TEST(CursorFilter, ARereadThatFindsItsRecordEndsAndALaterRecordOutOfRangeIsAnError)
+{
+    auto table = MakeNameCodeTable({"A", "B", "C", "D"});
+    Next(*table);
+    Next(*table);
+    Next(*table);
+    std::vector<Byte> record(table->GetRecordBufferSize());
+    table->ForceRecordReread(record.data());
+    EXPECT_EQ(NameOf(record), "C");
+    EXPECT_FALSE(table->RereadPending());
+    const auto high = NameKey("B");
+    table->SetRange(true, 1, 0, nullptr, true, 1, 0, high.data(), true);
+    EXPECT_EQ(ErrorOf([&] { table->GetRecord(dbiNOLOCK, record.data(), nullptr); }), DBIERR_EOF);
+}
+
 TEST(CursorFilter, RangesBookmarksRelativeMovesAndFiltersTogether)
 {
     auto table = MakeNameCodeTable({"A", "B", "C", "D", "E", "F", "G", "H"});
