@@ -119,7 +119,8 @@ TEST(KeyTypes, BoundFormNormalizesAsTheEntriesAre) {
   std::vector<TypeCase> cases(std::begin(kCases), std::end(kCases));
   cases.push_back({"plain string", KeyType::String, 0, {Raw("\x00\x00\x00"), Raw("a\x00b"), Raw("\xff\x80\x7f")}});
   cases.push_back({"unsigned of 8 bytes", KeyType::Unsigned, 0,
-                   {Bytes<uint64_t>(0), Bytes<uint64_t>(0x80), Bytes<uint64_t>(uint64_t{1} << 63), Bytes<uint64_t>(~0ull)}});
+                   {Bytes<uint64_t>(0), Bytes<uint64_t>(0x80), Bytes<uint64_t>(uint64_t{1} << 63),
+                    Bytes<uint64_t>(~0ull)}});
   cases.push_back({"autoincrement", KeyType::AutoIncrement, 0, {Bytes<int32_t>(1), Bytes<int32_t>(0x01020380)}});
   cases.push_back({"logical of 4 bytes", KeyType::Logical, 0, {Bytes<uint32_t>(0x80), Bytes<uint32_t>(0x80000000)}});
   cases.push_back({"time of 4 bytes", KeyType::Time, 0, {Time(23, 59, 59, 99)}});
