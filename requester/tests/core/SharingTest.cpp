@@ -242,6 +242,17 @@ TEST_F(Sharing, AStepByASecondKeyReadsItsRecordAsTheLastCommitLeftIt) {
     EXPECT_EQ(record(next, next, 'd'), reader.Record());
     next += 1000;
   }
+  // The same block reopened on the file made anew by the same writes but for the tags: its trees stand on the same
+  // pages as before.
+  for (TestFile* f : {&reader, &other, &own}) ASSERT_EQ(0, f->Close());
+  ASSERT_EQ(0, maker.Create(p, CreateSpec(12, {{{1, 4, 0, KeyType::Integer}},
+                                               {{5, 4, KeyFlag::Modifiable, KeyType::Integer}}})));
+  ASSERT_EQ(0, other.Open(p));
+  for (int32_t id = 1000; id <= 300000; id += 1000) ASSERT_EQ(0, other.Insert(record(id, id, 'e')));
+  ASSERT_EQ(0, reader.Open(p));
+  ASSERT_EQ(0, reader.GetEqual(SharedKeyOf(100000), 1));
+  ASSERT_EQ(0, reader.Read(Op::GetNext, 1));
+  EXPECT_EQ(record(101000, 101000, 'e'), reader.Record());
 }
 
 // A writer keeps what it built for its next commit: each step between two of its commits (another client's commit, a
