@@ -1088,10 +1088,9 @@ void KeepChildren(TopBranch& top, const TopBranch& before) {
 PagePtr PageTree::ReadNode(PageRef ref) const { return file_.Read(ref, PageType::Node, NodeIsSound); }
 
 template <class Key, class Span, class Stand>
-const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand, PageRef& ref) const {
+const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand) const {
   const TopBranch* top = Top();
   if (!top) {
-    ref = root_.ref;
     const PagePtr& root = PeekNode(root_.ref);
     auto [low, high] = RootSpan(root);
     span = Span{low, high};
@@ -1106,7 +1105,6 @@ const PagePtr& PageTree::DescendTop(const Key& key, Span& span, Stand stand, Pag
     next = below->childRoots[child];
     stand(below->page, child);
   }
-  ref = next.ref;
   const PagePtr& page = PeekNode(next.ref);
   PrefetchGuess(page, next, key, span);
   return page;
@@ -1260,9 +1258,8 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
   }
   // Each page is shared by the path before the next is read, which may push it out of the cache.
   Span span;
-  PageRef ref;
   const PagePtr* page =
-      &DescendTop(key, span, [&](const PagePtr& branch, size_t child) { at.Stand(depth++, branch, child); }, ref);
+      &DescendTop(key, span, [&](const PagePtr& branch, size_t child) { at.Stand(depth++, branch, child); });
   for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
     size_t child = v.ChildFor(key, span, &span);
     TreeRoot next = v.Child(child);
@@ -1281,56 +1278,30 @@ void PageTree::Seek(std::string_view wanted, bool above, Cursor& at) const {
   Settle(at);
 }
 
-namespace {
-
-// The value stored under key in a leaf (searched from span); no page when the leaf does not hold it.
-[[gnu::always_inline]] inline PageTree::Match FindInLeaf(const PagePtr& page, const Sought& key, Span span) {
+PageTree::Match PageTree::Find(std::string_view wanted) const {
+  if (root_.ref.Null()) return {};
+  Sought key(wanted);
+  // Pages are looked at without a share, the leaf found taken: a page read from the file may push the one before
+  // it out of the cache, which is no longer used then.
+  Span span;
+  const PagePtr* page = &DescendTop(key, span, [](const PagePtr&, size_t) {});
+  size_t depth = 0;
+  for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
+    if (++depth >= MostDepth) throw PageMismatch();
+    TreeRoot next = v.Child(v.ChildFor(key, span, &span));
+    page = &PeekNode(next.ref);
+    PrefetchGuess(*page, next, key, span);
+  }
   // A packed leaf's search that walks to the key reads where its value lies on the way.
-  const View leaf = ViewOf(page);
-  if (leaf.Branch()) return {};
+  View leaf = ViewOf(*page);
   KeyRoom room;
   View::Assembled assembled{leaf.Packed() ? &room : nullptr};
   bool found = false;
   size_t i = leaf.Search(key, false, span, &found, assembled.room ? &assembled : nullptr);
   if (!found) return {};
   if (assembled.slot == i)
-    return {page, {reinterpret_cast<const char*>(leaf.body) + assembled.valueAt, assembled.valueLength}};
-  return {page, leaf.Value(i)};
-}
-
-}  // namespace
-
-bool PageTree::InLastLeaf(uint64_t number) const {
-  const LastLeaf& last = lastLeaf_;
-  return number >= last.low && number < last.high && last.root == root_.ref && last.file == file_.FileKey();
-}
-
-PageTree::Match PageTree::Find(std::string_view wanted) const {
-  if (root_.ref.Null()) return {};
-  Sought key(wanted);
-  // Keys are unique: a leaf of the tree's version that holds the key holds its one entry. One that does not is no
-  // answer: its span may be a guess.
-  LastLeaf& last = lastLeaf_;
-  if (InLastLeaf(key.number))
-    if (Match match = FindInLeaf(PeekNode(last.leaf), key, Span{last.low, last.high}); match.page) return match;
-  // Pages are looked at without a share, the leaf found taken: a page read from the file may push the one before
-  // it out of the cache, which is no longer used then.
-  Span span;
-  PageRef leaf;
-  const PagePtr* page = &DescendTop(key, span, [](const PagePtr&, size_t) {}, leaf);
-  size_t depth = 0;
-  for (View v = ViewOf(*page); v.Branch(); v = ViewOf(*page)) {
-    if (++depth >= MostDepth) throw PageMismatch();
-    TreeRoot next = v.Child(v.ChildFor(key, span, &span));
-    leaf = next.ref;
-    page = &PeekNode(next.ref);
-    PrefetchGuess(*page, next, key, span);
-  }
-  // A root of the commit being built is changed in place, its leaves too (one may be let go and reused): the leaf
-  // is not kept while it is.
-  const bool changing = file_.Building() && root_.ref.commit == file_.BuildingCommit();
-  last = changing ? LastLeaf{} : LastLeaf{root_.ref, leaf, file_.FileKey(), span.low, span.high};
-  return FindInLeaf(*page, key, span);
+    return {*page, {reinterpret_cast<const char*>(leaf.body) + assembled.valueAt, assembled.valueLength}};
+  return {*page, leaf.Value(i)};
 }
 
 PageTree::Cursor PageTree::LowerBound(std::string_view key) const {

@@ -130,12 +130,9 @@ class PageTree {
   // otherwise.
   const TopBranch* TopChild(const TopBranch& top, size_t child, PageRef ref) const;
   // The first page a descent for key reads below the kept top branches (the root when there are none), span set to
-  // that page's; stand(page, child) is told each kept branch passed; ref becomes the page's reference.
+  // that page's; stand(page, child) is told each kept branch passed.
   template <class Key, class Span, class Stand>
-  const PagePtr& DescendTop(const Key& key, Span& span, Stand stand, PageRef& ref) const;
-  // Whether a key whose first eight bytes make number lies within the leaf the last Find ended in, as the tree's
-  // version now reaches it.
-  bool InLastLeaf(uint64_t number) const;
+  const PagePtr& DescendTop(const Key& key, Span& span, Stand stand) const;
   void DescendEdge(Cursor& at, bool last) const;
   void Settle(Cursor& at) const;
   PagePtr ReadNode(PageRef ref) const;
@@ -177,14 +174,6 @@ class PageTree {
   mutable PageRef spanOf_;  // the root page whose span is kept
   mutable std::pair<uint64_t, uint64_t> rootSpan_;
   mutable std::shared_ptr<const TopBranch> top_;
-  // The leaf the last Find ended in, under the root of that version, and its span as the branches on the way said
-  // (mostly its fences): a Find for a key within that span looks in that leaf first.
-  struct LastLeaf {
-    PageRef root, leaf;
-    uint64_t file = 0;
-    uint64_t low = 0, high = 0;  // equal: none
-  };
-  mutable LastLeaf lastLeaf_;
   // The root version passed last while not taken apart.
   mutable PageRef passedRoot_;
   mutable uint64_t passedRootFile_ = 0;
