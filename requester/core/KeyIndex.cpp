@@ -4,11 +4,6 @@
 
 namespace reqcore {
 
-uint64_t& KeyIndex::StateStamp() {
-  static uint64_t stamp = 1;
-  return stamp;
-}
-
 std::string KeyIndex::EntryKey(std::string_view norm, uint64_t seq) const {
   std::string key(norm);
   MakeEntryKey(key, seq);

@@ -38,7 +38,10 @@ class KeyIndex {
   void Erase(std::string_view key);
   // Changes with every change of any index and every new commit taken: a Pos stays valid while it is unchanged.
   uint64_t Stamp() const { return StateStamp(); }
-  static uint64_t& StateStamp();
+  static uint64_t& StateStamp() {
+    static uint64_t stamp = 1;  // inline: every step looks at it
+    return stamp;
+  }
 
   Pos LowerBound(std::string_view key) const { return tree_.LowerBound(key); }  // first entry not below key
   Pos UpperBound(std::string_view key) const { return tree_.UpperBound(key); }  // first entry above key

@@ -33,23 +33,6 @@ void PageCache::Detach(uint64_t file) {
 // The pages of a file take slots one after the other from where the file starts (the top bits of its key times the
 // golden ratio, which sets the files first met far apart): a file's pages have slots of their own while they are no
 // more than the slots, and a search's pages, near one another in the file, lie near one another in the record.
-size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
-  const size_t start = static_cast<size_t>((file * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(checked_.size())));
-  return (start + page) & (checked_.size() - 1);
-}
-
-bool PageCache::Checked(uint64_t file, PageRef ref) const {
-  if (checked_.empty()) return false;
-  const size_t at = CheckedSlot(file, ref.page);
-  const CheckedVersion wanted{ref.commit, static_cast<uint32_t>(file), ref.page};
-  auto same = [&](const CheckedVersion& v) { return v.file == file && v.page == ref.page && v.commit == ref.commit; };
-  CheckedVersion& recent = recent_[at & (RecentChecked - 1)];
-  if (same(recent)) return true;
-  if (!same(checked_[at])) return false;
-  recent = wanted;
-  return true;
-}
-
 void PageCache::MarkChecked(uint64_t file, PageRef ref) {
   if (capacity_ == 0 || file > UINT32_MAX) return;
   // Made at the first version checked: a process that only opens files needs none.

@@ -5,6 +5,7 @@
 // stays alive with its holder (it is shared, never copied).
 #include "requester/core/Page.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -91,5 +92,23 @@ class PageCache {
   uint64_t lastFileKey_ = 0;
   std::unordered_map<uint64_t, int> readers_;
 };
+
+inline size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
+  const size_t start = static_cast<size_t>((file * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(checked_.size())));
+  return (start + page) & (checked_.size() - 1);
+}
+
+// Inline: a read in place asks it for every page it takes anew.
+inline bool PageCache::Checked(uint64_t file, PageRef ref) const {
+  if (checked_.empty()) return false;
+  const size_t at = CheckedSlot(file, ref.page);
+  const CheckedVersion wanted{ref.commit, static_cast<uint32_t>(file), ref.page};
+  auto same = [&](const CheckedVersion& v) { return v.file == file && v.page == ref.page && v.commit == ref.commit; };
+  CheckedVersion& recent = recent_[at & (RecentChecked - 1)];
+  if (same(recent)) return true;
+  if (!same(checked_[at])) return false;
+  recent = wanted;
+  return true;
+}
 
 }  // namespace reqcore

@@ -163,8 +163,9 @@ PagePtr PageFile::ReadFromFile(PageRef ref, PageType type, ContentCheck check) {
 }
 
 // Bytes of the page are not copied: the page's view stays mapped while the page is held. Its header is copied first
-// (a page kept from before: only its commit and type), which a file cut short beneath the view fails.
-const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
+// (a page kept from before: only its commit and type), which a file cut short beneath the view fails. Inline in
+// Peek, its one caller, which every descent takes at each level below the kept branches.
+[[gnu::always_inline]] inline const PagePtr* PageFile::ReadInPlace(PageRef ref, PageType type, ContentCheck check) {
   if (ref.page < 2 || ref.page >= pageCount_) throw PageMismatch();
   constexpr size_t CommitAt = 8, TypeAt = 16, HeadBytes = TypeAt + 1;
   uint8_t head[HeadBytes];

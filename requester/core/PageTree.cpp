@@ -1051,7 +1051,8 @@ void KeepChildren(TopBranch& top, const TopBranch& before) {
 
 }  // namespace
 
-const TopBranch* PageTree::Top() const {
+// Inline, as TopChild: every descent takes both.
+[[gnu::always_inline]] inline const TopBranch* PageTree::Top() const {
   const PageRef ref = root_.ref;
   if (file_.Building() && ref.commit == file_.BuildingCommit()) return nullptr;  // changed in place
   if (top_ && top_->ref == ref && top_->file == file_.FileKey()) return top_->page ? top_.get() : nullptr;
@@ -1074,7 +1075,8 @@ const TopBranch* PageTree::Top() const {
 
 // A child of the root is a page of the version the root is (the commit being built changes none when it keeps the
 // root).
-const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child, PageRef ref) const {
+[[gnu::always_inline]] inline const TopBranch* PageTree::TopChild(const TopBranch& top, size_t child,
+                                                                  PageRef ref) const {
   std::shared_ptr<const TopBranch>& taken = top.children[child];
   if (!taken)
     taken = PassedOnce(ref, top.file);

@@ -35,7 +35,7 @@ bool ReadUint32(const Call& call, uint32_t& value) {
 int16_t KeyFromBuffer(const TableState& state, const BoundKey& key, const Call& call, std::string& norm) {
   const uint16_t length = key.rawLength;
   if (!call.key || call.keyLen < length) return Status::KeyBufferTooShort;
-  NormalizeKey(state.schema, *key.def, std::string_view(reinterpret_cast<const char*>(call.key), length), norm);
+  key.Normalize(state.schema, std::string_view(reinterpret_cast<const char*>(call.key), length), norm);
   return Status::Ok;
 }
 

@@ -136,6 +136,25 @@ void TableState::Clear() {
   Bind();
 }
 
+TableState::BoundKey::Form TableState::BoundKey::FormOf(const KeyDef& key) {
+  if (key.segments.size() != 1) return Form::General;
+  const Segment& segment = key.segments.front();
+  if (segment.flags & (KeyFlag::Descending | KeyFlag::NoCase | KeyFlag::AltCollating)) return Form::General;
+  switch (segment.type) {
+    case KeyType::String:
+      return Form::Bytes;
+    case KeyType::Integer:
+    case KeyType::AutoIncrement:
+      return segment.length == 4 || segment.length == 8 ? Form::SignedWord : Form::General;
+    case KeyType::Unsigned:
+    case KeyType::Logical:
+    case KeyType::Time:
+      return segment.length == 4 || segment.length == 8 ? Form::UnsignedWord : Form::General;
+    default:
+      return Form::General;
+  }
+}
+
 void TableState::Bind() {
   ++KeyIndex::StateStamp();
   Unbind();
@@ -145,7 +164,8 @@ void TableState::Bind() {
     const KeyIndex& index = indexes_.emplace(number, KeyIndex(file_, meta_.keys[number], normLength,
                                                                EntriesHavePlaces(meta_.format, key.Duplicates())))
                                 .first->second;
-    if (number < KeyNumberLimit) bound_[number] = BoundKey{&key, &index, key.RawLength(), key.segments.size() == 1};
+    if (number < KeyNumberLimit)
+      bound_[number] = BoundKey{&key, &index, key.RawLength(), key.segments.size() == 1, BoundKey::FormOf(key)};
   }
   records.SetHome(meta_.home == NoHome ? nullptr : &meta_.keys.at(meta_.home));
 }

@@ -29,10 +29,32 @@ class TableState {
  public:
   // A key of the definition with its index and raw length, found by number without a search.
   struct BoundKey {
+    // How a value of the key is put into its comparable form: the common one-segment kinds without a walk over the
+    // segments, the others as NormalizeKey puts them.
+    enum class Form : uint8_t { General, Bytes, SignedWord, UnsignedWord };
+    static Form FormOf(const KeyDef& key);
+
     const KeyDef* def = nullptr;
     const KeyIndex* index = nullptr;
     uint16_t rawLength = 0;
     bool oneSegment = false;
+    Form form = Form::General;
+
+    // NormalizeKey's value of rawKey, written over out.
+    void Normalize(const Schema& schema, std::string_view rawKey, std::string& out) const {
+      const size_t length = rawKey.size();
+      if (form == Form::Bytes) {
+        out.assign(rawKey);
+      } else if (form != Form::General && length == 4) {
+        const uint32_t word = __builtin_bswap32(LoadWord<uint32_t>(rawKey)) ^ (form == Form::SignedWord ? 0x80 : 0);
+        out.assign(reinterpret_cast<const char*>(&word), 4);
+      } else if (form != Form::General && length == 8) {
+        const uint64_t word = __builtin_bswap64(LoadWord<uint64_t>(rawKey)) ^ (form == Form::SignedWord ? 0x80 : 0);
+        out.assign(reinterpret_cast<const char*>(&word), 8);
+      } else {
+        NormalizeKey(schema, *def, rawKey, out);
+      }
+    }
 
     // The key's value in record written to out (room for rawLength); one segment the record holds whole is copied
     // without a walk over the segments.
@@ -41,6 +63,14 @@ class TableState {
         std::memcpy(out, record.data() + def->segments.front().offset, rawLength);
       else
         CopyRawKey(*def, record, out);
+    }
+
+   private:
+    template <class Word>
+    static Word LoadWord(std::string_view bytes) {
+      Word word;
+      std::memcpy(&word, bytes.data(), sizeof word);
+      return word;
     }
   };
 

@@ -1,5 +1,6 @@
 // Each key type and flag orders its values as the type means them.
 #include "CoreTestSupport.h"
+#include "requester/core/TableState.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,41 @@ TEST(KeyTypes, ValuesComeBackInKeyOrder) {
     EXPECT_EQ(c.ascending.back(), f.Record()) << c.name;
   }
   CoreStop();
+}
+
+// A read puts the key it is given into its comparable form by the key's bound form: for every type and width it is
+// the form the entries were written in.
+TEST(KeyTypes, BoundFormNormalizesAsTheEntriesAre) {
+  using Form = TableState::BoundKey::Form;
+  std::vector<TypeCase> cases(std::begin(kCases), std::end(kCases));
+  cases.push_back({"plain string", KeyType::String, 0, {Raw("\x00\x00\x00"), Raw("a\x00b"), Raw("\xff\x80\x7f")}});
+  cases.push_back({"unsigned of 8 bytes", KeyType::Unsigned, 0,
+                   {Bytes<uint64_t>(0), Bytes<uint64_t>(0x80), Bytes<uint64_t>(uint64_t{1} << 63),
+                    Bytes<uint64_t>(~0ull)}});
+  cases.push_back({"autoincrement", KeyType::AutoIncrement, 0, {Bytes<int32_t>(1), Bytes<int32_t>(0x01020380)}});
+  cases.push_back({"logical of 4 bytes", KeyType::Logical, 0, {Bytes<uint32_t>(0x80), Bytes<uint32_t>(0x80000000)}});
+  cases.push_back({"time of 4 bytes", KeyType::Time, 0, {Time(23, 59, 59, 99)}});
+  Schema schema;
+  for (const auto& table : UpperFirstCollating()) {
+    CollatingSequence sequence;
+    std::copy(table.begin(), table.end(), sequence.begin());
+    schema.collating.push_back(sequence);
+  }
+  for (const auto& c : cases) {
+    const uint16_t length = static_cast<uint16_t>(c.ascending[0].size());
+    KeyDef def;
+    def.segments.push_back(Segment{0, length, c.flags, c.type});
+    TableState::BoundKey key{&def, nullptr, length, true, TableState::BoundKey::FormOf(def)};
+    const bool quick = !(c.flags & (KeyFlag::NoCase | KeyFlag::AltCollating | KeyFlag::Descending)) &&
+                       (c.type == KeyType::String || length == 4 || length == 8) && c.type != KeyType::Float &&
+                       c.type != KeyType::Date && c.type != KeyType::Decimal && c.type != KeyType::Money;
+    EXPECT_EQ(quick, key.form != Form::General) << c.name;
+    for (const auto& value : c.ascending) {
+      std::string out(40, 'x');  // room left from a longer key
+      key.Normalize(schema, value, out);
+      EXPECT_EQ(NormalizeKey(schema, def, value), out) << c.name;
+    }
+  }
 }
 
 TEST(KeyTypes, SegmentedKeyAndCaseInsensitiveEquality) {

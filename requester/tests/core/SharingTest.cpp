@@ -207,6 +207,54 @@ TEST_F(Sharing, NextAfterOtherClientDeletesOrRekeysCurrent) {
   EXPECT_EQ(1, SharedIdOf(r.Record()));
 }
 
+// A step by a second key finds its record in the home tree, first in the leaf it reached last: a commit between two
+// steps, another client's or the stepping client's own through another position block, shows in the next record,
+// written over in its leaf or moved by splits.
+TEST_F(Sharing, AStepByASecondKeyReadsItsRecordAsTheLastCommitLeftIt) {
+  TestFile maker;
+  std::string p = dir.File("second key.dat");
+  ASSERT_EQ(0, maker.Create(p, CreateSpec(12, {{{1, 4, 0, KeyType::Integer}},
+                                               {{5, 4, KeyFlag::Modifiable, KeyType::Integer}}})));
+  // Home key id, second key as given, then a tag.
+  auto record = [](int32_t id, int32_t second, char tag) {
+    std::string r(12, tag);
+    std::memcpy(r.data(), &id, 4);
+    std::memcpy(r.data() + 4, &second, 4);
+    return r;
+  };
+  TestFile reader{Client(7)}, other{Client(8)}, own{Client(7)};
+  for (TestFile* f : {&reader, &other, &own}) ASSERT_EQ(0, f->Open(p));
+  // The second key runs in home order: each step's record lies in the home leaf of the step before, or the next.
+  for (int32_t id = 1000; id <= 300000; id += 1000) ASSERT_EQ(0, other.Insert(record(id, id, 'a')));
+  ASSERT_EQ(0, reader.GetEqual(SharedKeyOf(100000), 1));
+  int32_t next = 101000;
+  for (TestFile* writer : {&other, &own}) {
+    ASSERT_EQ(0, writer->GetEqual(SharedKeyOf(next)));
+    ASSERT_EQ(0, writer->Update(record(next, next, 'b')));
+    ASSERT_EQ(0, reader.Read(Op::GetNext, 1));
+    EXPECT_EQ(record(next, next, 'b'), reader.Record());
+    next += 1000;
+    // Records put in before the next one split its leaf; the second key puts them out of the reader's way.
+    for (int32_t id = next - 400; id < next; ++id) ASSERT_EQ(0, writer->Insert(record(id, id + 10000000, 'c')));
+    ASSERT_EQ(0, writer->GetEqual(SharedKeyOf(next)));
+    ASSERT_EQ(0, writer->Update(record(next, next, 'd')));
+    ASSERT_EQ(0, reader.Read(Op::GetNext, 1));
+    EXPECT_EQ(record(next, next, 'd'), reader.Record());
+    next += 1000;
+  }
+  // The same block reopened on the file made anew by the same writes but for the tags: its trees stand on the same
+  // pages as before.
+  for (TestFile* f : {&reader, &other, &own}) ASSERT_EQ(0, f->Close());
+  ASSERT_EQ(0, maker.Create(p, CreateSpec(12, {{{1, 4, 0, KeyType::Integer}},
+                                               {{5, 4, KeyFlag::Modifiable, KeyType::Integer}}})));
+  ASSERT_EQ(0, other.Open(p));
+  for (int32_t id = 1000; id <= 300000; id += 1000) ASSERT_EQ(0, other.Insert(record(id, id, 'e')));
+  ASSERT_EQ(0, reader.Open(p));
+  ASSERT_EQ(0, reader.GetEqual(SharedKeyOf(100000), 1));
+  ASSERT_EQ(0, reader.Read(Op::GetNext, 1));
+  EXPECT_EQ(record(101000, 101000, 'e'), reader.Record());
+}
+
 // A writer keeps what it built for its next commit: each step between two of its commits (another client's commit, a
 // key added, a transaction aborted) must show in what both clients, and a fresh connection, find by either key. The
 // file is large enough that every commit moves the roots it wrote beside its free list.
