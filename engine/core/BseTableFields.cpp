@@ -14,6 +14,7 @@ namespace {
 constexpr Word PropertyCursorKind = 0;
 constexpr Word PropertyCursorName = 1;
 constexpr Word PropertyCursorFlags = 5;
+constexpr Word PropertyMaxFieldId = 15;
 constexpr Word PropertyMakeCrack = 20;
 constexpr Word CursorKindValue = 20;
 constexpr Word FieldScratchSize = 256;
@@ -136,6 +137,12 @@ void TBaseTable::GetProp(Cardinal property, void* buffer, Word& length, Word max
     case PropertyCursorFlags: {
         const Integer none = 0;
         PutPropValue(buffer, length, maxLength, &none, sizeof none);
+        break;
+    }
+    case PropertyMaxFieldId: {
+        // Fields are numbered from 1 on, without gaps.
+        const Integer highest = fieldCache_->Count();
+        PutPropValue(buffer, length, maxLength, &highest, sizeof highest);
         break;
     }
     default: RaiseEngineError(DBIERR_NOTSUPPORTED);
@@ -391,6 +398,13 @@ void TBaseTable::SeekKey(Word condition, bool keyItself, Byte* record, const Byt
                          Word fieldCount)
 {
     RaiseEngineError(DBIERR_NA);
+}
+
+Word TBaseTable::SeekKeyOrEnd(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
+                              Word fieldCount)
+{
+    SeekKey(condition, keyItself, record, key, length, fieldCount);
+    return DBIERR_NONE;
 }
 
 void TBaseTable::BuildKey(const Byte* record, Byte* key, Word& keyLength, Word length, Word fieldCount)
