@@ -14,7 +14,6 @@ namespace {
 constexpr Word PropertyCursorKind = 0;
 constexpr Word PropertyCursorName = 1;
 constexpr Word PropertyCursorFlags = 5;
-constexpr Word PropertyMaxFieldId = 15;
 constexpr Word PropertyMakeCrack = 20;
 constexpr Word CursorKindValue = 20;
 constexpr Word FieldScratchSize = 256;
@@ -137,12 +136,6 @@ void TBaseTable::GetProp(Cardinal property, void* buffer, Word& length, Word max
     case PropertyCursorFlags: {
         const Integer none = 0;
         PutPropValue(buffer, length, maxLength, &none, sizeof none);
-        break;
-    }
-    case PropertyMaxFieldId: {
-        // Fields are numbered from 1 on, without gaps.
-        const Integer highest = fieldCache_->Count();
-        PutPropValue(buffer, length, maxLength, &highest, sizeof highest);
         break;
     }
     default: RaiseEngineError(DBIERR_NOTSUPPORTED);
