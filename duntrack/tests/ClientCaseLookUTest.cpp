@@ -17,10 +17,10 @@
 #include "hostdata/tests/ImportReplaced.h"
 #include "hostdata/tests/Invalidations.h"
 #include "hostdata/tests/SecondProcess.h"
-#include "hostdata/tests/ThrownExceptions.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
 #include "rtl/StringRoutines.h"
+#include "rtl/ThrownExceptions.h"
 #include "rtl/WinApi.h"
 #include "tools/mkdemo/DemoData.h"
 #include "vcl/StdCtrls.h"
@@ -655,8 +655,9 @@ TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
 }
 
 // A step reads each file of the account it reaches to the end of the account's range: the engine answers a range's
-// end without throwing an exception, as each throw is costly to unwind. The throws left are the record manager's
-// statuses of the fixture's empty files and of seeks past their data.
+// end, the file's own ends and a file's first field definitions without throwing an exception, as each throw is
+// costly to unwind. The throws left are of the fixture's empty files: the current record and the position of a
+// cursor on one.
 TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
 {
     if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
@@ -672,7 +673,7 @@ TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
         ASSERT_EQ(Trim(form_->ClientCode->Text()), reached);
         thrown[button->Name()] = exceptions.Count();
     }
-    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 19}, {"PriorBitBtn", 28}}));
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 0}, {"PriorBitBtn", 5}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 

@@ -167,6 +167,11 @@ void TBtrTable::ReadInto(Byte* record, F call)
 {
     file_->SetDataBuffer(file_->OwnBuffer());
     call();
+    CopyRead(record);
+}
+
+void TBtrTable::CopyRead(Byte* record)
+{
     if (record && record != file_->OwnBuffer()) std::memcpy(record, file_->OwnBuffer(), file_->BufferSize());
 }
 
@@ -231,30 +236,49 @@ void TBtrTable::GetCursorProps(CURProps& properties)
 
 // ---- moves
 
-void TBtrTable::MoveBy(void (TWinBtr::*move)())
-{
-    ReadInto(TBtrBaseTable::GetRecordBuffer(), [&] { (file_.get()->*move)(); });
-    positionInexact_ = false;
-}
-
 void TBtrTable::MoveFirst()
 {
-    MoveBy(&TWinBtr::GetFirst);
+    if (MoveOrEnd(TMove::First)) RaiseEOF();
 }
 
 void TBtrTable::MoveLast()
 {
-    MoveBy(&TWinBtr::GetLast);
+    if (MoveOrEnd(TMove::Last)) RaiseEOF();
 }
 
 void TBtrTable::MoveNext()
 {
-    MoveBy(&TWinBtr::GetNext);
+    if (MoveOrEnd(TMove::Next)) RaiseEOF();
 }
 
 void TBtrTable::MovePrior()
 {
-    MoveBy(&TWinBtr::GetPrev);
+    if (MoveOrEnd(TMove::Prior)) RaiseEOF();
+}
+
+namespace {
+
+TWinBtr::TMove FileMove(TBaseTable::TMove move)
+{
+    switch (move) {
+    case TBaseTable::TMove::First: return TWinBtr::TMove::First;
+    case TBaseTable::TMove::Last: return TWinBtr::TMove::Last;
+    case TBaseTable::TMove::Next: return TWinBtr::TMove::Next;
+    case TBaseTable::TMove::Prior: break;
+    }
+    return TWinBtr::TMove::Prior;
+}
+
+}  // namespace
+
+// The file's end leaves the record buffer as it was.
+Word TBtrTable::MoveOrEnd(TMove move)
+{
+    file_->SetDataBuffer(file_->OwnBuffer());
+    if (!file_->MoveOrEnd(FileMove(move))) return DBIERR_EOF;
+    CopyRead(TBtrBaseTable::GetRecordBuffer());
+    positionInexact_ = false;
+    return DBIERR_NONE;
 }
 
 // ---- values
@@ -373,15 +397,25 @@ void TBtrTable::ComposeKey(Byte* key, bool keyItself, const Byte* source, Word l
 void TBtrTable::SeekKey(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
                         Word fieldCount)
 {
+    if (SeekKeyOrEnd(condition, keyItself, record, key, length, fieldCount)) RaiseEOF();
+}
+
+// No record found leaves the record buffer and the state as they were.
+Word TBtrTable::SeekKeyOrEnd(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
+                             Word fieldCount)
+{
     Byte wanted[MaxKeyLength];
     const bool low = condition == skGreaterOrEqual || condition == skGreater;
     ComposeKey(wanted, keyItself, keyItself ? key : record, length, fieldCount, low ? TKeyFill::Low : TKeyFill::High);
-    ReadInto(record ? record : TBtrBaseTable::GetRecordBuffer(), [&] {
-        file_->ClearKey(KeyLength);
-        file_->GetByKey(SeekOperation(condition), wanted, file_->KeyNumber(), Byte(std::min<Word>(KeyLength, 255)));
-    });
+    file_->SetDataBuffer(file_->OwnBuffer());
+    file_->ClearKey(KeyLength);
+    if (!file_->GetByKeyOrEnd(SeekOperation(condition), wanted, file_->KeyNumber(),
+                              Byte(std::min<Word>(KeyLength, 255))))
+        return DBIERR_EOF;
+    CopyRead(record ? record : TBtrBaseTable::GetRecordBuffer());
     positionInexact_ = false;
     SetState(curOnRecord);
+    return DBIERR_NONE;
 }
 
 void TBtrTable::GetRecordForKey(bool keyItself, Word fieldCount, Byte* record, const Byte* key, Word length)

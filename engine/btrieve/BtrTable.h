@@ -41,6 +41,8 @@ public:
     void MoveLast() override;
     void MoveNext() override;
     void MovePrior() override;
+    // The end of the file comes back as DBIERR_EOF, not raised.
+    Word MoveOrEnd(TMove move) override;
     Word StepToRecord(Integer lock, Byte* record, RECProps* properties, bool forward) override
     {
         return StepOrEnd(lock, record, properties, forward);
@@ -73,6 +75,8 @@ public:
     void SwitchToIndex(const std::string& name, bool keepPosition) override;
     // No current key: moves step through the records in physical order and there is no current index to describe.
     void SelectPhysicalOrder();
+    Word SeekKeyOrEnd(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
+                      Word fieldCount) override;
     void SeekKey(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
                  Word fieldCount) override;
     void BuildKey(const Byte* record, Byte* key, Word& keyLength, Word length, Word fieldCount) override;
@@ -104,7 +108,8 @@ private:
     // Reads by call into record (the file's own buffer for nullptr); the rest of a short record is zeroed.
     template <class F>
     void ReadInto(Byte* record, F call);
-    void MoveBy(void (TWinBtr::*move)());
+    // Copies what the last read put in the file's own buffer to record (none for null or the own buffer).
+    void CopyRead(Byte* record);
     void FillKey(Byte* key, Word fromField, TKeyFill fill);
     // The key bytes of the field item of the key's segment in record, converted unless the segment's last conversion
     // had the same inputs.

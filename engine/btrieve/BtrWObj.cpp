@@ -139,6 +139,18 @@ void TWinBtr::RaiseStatus(SmallInt status)
 
 void TWinBtr::Execute(Word operation)
 {
+    if (!TryExecute(operation)) RaiseBtrieveError(status_);
+}
+
+bool TWinBtr::ExecuteOrEnd(Word operation)
+{
+    if (TryExecute(operation)) return true;
+    if (status_ != BtrStatus::EndOfFile) RaiseBtrieveError(status_);
+    return false;
+}
+
+bool TWinBtr::TryExecute(Word operation)
+{
     const bool locking = lockBias_ != 0;
     if (locking) {
         operation = Word(operation + lockBias_);
@@ -148,10 +160,11 @@ void TWinBtr::Execute(Word operation)
     pendingLength_ = bufferSize_;
     const Word offered = dataLength_;
     status_ = CallRequester(operation, dataBuffer_, &dataLength_, keyBuffer_, CallKeyLength, keyNumber_);
-    if (!StatusOK()) RaiseBtrieveError(status_);
+    if (!StatusOK()) return false;
     if (dataBuffer_ == ownBuffer_.get()) ZeroOwnBufferTail(dataLength_, offered);
     dataBuffer_ = ownBuffer_.get();
     if (locking) lockedPosition_ = GetPosition();
+    return true;
 }
 
 void TWinBtr::ZeroOwnBufferTail(Word returned, Word offered)
@@ -164,12 +177,9 @@ void TWinBtr::ExecuteOnScratch(Word operation, void* scratch, Word length)
 {
     dataBuffer_ = scratch;
     pendingLength_ = length;
-    try {
-        Execute(operation);
-    } catch (...) {
-        dataBuffer_ = ownBuffer_.get();
-        throw;
-    }
+    if (TryExecute(operation)) return;
+    dataBuffer_ = ownBuffer_.get();
+    RaiseBtrieveError(status_);
 }
 
 void TWinBtr::ExecuteOnBuffer(Word operation, void* buffer, Word length)
@@ -279,31 +289,52 @@ void TWinBtr::GetEqual(const void* key, Byte keyLength, ShortInt keyNumber)
 
 void TWinBtr::GetByKey(Word operation, const void* key, ShortInt keyNumber, Byte keyLength)
 {
+    if (!GetByKeyOrEnd(operation, key, keyNumber, keyLength)) RaiseBtrieveError(status_);
+}
+
+bool TWinBtr::GetByKeyOrEnd(Word operation, const void* key, ShortInt keyNumber, Byte keyLength)
+{
     if (!key) RaiseStatus(BtrStatus::InvalidKeyPath);
     std::memcpy(keyBuffer_, key, keyLength);
     keyLength_ = keyLength;
     keyNumber_ = keyNumber;
-    Execute(operation);
+    return ExecuteOrEnd(operation);
 }
 
 void TWinBtr::GetFirst()
 {
-    Execute(Physical() ? Op::StepFirst : Op::GetFirst);
+    Execute(MoveOperation(TMove::First));
 }
 
 void TWinBtr::GetLast()
 {
-    Execute(Physical() ? Op::StepLast : Op::GetLast);
+    Execute(MoveOperation(TMove::Last));
 }
 
 void TWinBtr::GetNext()
 {
-    Execute(Physical() ? Op::StepNext : Op::GetNext);
+    Execute(MoveOperation(TMove::Next));
 }
 
 void TWinBtr::GetPrev()
 {
-    Execute(Physical() ? Op::StepPrev : Op::GetPrev);
+    Execute(MoveOperation(TMove::Prior));
+}
+
+bool TWinBtr::MoveOrEnd(TMove move)
+{
+    return ExecuteOrEnd(MoveOperation(move));
+}
+
+Word TWinBtr::MoveOperation(TMove move) const
+{
+    switch (move) {
+    case TMove::First: return Physical() ? Op::StepFirst : Op::GetFirst;
+    case TMove::Last: return Physical() ? Op::StepLast : Op::GetLast;
+    case TMove::Next: return Physical() ? Op::StepNext : Op::GetNext;
+    case TMove::Prior: break;
+    }
+    return Physical() ? Op::StepPrev : Op::GetPrev;
 }
 
 void TWinBtr::RefreshStat()

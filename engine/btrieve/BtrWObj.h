@@ -40,6 +40,8 @@ public:
 
     // One call on the object's buffers; raises any failure (status 9 as the end-of-data error).
     void Execute(Word operation);
+    // Execute, with the end of the file (status 9) answered by false instead of raised.
+    bool ExecuteOrEnd(Word operation);
     // One call on a caller's buffer (the returned length is not reported back); raises unless StatusOK.
     void ExecuteOnBuffer(Word operation, void* buffer, Word length);
 
@@ -58,10 +60,16 @@ public:
     void Delete();
     void GetEqual(const void* key, Byte keyLength, ShortInt keyNumber);
     void GetByKey(Word operation, const void* key, ShortInt keyNumber, Byte keyLength);
+    // GetByKey, with the end of the file (status 9) answered by false instead of raised.
+    bool GetByKeyOrEnd(Word operation, const void* key, ShortInt keyNumber, Byte keyLength);
     void GetFirst();
     void GetLast();
     void GetNext();
     void GetPrev();
+    // The move of GetFirst, GetLast, GetNext or GetPrev, with the end of the file answered by false instead of
+    // raised.
+    enum class TMove { First, Last, Next, Prior };
+    bool MoveOrEnd(TMove move);
     void RefreshStat();
     // Copies the alternate collating sequence of the current key (265 bytes) to dest.
     void GetAcs(void* dest);
@@ -112,6 +120,8 @@ public:
     // Whether moves step through the records in physical order: a file without keys, or no key selected
     // (PhysicalKeyNumber).
     bool Physical() const { return noKeys_ || keyNumber_ < 0; }
+    // The operation of a move: by the current key, or physical where there is none.
+    Word MoveOperation(TMove move) const;
     bool ShortBufferTolerated() const { return shortBufferTolerated_; }
     void SetShortBufferTolerated(bool tolerated) { shortBufferTolerated_ = tolerated; }
     bool UsesClientId() const { return useClientId_; }
@@ -122,6 +132,9 @@ private:
     class TToleranceScope;
 
     SmallInt CallRequester(Word operation, void* data, Word* length, void* key, Byte keyLength, ShortInt keyNumber);
+    // Execute without raising: false on a failure, whose status is the last one; the data buffer returns to the own
+    // buffer only after a success.
+    bool TryExecute(Word operation);
     // Execute on a buffer of the object's own making; the data buffer returns to the own buffer also on failure.
     void ExecuteOnScratch(Word operation, void* scratch, Word length);
     void ZeroOwnBufferTail(Word returned, Word offered);

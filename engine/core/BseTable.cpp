@@ -109,6 +109,17 @@ void TBaseTable::MovePrior()
     RaiseBOF();
 }
 
+Word TBaseTable::MoveOrEnd(TMove move)
+{
+    switch (move) {
+    case TMove::First: MoveFirst(); break;
+    case TMove::Last: MoveLast(); break;
+    case TMove::Next: MoveNext(); break;
+    case TMove::Prior: MovePrior(); break;
+    }
+    return DBIERR_NONE;
+}
+
 // ---- range and filter checks
 
 Integer TBaseTable::CompareWithRangeEnd(const Byte* record, const TRangeEnd& end, Byte* key, bool keyBuilt)
@@ -159,10 +170,8 @@ Word TBaseTable::AcceptOrEnd(const std::function<void()>& afterStep)
     Word end = RangeEnd(record);
     while (end == DBIERR_NONE && filtersActive_ && !RecordPassesFilters(record)) {
         SetRecordBuffer(record);
-        if (direction_ == DirectionBackward)
-            MovePrior();
-        else
-            MoveNext();
+        if (const Word fileEnd = MoveOrEnd(direction_ == DirectionBackward ? TMove::Prior : TMove::Next))
+            return fileEnd;
         if (afterStep) afterStep();
         end = RangeEnd(record);
     }
@@ -171,26 +180,26 @@ Word TBaseTable::AcceptOrEnd(const std::function<void()>& afterStep)
 
 // ---- navigation
 
-void TBaseTable::SeekRangeEnd(const TRangeEnd& end, bool lowEnd)
+Word TBaseTable::SeekRangeEnd(const TRangeEnd& end, bool lowEnd)
 {
-    SeekKey(RangeCondition(end.Inclusive, lowEnd), true, recordBuffer_, end.KeyCopy, Word(end.Length),
+    return SeekKeyOrEnd(RangeCondition(end.Inclusive, lowEnd), true, recordBuffer_, end.KeyCopy, Word(end.Length),
             Word(end.FieldCount));
 }
 
 void TBaseTable::GoFirst()
 {
-    if (lowRange_.Active)
-        SeekRangeEnd(lowRange_, true);
-    else
-        MoveFirst();
+    RaiseAtEnd(GoToEnd(true));
 }
 
 void TBaseTable::GoLast()
 {
-    if (highRange_.Active)
-        SeekRangeEnd(highRange_, false);
-    else
-        MoveLast();
+    RaiseAtEnd(GoToEnd(false));
+}
+
+Word TBaseTable::GoToEnd(bool first)
+{
+    const TRangeEnd& end = first ? lowRange_ : highRange_;
+    return end.Active ? SeekRangeEnd(end, first) : MoveOrEnd(first ? TMove::First : TMove::Last);
 }
 
 Byte* TBaseTable::ReadBuffer(Byte* record, std::vector<Byte>& scratch)
@@ -209,12 +218,14 @@ Word TBaseTable::StepOrEnd(Integer lock, Byte* record, RECProps* properties, boo
     Byte* buffer = ReadBuffer(record, scratch);
     TRecordBufferLoan loan(this, buffer);
     const TCursorState fromStart = forward ? curAtBegin : curAtEnd;
+    Word fileEnd = DBIERR_NONE;
     if (state_ == curNone || state_ == fromStart)
-        forward ? GoFirst() : GoLast();
+        fileEnd = GoToEnd(forward);
     else if (state_ == curOnRecord || state_ == curCrack)
-        forward ? MoveNext() : MovePrior();
+        fileEnd = MoveOrEnd(forward ? TMove::Next : TMove::Prior);
     else
         return forward ? DBIERR_EOF : DBIERR_BOF;
+    if (fileEnd) return fileEnd;
     if (const Word end = AcceptOrEnd()) return end;
     state_ = curOnRecord;
     if (lock != dbiNOLOCK)

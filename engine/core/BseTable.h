@@ -130,6 +130,10 @@ public:
     virtual void MoveLast();
     virtual void MoveNext();
     virtual void MovePrior();
+    // The primitive of the move: DBIERR_NONE, or DBIERR_EOF where the driver answers the end of its data without
+    // raising (the base's primitives raise it).
+    enum class TMove { First, Last, Next, Prior };
+    virtual Word MoveOrEnd(TMove move);
 
     // Field values between the driver's record form and the logical form.
     virtual void ConvertToLogical(Word localType, Word localSize, SmallInt units2, Word fieldLength,
@@ -215,6 +219,10 @@ public:
     virtual void SetToKey(Word condition, bool keyItself, Word fieldCount, Word length, const Byte* key);
     virtual void SeekKey(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
                          Word fieldCount);
+    // SeekKey: DBIERR_NONE, or DBIERR_EOF where the driver answers finding no record without raising (the base
+    // raises it).
+    virtual Word SeekKeyOrEnd(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
+                              Word fieldCount);
     virtual void ExtractKey(const Byte* record, Byte* key);
     virtual void BuildKey(const Byte* record, Byte* key, Word& keyLength, Word length, Word fieldCount);
     virtual void GetIndexDesc(Word number, IDXDesc& descriptor);
@@ -277,6 +285,8 @@ protected:
     // The base's step of GetNextRecord or GetPriorRecord, with the range's end and the ends of a cursor already
     // past its data answered by their codes instead of raised; the position stays as it was at such an end.
     Word StepOrEnd(Integer lock, Byte* record, RECProps* properties, bool forward);
+    // The base's GoFirst (first) or GoLast, with the end of the driver's data answered by its code (MoveOrEnd).
+    Word GoToEnd(bool first);
     // 1 forward, 2 backward: the way Accept steps past rejected records.
     void SetDirection(Byte direction) { direction_ = direction; }
     bool RecordPassesFilters(Byte* record);
@@ -288,7 +298,7 @@ private:
     void ActivateRangeEnd(TRangeEnd& end, const Byte* record);
     // The record's key (built into key unless keyBuilt) against the range end.
     Integer CompareWithRangeEnd(const Byte* record, const TRangeEnd& end, Byte* key, bool keyBuilt);
-    void SeekRangeEnd(const TRangeEnd& end, bool lowEnd);
+    Word SeekRangeEnd(const TRangeEnd& end, bool lowEnd);
     Byte* ReadBuffer(Byte* record, std::vector<Byte>& scratch);
     void RecoverFromCrack(Integer lock, Byte* record, RECProps* properties);
     Integer CompareKeyField(Word keyIndex, TFieldCacheItem* item, const Byte* key1, const Byte* key2, Word size,

@@ -393,6 +393,13 @@ void TBaseTable::SeekKey(Word condition, bool keyItself, Byte* record, const Byt
     RaiseEngineError(DBIERR_NA);
 }
 
+Word TBaseTable::SeekKeyOrEnd(Word condition, bool keyItself, Byte* record, const Byte* key, Word length,
+                              Word fieldCount)
+{
+    SeekKey(condition, keyItself, record, key, length, fieldCount);
+    return DBIERR_NONE;
+}
+
 void TBaseTable::BuildKey(const Byte* record, Byte* key, Word& keyLength, Word length, Word fieldCount)
 {
     RaiseEngineError(DBIERR_NA);

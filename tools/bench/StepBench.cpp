@@ -11,6 +11,7 @@
 
 #include "rtl/CommandLine.h"
 #include "rtl/SysUtils.h"
+#include "rtl/ThrownExceptions.h"
 #include "rtl/WinApi.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -113,9 +114,11 @@ int RunBatch(const std::function<TSteppedProgram()>& start, int rounds, bool pai
     for (int round = 0; round < rounds; ++round)
         for (const std::string& step : program.Steps) {
             std::unique_ptr<TPaintCounter> counter = paints ? std::make_unique<TPaintCounter>() : nullptr;
+            std::unique_ptr<TThrownExceptions> thrown = paints ? std::make_unique<TThrownExceptions>() : nullptr;
             const TStepTime time = program.Step(step);
             std::printf("step %s %.2f %.2f\n", step.c_str(), time.WallMs, time.CpuMs);
             if (counter) std::printf("paints %s %s\n", step.c_str(), counter->Text().c_str());
+            if (thrown && TThrownExceptions::Seen) std::printf("throws %s %d\n", step.c_str(), int(thrown->Count()));
         }
     std::fflush(stdout);
     program.Stop();

@@ -28,7 +28,8 @@ struct TSteppedProgram {
 };
 
 // The benchmark's main. "--batch N [--paints]": start the program (start), take N rounds of its steps and print each
-// step's time (with --paints also the windows each step painted, and how often). Otherwise "[--beside OTHER.exe]
-// [--rounds N] [--batches B]": run B batches of this program and of the other build's, alternately, each in a fresh
-// process, and print both builds' figures with the cores and the load.
+// step's time (with --paints also the windows each step painted, and how often, and the C++ exceptions it threw
+// where the build's throws go through the system). Otherwise "[--beside OTHER.exe] [--rounds N] [--batches B]": run
+// B batches of this program and of the other build's, alternately, each in a fresh process, and print both builds'
+// figures with the cores and the load.
 int RunStepBench(const char* name, const std::function<TSteppedProgram()>& start);

@@ -14,6 +14,7 @@
 #include "engine/core/BseCache.h"
 #include "engine/tests/support/CursorTestSupport.h"
 #include "engine/tests/support/RequesterFiles.h"
+#include "rtl/ThrownExceptions.h"
 #include "rtl/WinApi.h"
 
 namespace {
@@ -387,6 +388,60 @@ TEST_F(BtrTableFiles, FilterAfterASeekStepsForwardWhateverTheLastMove)
     const std::vector<Byte> prefix = TextKey("C", 1);
     table->GetRecordForKey(true, 0, record.data(), prefix.data(), 1);
     EXPECT_EQ(CurrentCode(*table), "C2") << "the next record of the key, not the one before";
+}
+
+// A step off either end of the file, of an empty file, or past the records a filter rejects at the file's end is
+// answered by the end-of-data code without a throw (each is costly to unwind); off an end, the cursor stays where it
+// was.
+TEST_F(BtrTableFiles, AStepOffTheFilesEndsAnswersTheEndWithoutThrowing)
+{
+    TBtrTablePtr table = OpenTable();
+    std::vector<Byte> record(table->GetRecordBufferSize());
+    auto step = [&](bool forward) { return table->StepToRecord(dbiNOLOCK, record.data(), nullptr, forward); };
+    auto stepFromEnd = [&](bool forward) {
+        forward ? table->SetToBegin() : table->SetToEnd();
+        return step(forward);
+    };
+    std::vector<Word> ends;
+    Integer thrown = 0;
+    {
+        const TThrownExceptions exceptions;
+        ends = {stepFromEnd(true), stepFromEnd(false)};
+        thrown = exceptions.Count();
+    }
+    EXPECT_EQ(ends, (std::vector<Word>{DBIERR_EOF, DBIERR_EOF})) << "the empty file";
+    if (TThrownExceptions::Seen) EXPECT_EQ(thrown, 0) << "the empty file";
+
+    for (const char* code : {"A", "B", "C"}) Insert(*table, code);
+    const char rejected[9] = "C       ";
+    const struct {
+        bool Forward, Filtered;
+        std::string From, Back;
+    } cases[] = {{true, false, "C", "B"}, {false, false, "A", "B"}, {true, true, "B", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.From + (c.Filtered ? ", filtered" : ""));
+        TFilterListItem* filter =
+            c.Filtered ? table->AddFilter(reinterpret_cast<uintptr_t>(rejected), 0, false, nullptr, AllBut) : nullptr;
+        if (filter) table->ActivateFilter(filter);
+        SeekCode(*table, c.From);
+        Word end = DBIERR_NONE;
+        {
+            const TThrownExceptions exceptions;
+            end = step(c.Forward);
+            thrown = exceptions.Count();
+        }
+        EXPECT_EQ(end, DBIERR_EOF);
+        if (TThrownExceptions::Seen) EXPECT_EQ(thrown, 0);
+        if (filter) {
+            table->DropFilter(filter);
+            continue;
+        }
+        EXPECT_EQ(CurrentCode(*table), c.From);
+        EXPECT_EQ(step(!c.Forward), DBIERR_NONE);
+        EXPECT_EQ(Text(*table, record, 1), c.Back);
+    }
+    SeekCode(*table, "C");
+    EXPECT_THROW(NextCode(*table), EBoreaEOFError) << "past the last still raises to the engine's own callers";
 }
 
 TEST_F(BtrTableFiles, BookmarksOfEqualKeysCompareByPositionOnlyWhereKeysRepeat)
