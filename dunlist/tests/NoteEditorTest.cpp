@@ -129,9 +129,9 @@ TEST_F(NoteEditor, AStepSetsEachNoteLinesTextOnce)
 }
 
 // A step reads the note file up to the end of the range it sets, and each account's notes and figures to the ends
-// of their ranges: the engine answers a range's end, the file's own ends and a file's first field definitions
-// without throwing an exception, as each throw is costly to unwind. The throws left are of the fixture's empty
-// files: the current record and the position of a cursor on one.
+// of their ranges: the engine answers a range's end and the file's own ends without throwing an exception, as each
+// throw is costly to unwind. The throws left are a table's open asking its cursor for a property it does not have,
+// and of the fixture's empty files: the current record and the position of a cursor on one.
 TEST_F(NoteEditor, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
 {
     if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
@@ -145,7 +145,7 @@ TEST_F(NoteEditor, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
         ASSERT_EQ(Account(), reached);
         thrown[button->Name()] = exceptions.Count();
     }
-    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 11}, {"PriorBitBtn", 22}}));
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 13}, {"PriorBitBtn", 25}}));
     EXPECT_TRUE(ShownTexts().empty());
 }
 

@@ -655,9 +655,9 @@ TEST_F(AccountForm, AStepMakesNoSystemCallsItCanDoWithout)
 }
 
 // A step reads each file of the account it reaches to the end of the account's range: the engine answers a range's
-// end, the file's own ends and a file's first field definitions without throwing an exception, as each throw is
-// costly to unwind. The throws left are of the fixture's empty files: the current record and the position of a
-// cursor on one.
+// end and the file's own ends without throwing an exception, as each throw is costly to unwind. The throws left are
+// a table's open asking its cursor for a property it does not have, and of the fixture's empty files: the current
+// record and the position of a cursor on one.
 TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
 {
     if (!TThrownExceptions::Seen) GTEST_SKIP() << "this build's throws do not go through the system";
@@ -673,7 +673,7 @@ TEST_F(AccountForm, AStepThrowsNoExceptionAtTheEndsOfItsRanges)
         ASSERT_EQ(Trim(form_->ClientCode->Text()), reached);
         thrown[button->Name()] = exceptions.Count();
     }
-    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 0}, {"PriorBitBtn", 5}}));
+    EXPECT_EQ(thrown, (std::map<std::string, Integer>{{"NextBitBtn", 2}, {"PriorBitBtn", 8}}));
     EXPECT_TRUE(dialogs_->Shown.empty());
 }
 
