@@ -260,8 +260,11 @@ struct View {
     return std::min<size_t>(offset & 0x7FFF, PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
   }
   size_t EntryAt(size_t i) const { return EntryStart(Offset(i)); }
-  // Read by every step of a search's walk: kept inline, so that the parts a caller leaves unused are not read.
-  [[gnu::always_inline]] Parts PackedParts(size_t i) const { return PackedPartsAt(EntryAt(i)); }
+  // Read by every step of a search's walk: kept inline, so that the parts a caller leaves unused are not read. Most
+  // entries' lengths take a byte each.
+  [[gnu::always_inline]] Parts PackedParts(size_t i) const {
+    return PackedPartsOfShort(std::min<size_t>(Offset(i) & 0x7FFF, PageBodySize - PackedEntryHeader));
+  }
   [[gnu::always_inline]] Parts PackedPartsAt(size_t at) const {
     Parts p;
     p.shared = GetLength(body, at);
