@@ -30,9 +30,6 @@ void PageCache::Detach(uint64_t file) {
   std::erase_if(files_, [file](const auto& named) { return named.second == file; });
 }
 
-// The pages of a file take slots one after the other from where the file starts (the top bits of its key times the
-// golden ratio, which sets the files first met far apart): a file's pages have slots of their own while they are no
-// more than the slots, and a search's pages, near one another in the file, lie near one another in the record.
 void PageCache::MarkChecked(uint64_t file, PageRef ref) {
   if (capacity_ == 0 || file > UINT32_MAX) return;
   // Made at the first version checked: a process that only opens files needs none.

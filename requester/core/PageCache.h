@@ -93,6 +93,9 @@ class PageCache {
   std::unordered_map<uint64_t, int> readers_;
 };
 
+// The pages of a file take slots one after the other from where the file starts (the top bits of its key times the
+// golden ratio, which sets the files first met far apart): a file's pages have slots of their own while they are no
+// more than the slots, and a search's pages, near one another in the file, lie near one another in the record.
 inline size_t PageCache::CheckedSlot(uint64_t file, uint32_t page) const {
   const size_t start = static_cast<size_t>((file * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(checked_.size())));
   return (start + page) & (checked_.size() - 1);

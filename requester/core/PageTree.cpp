@@ -259,12 +259,14 @@ struct View {
   size_t EntryStart(uint16_t offset) const {
     return std::min<size_t>(offset & 0x7FFF, PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
   }
+  // EntryStart of a packed node's entry.
+  static size_t PackedEntryStart(uint16_t offset) {
+    return std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader);
+  }
   size_t EntryAt(size_t i) const { return EntryStart(Offset(i)); }
   // Read by every step of a search's walk: kept inline, so that the parts a caller leaves unused are not read. Most
   // entries' lengths take a byte each.
-  [[gnu::always_inline]] Parts PackedParts(size_t i) const {
-    return PackedPartsOfShort(std::min<size_t>(Offset(i) & 0x7FFF, PageBodySize - PackedEntryHeader));
-  }
+  [[gnu::always_inline]] Parts PackedParts(size_t i) const { return PackedPartsOfShort(PackedEntryStart(Offset(i))); }
   [[gnu::always_inline]] Parts PackedPartsAt(size_t at) const {
     Parts p;
     p.shared = GetLength(body, at);
@@ -275,7 +277,7 @@ struct View {
     p.valueLength = std::min(valueLength, PageBodySize - p.valueAt);
     return p;
   }
-  // The same where most entries' lengths take a byte each, as those of a leaf taken apart: one test for the three.
+  // The same where most entries' lengths take a byte each, as in leaves: one test for the three.
   [[gnu::always_inline]] Parts PackedPartsOfShort(size_t at) const {
     const uint8_t lengths[3] = {body[at], body[at + 1], body[at + 2]};
     if ((lengths[0] | lengths[1] | lengths[2]) & 0x80) return PackedPartsAt(at);
@@ -1153,7 +1155,7 @@ PageTree::Node PageTree::Load(PageRef ref, PagePtr page, std::vector<uint16_t>* 
       char* base = keys.get();
       for (size_t i = 0, at = 0, length = 0; i < count; ++i) {
         const uint16_t offset = GetLittle<uint16_t>(body + NodeHeader + 2 * i);
-        const View::Parts p = v.PackedPartsOfShort(std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader));
+        const View::Parts p = v.PackedPartsOfShort(View::PackedEntryStart(offset));
         const size_t shared = i == 0 || (offset & HeadFlag) ? 0 : std::min(p.shared, length);
         const size_t held = std::min(p.keyLength, MostKeyBytes - shared);
         if (at + shared + held + CopyWord > room) {
