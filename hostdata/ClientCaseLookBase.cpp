@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "db/DBConsts.h"
-#include "db/DBErrors.h"
 #include "hostdata/BFilesU2.h"
 #include "hostdata/HostDataModule.h"
 #include "hostdata/OVWCon.h"
@@ -41,13 +39,6 @@ void ShowingRefusal(Check check)
 std::string ClientFilePath(THostDataModule* module)
 {
     return module->DataDirectory + "\\yclient.qf";
-}
-
-// Whether both case tables are on one case: the client code and the case suffix are the case file's unique key.
-bool OnSameCase(TDataSet* table, TDataSet* other)
-{
-    return FieldText(table, "Client Code") == FieldText(other, "Client Code") &&
-           FieldText(table, "Case Suffix") == FieldText(other, "Case Suffix");
 }
 
 }  // namespace
@@ -312,8 +303,6 @@ bool TClientCaseLookBase::MoveCaseTable(TvxBkTable* table, TvxBkTable* to, bool 
 {
     try {
         table->GotoCurrent(to);
-        // A cursor ranged away from the case may come to rest on a case of its range instead.
-        if (!OnSameCase(table, to)) DatabaseError(dbconsts::SRecordNotFound, table);
     } catch (const Exception& e) {
         if (report) MessageDlg(CasePositionFailure + "\r\r" + e.Message() + advice, mtError, {mbOK}, 0);
         return false;
