@@ -21,7 +21,9 @@ OVERLAPPED At(uint64_t offset) {
 }
 
 // Reads and writes at an offset go to the system's own calls without a completion context: ReadFile and WriteFile
-// with an OVERLAPPED name one, and Wine reports it to its server, a round trip per page.
+// with an OVERLAPPED name one, and Wine reports it to its server, a round trip per page. They go through a second
+// handle of the file opened for overlapped transfers, which has no file position: on the first handle Wine moves
+// the position after each transfer, a second call to the system.
 using NtTransferFn = LONG(NTAPI*)(HANDLE file, HANDLE event, void* apc, void* apcContext, IO_STATUS_BLOCK* status,
                                   void* buffer, ULONG length, LARGE_INTEGER* offset, ULONG* key);
 
@@ -121,13 +123,27 @@ void CatchViewFaults() { static const ViewFaultCatcher catcher; }
 
 bool CopyFromView(void* to, const void* from, size_t count) { return ViewCopy(to, from, count) != 0; }
 
-// Moves up to count bytes at offset; how many, or 0 on failure.
+// Moves up to count bytes at offset; how many, or 0 on failure. On a handle opened for overlapped transfers the
+// call may answer before the transfer is done: it is then waited for (the core makes one call at a time).
 DWORD Transfer(NtTransferFn transfer, HANDLE handle, uint64_t offset, void* buffer, DWORD count) {
-  IO_STATUS_BLOCK status{};
+  OVERLAPPED done{};  // its first two fields are the transfer's status block
+  done.Internal = STATUS_PENDING;
   LARGE_INTEGER at{};
   at.QuadPart = static_cast<LONGLONG>(offset);
-  if (transfer(handle, nullptr, nullptr, nullptr, &status, buffer, count, &at, nullptr) < 0) return 0;
-  return static_cast<DWORD>(status.Information);
+  LONG status =
+      transfer(handle, nullptr, nullptr, nullptr, reinterpret_cast<IO_STATUS_BLOCK*>(&done), buffer, count, &at, nullptr);
+  if (status < 0) return 0;
+  DWORD moved = 0;
+  if (status == static_cast<LONG>(STATUS_PENDING)) return GetOverlappedResult(handle, &done, &moved, TRUE) ? moved : 0;
+  return static_cast<DWORD>(done.InternalHigh);
+}
+
+// A handle of the file behind handle for overlapped transfers, or handle itself where none can be had.
+HANDLE TransferHandle(HANDLE handle, bool writable) {
+  DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
+  HANDLE reopened =
+      ReOpenFile(handle, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_OVERLAPPED);
+  return reopened != INVALID_HANDLE_VALUE ? reopened : handle;
 }
 
 class Win32File : public FileIo {
@@ -136,12 +152,14 @@ class Win32File : public FileIo {
 
   Win32File(HANDLE handle, bool writable)
       : handle_(handle),
+        transfers_(TransferHandle(handle, writable)),
         writable_(writable),
         views_([this](uint64_t start, size_t& length) { return MapWindow(start, length); },
                [](const char* bytes, size_t) { UnmapViewOfFile(bytes); }) {}
   ~Win32File() override {
     views_.Clear();
     if (head_) UnmapViewOfFile(head_);
+    if (transfers_ != handle_) CloseHandle(transfers_);
     CloseHandle(handle_);
   }
 
@@ -169,7 +187,7 @@ class Win32File : public FileIo {
     auto* p = static_cast<char*>(buffer);
     while (count > 0) {
       DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
-      DWORD done = Transfer(ntRead_, handle_, offset, p, chunk);
+      DWORD done = Transfer(ntRead_, transfers_, offset, p, chunk);
       if (done == 0) return false;
       p += done, offset += done, count -= done;
     }
@@ -180,7 +198,7 @@ class Win32File : public FileIo {
     auto* p = static_cast<const char*>(buffer);
     while (count > 0) {
       DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
-      DWORD done = Transfer(ntWrite_, handle_, offset, const_cast<char*>(p), chunk);
+      DWORD done = Transfer(ntWrite_, transfers_, offset, const_cast<char*>(p), chunk);
       if (done == 0) return false;
       p += done, offset += done, count -= done;
     }
@@ -252,7 +270,8 @@ class Win32File : public FileIo {
     return view;
   }
 
-  HANDLE handle_;
+  HANDLE handle_;     // locks, size, views and flushes
+  HANDLE transfers_;  // reads and writes at an offset
   bool writable_;
   FileIoViews views_;
   const char* head_ = nullptr;
