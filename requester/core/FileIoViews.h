@@ -4,6 +4,10 @@
 // them are the system's cache of the file, paged in and out by the system; the process's own memory does not grow.
 // Bytes may be handed out in place: a window let go stays mapped while bytes of it are held, so that the windows
 // mapped at once are the bound and those still held after they were let go (pages kept from call to call).
+// Where a view cannot reach past the file's end (Windows), a window mapped short of its span is followed, as the
+// file grows, by pieces mapped from where the bytes asked begin: the pages mapped before stay mapped, where mapping
+// the whole window again would have each of them faulted in anew.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,9 +32,13 @@ class FileIoViews {
   FileIoViews(const FileIoViews&) = delete;
   FileIoViews& operator=(const FileIoViews&) = delete;
 
-  // A window that ends short of the bytes asked (the file grew since it was mapped) is mapped again only after this
-  // many reads since it was: a file that grows by every commit is not mapped again at each.
+  // A piece past a window mapped short (the file grew since it was mapped) is mapped only after this many reads since
+  // the last mapping of that window's span: a file that grows by every commit is not mapped again at each. Pieces
+  // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces the span is mapped
+  // whole again.
   static constexpr uint64_t ReadsBeforeRemap = 4096;
+  static constexpr uint64_t PieceAlignment = 64 << 10;
+  static constexpr size_t MaxPieces = 4;
 
   // The bytes [offset, offset + count) in a view, mapped when no view reaches them; nullptr when the file does not
   // reach them, they cross a window's end, or they lie past a window mapped too recently to map again. Good until
@@ -61,35 +69,54 @@ class FileIoViews {
   };
 
   Window* WindowOf(uint64_t offset, size_t count) {
-    const uint64_t start = offset - offset % WindowBytes;
-    if (offset + count > start + WindowBytes) return nullptr;
+    const uint64_t span = offset - offset % WindowBytes;
+    if (offset + count > span + WindowBytes) return nullptr;
     ++clock_;
-    Window* window = Find(start);
-    if (window && offset + count > start + window->length) {
-      if (clock_ - window->mapped < ReadsBeforeRemap) return nullptr;
-      Let(*window);
-      window = nullptr;
-    }
-    if (!window && !(window = Map(start))) return nullptr;
-    window->used = clock_;
-    return offset + count <= start + window->length ? window : nullptr;
+    Window* window = Find(offset, count);
+    if (!window) window = MapMore(span, offset, count);
+    if (window) window->used = clock_;
+    return window;
   }
 
-  Window* Find(uint64_t start) {
+  Window* Find(uint64_t offset, size_t count) {
     for (Window& window : windows_)
-      if (window.start == start) return &window;
+      if (window.start <= offset && offset + count <= window.start + window.length) return &window;
     return nullptr;
   }
 
+  // The span's window when none of it is mapped; else a piece from the bytes asked to the span's end, or the span
+  // whole again once it has MaxPieces. nullptr when mapped too recently to map again, or the file does not reach.
+  Window* MapMore(uint64_t span, uint64_t offset, size_t count) {
+    size_t pieces = 0;
+    uint64_t lastMapped = 0;
+    for (const Window& window : windows_) {
+      if (window.start - window.start % WindowBytes != span) continue;
+      ++pieces;
+      lastMapped = std::max(lastMapped, window.mapped);
+    }
+    if (pieces > 0 && clock_ - lastMapped < ReadsBeforeRemap) return nullptr;
+    uint64_t start = offset - offset % PieceAlignment;
+    if (pieces == 0 || pieces >= MaxPieces) {
+      LetSpan(span);
+      start = span;
+    }
+    Window* window = Map(start, span + WindowBytes - start);
+    return window && offset + count <= window->start + window->length ? window : nullptr;
+  }
+
+  void LetSpan(uint64_t span) {
+    for (size_t i = windows_.size(); i-- > 0;)
+      if (windows_[i].start - windows_[i].start % WindowBytes == span) Let(windows_[i]);
+  }
+
   // A new window; when there are as many as the bound, the one used longest ago goes, one nobody holds first.
-  Window* Map(uint64_t start) {
+  Window* Map(uint64_t start, size_t length) {
     if (windows_.size() >= MaxWindows) {
       Window* oldest = &windows_.front();
       for (Window& window : windows_)
         if (std::pair(window.Held(), window.used) < std::pair(oldest->Held(), oldest->used)) oldest = &window;
       Let(*oldest);
     }
-    size_t length = WindowBytes;
     const char* bytes = map_(start, length);
     if (!bytes) return nullptr;
     UnmapFn unmap = unmap_;
