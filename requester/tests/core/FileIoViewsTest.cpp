@@ -17,6 +17,8 @@ struct Mapping {
 };
 
 // Views of no memory: their addresses only say where the file's bytes would be, and are never read.
+const char* const Base = reinterpret_cast<const char*>(uintptr_t{1} << 28);
+
 class FileOfSize {
  public:
   explicit FileOfSize(uint64_t size) : size(size) {}
@@ -26,12 +28,12 @@ class FileOfSize {
       if (size <= start) return nullptr;
       if (length > size - start) length = static_cast<size_t>(size - start);
       maps.push_back({start, length});
-      return reinterpret_cast<const char*>(uintptr_t{1} << 40) + start;
+      return Base + start;
     };
   }
   FileIoViews::UnmapFn Unmap() {
     return [this](const char* bytes, size_t length) {
-      unmaps.push_back({static_cast<uint64_t>(bytes - reinterpret_cast<const char*>(uintptr_t{1} << 40)), length});
+      unmaps.push_back({static_cast<uint64_t>(bytes - Base), length});
     };
   }
 
@@ -57,7 +59,7 @@ TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenMappedWh
   ReadOften(views, 4096);
   const uint64_t grown = MiB + 70000;
   const char* bytes = views.At(grown, 4096);
-  EXPECT_EQ(bytes, reinterpret_cast<const char*>(uintptr_t{1} << 40) + grown);
+  EXPECT_EQ(bytes, Base + grown);
   EXPECT_EQ(file.maps.back(), (Mapping{MiB + 65536, MiB - 65536})) << "a piece from the block of the bytes asked";
   EXPECT_TRUE(file.unmaps.empty()) << "the pages mapped before stay mapped";
   ASSERT_NE(views.At(4096, 4096), nullptr);
@@ -74,7 +76,7 @@ TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenMappedWh
   file.size += MiB;
   ReadOften(views, 4096);
   ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
-  EXPECT_EQ(file.maps.back(), (Mapping{0, file.size})) << "the span mapped whole once it has as many pieces as allowed";
+  EXPECT_EQ(file.maps.back(), (Mapping{0, static_cast<size_t>(file.size)})) << "the span mapped whole once it has as many pieces as allowed";
   EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces);
   views.Clear();
   EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces + 1);
