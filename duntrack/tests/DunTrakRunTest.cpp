@@ -12,6 +12,7 @@
 #include "duntrack/HostMessages.h"
 #include "hostdata/tests/ProgramWindows.h"
 #include "hostdata/tests/DemoWorkstation.h"
+#include "hostdata/tests/SecondProcess.h"
 #include "requester/tests/shell/CutOutsideWine.h"
 #include "rtl/CommandLine.h"
 #include "rtl/FileUtils.h"
@@ -93,12 +94,9 @@ protected:
     HWND Start(const std::string& arguments)
     {
         const std::string exe = ExtractFilePath(ParamStr(0)) + "duntrack.exe";
-        std::string commandLine = "\"" + exe + "\" " + arguments;
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process_)) {
-            ADD_FAILURE() << "duntrack.exe did not start: " << GetLastError();
+        DWORD error = 0;
+        if (!StartProcess(exe, "\"" + exe + "\" " + arguments, process_, error)) {
+            ADD_FAILURE() << "duntrack.exe did not start: " << error;
             return nullptr;
         }
         HWND main = nullptr;
@@ -304,11 +302,8 @@ TEST_F(ProgramRun, AClientFileThatCannotBeOpenedIsReportedAndTheProgramEnds)
 {
     fs::resize_file(folder_ + "\\yclient.qf", 0);
     const std::string exe = ExtractFilePath(ParamStr(0)) + "duntrack.exe";
-    std::string commandLine = "\"" + exe + "\" x ACME \"Acme Tooling Co.\" 1 ACME-GEN";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process_));
+    DWORD error = 0;
+    ASSERT_TRUE(StartProcess(exe, "\"" + exe + "\" x ACME \"Acme Tooling Co.\" 1 ACME-GEN", process_, error)) << error;
     std::vector<HWND> boxes;
     ASSERT_TRUE(WaitUntil([&] { return !(boxes = ShownMessageBoxes()).empty(); }, 30000)) << "no message";
     std::string message;

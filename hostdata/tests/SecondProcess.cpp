@@ -22,16 +22,25 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
+bool StartProcess(const std::string& path, std::string commandLine, PROCESS_INFORMATION& started, DWORD& error)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        if (CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &started))
+            return true;
+        error = GetLastError();
+    }
+    return false;
+}
+
 TSecondProcess::TSecondProcess(const std::string& program, const std::string& arguments)
 {
     const std::string path = ExtractFilePath(ParamStr(0)) + program;
-    std::string commandLine = Quoted(path) + " " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started))
-        return;
+    if (!StartProcess(path, Quoted(path) + " " + arguments, started, startError_)) return;
     CloseHandle(started.hThread);
     process_ = started.hProcess;
     id_ = started.dwProcessId;
@@ -101,7 +110,7 @@ THeldRecord::THeldRecord(const std::string& dataDirectory, const std::string& fi
     held_ = peer_.WaitForEvent(locked_.Handle());
     if (!held_)
         ADD_FAILURE() << "the host peer did not lock \"" << key << "\" in " << file << "; its exit code: "
-                      << peer_.Wait(0);
+                      << peer_.Wait(0) << "; the error of its start: " << peer_.StartError();
 }
 
 bool THeldRecord::Release()

@@ -8,6 +8,10 @@
 
 #include "rtl/WinApi.h"
 
+// CreateProcessA of path with the command line, tried again a few times: Wine now and then fails to create a process
+// on a loaded machine. The system's error of the last try where none succeeded.
+bool StartProcess(const std::string& path, std::string commandLine, PROCESS_INFORMATION& started, DWORD& error);
+
 class TSecondProcess {
 public:
     // Starts a program of the test program's folder with the arguments.
@@ -18,6 +22,8 @@ public:
     TSecondProcess& operator=(const TSecondProcess&) = delete;
 
     bool Started() const { return process_ != nullptr; }
+    // The system's error where it did not start.
+    DWORD StartError() const { return startError_; }
     DWORD Id() const { return id_; }
     // The exit code once the process ended; -1 when it still runs after the time.
     long Wait(DWORD timeoutMs = 60000);
@@ -28,6 +34,7 @@ public:
 private:
     HANDLE process_ = nullptr;
     DWORD id_ = 0;
+    DWORD startError_ = 0;
 };
 
 // A named event shared with a second process.
