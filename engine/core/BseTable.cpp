@@ -183,7 +183,7 @@ Word TBaseTable::AcceptOrEnd(const std::function<void()>& afterStep)
 Word TBaseTable::SeekRangeEnd(const TRangeEnd& end, bool lowEnd)
 {
     return SeekKeyOrEnd(RangeCondition(end.Inclusive, lowEnd), true, recordBuffer_, end.KeyCopy, Word(end.Length),
-            Word(end.FieldCount));
+                        Word(end.FieldCount));
 }
 
 void TBaseTable::GoFirst()

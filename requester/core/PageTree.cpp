@@ -255,13 +255,13 @@ struct View {
     return i;
   }
   uint16_t Offset(size_t i) const { return GetLittle<uint16_t>(body + NodeHeader + 2 * i); }
-  // Where an entry whose offset word is offset starts.
-  size_t EntryStart(uint16_t offset) const {
-    return std::min<size_t>(offset & 0x7FFF, PageBodySize - (Packed() ? PackedEntryHeader : EntryHeader));
-  }
   // EntryStart of a packed node's entry.
   static size_t PackedEntryStart(uint16_t offset) {
     return std::min<size_t>(offset & 0x7FFF, PageBodySize - PackedEntryHeader);
+  }
+  // Where an entry whose offset word is offset starts.
+  size_t EntryStart(uint16_t offset) const {
+    return Packed() ? PackedEntryStart(offset) : std::min<size_t>(offset & 0x7FFF, PageBodySize - EntryHeader);
   }
   size_t EntryAt(size_t i) const { return EntryStart(Offset(i)); }
   // Read by every step of a search's walk: kept inline, so that the parts a caller leaves unused are not read. Most
