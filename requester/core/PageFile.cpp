@@ -122,7 +122,7 @@ void PageFile::Use(const Meta& meta) {
 PagePtr PageFile::Read(PageRef ref, PageType type, ContentCheck check) { return Peek(ref, type, check); }
 
 const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
-  if (Building() && ref.commit == building_) return peeked_ = ReadOwn(ref, type, check);
+  if (Building() && ref.commit == building_) return peeked_ = ReadOwn(ref, type);
   if (type == PageType::Node && inPlace_ && usedPrintKnown_)
     if (const PagePtr* page = ReadInPlace(ref, type, check)) return *page;
   if (const PagePtr* cached = cache_.Peek(fileKey_, ref)) {
@@ -132,14 +132,13 @@ const PagePtr& PageFile::Peek(PageRef ref, PageType type, ContentCheck check) {
   return peeked_ = ReadFromFile(ref, type, check);
 }
 
-PagePtr PageFile::ReadOwn(PageRef ref, PageType type, ContentCheck check) {
+PagePtr PageFile::ReadOwn(PageRef ref, PageType type) {
   auto it = new_.find(ref.page);
   if (it == new_.end() || it->second.type != type) throw PageMismatch();
-  // A page let go by Spill comes back into memory: the commit keeps one copy of each of its pages.
+  // A page let go by Spill comes back into memory: the commit keeps one copy of each of its pages. Its checksum
+  // shows it is the page this commit built, which no content check looks at while it is held.
   if (!it->second.bytes) {
-    auto page = ReadBack(ref, type);
-    if (check && !check(*page, ref)) throw PageMismatch();
-    it->second.bytes = std::move(page);
+    it->second.bytes = ReadBack(ref, type);
     it->second.inFile = true;
     ++held_;
   }

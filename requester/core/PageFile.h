@@ -106,7 +106,7 @@ class PageFile {
   };
 
   // The ways of Peek but the cache: a page of the commit being built, and one the cache does not hold.
-  PagePtr ReadOwn(PageRef ref, PageType type, ContentCheck check);
+  PagePtr ReadOwn(PageRef ref, PageType type);
   PagePtr ReadFromFile(PageRef ref, PageType type, ContentCheck check);
   // Null where no view holds the page; otherwise the page among inPlacePages_, good until the next read in place.
   const PagePtr* ReadInPlace(PageRef ref, PageType type, ContentCheck check);

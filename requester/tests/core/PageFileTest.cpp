@@ -548,7 +548,7 @@ TEST(PageFile, AVersionReadThroughTheViewIsCheckedOnceAndANewVersionAgain) {
 }
 
 // The pages a long commit wrote to the file before its end are its own, as those it held: its writer reads them
-// afterwards without checking them again.
+// back while the commit lasts, and afterwards, without checking more than their checksums.
 TEST(PageFile, PagesALongCommitLetWaitInTheFileAreNotCheckedAgainByItsWriter) {
   TempDir dir;
   PagedFixtureFile f(dir.File("pages.dat"));
@@ -558,6 +558,9 @@ TEST(PageFile, PagesALongCommitLetWaitInTheFileAreNotCheckedAgainByItsWriter) {
       pages[i] = NewTaggedPage(file, static_cast<uint8_t>(i));
       file.Spill(2 * PageSize);
     }
+    contentChecks = 0;
+    EXPECT_EQ(1, PageBody(*file.Read(pages[1], PageType::Node, CountedCheck))[0]);
+    EXPECT_EQ(0, contentChecks);
   });
   f.File().Use(f.File().ReadMeta().meta);
   contentChecks = 0;
