@@ -214,9 +214,10 @@ class Win32File : public FileIo {
 
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
 
-  // A file is not cut short beneath a view of this handle: the views go first (a later read maps them again).
+  // A file is not cut short beneath a view of this handle: the views go first (a later read maps them again). One
+  // that grows keeps them, and the pages they have mapped.
   bool Truncate(uint64_t size) override {
-    views_.Clear();
+    if (size < Size()) views_.Clear();
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(size);
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
