@@ -6,7 +6,8 @@
 // mapped at once are the bound and those still held after they were let go (pages kept from call to call).
 // Where a view cannot reach past the file's end (Windows), a window mapped short of its span is followed, as the
 // file grows, by pieces mapped from where the bytes asked begin: the pages mapped before stay mapped, where mapping
-// the whole window again would have each of them faulted in anew.
+// the whole window again would have each of them faulted in anew. Pieces grown many are mapped again as one, the
+// window before them kept.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,8 @@ class FileIoViews {
 
   // A piece past a window mapped short (the file grew since it was mapped) is mapped only after this many reads since
   // the last mapping of that window's span: a file that grows by every commit is not mapped again at each. Pieces
-  // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces the span is mapped
-  // whole again.
+  // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces those after the span's
+  // first window are mapped again as one.
   static constexpr uint64_t ReadsBeforeRemap = 4096;
   static constexpr uint64_t PieceAlignment = 64 << 10;
   static constexpr size_t MaxPieces = 4;
@@ -84,8 +85,9 @@ class FileIoViews {
     return nullptr;
   }
 
-  // The span's window when none of it is mapped; else a piece from the bytes asked to the span's end, or the span
-  // whole again once it has MaxPieces. nullptr when mapped too recently to map again, or the file does not reach.
+  // The span's window when none of it is mapped; else a piece from the bytes asked to the span's end, or, once the
+  // span has MaxPieces, one piece in the place of all but the window that starts the span, whose pages stay mapped.
+  // nullptr when mapped too recently to map again, or the file does not reach.
   Window* MapMore(uint64_t span, uint64_t offset, size_t count) {
     size_t pieces = 0;
     uint64_t lastMapped = 0;
@@ -95,18 +97,22 @@ class FileIoViews {
       lastMapped = std::max(lastMapped, window.mapped);
     }
     if (pieces > 0 && clock_ - lastMapped < ReadsBeforeRemap) return nullptr;
-    uint64_t start = offset - offset % PieceAlignment;
-    if (pieces == 0 || pieces >= MaxPieces) {
-      LetSpan(span);
-      start = span;
-    }
+    uint64_t start = pieces == 0 ? span : offset - offset % PieceAlignment;
+    if (pieces >= MaxPieces) start = std::min(start, LetPiecesOf(span));
     Window* window = Map(start, span + WindowBytes - start);
     return window && offset + count <= window->start + window->length ? window : nullptr;
   }
 
-  void LetSpan(uint64_t span) {
-    for (size_t i = windows_.size(); i-- > 0;)
-      if (windows_[i].start - windows_[i].start % WindowBytes == span) Let(windows_[i]);
+  // Lets go of the windows of span but the one that starts it; where the lowest of them started.
+  uint64_t LetPiecesOf(uint64_t span) {
+    uint64_t lowest = UINT64_MAX;
+    for (size_t i = windows_.size(); i-- > 0;) {
+      const uint64_t start = windows_[i].start;
+      if (start == span || start - start % WindowBytes != span) continue;
+      lowest = std::min(lowest, start);
+      Let(windows_[i]);
+    }
+    return lowest;
   }
 
   // A new window; when there are as many as the bound, the one used longest ago goes, one nobody holds first.

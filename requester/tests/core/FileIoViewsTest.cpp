@@ -1,12 +1,20 @@
 // The mapped windows of a file that grows, mapped as Windows maps them: never past the file's end.
 #include "requester/core/FileIoViews.h"
 
+#include "requester/core/FileIo.h"
+#include "requester/core/Page.h"
+#include "requester/tests/core/CoreTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace reqcore;
+using reqtest::TempDir;
 
 namespace {
 
@@ -47,7 +55,7 @@ void ReadOften(FileIoViews& views, uint64_t offset) {
 
 }  // namespace
 
-TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenMappedWholeAgain) {
+TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenThePiecesAreMappedAgainAsOne) {
   constexpr uint64_t MiB = 1 << 20;
   FileOfSize file(MiB);
   FileIoViews views(file.Map(), file.Unmap());
@@ -76,8 +84,27 @@ TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenMappedWh
   file.size += MiB;
   ReadOften(views, 4096);
   ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
-  EXPECT_EQ(file.maps.back(), (Mapping{0, static_cast<size_t>(file.size)})) << "the span mapped whole once it has as many pieces as allowed";
-  EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces);
+  EXPECT_EQ(file.maps.back(), (Mapping{MiB + 65536, static_cast<size_t>(file.size - MiB - 65536)}))
+      << "the pieces mapped again as one once there are as many as allowed";
+  EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces - 1);
+  for (const Mapping& unmapped : file.unmaps) EXPECT_NE(unmapped.start, 0u) << "the window that starts the span stays";
+  EXPECT_EQ(views.At(4096, 4096), Base + 4096);
+  EXPECT_EQ(views.At(MiB + 70000, 4096), Base + MiB + 70000);
+  EXPECT_EQ(file.maps.size(), FileIoViews::MaxPieces + 1) << "both read where they are mapped";
   views.Clear();
   EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces + 1);
+}
+
+// A file its handle grows keeps that handle's views: a window held before is where a read after it looks.
+TEST(FileIoViews, AFileGrownThroughItsHandleKeepsItsViews) {
+  TempDir dir;
+  const std::string path = dir.File("grown.dat");
+  std::ofstream(path, std::ios::binary) << std::string(2 * PageSize, 'a');
+  FileIo::OpenResult result;
+  std::unique_ptr<FileIo> io = FileIo::OpenExisting(path, result);
+  ASSERT_TRUE(io);
+  const std::shared_ptr<const char> held = io->HoldMapped(PageSize, PageSize, nullptr, 0);
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(io->Truncate(4 * PageSize));
+  EXPECT_EQ(held.get(), io->HoldMapped(PageSize, PageSize, nullptr, 0).get());
 }
