@@ -7,7 +7,7 @@
 // Where a view cannot reach past the file's end (Windows), a window mapped short of its span is followed, as the
 // file grows, by pieces mapped from where the bytes asked begin: the pages mapped before stay mapped, where mapping
 // the whole window again would have each of them faulted in anew. Pieces grown many are mapped again as one, the
-// window before them kept.
+// window before them kept, until they reach farther than it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ class FileIoViews {
   // A piece past a window mapped short (the file grew since it was mapped) is mapped only after this many reads since
   // the last mapping of that window's span: a file that grows by every commit is not mapped again at each. Pieces
   // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces those after the span's
-  // first window are mapped again as one.
+  // first window are mapped again as one, or the span whole where they reach farther than that window.
   static constexpr uint64_t ReadsBeforeRemap = 4096;
   static constexpr uint64_t PieceAlignment = 64 << 10;
   static constexpr size_t MaxPieces = 4;
@@ -86,8 +86,9 @@ class FileIoViews {
   }
 
   // The span's window when none of it is mapped; else a piece from the bytes asked to the span's end, or, once the
-  // span has MaxPieces, one piece in the place of all but the window that starts the span, whose pages stay mapped.
-  // nullptr when mapped too recently to map again, or the file does not reach.
+  // span has MaxPieces, one piece in the place of all but the window that starts the span, whose pages stay mapped
+  // (the span whole again when they reach farther than it). nullptr when mapped too recently to map again, or the
+  // file does not reach.
   Window* MapMore(uint64_t span, uint64_t offset, size_t count) {
     size_t pieces = 0;
     uint64_t lastMapped = 0;
@@ -98,9 +99,35 @@ class FileIoViews {
     }
     if (pieces > 0 && clock_ - lastMapped < ReadsBeforeRemap) return nullptr;
     uint64_t start = pieces == 0 ? span : offset - offset % PieceAlignment;
-    if (pieces >= MaxPieces) start = std::min(start, LetPiecesOf(span));
+    if (pieces >= MaxPieces && PiecesReachFartherThanFirst(span)) {
+      LetSpan(span);
+      start = span;
+    } else if (pieces >= MaxPieces) {
+      start = std::min(start, LetPiecesOf(span));
+    }
     Window* window = Map(start, span + WindowBytes - start);
     return window && offset + count <= window->start + window->length ? window : nullptr;
+  }
+
+  // Whether the windows of span after the one that starts it cover more of it than that one: the span is then mapped
+  // whole again, so that the window mapped whole stays most of a file that grows (mapped again each time it doubles).
+  bool PiecesReachFartherThanFirst(uint64_t span) const {
+    uint64_t first = 0, lowest = UINT64_MAX, end = 0;
+    for (const Window& window : windows_) {
+      if (window.start - window.start % WindowBytes != span) continue;
+      if (window.start == span) {
+        first = window.length;
+        continue;
+      }
+      lowest = std::min(lowest, window.start);
+      end = std::max(end, window.start + window.length);
+    }
+    return end > lowest && end - lowest > first;
+  }
+
+  void LetSpan(uint64_t span) {
+    for (size_t i = windows_.size(); i-- > 0;)
+      if (windows_[i].start - windows_[i].start % WindowBytes == span) Let(windows_[i]);
   }
 
   // Lets go of the windows of span but the one that starts it; where the lowest of them started.

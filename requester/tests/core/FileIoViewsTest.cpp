@@ -53,9 +53,17 @@ void ReadOften(FileIoViews& views, uint64_t offset) {
   for (uint64_t read = 0; read < FileIoViews::ReadsBeforeRemap; ++read) ASSERT_NE(views.At(offset, 4096), nullptr);
 }
 
+// Grows the file by a MiB, reads often enough that a piece may be mapped, then reads its new last page.
+void GrowAndReadTheEnd(FileOfSize& file, FileIoViews& views) {
+  constexpr uint64_t MiB = 1 << 20;
+  file.size += MiB;
+  ReadOften(views, 4096);
+  ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
+}
+
 }  // namespace
 
-TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenThePiecesAreMappedAgainAsOne) {
+TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrows) {
   constexpr uint64_t MiB = 1 << 20;
   FileOfSize file(MiB);
   FileIoViews views(file.Map(), file.Unmap());
@@ -72,27 +80,38 @@ TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrowsThenThePiece
   EXPECT_TRUE(file.unmaps.empty()) << "the pages mapped before stay mapped";
   ASSERT_NE(views.At(4096, 4096), nullptr);
   EXPECT_EQ(file.maps.size(), 2u);
+}
 
-  for (size_t pieces = 2; pieces < FileIoViews::MaxPieces; ++pieces) {
-    file.size += MiB;
-    ReadOften(views, 4096);
-    ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
-  }
-  EXPECT_EQ(file.maps.size(), FileIoViews::MaxPieces);
-  EXPECT_TRUE(file.unmaps.empty());
+// Pieces as many as allowed are mapped again as one, the window that starts the span kept with its pages, until they
+// reach farther than that window: the span is then mapped whole.
+TEST(FileIoViews, PiecesAreMappedAgainAsOneUntilTheyReachFartherThanTheWindowBeforeThem) {
+  constexpr uint64_t MiB = 1 << 20;
+  constexpr uint64_t FirstWindow = 8 * MiB;
+  FileOfSize file(FirstWindow);
+  FileIoViews views(file.Map(), file.Unmap());
+  ASSERT_NE(views.At(4096, 4096), nullptr);
+  for (size_t pieces = 1; pieces < FileIoViews::MaxPieces; ++pieces) GrowAndReadTheEnd(file, views);
+  ASSERT_EQ(file.maps.size(), FileIoViews::MaxPieces);
+  ASSERT_TRUE(file.unmaps.empty());
 
-  file.size += MiB;
-  ReadOften(views, 4096);
-  ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
-  EXPECT_EQ(file.maps.back(), (Mapping{MiB + 65536, static_cast<size_t>(file.size - MiB - 65536)}))
-      << "the pieces mapped again as one once there are as many as allowed";
+  GrowAndReadTheEnd(file, views);
+  const uint64_t firstPiece = FirstWindow + MiB - 65536;  // the block of the first read past the window
+  EXPECT_EQ(file.maps.back(), (Mapping{firstPiece, static_cast<size_t>(file.size - firstPiece)}))
+      << "the pieces mapped again as one";
   EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces - 1);
   for (const Mapping& unmapped : file.unmaps) EXPECT_NE(unmapped.start, 0u) << "the window that starts the span stays";
   EXPECT_EQ(views.At(4096, 4096), Base + 4096);
-  EXPECT_EQ(views.At(MiB + 70000, 4096), Base + MiB + 70000);
+  EXPECT_EQ(views.At(firstPiece + 4096, 4096), Base + firstPiece + 4096);
   EXPECT_EQ(file.maps.size(), FileIoViews::MaxPieces + 1) << "both read where they are mapped";
+
+  while (file.maps.back().start != 0) {
+    ASSERT_LT(file.size, 3 * FirstWindow) << "never mapped whole again";
+    GrowAndReadTheEnd(file, views);
+  }
+  EXPECT_GT(file.size, 2 * FirstWindow) << "mapped whole once the pieces reach farther than the first window";
+  EXPECT_EQ(file.maps.back(), (Mapping{0, static_cast<size_t>(file.size)}));
   views.Clear();
-  EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces + 1);
+  EXPECT_EQ(file.unmaps.size(), file.maps.size());
 }
 
 // A file its handle grows keeps that handle's views: a window held before is where a read after it looks.
