@@ -59,6 +59,7 @@ class FileIo {
     std::vector<uint8_t> run;
     return WriteGathered(offset, pieces, size, run);
   }
+  // Sets the file's size; this handle's views stay (Windows refuses it where that cuts beneath one: see Cut).
   virtual bool Truncate(uint64_t size) = 0;
   // Cuts the file to size after letting go of this handle's views of it (those still held stay mapped). Windows
   // refuses it while a view of the file, of any handle or process, is mapped.

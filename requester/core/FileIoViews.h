@@ -69,8 +69,11 @@ class FileIoViews {
     bool Held() const { return bytes.use_count() > 1; }
   };
 
+  // The start of the window-sized span that holds offset.
+  static uint64_t SpanOf(uint64_t offset) { return offset - offset % WindowBytes; }
+
   Window* WindowOf(uint64_t offset, size_t count) {
-    const uint64_t span = offset - offset % WindowBytes;
+    const uint64_t span = SpanOf(offset);
     if (offset + count > span + WindowBytes) return nullptr;
     ++clock_;
     Window* window = Find(offset, count);
@@ -93,17 +96,19 @@ class FileIoViews {
     size_t pieces = 0;
     uint64_t lastMapped = 0;
     for (const Window& window : windows_) {
-      if (window.start - window.start % WindowBytes != span) continue;
+      if (SpanOf(window.start) != span) continue;
       ++pieces;
       lastMapped = std::max(lastMapped, window.mapped);
     }
     if (pieces > 0 && clock_ - lastMapped < ReadsBeforeRemap) return nullptr;
     uint64_t start = pieces == 0 ? span : offset - offset % PieceAlignment;
-    if (pieces >= MaxPieces && PiecesReachFartherThanFirst(span)) {
-      LetSpan(span);
-      start = span;
-    } else if (pieces >= MaxPieces) {
-      start = std::min(start, LetPiecesOf(span));
+    if (pieces >= MaxPieces) {
+      if (PiecesReachFartherThanFirst(span)) {
+        LetSpan(span);
+        start = span;
+      } else {
+        start = std::min(start, LetPiecesOf(span));
+      }
     }
     Window* window = Map(start, span + WindowBytes - start);
     return window && offset + count <= window->start + window->length ? window : nullptr;
@@ -114,7 +119,7 @@ class FileIoViews {
   bool PiecesReachFartherThanFirst(uint64_t span) const {
     uint64_t first = 0, lowest = UINT64_MAX, end = 0;
     for (const Window& window : windows_) {
-      if (window.start - window.start % WindowBytes != span) continue;
+      if (SpanOf(window.start) != span) continue;
       if (window.start == span) {
         first = window.length;
         continue;
@@ -127,7 +132,7 @@ class FileIoViews {
 
   void LetSpan(uint64_t span) {
     for (size_t i = windows_.size(); i-- > 0;)
-      if (windows_[i].start - windows_[i].start % WindowBytes == span) Let(windows_[i]);
+      if (SpanOf(windows_[i].start) == span) Let(windows_[i]);
   }
 
   // Lets go of the windows of span but the one that starts it; where the lowest of them started.
@@ -135,7 +140,7 @@ class FileIoViews {
     uint64_t lowest = UINT64_MAX;
     for (size_t i = windows_.size(); i-- > 0;) {
       const uint64_t start = windows_[i].start;
-      if (start == span || start - start % WindowBytes != span) continue;
+      if (start == span || SpanOf(start) != span) continue;
       lowest = std::min(lowest, start);
       Let(windows_[i]);
     }

@@ -214,17 +214,17 @@ class Win32File : public FileIo {
 
   bool Flush() override { return FlushFileBuffers(handle_) != 0; }
 
-  // A file is not cut short beneath a view of this handle: the views go first (a later read maps them again). One
-  // that grows keeps them, and the pages they have mapped.
+  // The views stay, and the pages they have mapped: Windows grows a file beneath its views.
   bool Truncate(uint64_t size) override {
-    if (size < Size()) views_.Clear();
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(size);
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
   }
 
-  // The view of the file's start goes too: a later read maps it again.
+  // A file is not cut short beneath a view of this handle: the views go first, the view of the file's start too (a
+  // later read maps them again).
   bool Cut(uint64_t size) override {
+    views_.Clear();
     if (head_) UnmapViewOfFile(head_);
     head_ = nullptr;
     return Truncate(size);
