@@ -6,8 +6,8 @@
 // mapped at once are the bound and those still held after they were let go (pages kept from call to call).
 // Where a view cannot reach past the file's end (Windows), a window mapped short of its span is followed, as the
 // file grows, by pieces mapped from where the bytes asked begin: the pages mapped before stay mapped, where mapping
-// the whole window again would have each of them faulted in anew. Pieces grown many are mapped again as one, the
-// window before them kept, until they reach farther than it.
+// the whole window again would have each of them faulted in anew. Pieces grown many are mapped again as one from
+// the last back, each window kept while those after it reach no farther than it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,11 +35,11 @@ class FileIoViews {
 
   // A piece past a window mapped short (the file grew since it was mapped) is mapped only after this many reads since
   // the last mapping of that window's span: a file that grows by every commit is not mapped again at each. Pieces
-  // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces those after the span's
-  // first window are mapped again as one, or the span whole where they reach farther than that window.
+  // start at a multiple of PieceAlignment (the system's allocation granularity); at MaxPieces the last are mapped
+  // again as one (LetLastPieces).
   static constexpr uint64_t ReadsBeforeRemap = 4096;
   static constexpr uint64_t PieceAlignment = 64 << 10;
-  static constexpr size_t MaxPieces = 4;
+  static constexpr size_t MaxPieces = sizeof(void*) >= 8 ? 8 : 4;
 
   // The bytes [offset, offset + count) in a view, mapped when no view reaches them; nullptr when the file does not
   // reach them, they cross a window's end, or they lie past a window mapped too recently to map again. Good until
@@ -89,9 +89,8 @@ class FileIoViews {
   }
 
   // The span's window when none of it is mapped; else a piece from the bytes asked to the span's end, or, once the
-  // span has MaxPieces, one piece in the place of all but the window that starts the span, whose pages stay mapped
-  // (the span whole again when they reach farther than it). nullptr when mapped too recently to map again, or the
-  // file does not reach.
+  // span has MaxPieces, one piece in the place of the last ones (LetLastPieces). nullptr when mapped too recently to
+  // map again, or the file does not reach.
   Window* MapMore(uint64_t span, uint64_t offset, size_t count) {
     size_t pieces = 0;
     uint64_t lastMapped = 0;
@@ -102,49 +101,33 @@ class FileIoViews {
     }
     if (pieces > 0 && clock_ - lastMapped < ReadsBeforeRemap) return nullptr;
     uint64_t start = pieces == 0 ? span : offset - offset % PieceAlignment;
-    if (pieces >= MaxPieces) {
-      if (PiecesReachFartherThanFirst(span)) {
-        LetSpan(span);
-        start = span;
-      } else {
-        start = std::min(start, LetPiecesOf(span));
-      }
-    }
+    if (pieces >= MaxPieces) start = std::min(start, LetLastPieces(span));
     Window* window = Map(start, span + WindowBytes - start);
     return window && offset + count <= window->start + window->length ? window : nullptr;
   }
 
-  // Whether the windows of span after the one that starts it cover more of it than that one: the span is then mapped
-  // whole again, so that the window mapped whole stays most of a file that grows (mapped again each time it doubles).
-  bool PiecesReachFartherThanFirst(uint64_t span) const {
-    uint64_t first = 0, lowest = UINT64_MAX, end = 0;
+  // Lets go of the span's last windows: from the last back to the first that, with those after it, reaches no farther
+  // than the window before it, which stays mapped with its pages; gives where the first let go started. What is
+  // mapped again is then no longer than what stays before it, so the long windows of a growing file keep their pages
+  // while its short last ones are put together. The span whole when even the windows after its first reach farther
+  // than that one.
+  uint64_t LetLastPieces(uint64_t span) {
+    std::vector<const Window*> ordered;
+    uint64_t end = 0;
     for (const Window& window : windows_) {
       if (SpanOf(window.start) != span) continue;
-      if (window.start == span) {
-        first = window.length;
-        continue;
-      }
-      lowest = std::min(lowest, window.start);
+      ordered.push_back(&window);
       end = std::max(end, window.start + window.length);
     }
-    return end > lowest && end - lowest > first;
-  }
-
-  void LetSpan(uint64_t span) {
+    std::sort(ordered.begin(), ordered.end(), [](const Window* a, const Window* b) { return a->start < b->start; });
+    size_t cut = 0;  // the first window let go; 0: the span whole
+    if (!ordered.empty() && ordered[0]->start == span)
+      for (size_t last = ordered.size() - 1; last > 0 && cut == 0; --last)
+        if (end - ordered[last]->start <= ordered[last - 1]->length) cut = last;
+    const uint64_t from = cut == 0 ? span : ordered[cut]->start;
     for (size_t i = windows_.size(); i-- > 0;)
-      if (SpanOf(windows_[i].start) == span) Let(windows_[i]);
-  }
-
-  // Lets go of the windows of span but the one that starts it; where the lowest of them started.
-  uint64_t LetPiecesOf(uint64_t span) {
-    uint64_t lowest = UINT64_MAX;
-    for (size_t i = windows_.size(); i-- > 0;) {
-      const uint64_t start = windows_[i].start;
-      if (start == span || SpanOf(start) != span) continue;
-      lowest = std::min(lowest, start);
-      Let(windows_[i]);
-    }
-    return lowest;
+      if (SpanOf(windows_[i].start) == span && windows_[i].start >= from) Let(windows_[i]);
+    return from;
   }
 
   // A new window; when there are as many as the bound, the one used longest ago goes, one nobody holds first.

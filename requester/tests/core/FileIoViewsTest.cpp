@@ -82,36 +82,61 @@ TEST(FileIoViews, AWindowMappedShortIsFollowedByPiecesAsTheFileGrows) {
   EXPECT_EQ(file.maps.size(), 2u);
 }
 
-// Pieces as many as allowed are mapped again as one, the window that starts the span kept with its pages, until they
-// reach farther than that window: the span is then mapped whole.
-TEST(FileIoViews, PiecesAreMappedAgainAsOneUntilTheyReachFartherThanTheWindowBeforeThem) {
+// Pieces as many as allowed are mapped again as one from the last back, each window kept while those after it reach
+// no farther than it: first the last piece alone, then every piece after the window that starts the span, and the
+// span whole only once they reach farther than that window.
+TEST(FileIoViews, PiecesAreMappedAgainFromTheLastBackWhileTheyReachNoFartherThanTheWindowBefore) {
   constexpr uint64_t MiB = 1 << 20;
-  constexpr uint64_t FirstWindow = 8 * MiB;
+  constexpr uint64_t FirstWindow = 8 * MiB, Piece = 65536;  // a read past the end maps the block it lies in
   FileOfSize file(FirstWindow);
   FileIoViews views(file.Map(), file.Unmap());
   ASSERT_NE(views.At(4096, 4096), nullptr);
   for (size_t pieces = 1; pieces < FileIoViews::MaxPieces; ++pieces) GrowAndReadTheEnd(file, views);
   ASSERT_EQ(file.maps.size(), FileIoViews::MaxPieces);
   ASSERT_TRUE(file.unmaps.empty());
+  const Mapping lastPiece = file.maps.back();
+  ASSERT_EQ(lastPiece, (Mapping{file.size - Piece, Piece}));
 
   GrowAndReadTheEnd(file, views);
-  const uint64_t firstPiece = FirstWindow + MiB - 65536;  // the block of the first read past the window
+  EXPECT_EQ(file.unmaps, (std::vector<Mapping>{lastPiece})) << "only the last piece, no longer than the one before";
+  EXPECT_EQ(file.maps.back(), (Mapping{lastPiece.start, static_cast<size_t>(file.size - lastPiece.start)}));
+
+  GrowAndReadTheEnd(file, views);
+  const uint64_t firstPiece = FirstWindow + MiB - Piece;
   EXPECT_EQ(file.maps.back(), (Mapping{firstPiece, static_cast<size_t>(file.size - firstPiece)}))
-      << "the pieces mapped again as one";
-  EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces - 1);
+      << "every piece after the first window, which they reach no farther than";
+  EXPECT_EQ(file.unmaps.size(), FileIoViews::MaxPieces);
   for (const Mapping& unmapped : file.unmaps) EXPECT_NE(unmapped.start, 0u) << "the window that starts the span stays";
   EXPECT_EQ(views.At(4096, 4096), Base + 4096);
   EXPECT_EQ(views.At(firstPiece + 4096, 4096), Base + firstPiece + 4096);
-  EXPECT_EQ(file.maps.size(), FileIoViews::MaxPieces + 1) << "both read where they are mapped";
+  EXPECT_EQ(file.maps.size(), FileIoViews::MaxPieces + 2) << "both read where they are mapped";
 
   while (file.maps.back().start != 0) {
-    ASSERT_LT(file.size, 3 * FirstWindow) << "never mapped whole again";
+    ASSERT_LT(file.size, 8 * FirstWindow) << "never mapped whole again";
     GrowAndReadTheEnd(file, views);
   }
   EXPECT_GT(file.size, 2 * FirstWindow) << "mapped whole once the pieces reach farther than the first window";
   EXPECT_EQ(file.maps.back(), (Mapping{0, static_cast<size_t>(file.size)}));
   views.Clear();
   EXPECT_EQ(file.unmaps.size(), file.maps.size());
+}
+
+// A file that grows by a few pages between pieces, as by commits, has few of its mapped bytes mapped again.
+TEST(FileIoViews, AFileGrowingSlowlyHasFewBytesMappedAgain) {
+  constexpr uint64_t MiB = 1 << 20;
+  FileOfSize file(8 * MiB);
+  FileIoViews views(file.Map(), file.Unmap());
+  ASSERT_NE(views.At(4096, 4096), nullptr);
+  GrowAndReadTheEnd(file, views);  // a piece past the first window, as a load leaves it
+  const uint64_t before = file.size;
+  for (int step = 0; step < 64; ++step) {
+    file.size += 16 * PageSize;
+    ReadOften(views, 4096);
+    ASSERT_NE(views.At(file.size - 4096, 4096), nullptr);
+  }
+  uint64_t again = 0;
+  for (const Mapping& unmapped : file.unmaps) again += unmapped.length;
+  EXPECT_LE(again, 4 * (file.size - before)) << "bytes mapped again, against the bytes the file grew by";
 }
 
 // A file its handle grows keeps that handle's views: a window held before is where a read after it looks.
