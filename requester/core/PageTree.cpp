@@ -1531,8 +1531,13 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (below.commons.size() != below.node->entries.size()) below.commons = below.node->Commons();
     below.bytes = below.node->Bytes(below.commons, 0, below.node->entries.size());
   }
-  const bool split = below.node && added && below.bytes > PageBodySize - NodeHeader &&
-                     below.bytes <= 2 * (PageBodySize - NodeHeader);
+  // A leaf that fits again once written anew, but with no room for two more such entries, is cut with its
+  // neighbours all the same: otherwise it is written anew now and again at the next entry or two.
+  const size_t fullAt = PageBodySize - NodeHeader -
+                        (below.node && !below.node->branch && value
+                             ? 2 * (2 + EntrySize(below.node->packed, 0, key.size(), value->size()))
+                             : 0);
+  const bool split = below.node && added && below.bytes > fullAt && below.bytes <= 2 * (PageBodySize - NodeHeader);
   // The pieces that take the place of the children [first, first + count).
   size_t first = i, count = 1;
   std::vector<Piece> pieces;
