@@ -1631,7 +1631,12 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
     }
     if (least != SIZE_MAX) {
       count = width - 1;
-      if (count != 2 || split.node->branch || !MoveToNeighbour(page, first, i, split, pieces))
+      const bool atEdge = i == first || i == first + count - 1;
+      if (split.node->branch || !atEdge)
+        pieces = Recut(page, first, count, i, split);
+      else if (count > 2)
+        pieces = RecutIntoFarEnd(page, first, count, i, split);
+      else if (!MoveToNeighbour(page, first < i ? first : i + 1, first < i, 2, split, pieces))
         pieces = Recut(page, first, count, i, split);
       return true;
     }
@@ -1639,15 +1644,14 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
   return false;
 }
 
-// A leaf grown past its page (child i of the branch on page, split taken apart) and its neighbour, the children
-// [first, first + 2): the leaf's entries nearest the neighbour move into the neighbour's page as it stands, about as
-// many as even the two out, and the leaf's others are stored in its page. The neighbour is neither read whole nor
-// written anew. False, with nothing changed, when they do not fit so.
-bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split,
+// A leaf grown past its page (split taken apart: one child of the branch on page, or several put together) and the
+// child neighbour beside it, before it (left) or after: the leaf's entries nearest the neighbour move into the
+// neighbour's page as it stands, about a share-th of the whole, and the leaf's others are stored in share - 1 pages.
+// The neighbour is neither read whole nor written anew. False, with nothing changed, when they do not fit so.
+bool PageTree::MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool left, size_t share, Changed& split,
                                std::vector<Piece>& pieces) {
   Node& leaf = *split.node;
-  const bool left = first < i;  // the neighbour lies before the leaf: the leaf's first entries move to its end
-  PageRef ref = ViewOf(page).Child(left ? first : i + 1).ref;
+  PageRef ref = ViewOf(page).Child(neighbourAt).ref;
   const PagePtr neighbourPage = ReadNode(ref);
   const View neighbour = ViewOf(neighbourPage);
   const size_t n = leaf.entries.size(), count = neighbour.Count();
@@ -1666,12 +1670,12 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
     }
   }
   // About even, each entry reckoned as it takes after the one before it: the leaf's first entries, or its last.
-  const size_t used = neighbour.Used(), half = (used + split.bytes) / 2;
+  const size_t used = neighbour.Used(), target = (used + split.bytes) / share;
   size_t from = left ? 0 : n, to = from, added = 0;
   while (to - from < n - 1) {
     const Entry& e = leaf.entries[left ? to : from - 1];
     const size_t bytes = 2 + EntrySize(leaf.packed, commons[left ? to : from - 1], e.first.size(), e.second.size());
-    if (to > from && used + added + bytes > half) break;
+    if (to > from && used + added + bytes > target) break;
     added += bytes;
     if (left)
       ++to;
@@ -1687,7 +1691,7 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
     bytes += entry;
   }
   const size_t rest = left ? leaf.Bytes(commons, to, n) : leaf.Bytes(commons, 0, from);
-  if (bytes > PageBodySize || rest > PageBodySize - NodeHeader) return false;
+  if (bytes > PageBodySize || rest > (share - 1) * (PageBodySize - NodeHeader)) return false;
 
   uint8_t* body = PageBody(OwnCopy(ref, neighbourPage));
   for (size_t j = from; j < to; ++j) {
@@ -1710,10 +1714,9 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Chan
   return true;
 }
 
-// Puts the count children of the branch on page from first together (child i the split node) and cuts them again
-// into pieces about even.
-std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, size_t count, size_t i,
-                                             Changed& split) {
+// The count children of the branch on page from first (child i the split node) put together, where the first lay;
+// its bytes only as their pages hold them (each child's first key whole), not reckoned anew.
+PageTree::Changed PageTree::Merge(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split) {
   const View branch = ViewOf(page);
   Node merged;
   merged.pages.reserve(count + 1);
@@ -1721,6 +1724,7 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
   refs.reserve(count);
+  size_t bytes = NodeHeader;
   // Room for about as many entries in each child as the split one holds.
   std::vector<uint16_t> commons, childCommons;
   const size_t room = count * (split.node->entries.size() + 1);
@@ -1741,11 +1745,44 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
     commons.insert(commons.end(), childCommons.begin(), childCommons.end());
+    bytes += (k == i ? split.bytes : ViewOf(child.page).Used()) - NodeHeader;
     merged.Adopt(child);
     refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
-  return Store(merged, refs[0], false, std::move(commons));
+  Changed changed = Changed::TakenApart(std::move(merged), refs[0], false);
+  changed.commons = std::move(commons);
+  changed.bytes = bytes;
+  return changed;
+}
+
+// Puts the count children of the branch on page from first together (child i the split node) and cuts them again
+// into pieces about even.
+std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, size_t count, size_t i,
+                                             Changed& split) {
+  Changed merged = Merge(page, first, count, i, split);
+  merged.bytes = 0;  // reckoned by the cut
+  return Stored(std::move(merged));
+}
+
+// Leaves [first, first + count), three or more, the split one (child i) at one end: those but the far end are put
+// together, and about a count-th of the whole moves into the far end's page as it stands (MoveToNeighbour), so that
+// the far end is neither read whole nor written anew. Where that does not fit, the far end stays as it is and the
+// others are stored in as many pieces as they take.
+std::vector<PageTree::Piece> PageTree::RecutIntoFarEnd(const PagePtr& page, size_t first, size_t count, size_t i,
+                                                       Changed& split) {
+  const bool farLeft = i != first;
+  const size_t far = farLeft ? first : first + count - 1;
+  Changed merged = Merge(page, farLeft ? first + 1 : first, count - 1, i, split);
+  std::vector<Piece> pieces;
+  if (MoveToNeighbour(page, far, farLeft, count, merged, pieces)) return pieces;
+  merged.bytes = 0;  // reckoned by the cut
+  pieces = Stored(std::move(merged));
+  const View branch = ViewOf(page);
+  Piece kept{farLeft ? std::string() : std::string(branch.Key(far, nullptr)), branch.Child(far),
+             ViewOf(ReadNode(branch.Child(far).ref)).Used()};
+  pieces.insert(farLeft ? pieces.begin() : pieces.end(), std::move(kept));
+  return pieces;
 }
 
 // Puts pieces in the place of the children of the branch at (read as page) from first, as many or one fewer, in its

@@ -158,8 +158,11 @@ class PageTree {
   std::vector<Piece> Stored(Changed changed);
   void Rebalance(Node& branch, size_t i);
   bool Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count, std::vector<Piece>& pieces);
+  Changed Merge(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
   std::vector<Piece> Recut(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
-  bool MoveToNeighbour(const PagePtr& page, size_t first, size_t i, Changed& split, std::vector<Piece>& pieces);
+  std::vector<Piece> RecutIntoFarEnd(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
+  bool MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool left, size_t share, Changed& split,
+                       std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
                      std::span<const Piece> pieces, Piece& stored, bool rewrittenNext = false);
   void ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces);
