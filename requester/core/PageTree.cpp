@@ -1714,8 +1714,7 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool lef
   return true;
 }
 
-// The count children of the branch on page from first (child i the split node) put together, where the first lay;
-// its bytes only as their pages hold them (each child's first key whole), not reckoned anew.
+// The count children of the branch on page from first (child i the split node) put together, where the first lay.
 PageTree::Changed PageTree::Merge(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split) {
   const View branch = ViewOf(page);
   Node merged;
@@ -1724,7 +1723,6 @@ PageTree::Changed PageTree::Merge(const PagePtr& page, size_t first, size_t coun
   merged.pages.push_back(page);  // the fences taken from it
   std::vector<PageRef> refs;
   refs.reserve(count);
-  size_t bytes = NodeHeader;
   // Room for about as many entries in each child as the split one holds.
   std::vector<uint16_t> commons, childCommons;
   const size_t room = count * (split.node->entries.size() + 1);
@@ -1745,14 +1743,12 @@ PageTree::Changed PageTree::Merge(const PagePtr& page, size_t first, size_t coun
     merged.packed = child.packed;
     merged.entries.insert(merged.entries.end(), child.entries.begin(), child.entries.end());
     commons.insert(commons.end(), childCommons.begin(), childCommons.end());
-    bytes += (k == i ? split.bytes : ViewOf(child.page).Used()) - NodeHeader;
     merged.Adopt(child);
     refs.push_back(ref);
   }
   for (size_t k = 1; k < refs.size(); ++k) file_.Free(refs[k]);
   Changed changed = Changed::TakenApart(std::move(merged), refs[0], false);
   changed.commons = std::move(commons);
-  changed.bytes = bytes;
   return changed;
 }
 
@@ -1760,9 +1756,7 @@ PageTree::Changed PageTree::Merge(const PagePtr& page, size_t first, size_t coun
 // into pieces about even.
 std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, size_t count, size_t i,
                                              Changed& split) {
-  Changed merged = Merge(page, first, count, i, split);
-  merged.bytes = 0;  // reckoned by the cut
-  return Stored(std::move(merged));
+  return Stored(Merge(page, first, count, i, split));
 }
 
 // Leaves [first, first + count), three or more, the split one (child i) at one end: those but the far end are put
@@ -1771,14 +1765,20 @@ std::vector<PageTree::Piece> PageTree::Recut(const PagePtr& page, size_t first, 
 // others are stored in as many pieces as they take.
 std::vector<PageTree::Piece> PageTree::RecutIntoFarEnd(const PagePtr& page, size_t first, size_t count, size_t i,
                                                        Changed& split) {
+  const View branch = ViewOf(page);
   const bool farLeft = i != first;
-  const size_t far = farLeft ? first : first + count - 1;
-  Changed merged = Merge(page, farLeft ? first + 1 : first, count - 1, i, split);
+  const size_t far = farLeft ? first : first + count - 1, from = farLeft ? first + 1 : first;
+  // The share moved is reckoned from the bytes the pages put together hold as they stand (each child's first key
+  // whole): no more is needed to say where the move stops.
+  size_t bytes = split.bytes;
+  for (size_t k = from; k < from + count - 1; ++k)
+    if (k != i) bytes += ViewOf(ReadNode(branch.Child(k).ref)).Used() - NodeHeader;
+  Changed merged = Merge(page, from, count - 1, i, split);
+  merged.bytes = bytes;
   std::vector<Piece> pieces;
   if (MoveToNeighbour(page, far, farLeft, count, merged, pieces)) return pieces;
   merged.bytes = 0;  // reckoned by the cut
   pieces = Stored(std::move(merged));
-  const View branch = ViewOf(page);
   Piece kept{farLeft ? std::string() : std::string(branch.Key(far, nullptr)), branch.Child(far),
              ViewOf(ReadNode(branch.Child(far).ref)).Used()};
   pieces.insert(farLeft ? pieces.begin() : pieces.end(), std::move(kept));
