@@ -9,8 +9,10 @@
 #include <cstring>
 #include <list>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace reqcore {
 
@@ -24,6 +26,8 @@ constexpr size_t EntryHeader = 4;
 constexpr size_t ChildValueSize = 12 + 8;
 // Deeper than any tree of 4-entry nodes gets: a path that goes on is a loop of pages changed beneath the reader.
 constexpr size_t MostDepth = 32;
+// A child grown past its page is cut again with up to MostShared - 2 of the nodes beside it (see Share).
+constexpr size_t MostShared = 5;
 
 // Plain byte order, eight bytes at a time: tree keys are short, and a call to the library per comparison costs
 // more than the comparison.
@@ -214,10 +218,19 @@ inline void CopyShort(uint8_t* to, const char* from, size_t count) {
   std::memcpy(at + EntryHeader + key.size(), value.data(), value.size());
 }
 
-// Puts an entry as entry i of the node whose body has room for it (its offset and need bytes below its lowest).
+// The bytes an entry of need bytes takes at the end of a page: a packed one starts no nearer that end than the most
+// its three lengths take, where a reader reads them (the bytes after it left zero).
+size_t TopEntryRoom(bool packed, size_t need) { return packed ? std::max(need, PackedEntryHeader) : need; }
+// The most bytes a move of entries between nodes where they stand plans to fill of a page: closing a node up may
+// leave a few bytes at the page's end (TopEntryRoom).
+constexpr size_t MostFilledInPlace = PageBodySize - PackedEntryHeader;
+
+// Puts an entry as entry i of the node whose body has room for it (its offset and need bytes below its lowest, or
+// TopEntryRoom in an empty node, a leaf whose entries all moved elsewhere).
 void InsertEntry(uint8_t* body, size_t i, size_t need, bool packed, bool head, size_t shared, std::string_view key,
                  std::string_view value) {
-  const size_t count = GetLittle<uint16_t>(body + 1), at = GetLittle<uint16_t>(body + LowestAt) - need;
+  const size_t count = GetLittle<uint16_t>(body + 1);
+  const size_t at = GetLittle<uint16_t>(body + LowestAt) - (count == 0 ? TopEntryRoom(packed, need) : need);
   uint16_t offset = static_cast<uint16_t>(at);
   if (packed && head) offset |= HeadFlag;
   WriteEntry(body + at, packed, shared, key, value);
@@ -340,6 +353,11 @@ struct View {
   std::pair<uint64_t, TreeRoot> PlainNumberAndChild(size_t i) const {
     const size_t at = EntryAt(i), keyLength = KeyLength(at);
     return {KeyNumber({Chars(at + EntryHeader), keyLength}), ChildAt(at + EntryHeader + keyLength)};
+  }
+  // The bytes entry i takes in the layout, its offset aside.
+  size_t EntryBytes(size_t i) const {
+    const std::string_view value = Value(i);
+    return static_cast<size_t>(value.data() + value.size() - Chars(EntryAt(i)));
   }
   size_t Lowest() const { return std::min<size_t>(GetLittle<uint16_t>(body + LowestAt), PageBodySize); }
   // Entries are packed from the page's end without gaps.
@@ -617,6 +635,90 @@ struct View {
 
 View ViewOf(const PagePtr& page) { return View{PageBody(*page)}; }
 
+// Reads a node's keys one after the other from entry first on, each packed one put together from the one before.
+class KeyReader {
+ public:
+  KeyReader(View v, size_t first) : v_(v), next_(first) {}
+  // The next entry's key: good until the next call.
+  std::string_view Next() {
+    if (!v_.Packed()) return v_.PlainKey(next_++);
+    length_ = started_ ? v_.KeyInto(next_, room_, length_) : v_.KeyInto(next_, room_);
+    started_ = true;
+    ++next_;
+    return {room_.data(), length_};
+  }
+
+ private:
+  View v_;
+  size_t next_;
+  KeyRoom room_;
+  size_t length_ = 0;
+  bool started_ = false;
+};
+
+// Takes entries [first, end) out of a node's body, closing up the bytes and the offsets they took (those freed are
+// zeroed). Taken from the front of a packed node, the entry left first is for the caller to make a head. A packed
+// entry closed up to the page's end that would start nearer it than TopEntryRoom allows moves down with all the
+// others, the bytes after it left zero.
+void CutEntries(uint8_t* body, size_t first, size_t end) {
+  const View v{body};
+  const size_t count = v.Count(), lowest = v.Lowest();
+  if (first >= end || end > count) return;
+  struct Cut {
+    size_t at, size;
+  };
+  std::vector<Cut> cuts(end - first);
+  for (size_t j = first; j < end; ++j) cuts[j - first] = {v.EntryAt(j), v.EntryBytes(j)};
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.at > b.at; });
+  // Entries written one after the other lie together: cut as one, fewer cuts to pass.
+  size_t joined = 0;
+  for (size_t k = 1; k < cuts.size(); ++k) {
+    if (cuts[k].at + cuts[k].size == cuts[joined].at)
+      cuts[joined] = {cuts[k].at, cuts[k].size + cuts[joined].size};
+    else
+      cuts[++joined] = cuts[k];
+  }
+  cuts.resize(joined + 1);
+  // Each stretch below a cut moves up by the bytes cut above it, the highest stretch first.
+  size_t shift = 0;
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    shift += cuts[k].size;
+    const size_t below = k + 1 < cuts.size() ? cuts[k + 1].at + cuts[k + 1].size : lowest;
+    std::memmove(body + below + shift, body + below, cuts[k].at - below);
+  }
+  auto movedUp = [&](size_t at) {
+    if (at > cuts.front().at) return size_t{0};
+    if (at < cuts.back().at) return shift;
+    size_t up = 0;
+    for (size_t k = 0; k < cuts.size() && cuts[k].at > at; ++k) up += cuts[k].size;
+    return up;
+  };
+  uint8_t* offsets = body + NodeHeader;
+  size_t kept = 0, top = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i == first) i = end;
+    if (i == count) break;
+    const uint16_t offset = GetLittle<uint16_t>(offsets + 2 * i);
+    const size_t at = offset & 0x7FFF, closed = at + movedUp(at);
+    top = std::max(top, closed);
+    PutLittle(offsets + 2 * kept++, static_cast<uint16_t>((offset & HeadFlag) | closed));
+  }
+  std::memset(offsets + 2 * kept, 0, 2 * (count - kept));
+  std::memset(body + lowest, 0, shift);
+  size_t closedLowest = lowest + shift;
+  const size_t highest = PageBodySize - PackedEntryHeader;
+  if (v.Packed() && top > highest) {
+    const size_t down = top - highest;
+    std::memmove(body + closedLowest - down, body + closedLowest, PageBodySize - closedLowest);
+    std::memset(body + PageBodySize - down, 0, down);
+    for (size_t i = 0; i < kept; ++i)
+      PutLittle(offsets + 2 * i, static_cast<uint16_t>(GetLittle<uint16_t>(offsets + 2 * i) - down));
+    closedLowest -= down;
+  }
+  PutLittle(body + 1, static_cast<uint16_t>(kept));
+  PutLittle(body + LowestAt, static_cast<uint16_t>(closedLowest));
+}
+
 // A root has no fences above it: its span is reckoned from its own keys (a branch's first key is unused) as if they
 // lay evenly, widened by one entry's share at each end.
 Span OwnSpan(View v) {
@@ -700,6 +802,143 @@ struct Sizer {
   }
 };
 
+// A Sizer that has taken in the last run of node v, for entries put after its last.
+Sizer SizerAfterLast(const View& v) {
+  Sizer sizer{v.Packed()};
+  if (v.Packed() && v.Count() > 0)
+    for (size_t j = v.HeadAtOrBefore(v.Count() - 1); j < v.Count(); ++j) sizer.Take(2 + v.EntryBytes(j));
+  return sizer;
+}
+
+// An entry to go in among a node's entries, at its place there.
+struct AddedEntry {
+  std::string_view key, value;
+  size_t at;
+};
+
+// Entries moving from a leaf (the donor) into the leaf beside it (the receiver) at their facing edges, planned
+// against both as they stand: a receiver before the donor (toLeft) takes the donor's first entries after its last,
+// in the run that ends it; one after takes the donor's last entries before its first, as a run from a new head.
+struct EdgeMove {
+  struct Moving {
+    std::string_view key, value;  // the key kept in keyBytes, from keyAt
+    size_t keyAt;
+    uint16_t layout;  // its shared bytes in the receiver, and HeadFlag for a head
+  };
+  std::vector<Moving> moving;  // in order
+  std::string keyBytes;
+  size_t cutFrom = 0, cutTo = 0;  // the donor's own entries that leave
+  bool addedMoves = false;  // whether the donor's added entry goes with them
+  // The donor's first entry left, when the front leaves and it is no head: rewritten as one.
+  bool newHead = false;
+  std::string headKey, headValue;
+  std::string low;  // the lowest key of the right one of the two after: the donor's first left, or the first moved
+  size_t donorUsed = 0, receiverUsed = 0;  // the bytes each takes after, the added entry as a head where it stays
+};
+
+// Plans the receiver's taking entries until it holds target bytes (at least one entry; the donor keeps one). The
+// receiver takes receiverUsed bytes before (it may have given its own entries up to receiverCutTo away first);
+// added, when given, is an entry going into the donor. False when the layout cannot be reckoned so.
+bool PlanEdgeMove(const View& donor, const View& receiver, size_t receiverUsed, size_t receiverCutTo, bool toLeft,
+                  size_t target, const AddedEntry* added, EdgeMove& move) {
+  const bool packed = donor.Packed();
+  const size_t n = donor.Count(), count = receiver.Count(), at = added ? added->at : SIZE_MAX;
+  const size_t all = n + (added ? 1 : 0);  // the donor's entries with the added one, v
+  if (receiver.Branch() || donor.Branch() || receiver.Packed() != packed || count == 0 || all < 2 ||
+      (added && at > n))
+    return false;
+  auto entryOf = [&](size_t v, KeyReader& reader) -> Entry {
+    if (v == at) return {added->key, added->value};
+    return {reader.Next(), donor.Value(v < at ? v : v - 1)};
+  };
+  auto donorIndex = [&](size_t v) { return v <= at ? v : v - 1; };  // of the donor's first own entry from v on
+  // Room for as many as mostly move.
+  move.moving.reserve(32);
+  move.keyBytes.reserve(1024);
+  auto lastMoved = [&]() {
+    return std::string_view(move.keyBytes).substr(move.moving.back().keyAt, move.moving.back().key.size());
+  };
+  auto commonWith = [&](std::string_view before, const Entry& e) {
+    return packed && !before.empty() ? SharedPrefix(before, e.first) : size_t{0};
+  };
+  size_t from = 0, to = 0, bytesMoved = 0;
+  auto take = [&](const Entry& e, Sizer& sizer, size_t common) {
+    const size_t bytes = sizer.Bytes(e, common);
+    const uint16_t layout = static_cast<uint16_t>(sizer.Shared(common) | (packed && sizer.Head() ? HeadFlag : 0));
+    sizer.Take(bytes);
+    bytesMoved += bytes;
+    // Its key pointed at keyBytes once all are in.
+    move.moving.push_back({e.first, e.second, move.keyBytes.size(), layout});
+    move.keyBytes.append(e.first);
+  };
+  if (toLeft) {
+    // The run that ends the receiver must be as it stands.
+    if (receiverCutTo > receiver.HeadAtOrBefore(count - 1)) return false;
+    Sizer sizer = SizerAfterLast(receiver);
+    KeyRoom room;
+    std::string_view before = receiver.Key(count - 1, &room);
+    KeyReader reader(donor, 0);
+    for (;; ++to) {
+      const Entry e = entryOf(to, reader);
+      const size_t common = commonWith(before, e);
+      if (to + 1 == all || (to > 0 && receiverUsed + bytesMoved + sizer.Bytes(e, common) > target)) {
+        move.low = e.first;
+        break;
+      }
+      take(e, sizer, common);
+      before = lastMoved();
+    }
+  } else {
+    // Reckoned from the last entry back by the bytes each takes in the donor, then laid out from the first.
+    from = all;
+    for (size_t bytes = 0; from > 1; --from, bytesMoved += bytes) {
+      const size_t v = from - 1;
+      bytes = 2 + (v == at ? EntrySize(packed, 0, added->key.size(), added->value.size())
+                           : donor.EntryBytes(v < at ? v : v - 1));
+      if (from < all && receiverUsed + bytesMoved + bytes > target) break;
+    }
+    to = all, bytesMoved = 0;
+    Sizer sizer{packed};
+    KeyReader reader(donor, donorIndex(from));
+    for (size_t v = from; v < to; ++v) {
+      const Entry e = entryOf(v, reader);
+      take(e, sizer, commonWith(v > from ? lastMoved() : std::string_view(), e));
+    }
+  }
+  for (EdgeMove::Moving& m : move.moving) m.key = std::string_view(move.keyBytes).substr(m.keyAt, m.key.size());
+  if (!toLeft) move.low = move.moving.front().key;
+  move.addedMoves = added && at >= from && at < to;
+  move.cutFrom = toLeft ? 0 : donorIndex(from);
+  move.cutTo = toLeft ? donorIndex(to) : n;
+  move.donorUsed =
+      donor.Used() + (added && !move.addedMoves ? 2 + EntrySize(packed, 0, added->key.size(), added->value.size()) : 0);
+  for (size_t j = move.cutFrom; j < move.cutTo; ++j) move.donorUsed -= 2 + donor.EntryBytes(j);
+  move.newHead = toLeft && packed && move.cutTo < n && !donor.IsHead(move.cutTo);
+  if (move.newHead) {
+    KeyRoom room;
+    move.headKey = donor.Key(move.cutTo, &room), move.headValue = donor.Value(move.cutTo);
+    move.donorUsed += EntrySize(packed, 0, move.headKey.size(), move.headValue.size()) - donor.EntryBytes(move.cutTo);
+  }
+  move.receiverUsed = receiverUsed + bytesMoved;
+  return true;
+}
+
+// Carries out a planned move: the entries put into the receiver's body, then cut from the donor's.
+void CarryOut(const EdgeMove& move, bool toLeft, uint8_t* receiver, uint8_t* donor) {
+  const bool packed = View{donor}.Packed();
+  const size_t count = View{receiver}.Count();
+  for (size_t k = 0; k < move.moving.size(); ++k) {
+    const EdgeMove::Moving& m = move.moving[k];
+    const size_t shared = m.layout & ~HeadFlag;
+    InsertEntry(receiver, toLeft ? count + k : k, EntrySize(packed, shared, m.key.size(), m.value.size()), packed,
+                (m.layout & HeadFlag) != 0, shared, m.key, m.value);
+  }
+  CutEntries(donor, move.cutFrom, move.newHead ? move.cutTo + 1 : move.cutTo);
+  if (move.newHead)
+    InsertEntry(donor, 0, EntrySize(packed, 0, move.headKey.size(), move.headValue.size()), packed, true, 0,
+                move.headKey, move.headValue);
+}
+
 }  // namespace
 
 // A node taken apart: its entries are views into the pages it was read from (copies of the commit's own) and into
@@ -736,6 +975,14 @@ struct PageTree::Node {
     return commons;
   }
   size_t Bytes() const { return Bytes(Commons(), 0, entries.size()); }
+  // Puts entry e in as entry at, its own and the next entry's commons reckoned (commons as Commons gives them).
+  void InsertAt(size_t at, Entry e, std::vector<uint16_t>& commons) {
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), e);
+    commons.insert(commons.begin() + static_cast<std::ptrdiff_t>(at),
+                   packed && at > 0 ? static_cast<uint16_t>(SharedPrefix(entries[at - 1].first, e.first)) : 0);
+    if (packed && at + 1 < entries.size())
+      commons[at + 1] = static_cast<uint16_t>(SharedPrefix(e.first, entries[at + 1].first));
+  }
   // The bytes of entries [first, end) in a node of their own, each key as it stands.
   size_t Bytes(const std::vector<uint16_t>& commons, size_t first, size_t end) const {
     size_t bytes = NodeHeader;
@@ -799,8 +1046,10 @@ class NodeWriter {
       const size_t shared = Packed && !head ? common[i] : 0;
       const size_t size = EntrySize(Packed, shared, key.size(), value.size());
       if (i > first && bytes + 2 + size > limit) break;
-      bytes += 2 + size;
-      at -= size;
+      const size_t room = n == 0 ? TopEntryRoom(Packed, size) : size;
+      bytes += 2 + room;
+      at -= room;
+      if (room > size) std::memset(body + at + size, 0, room - size);
       WriteEntry(body + at, Packed, shared, key, value);
       PutLittle(body + NodeHeader + 2 * n++, static_cast<uint16_t>(at | (Packed && head ? HeadFlag : 0)));
       if (head) run = 0, runBytes = 0;
@@ -1398,8 +1647,9 @@ std::vector<PageTree::Piece> PageTree::Store(Node& node, PageRef old, bool fillL
 }
 
 // Puts an entry into a leaf of the commit being built where it stands, when it fits and no value changes size. last:
-// the leaf is the tree's last.
-bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added) {
+// the leaf is the tree's last. noRoomAt, when given, receives the place of a new entry that does not fit.
+bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added,
+                          size_t* noRoomAt) {
   uint8_t* body = PageBody(own);
   View v{body};
   View::Place place;
@@ -1424,7 +1674,10 @@ bool PageTree::PutInPlace(PageBuffer& own, std::string_view key, std::string_vie
     if (!head) shared = place.shared;
   }
   const size_t lowest = v.Lowest(), need = EntrySize(v.Packed(), shared, key.size(), value.size());
-  if (NodeHeader + 2 * (count + 1) + need > lowest) return false;
+  if (NodeHeader + 2 * (count + 1) + (count == 0 ? TopEntryRoom(v.Packed(), need) : need) > lowest) {
+    if (noRoomAt) *noRoomAt = i;
+    return false;
+  }
   InsertEntry(body, i, need, v.Packed(), head, shared, key, value);
   added = true;
   return true;
@@ -1445,7 +1698,7 @@ bool PageTree::RewrittenNext(const TreeRoot& at, bool rightmost) const {
 }
 
 // A node changed: stored as pieces, or (when it was written anew) taken apart still, for the caller to store, who
-// may first put it together with neighbours.
+// may first put it together with neighbours; or a leaf kept whole with no room for its new entry (Full).
 struct PageTree::Changed {
   // Stored in one piece at root, of bytes: its lowest key is never used, as its parent keeps the fence it had.
   static Changed InOne(TreeRoot root, size_t bytes) {
@@ -1462,16 +1715,46 @@ struct PageTree::Changed {
     changed.fillLeft = fillLeft;
     return changed;
   }
+  // A leaf with no room for a new entry, kept as it stands in the commit (at ref) until its parent finds the entry
+  // a place (or takes it apart: TakeApartLeaf); bytes: about what it takes with the entry.
+  struct FullLeaf {
+    PagePtr page;  // as read before it was copied into the commit
+    PageRef original;
+    std::string_view key, value;
+    size_t at;  // the entry's place among the leaf's
+    bool packed;
+  };
+  static Changed Full(FullLeaf full, PageRef ref, size_t bytes) {
+    Changed changed;
+    changed.full = std::move(full);
+    changed.ref = ref;
+    changed.bytes = bytes;
+    return changed;
+  }
+  bool Packed() const { return full ? full->packed : node && node->packed; }
 
   std::optional<Piece> piece;
   std::optional<Node> node;
+  std::optional<FullLeaf> full;
   PageRef ref;  // where the node lay
   bool fillLeft = false;
   std::vector<uint16_t> commons;  // the node's, when its parent asked its bytes
   size_t bytes = 0;
 };
 
+void PageTree::TakeApartLeaf(Changed& changed) {
+  if (!changed.full) return;
+  const Changed::FullLeaf full = *std::exchange(changed.full, std::nullopt);
+  std::vector<uint16_t> commons;
+  Node node = Load(full.original, full.page, &commons);
+  node.InsertAt(full.at, {full.key, full.value}, commons);
+  changed.bytes = node.Bytes(commons, 0, node.entries.size());
+  changed.node = std::move(node);
+  changed.commons = std::move(commons);
+}
+
 std::vector<PageTree::Piece> PageTree::Stored(Changed changed) {
+  TakeApartLeaf(changed);
   if (changed.node)
     return Store(*changed.node, changed.ref, changed.fillLeft, std::move(changed.commons), changed.bytes);
   std::vector<Piece> pieces;
@@ -1487,10 +1770,18 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   if (!v.Branch() && value) {
     // Copied as it is into the commit being built, then the entry put in where it fits.
     PageBuffer& own = OwnCopy(ref, page, RewrittenNext(at, rightmost));
-    if (PutInPlace(own, key, *value, rightmost, added)) {
+    size_t noRoomAt = SIZE_MAX;
+    if (PutInPlace(own, key, *value, rightmost, added, &noRoomAt)) {
       changed = true;
       View put{PageBody(own)};
       return Changed::InOne(TreeRoot{ref, put.Count()}, put.Used());
+    }
+    // A new entry with no room in a leaf but the last (where appended keys go): the leaf is kept as it stands for
+    // its parent, who may move entries out of it into a neighbour where they stand.
+    if (noRoomAt != SIZE_MAX && !rightmost) {
+      changed = added = true;
+      const size_t bytes = View{PageBody(own)}.Used() + 2 + EntrySize(v.Packed(), 0, key.size(), value->size());
+      return Changed::Full({page, at.ref, key, *value, noRoomAt, v.Packed()}, ref, bytes);
     }
   }
   if (!v.Branch()) {
@@ -1504,13 +1795,7 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
     if (value && found) {
       it->second = *value;
     } else if (value) {
-      const size_t at = static_cast<size_t>(it - node.entries.begin());
-      node.entries.insert(it, {key, *value});
-      const auto& entries = node.entries;
-      commons.insert(commons.begin() + static_cast<std::ptrdiff_t>(at),
-                     node.packed && at > 0 ? static_cast<uint16_t>(SharedPrefix(entries[at - 1].first, key)) : 0);
-      if (node.packed && at + 1 < entries.size())
-        commons[at + 1] = static_cast<uint16_t>(SharedPrefix(key, entries[at + 1].first));
+      node.InsertAt(static_cast<size_t>(it - node.entries.begin()), {key, *value}, commons);
       added = true;
     } else if (found) {
       node.entries.erase(it);
@@ -1533,11 +1818,12 @@ PageTree::Changed PageTree::Change(const TreeRoot& at, std::string_view key, std
   }
   // A leaf that fits again once written anew, but with no room for two more such entries, is cut with its
   // neighbours all the same: otherwise it is written anew now and again at the next entry or two.
-  const size_t fullAt = PageBodySize - NodeHeader -
-                        (below.node && !below.node->branch && value
-                             ? 2 * (2 + EntrySize(below.node->packed, 0, key.size(), value->size()))
-                             : 0);
-  const bool split = below.node && added && below.bytes > fullAt && below.bytes <= 2 * (PageBodySize - NodeHeader);
+  const bool grownLeaf = value && (below.full || (below.node && !below.node->branch));
+  const size_t fullAt =
+      PageBodySize - NodeHeader -
+      (grownLeaf ? 2 * (2 + EntrySize(below.Packed(), 0, key.size(), value->size())) : 0);
+  const bool split = (below.node || below.full) && added && below.bytes > fullAt &&
+                     below.bytes <= 2 * (PageBodySize - NodeHeader);
   // The pieces that take the place of the children [first, first + count).
   size_t first = i, count = 1;
   std::vector<Piece> pieces;
@@ -1588,30 +1874,29 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, std::sp
                           {p == 0 ? fence : branch.Keep(pieces[p].low), branch.Keep(ChildValue(pieces[p].root))});
 }
 
-// A child grown past its page by an entry put in its midst (child i of the branch on page, split taken apart): it
-// would split in two, so it and up to MaxShared - 2 neighbours are cut again into as many pieces as they were, when
+// A child grown past its page by an entry put in its midst (child i of the branch on page, split: taken apart, or a
+// leaf kept whole with its entry still to go in): it would split in two, so it and up to MostShared - 2 neighbours are cut again into as many pieces as they were, when
 // they fit with room to spare, the fewest pages first and of those the fewest bytes. With random keys, pages then
 // stay about nine tenths full.
 // False when none fit so; otherwise pieces take the place of the children [first, first + count).
 bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count,
                      std::vector<Piece>& pieces) {
-  constexpr size_t MaxShared = 5;
   constexpr size_t Room = PageBodySize - PageBodySize / 32;
   const View branch = ViewOf(page);
-  const size_t from = i >= MaxShared - 2 ? i - (MaxShared - 2) : 0;
-  const size_t to = std::min<size_t>(branch.Count(), i + MaxShared - 1);
+  const size_t from = i >= MostShared - 2 ? i - (MostShared - 2) : 0;
+  const size_t to = std::min<size_t>(branch.Count(), i + MostShared - 1);
   // Each child's bytes in a merged node, measured on its page when a cut first takes it in (the narrow cuts, tried
   // first, read fewer pages): a branch's first key there is its fence.
   struct Measure {
     bool known = false;
     size_t bytes = 0, fence = 0;
   };
-  std::array<Measure, 2 * MaxShared - 3> measures;  // [from, to)
+  std::array<Measure, 2 * MostShared - 3> measures;  // [from, to)
   KeyRoom room;
   auto measured = [&](size_t k) -> const Measure& {
     Measure& m = measures[k - from];
     if (!m.known) {
-      bool isBranch = split.node->branch;
+      bool isBranch = split.node && split.node->branch;
       size_t bytes = split.bytes;
       if (k != i) {
         View v = ViewOf(ReadNode(branch.Child(k).ref));
@@ -1622,7 +1907,7 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
     return m;
   };
   // width: the pieces the children [first, first + width - 1) make with the split one in two.
-  for (size_t width = 3; width <= MaxShared; ++width) {
+  for (size_t width = 3; width <= MostShared; ++width) {
     size_t least = SIZE_MAX;
     for (size_t low = std::max(from, i + 2 > width ? i + 2 - width : 0); low <= i && low + width - 1 <= to; ++low) {
       size_t total = NodeHeader;
@@ -1631,6 +1916,8 @@ bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& firs
     }
     if (least != SIZE_MAX) {
       count = width - 1;
+      if (split.full && MoveOutInPlace(page, first, count, i, split, pieces)) return true;
+      TakeApartLeaf(split);
       const bool atEdge = i == first || i == first + count - 1;
       if (split.node->branch || !atEdge)
         pieces = Recut(page, first, count, i, split);
@@ -1660,15 +1947,8 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool lef
   // The entries that move, [from, to) of the leaf, and each one's layout in the neighbour: after its last key, as
   // a run from its last head goes on, or before its first, as a run from a new head.
   KeyRoom room;
-  Sizer sizer{leaf.packed};
-  if (left) {
-    const size_t last = count - 1;
-    commons[0] = static_cast<uint16_t>(SharedPrefix(neighbour.Key(last, &room), leaf.entries[0].first));
-    for (size_t j = neighbour.HeadAtOrBefore(last); leaf.packed && j <= last; ++j) {
-      const View::Parts parts = neighbour.PackedParts(j);
-      sizer.Take(2 + parts.valueAt + parts.valueLength - neighbour.EntryAt(j));
-    }
-  }
+  Sizer sizer = left ? SizerAfterLast(neighbour) : Sizer{leaf.packed};
+  if (left) commons[0] = static_cast<uint16_t>(SharedPrefix(neighbour.Key(count - 1, &room), leaf.entries[0].first));
   // About even, each entry reckoned as it takes after the one before it: the leaf's first entries, or its last.
   const size_t used = neighbour.Used(), target = (used + split.bytes) / share;
   size_t from = left ? 0 : n, to = from, added = 0;
@@ -1711,6 +1991,61 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool lef
     pieces.insert(pieces.begin(), std::move(neighbourPiece));
   else
     pieces.push_back(std::move(neighbourPiece));
+  return true;
+}
+
+// The leaf with no room for its new entry (split, kept whole: child i of the branch on page) at one end of the
+// children [first, first + count): entries move from leaf to leaf towards the far end, each taking from the one
+// beside it at their facing edges until it holds about a count-th of the whole, and the new entry is put in where
+// it stands or moves with those about it. No leaf is taken apart or written anew. False, with nothing changed, when
+// they do not fit so.
+bool PageTree::MoveOutInPlace(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split,
+                              std::vector<Piece>& pieces) {
+  const View branch = ViewOf(page);
+  const Changed::FullLeaf& full = *split.full;
+  const bool toLeft = i != first;  // the far end lies before the leaf
+  if (count < 2 || count > MostShared - 1 || (i != first && i != first + count - 1)) return false;
+  // The children in key order.
+  std::array<PageRef, MostShared - 1> refs;
+  std::array<PagePtr, MostShared - 1> pages;
+  size_t total = split.bytes;
+  for (size_t k = 0; k < count; ++k) {
+    refs[k] = first + k == i ? split.ref : branch.Child(first + k).ref;
+    pages[k] = first + k == i ? full.page : ReadNode(refs[k]);
+    if (first + k != i) total += ViewOf(pages[k]).Used();
+  }
+  PageBuffer& own = *file_.OwnPage(split.ref);
+  auto viewAt = [&](size_t k) { return first + k == i ? View{PageBody(own)} : ViewOf(pages[k]); };
+  // Step s: the leaf s from the far end takes from the one after it, the last step from the full leaf.
+  auto receiverAt = [&](size_t s) { return toLeft ? s : count - 1 - s; };
+  auto donorAt = [&](size_t s) { return toLeft ? s + 1 : count - 2 - s; };
+  const AddedEntry added{full.key, full.value, full.at};
+  std::array<EdgeMove, MostShared - 2> moves;
+  for (size_t s = 0; s + 1 < count; ++s) {
+    const size_t receiverUsed = s == 0 ? viewAt(receiverAt(s)).Used() : moves[s - 1].donorUsed;
+    const size_t receiverCutTo = s == 0 ? 0 : moves[s - 1].cutTo;
+    if (!PlanEdgeMove(viewAt(donorAt(s)), viewAt(receiverAt(s)), receiverUsed, toLeft ? receiverCutTo : 0, toLeft,
+                      total / count, s + 2 == count ? &added : nullptr, moves[s]) ||
+        moves[s].receiverUsed > MostFilledInPlace)
+      return false;
+  }
+  if (moves[count - 2].donorUsed > MostFilledInPlace) return false;
+
+  for (size_t s = 0; s + 1 < count; ++s) {
+    uint8_t* receiver = PageBody(OwnCopy(refs[receiverAt(s)], pages[receiverAt(s)]));
+    CarryOut(moves[s], toLeft, receiver, PageBody(OwnCopy(refs[donorAt(s)], pages[donorAt(s)])));
+  }
+  bool put = false;
+  if (!moves[count - 2].addedMoves && !PutInPlace(own, full.key, full.value, false, put))
+    throw std::logic_error("an entry reckoned to fit a leaf did not");
+  pieces.clear();
+  pieces.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    const View v{PageBody(*file_.OwnPage(refs[k]))};
+    // The lowest key of leaf k > 0 came from the move between it and the one before.
+    std::string low = k == 0 ? std::string() : std::move(moves[toLeft ? k - 1 : count - 1 - k].low);
+    pieces.push_back(Piece{std::move(low), TreeRoot{refs[k], v.Count()}, v.Used()});
+  }
   return true;
 }
 

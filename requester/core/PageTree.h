@@ -151,11 +151,14 @@ class PageTree {
   // Whether the node at, on the way of appended keys (rightmost) and below the root, is bound to be written anew by
   // the next commit as well: the commit before wrote it.
   bool RewrittenNext(const TreeRoot& at, bool rightmost) const;
-  bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added);
+  bool PutInPlace(PageBuffer& own, std::string_view key, std::string_view value, bool last, bool& added,
+                  size_t* noRoomAt = nullptr);
   // rightmost: at is the tree's last node at its depth, where appended keys go.
   Changed Change(const TreeRoot& at, std::string_view key, std::string_view* value, bool rightmost, bool& changed,
                  bool& added);
   std::vector<Piece> Stored(Changed changed);
+  // A leaf kept whole with no room for its new entry taken apart, the entry put in; any other change left as it is.
+  void TakeApartLeaf(Changed& changed);
   void Rebalance(Node& branch, size_t i);
   bool Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count, std::vector<Piece>& pieces);
   Changed Merge(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
@@ -163,6 +166,8 @@ class PageTree {
   std::vector<Piece> RecutIntoFarEnd(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split);
   bool MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool left, size_t share, Changed& split,
                        std::vector<Piece>& pieces);
+  bool MoveOutInPlace(const PagePtr& page, size_t first, size_t count, size_t i, Changed& split,
+                      std::vector<Piece>& pieces);
   bool ReplaceInPage(const TreeRoot& at, const PagePtr& page, size_t first, size_t count,
                      std::span<const Piece> pieces, Piece& stored, bool rewrittenNext = false);
   void ReplaceChildren(Node& branch, size_t first, size_t count, std::span<const Piece> pieces);

@@ -196,6 +196,21 @@ TEST(PageTree, EachLayoutMatchesAnOrderedMapWithKeysThatShareMuchOrNothing) {
   }
 }
 
+// An entry shorter than its three lengths may take (an empty key, a value of a byte) written alone at its page's end
+// starts no nearer that end than a reader reads lengths: the tree reads back, in each layout.
+TEST(PageTree, AnEntryShorterThanItsLengthsMayTakeAloneInItsPageReadsBack) {
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TempDir dir;
+    PagedFixtureFile f(dir.File("tree.dat"), format);
+    f.Commit([&](PageFile& file, Meta& meta) { PageTree(file, meta.records).Put("", "a"); });
+    auto reader = f.OpenReader();
+    PageTree tree(*reader->file, reader->meta.records);
+    EXPECT_EQ("a", tree.Find("").value);
+    EXPECT_EQ(1u, tree.Size());
+  }
+}
+
 TEST(PageTree, AppendsFillPagesAndChurnReusesThem) {
   TempDir dir;
   PagedFixtureFile f(dir.File("tree.dat"));
@@ -575,6 +590,52 @@ TEST(PageTree, EachPackedEntryLeavesOutExactlyTheBytesItSharesWithTheKeyBefore) 
     });
     EXPECT_GE(leaves, 3u);
     EXPECT_GT(checked, static_cast<size_t>(2 * full));
+  }
+}
+
+// Entries put into full leaves at random move between leaves where they lie, leaves giving up entries at either
+// end: every leaf read back from the file still holds its entries packed from its end without a gap or an overlap,
+// its lowest offset where they start, and zeros between its offsets and its entries. In each layout.
+TEST(PageTree, LeavesThatGaveUpEntriesHoldTheRestWithoutGapsAndZeroWhatTheyFreed) {
+  for (uint8_t format : {uint8_t{6}, NewestPagedFormat}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TempDir dir;
+    const std::string path = dir.File("tree.dat");
+    PagedFixtureFile f(path, format);
+    const std::vector<uint32_t> order = ShuffledNumbers(8000, 5);
+    for (size_t from = 0; from < order.size(); from += 2000) {
+      f.Commit([&](PageFile& file, Meta& meta) {
+        PageTree tree(file, meta.records);
+        for (size_t i = from; i < from + 2000; ++i) tree.Put(TreeKeyOf(order[i]), ValueOf(order[i], 0));
+      });
+    }
+    const std::string bytes = ReadFileBytes(path);
+    size_t leaves = 0;
+    ForEachLeaf(bytes, f.meta.records.ref.page, [&](const uint8_t* body) {
+      ++leaves;
+      const bool packed = body[0] & 2;
+      const size_t count = GetLittle<uint16_t>(body + 1), lowest = GetLittle<uint16_t>(body + 3);
+      std::vector<std::pair<size_t, size_t>> spans;  // where each entry starts and ends
+      for (size_t i = 0; i < count; ++i) {
+        const size_t start = GetLittle<uint16_t>(body + 5 + 2 * i) & 0x7FFF;
+        size_t at = start;
+        if (packed) {
+          ReadLength(body, at);
+          const size_t held = ReadLength(body, at), value = ReadLength(body, at);
+          at += held + value;
+        } else {
+          at += 4 + GetLittle<uint16_t>(body + at) + GetLittle<uint16_t>(body + at + 2);
+        }
+        spans.emplace_back(start, at);
+      }
+      std::sort(spans.begin(), spans.end());
+      ASSERT_FALSE(spans.empty());
+      EXPECT_EQ(lowest, spans.front().first);
+      for (size_t k = 0; k + 1 < spans.size(); ++k) ASSERT_EQ(spans[k].second, spans[k + 1].first) << "entry " << k;
+      EXPECT_EQ(PageBodySize, spans.back().second);
+      for (size_t at = 5 + 2 * count; at < lowest; ++at) ASSERT_EQ(0, body[at]) << "byte " << at;
+    });
+    EXPECT_GT(leaves, 50u);
   }
 }
 
