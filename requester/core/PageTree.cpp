@@ -241,6 +241,14 @@ void InsertEntry(uint8_t* body, size_t i, size_t need, bool packed, bool head, s
   PutLittle(body + LowestAt, static_cast<uint16_t>(at));
 }
 
+// Puts an entry as entry i where layout (its shared bytes, and HeadFlag for a head) says how it lies there.
+void InsertLaidOut(uint8_t* body, size_t i, bool packed, uint16_t layout, std::string_view key,
+                   std::string_view value) {
+  const size_t shared = layout & ~HeadFlag;
+  InsertEntry(body, i, EntrySize(packed, shared, key.size(), value.size()), packed, (layout & HeadFlag) != 0, shared,
+              key, value);
+}
+
 // Room for a key put together from a packed node.
 using KeyRoom = std::array<char, MostKeyBytes>;
 
@@ -787,7 +795,6 @@ struct Sizer {
   bool head = true;  // whether the next entry is one
   size_t run = 0, runBytes = 0;  // entries and bytes from the last head on
 
-  bool Head() const { return head; }
   size_t Shared(size_t common) const { return packed && !head ? common : 0; }
   // What e takes as the next entry.
   size_t Bytes(const Entry& e, size_t common) const {
@@ -799,6 +806,15 @@ struct Sizer {
     ++run;
     runBytes += bytes;
     head = run >= HeadEvery || runBytes >= HeadBytes;
+  }
+  // Takes e in as the next (common: the leading bytes it shares with the entry before it), adding what it takes to
+  // bytes; gives how it lies (for InsertLaidOut).
+  uint16_t Lay(const Entry& e, size_t common, size_t& bytes) {
+    const size_t taken = Bytes(e, common);
+    const uint16_t layout = static_cast<uint16_t>(Shared(common) | (packed && head ? HeadFlag : 0));
+    Take(taken);
+    bytes += taken;
+    return layout;
   }
 };
 
@@ -863,12 +879,8 @@ bool PlanEdgeMove(const View& donor, const View& receiver, size_t receiverUsed, 
   };
   size_t from = 0, to = 0, bytesMoved = 0;
   auto take = [&](const Entry& e, Sizer& sizer, size_t common) {
-    const size_t bytes = sizer.Bytes(e, common);
-    const uint16_t layout = static_cast<uint16_t>(sizer.Shared(common) | (packed && sizer.Head() ? HeadFlag : 0));
-    sizer.Take(bytes);
-    bytesMoved += bytes;
     // Its key pointed at keyBytes once all are in.
-    move.moving.push_back({e.first, e.second, move.keyBytes.size(), layout});
+    move.moving.push_back({e.first, e.second, move.keyBytes.size(), sizer.Lay(e, common, bytesMoved)});
     move.keyBytes.append(e.first);
   };
   if (toLeft) {
@@ -929,14 +941,10 @@ void CarryOut(const EdgeMove& move, bool toLeft, uint8_t* receiver, uint8_t* don
   const size_t count = View{receiver}.Count();
   for (size_t k = 0; k < move.moving.size(); ++k) {
     const EdgeMove::Moving& m = move.moving[k];
-    const size_t shared = m.layout & ~HeadFlag;
-    InsertEntry(receiver, toLeft ? count + k : k, EntrySize(packed, shared, m.key.size(), m.value.size()), packed,
-                (m.layout & HeadFlag) != 0, shared, m.key, m.value);
+    InsertLaidOut(receiver, toLeft ? count + k : k, packed, m.layout, m.key, m.value);
   }
   CutEntries(donor, move.cutFrom, move.newHead ? move.cutTo + 1 : move.cutTo);
-  if (move.newHead)
-    InsertEntry(donor, 0, EntrySize(packed, 0, move.headKey.size(), move.headValue.size()), packed, true, 0,
-                move.headKey, move.headValue);
+  if (move.newHead) InsertLaidOut(donor, 0, packed, HeadFlag, move.headKey, move.headValue);
 }
 
 }  // namespace
@@ -1875,9 +1883,9 @@ void PageTree::ReplaceChildren(Node& branch, size_t first, size_t count, std::sp
 }
 
 // A child grown past its page by an entry put in its midst (child i of the branch on page, split: taken apart, or a
-// leaf kept whole with its entry still to go in): it would split in two, so it and up to MostShared - 2 neighbours are cut again into as many pieces as they were, when
-// they fit with room to spare, the fewest pages first and of those the fewest bytes. With random keys, pages then
-// stay about nine tenths full.
+// leaf kept whole with its entry still to go in): it would split in two, so it and up to MostShared - 2 neighbours
+// are cut again into as many pieces as they were, when they fit with room to spare, the fewest pages first and of
+// those the fewest bytes. With random keys, pages then stay about nine tenths full.
 // False when none fit so; otherwise pieces take the place of the children [first, first + count).
 bool PageTree::Share(const PagePtr& page, size_t i, Changed& split, size_t& first, size_t& count,
                      std::vector<Piece>& pieces) {
@@ -1964,22 +1972,14 @@ bool PageTree::MoveToNeighbour(const PagePtr& page, size_t neighbourAt, bool lef
   }
   std::vector<uint16_t> layout(to - from);
   size_t bytes = used;
-  for (size_t j = from; j < to; ++j) {
-    const size_t entry = sizer.Bytes(leaf.entries[j], commons[j]);
-    layout[j - from] = static_cast<uint16_t>(sizer.Shared(commons[j]) | (leaf.packed && sizer.Head() ? HeadFlag : 0));
-    sizer.Take(entry);
-    bytes += entry;
-  }
+  for (size_t j = from; j < to; ++j) layout[j - from] = sizer.Lay(leaf.entries[j], commons[j], bytes);
   const size_t rest = left ? leaf.Bytes(commons, to, n) : leaf.Bytes(commons, 0, from);
   if (bytes > PageBodySize || rest > (share - 1) * (PageBodySize - NodeHeader)) return false;
 
   uint8_t* body = PageBody(OwnCopy(ref, neighbourPage));
-  for (size_t j = from; j < to; ++j) {
-    const Entry& e = leaf.entries[j];
-    const size_t shared = layout[j - from] & ~HeadFlag;
-    InsertEntry(body, left ? count + (j - from) : j - from, EntrySize(leaf.packed, shared, e.first.size(),
-                e.second.size()), leaf.packed, (layout[j - from] & HeadFlag) != 0, shared, e.first, e.second);
-  }
+  for (size_t j = from; j < to; ++j)
+    InsertLaidOut(body, left ? count + (j - from) : j - from, leaf.packed, layout[j - from], leaf.entries[j].first,
+                  leaf.entries[j].second);
   const View moved{body};
   Piece neighbourPiece{left ? std::string() : std::string(leaf.entries[from].first), TreeRoot{ref, moved.Count()},
                        moved.Used()};
